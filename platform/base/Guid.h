@@ -48,9 +48,15 @@ using LPCLSID = CLSID*;
 constexpr GUID GUID_NULL{0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 #define IID_NULL GUID_NULL
 #define CLSID_NULL GUID_NULL
-inline bool IsEqualGUID(REFGUID a, REFGUID b) { return a == b; }
-inline bool IsEqualIID(REFIID a, REFIID b) { return a == b; }
-inline bool IsEqualCLSID(REFCLSID a, REFCLSID b) { return a == b; }
+inline bool IsEqualGUID(REFGUID a, REFGUID b) {
+    return a == b;
+}
+inline bool IsEqualIID(REFIID a, REFIID b) {
+    return a == b;
+}
+inline bool IsEqualCLSID(REFCLSID a, REFCLSID b) {
+    return a == b;
+}
 
 namespace guid_detail {
 constexpr int hexValue(char c) {
@@ -107,6 +113,8 @@ HRESULT CoCreateGuid(GUID* pguid);
 using RPC_STATUS = LONG;
 constexpr RPC_STATUS RPC_S_OK = 0;
 constexpr RPC_STATUS RPC_S_INVALID_STRING_UUID = 1705;
+constexpr RPC_STATUS RPC_S_OUT_OF_MEMORY = 14;
+constexpr RPC_STATUS RPC_S_INVALID_ARG = 87;
 RPC_STATUS UuidCreate(UUID* uuid);
 // Lower case without braces, as RPC writes it; the caller frees with RpcStringFreeW.
 RPC_STATUS UuidToStringW(const UUID* uuid, wchar_t** stringUuid);
@@ -114,5 +122,7 @@ RPC_STATUS RpcStringFreeW(wchar_t** stringUuid);
 RPC_STATUS UuidFromStringW(const wchar_t* stringUuid, UUID* uuid);
 // Braced upper case into a caller buffer; returns the characters written with the terminator, 0 if too small.
 int StringFromGUID2(REFGUID guid, wchar_t* buffer, int cchMax);
+// Braced form only: CO_E_CLASSSTRING (CLSID) or E_INVALIDARG (IID) for other text; NULL gives GUID_NULL.
+// ProgIDs are not looked up here; CLSIDFromProgID does that.
 HRESULT CLSIDFromString(const wchar_t* text, CLSID* clsid);
 HRESULT IIDFromString(const wchar_t* text, IID* iid);

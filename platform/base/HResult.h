@@ -27,7 +27,9 @@ constexpr ULONG FACILITY_STORAGE = 3;
 constexpr ULONG FACILITY_ITF = 4;
 constexpr ULONG FACILITY_WIN32 = 7;
 
-constexpr HRESULT hr_(unsigned long v) { return static_cast<HRESULT>(v); }
+constexpr HRESULT hr_(unsigned long v) {
+    return static_cast<HRESULT>(v);
+}
 
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT S_FALSE = 1;
@@ -81,8 +83,9 @@ constexpr HRESULT STG_E_INVALIDPARAMETER = hr_(0x80030057);
 constexpr HRESULT E_PENDING = hr_(0x8000000A);
 
 constexpr HRESULT HRESULT_FROM_WIN32(unsigned long x) {
-    return static_cast<HRESULT>(x) <= 0 ? static_cast<HRESULT>(x)
-                                        : static_cast<HRESULT>((x & 0x0000FFFF) | (FACILITY_WIN32 << 16) | 0x80000000);
+    return static_cast<HRESULT>(x) <= 0
+               ? static_cast<HRESULT>(x)
+               : static_cast<HRESULT>((x & 0x0000FFFF) | (FACILITY_WIN32 << 16) | 0x80000000);
 }
 
 // The system's message for a code, as a COM error's "error message" shows it: the documented

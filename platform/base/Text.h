@@ -36,7 +36,8 @@ bool EqualsNoCase(std::wstring_view a, std::wstring_view b);
 constexpr UINT CP_ACP = 0;
 constexpr UINT CP_UTF8 = 65001;
 constexpr UINT CP_1252 = 1252;
-// cchWideChar / cbMultiByte -1 means "terminated, count the terminator"; a zero output size asks for the size.
+// cchWideChar / cbMultiByte -1 means "terminated, count the terminator"; a zero output size asks for the
+// size.
 int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* wide, int cchWideChar, char* multiByte,
                         int cbMultiByte, const char* defaultChar, BOOL* usedDefaultChar);
 int MultiByteToWideChar(UINT codePage, DWORD flags, const char* multiByte, int cbMultiByte, wchar_t* wide,
