@@ -17,3 +17,28 @@ function(dtm_library name)
     gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
   endif()
 endfunction()
+
+# dtm_com_server(<name> SOURCES <files...> DEPS <targets...> [EXPORTS <C++ symbol patterns...>])
+# A COM server: a MODULE library that exports only DllGetClassObject, DllCanUnloadNow,
+# DllRegisterServer and DllUnregisterServer (plus any C++ EXPORTS patterns, e.g. "IFoo::*"), so that
+# everything else binds inside the library and each server keeps its own statics (class table, lock
+# count) whatever else the process has loaded.
+function(dtm_com_server name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;EXPORTS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  set(map "{\n  global:\n    DllGetClassObject;\n    DllCanUnloadNow;\n    DllRegisterServer;\n    DllUnregisterServer;\n")
+  if(ARG_EXPORTS)
+    string(APPEND map "    extern \"C++\" {\n")
+    foreach(pattern ${ARG_EXPORTS})
+      string(APPEND map "      ${pattern};\n")
+    endforeach()
+    string(APPEND map "    };\n")
+  endif()
+  string(APPEND map "  local: *;\n};\n")
+  set(map_file ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
+  file(CONFIGURE OUTPUT ${map_file} CONTENT "${map}")
+  target_link_options(${name} PRIVATE "LINKER:--version-script=${map_file}")
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map_file})
+endfunction()

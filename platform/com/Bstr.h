@@ -10,6 +10,7 @@
 
 using BSTR = wchar_t*;
 using LPBSTR = BSTR*;
+struct IStream;
 
 BSTR SysAllocString(const wchar_t* s);
 BSTR SysAllocStringLen(const wchar_t* s, UINT len); // s may be null: len characters of zero
@@ -22,7 +23,9 @@ int SysReAllocStringLen(BSTR* s, const wchar_t* value, UINT len);
 
 namespace com {
 BSTR AllocBstr(std::wstring_view s);
-inline std::wstring_view BstrView(BSTR s) { return s ? std::wstring_view(s, SysStringLen(s)) : std::wstring_view(); }
+inline std::wstring_view BstrView(BSTR s) {
+    return s ? std::wstring_view(s, SysStringLen(s)) : std::wstring_view();
+}
 } // namespace com
 
 // Owner of one BSTR; `&b` gives the slot for out arguments (freeing what it held).
@@ -54,6 +57,10 @@ public:
     bool operator==(const CComBSTR& o) const { return view() == o.view(); }
     bool operator==(const wchar_t* s) const { return view() == std::wstring_view(s ? s : L""); }
     bool operator!() const { return m_str == nullptr; }
+    // Stream form: unsigned 32-bit byte count including a 2-byte terminator (0 for a null string),
+    // then the UTF-16LE code units and the terminator. A short read is E_FAIL.
+    HRESULT WriteToStream(IStream* stream) const;
+    HRESULT ReadFromStream(IStream* stream);
 
     BSTR m_str = nullptr;
 };

@@ -3,6 +3,7 @@
 
 #include "platform/com/Unknown.h"
 
+#include <memory>
 #include <utility>
 
 template <class T>
@@ -22,7 +23,7 @@ public:
 
     CComPtr& operator=(const CComPtr& o) noexcept { return *this = o.p; }
     CComPtr& operator=(CComPtr&& o) noexcept {
-        if (this != &o) {
+        if (this != std::addressof(o)) {
             Release();
             p = std::exchange(o.p, nullptr);
         }

@@ -129,6 +129,23 @@ HRESULT SafeArrayGetElement(SAFEARRAY* psa, LONG* index, void* value);
 HRESULT SafeArrayPutElement(SAFEARRAY* psa, LONG* index, void* value);
 HRESULT SafeArrayCopy(SAFEARRAY* psa, SAFEARRAY** out);
 HRESULT SafeArrayGetVartype(SAFEARRAY* psa, VARTYPE* vt);
+// Lock count as AccessData keeps it, without handing out the data; Unlock of an unlocked array is
+// E_UNEXPECTED.
+HRESULT SafeArrayLock(SAFEARRAY* psa);
+HRESULT SafeArrayUnlock(SAFEARRAY* psa);
+// Address of one element inside the data (no copy, no lock).
+HRESULT SafeArrayPtrOfIndex(SAFEARRAY* psa, LONG* index, void** element);
+
+// fFeatures flags the array functions set.
+constexpr USHORT FADF_AUTO = 0x0001;
+constexpr USHORT FADF_STATIC = 0x0002;
+constexpr USHORT FADF_EMBEDDED = 0x0004;
+constexpr USHORT FADF_FIXEDSIZE = 0x0010;
+constexpr USHORT FADF_HAVEVARTYPE = 0x0080;
+constexpr USHORT FADF_BSTR = 0x0100;
+constexpr USHORT FADF_UNKNOWN = 0x0200;
+constexpr USHORT FADF_DISPATCH = 0x0400;
+constexpr USHORT FADF_VARIANT = 0x0800;
 
 // Owner of one VARIANT (cleared on destruction), with typed constructors.
 class CComVariant : public tagVARIANT {
@@ -167,6 +184,13 @@ public:
     HRESULT Detach(VARIANT* dest);
     HRESULT ChangeType(VARTYPE vt, const VARIANT* src = nullptr);
     bool operator==(const CComVariant& o) const;
+    // Stream form: the VARTYPE (16-bit little-endian), then 1, 2, 4 or 8 value bytes for the
+    // fixed-size types, an object through OleSaveToStream (a null class id for a null object or
+    // one without IPersistStream/IPersistStreamInit) for VT_UNKNOWN/VT_DISPATCH, and for every
+    // other type the value as text in the CComBSTR stream form. Reading converts text back to the
+    // VARTYPE read; an object of an unregistered class reads as null without error.
+    HRESULT WriteToStream(IStream* stream) const;
+    HRESULT ReadFromStream(IStream* stream, VARTYPE expected = VT_EMPTY);
 };
 
 // The value as text (VariantChangeType to VT_BSTR); throws _com_error on failure.

@@ -10,6 +10,9 @@ namespace win32 {
 std::string NativePath(std::wstring_view windowsPath);
 // The reverse for paths handed back to the system ("/" stays "/": both separators are accepted).
 std::wstring SystemPath(std::string_view nativePath);
+// The Windows form of a native path: the text as wide characters with "\" separators, the form the
+// platform hands paths back in (module file names, current and temporary folders, full path names).
+std::wstring WindowsPath(std::string_view nativePath);
 // Absolute when it starts with "/" or "\", or has a drive ("C:\").
 bool IsAbsolutePath(std::wstring_view path);
 } // namespace win32

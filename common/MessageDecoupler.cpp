@@ -1,0 +1,33 @@
+#include "common/MessageDecoupler.h"
+
+CMessageDecoupler::~CMessageDecoupler() = default;
+
+HWND CMessageDecoupler::Create(IDecoupledMessages* owner) {
+    m_pOwner = owner;
+    RECT empty{0, 0, 0, 0};
+    return CWindowImplSafe<CMessageDecoupler>::Create(nullptr, empty, nullptr, 0, 0);
+}
+
+bool CMessageDecoupler::PostDestroy() {
+    // A null window would post to the calling thread's own queue instead.
+    return m_hWnd && PostMessageW(m_hWnd, WM_DECOUPLER_DESTROY, 0, 0) != FALSE;
+}
+
+LRESULT CMessageDecoupler::OnDestroyRequest(UINT, WPARAM, LPARAM, BOOL&) {
+    SendMessageW(m_hWnd, WM_CLOSE, 0, 0);
+    return 1;
+}
+
+LRESULT CMessageDecoupler::OnOwnerMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
+    if (m_pOwner)
+        m_pOwner->OnDecoupledMessage(message, wParam, lParam);
+    return 1;
+}
+
+void CMessageDecoupler::OnFinalMessage(HWND) {
+    if (IDecoupledMessages* owner = m_pOwner) {
+        m_pOwner = nullptr;
+        owner->OnDecouplerDestroyed();
+    }
+    delete this;
+}

@@ -1,0 +1,43 @@
+#include "common/StringObject.h"
+
+#include "common/XMLLoader.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/ComPtr.h"
+#include "platform/xml/XmlDom.h"
+
+namespace {
+
+// The text of the first "StringObject" element, or nothing when the text is no such document.
+bool TextOfStringObject(const std::wstring& text, std::wstring& value) {
+    CComPtr<IXMLDOMDocument2> document;
+    try {
+        document = GetXMLLoader().LoadFromString(text, false, GetNullNamespaceManager());
+    } catch (...) {
+        // Not XML (526) or no document to be had: the text stands for itself.
+        return false;
+    }
+    CComPtr<IXMLDOMNode> node;
+    CComBSTR query(L"//StringObject");
+    if (!document || document->selectSingleNode(query, &node) != S_OK || !node)
+        return false;
+    CComBSTR content;
+    if (FAILED(node->get_text(&content)))
+        return false;
+    value = content.str();
+    return true;
+}
+
+} // namespace
+
+void CStringObject::ReadFromXML(const std::wstring& text) {
+    std::wstring value;
+    m_value = TextOfStringObject(text, value) ? value : text;
+    m_modified = false;
+}
+
+void CStringObject::SetValue(const std::wstring& value) {
+    if (value == m_value)
+        return;
+    m_value = value;
+    m_modified = true;
+}

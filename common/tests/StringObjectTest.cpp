@@ -1,0 +1,38 @@
+#include "common/StringObject.h"
+
+#include <gtest/gtest.h>
+
+TEST(StringObject, ModifiedFlag) {
+    CStringObject tag;
+    EXPECT_TRUE(tag.IsDirty()) << "a new object counts as modified";
+    tag.ClearDirty();
+    tag.SetValue(L"");
+    EXPECT_FALSE(tag.IsDirty()) << "an equal text changes nothing";
+    tag.SetValue(L"PT-101");
+    EXPECT_TRUE(tag.IsDirty());
+    EXPECT_EQ(L"PT-101", tag.GetValue());
+    EXPECT_EQ(L"PT-101", tag.WriteToXML());
+}
+
+TEST(StringObject, ReadsPlainTextAndStringObjectDocumentsAlike) {
+    struct Case {
+        const wchar_t* stored;
+        const wchar_t* value;
+    } cases[] = {
+        {L"PT-101", L"PT-101"},
+        {L"<StringObject>PT-101</StringObject>", L"PT-101"},
+        {L"<Root><Other/><StringObject>PT-101</StringObject><StringObject>2</StringObject></Root>",
+         L"PT-101"},
+        {L"<Root>no string object</Root>", L"<Root>no string object</Root>"},
+        {L"<StringObject>unclosed", L"<StringObject>unclosed"},
+        {L"", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        CStringObject tag;
+        tag.SetValue(L"before");
+        tag.ReadFromXML(c.stored);
+        EXPECT_EQ(c.value, tag.GetValue());
+        EXPECT_FALSE(tag.IsDirty());
+    }
+}

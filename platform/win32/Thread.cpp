@@ -1,0 +1,203 @@
+#include "platform/win32/Thread.h"
+
+#include "platform/win32/Error.h"
+#include "platform/win32/Kernel.h"
+#include "platform/win32/Sync.h"
+
+#include <climits>
+#include <pthread.h>
+#include <sched.h>
+#include <thread>
+
+using namespace win32::kernel;
+
+namespace {
+
+struct CStart {
+    std::shared_ptr<CThreadState> state;
+    std::function<DWORD()> body;
+};
+
+void* ThreadMain(void* arg) {
+    std::unique_ptr<CStart> start(static_cast<CStart*>(arg));
+    AdoptThreadState(start->state);
+    {
+        CKernel& k = Kernel();
+        Lock lk(k.lock);
+        WaitUntil(lk, std::nullopt, [&] { return !start->state->object->m_suspended; });
+    }
+    DWORD code = start->body();
+    {
+        std::lock_guard<std::mutex> g(Kernel().lock);
+        start->state->exitCode = code;
+    }
+    // The rest of the thread's end (hooks, queue, windows, the handle's signal) runs in the
+    // clean-up of its state, after the thread_local destructors.
+    return nullptr;
+}
+
+HANDLE StartThread(SIZE_T stackSize, std::function<DWORD()> body, DWORD flags, DWORD* id) {
+    CKernel& k = Kernel();
+    std::shared_ptr<CThreadState> state;
+    HANDLE handle;
+    {
+        std::lock_guard<std::mutex> g(k.lock);
+        state = std::make_shared<CThreadState>(k.NewThreadId());
+        state->object->m_suspended = (flags & CREATE_SUSPENDED) != 0;
+        k.threads.emplace(state->id, state);
+        handle = k.AddHandle(state->object);
+    }
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    if (stackSize > 0)
+        pthread_attr_setstacksize(&attr, std::max<SIZE_T>(stackSize, PTHREAD_STACK_MIN));
+    auto* start = new CStart{state, std::move(body)};
+    pthread_t thread;
+    int rc = pthread_create(&thread, &attr, &ThreadMain, start);
+    pthread_attr_destroy(&attr);
+    if (rc != 0) {
+        delete start;
+        std::lock_guard<std::mutex> g(k.lock);
+        k.threads.erase(state->id);
+        k.handles.erase(reinterpret_cast<ULONG_PTR>(handle));
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    if (id)
+        *id = state->id;
+    return handle;
+}
+
+std::shared_ptr<CThreadObject> FindThreadObjectLocked(HANDLE h) {
+    if (h == GetCurrentThread()) {
+        auto self = CurrentThreadLocked();
+        return self ? self->object : nullptr;
+    }
+    return Kernel().Find<CThreadObject>(h);
+}
+
+} // namespace
+
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T dwStackSize, LPTHREAD_START_ROUTINE lpStartAddress,
+                    LPVOID lpParameter, DWORD dwCreationFlags, LPDWORD lpThreadId) {
+    if (!lpStartAddress) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return StartThread(
+        dwStackSize, [lpStartAddress, lpParameter] { return lpStartAddress(lpParameter); }, dwCreationFlags,
+        lpThreadId);
+}
+
+std::uintptr_t _beginthreadex(void*, unsigned stack_size, unsigned(__stdcall* start_address)(void*), void* arglist,
+                              unsigned initflag, unsigned* thrdaddr) {
+    if (!start_address) {
+        errno = EINVAL;
+        return 0;
+    }
+    DWORD id = 0;
+    HANDLE h = StartThread(
+        stack_size, [start_address, arglist] { return static_cast<DWORD>(start_address(arglist)); }, initflag, &id);
+    if (thrdaddr)
+        *thrdaddr = id;
+    return reinterpret_cast<std::uintptr_t>(h);
+}
+
+DWORD ResumeThread(HANDLE hThread) {
+    CKernel& k = Kernel();
+    std::lock_guard<std::mutex> g(k.lock);
+    auto t = FindThreadObjectLocked(hThread);
+    if (!t) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return static_cast<DWORD>(-1);
+    }
+    DWORD previous = t->m_suspended ? 1 : 0;
+    t->m_suspended = false;
+    k.NotifyAll();
+    return previous;
+}
+
+BOOL GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    auto t = FindThreadObjectLocked(hThread);
+    if (!t || !lpExitCode) {
+        SetLastError(t ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    *lpExitCode = t->m_ended ? t->m_exitCode : STILL_ACTIVE;
+    return TRUE;
+}
+
+DWORD GetThreadId(HANDLE Thread) {
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    auto t = FindThreadObjectLocked(Thread);
+    if (!t) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    return t->m_id;
+}
+
+DWORD GetCurrentThreadId() { return CurrentThreadIdFast(); }
+
+HANDLE GetCurrentThread() { return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2)); }
+
+BOOL SetThreadPriority(HANDLE hThread, int nPriority) {
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    auto t = FindThreadObjectLocked(hThread);
+    if (!t) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    t->m_priority = nPriority;
+    return TRUE;
+}
+
+int GetThreadPriority(HANDLE hThread) {
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    auto t = FindThreadObjectLocked(hThread);
+    if (!t) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0x7FFFFFFF; // THREAD_PRIORITY_ERROR_RETURN
+    }
+    return t->m_priority;
+}
+
+void Sleep(DWORD dwMilliseconds) {
+    if (dwMilliseconds == 0) {
+        sched_yield();
+        return;
+    }
+    if (dwMilliseconds == INFINITE) {
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::hours(24));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(dwMilliseconds));
+}
+
+DWORD SleepEx(DWORD dwMilliseconds, BOOL) {
+    Sleep(dwMilliseconds);
+    return 0;
+}
+
+BOOL SwitchToThread() {
+    sched_yield();
+    return TRUE;
+}
+
+namespace win32 {
+
+void AtThreadExit(std::function<void()> hook) {
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    if (auto self = CurrentThreadLocked())
+        self->exitHooks.push_back(std::move(hook));
+}
+
+bool IsThreadAlive(DWORD threadId) {
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    auto t = Kernel().FindThread(threadId);
+    return t && t->alive;
+}
+
+} // namespace win32

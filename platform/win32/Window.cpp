@@ -1,0 +1,1077 @@
+#include "platform/win32/Window.h"
+
+#include "platform/base/Text.h"
+#include "platform/win32/Error.h"
+#include "platform/win32/Kernel.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unistd.h>
+
+using namespace win32::kernel;
+
+namespace {
+
+bool IsAtom(LPCWSTR name) { return reinterpret_cast<ULONG_PTR>(name) < 0x10000; }
+
+std::shared_ptr<CWindowClass> FindClassLocked(LPCWSTR name) {
+    if (!name)
+        return nullptr;
+    for (auto& c : Kernel().classes) {
+        if (IsAtom(name) ? c->atom == static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(name))
+                         : text::EqualsNoCase(c->name, name))
+            return c;
+    }
+    return nullptr;
+}
+
+std::wstring PropKey(LPCWSTR name) {
+    if (IsAtom(name))
+        return L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(name));
+    return text::ToUpper(name);
+}
+
+DWORD CallerIdLocked() {
+    auto self = CurrentThreadLocked();
+    return self ? self->id : 0;
+}
+
+// A window of any thread, or null with ERROR_INVALID_WINDOW_HANDLE.
+std::shared_ptr<CWindowData> WindowOrError(HWND hwnd) {
+    auto w = Kernel().FindWin(hwnd);
+    if (!w)
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return w;
+}
+
+std::vector<HWND>* SiblingListLocked(const CWindowData& w) {
+    CKernel& k = Kernel();
+    if (w.parent) {
+        auto p = k.FindWin(w.parent);
+        return p ? &p->children : nullptr;
+    }
+    return w.messageOnly ? nullptr : &k.topLevel;
+}
+
+void Unlink(std::vector<HWND>& list, HWND hwnd) { list.erase(std::remove(list.begin(), list.end(), hwnd), list.end()); }
+
+POINT ScreenOriginLocked(HWND hwnd) {
+    POINT origin{0, 0};
+    for (auto w = Kernel().FindWin(hwnd); w; w = Kernel().FindWin(w->parent)) {
+        origin.x += w->rect.left;
+        origin.y += w->rect.top;
+        if (!w->parent)
+            break;
+    }
+    return origin;
+}
+
+// Removes the window and its descendants from every table, without messages.
+void RemoveWindowLocked(HWND hwnd) {
+    CKernel& k = Kernel();
+    auto w = k.FindWin(hwnd);
+    if (!w)
+        return;
+    for (HWND child : std::vector<HWND>(w->children))
+        RemoveWindowLocked(child);
+    if (auto* list = SiblingListLocked(*w))
+        Unlink(*list, hwnd);
+    if (w->cls)
+        --w->cls->windows;
+    if (auto t = k.FindThread(w->thread)) {
+        auto& timers = t->timers;
+        timers.erase(std::remove_if(timers.begin(), timers.end(), [&](const CTimer& x) { return x.hwnd == hwnd; }),
+                     timers.end());
+        for (HWND* slot : {&t->focus, &t->active, &t->capture})
+            if (*slot == hwnd)
+                *slot = nullptr;
+    }
+    for (auto& [value, other] : k.windows)
+        if (other->owner == hwnd)
+            other->owner = nullptr;
+    k.windows.erase(reinterpret_cast<ULONG_PTR>(hwnd));
+    k.NotifyAll();
+}
+
+void SendDestroyTree(HWND hwnd) {
+    SendMessageW(hwnd, WM_DESTROY, 0, 0);
+    std::vector<HWND> children;
+    {
+        std::lock_guard<std::mutex> g(Kernel().lock);
+        if (auto w = Kernel().FindWin(hwnd))
+            children = w->children;
+        for (HWND c : children)
+            if (auto cw = Kernel().FindWin(c))
+                cw->destroying = true;
+    }
+    for (HWND c : children)
+        SendDestroyTree(c);
+}
+
+void FreeTree(HWND hwnd) {
+    std::vector<HWND> children;
+    {
+        std::lock_guard<std::mutex> g(Kernel().lock);
+        if (auto w = Kernel().FindWin(hwnd))
+            children = w->children;
+    }
+    for (HWND c : children)
+        FreeTree(c);
+    SendMessageW(hwnd, WM_NCDESTROY, 0, 0);
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    RemoveWindowLocked(hwnd);
+}
+
+void CollectDescendantsLocked(HWND hwnd, std::vector<HWND>& out) {
+    auto w = Kernel().FindWin(hwnd);
+    if (!w)
+        return;
+    for (HWND c : w->children) {
+        out.push_back(c);
+        CollectDescendantsLocked(c, out);
+    }
+}
+
+bool IsDescendantLocked(HWND ancestor, HWND hwnd) {
+    auto w = Kernel().FindWin(hwnd);
+    while (w && w->parent) {
+        if (w->parent == ancestor)
+            return true;
+        w = Kernel().FindWin(w->parent);
+    }
+    return false;
+}
+
+LRESULT CopyText(const std::wstring& text, WPARAM size, LPWSTR buffer) {
+    if (!buffer || size == 0)
+        return 0;
+    size_t n = std::min<size_t>(text.size(), size - 1);
+    std::copy_n(text.data(), n, buffer);
+    buffer[n] = L'\0';
+    return static_cast<LRESULT>(n);
+}
+
+bool IsOwnThread(HWND hwnd) {
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    auto w = Kernel().FindWin(hwnd);
+    return w && w->thread == CallerIdLocked();
+}
+
+ATOM RegisterClassCore(const WNDCLASSEXW& wc) {
+    if (!wc.lpfnWndProc || !wc.lpszClassName || (!IsAtom(wc.lpszClassName) && !*wc.lpszClassName) ||
+        IsAtom(wc.lpszClassName) || wc.cbWndExtra < 0 || wc.cbClsExtra < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    static ATOM nextAtom = 0xC000;
+    CKernel& k = Kernel();
+    std::lock_guard<std::mutex> g(k.lock);
+    if (FindClassLocked(wc.lpszClassName)) {
+        SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+        return 0;
+    }
+    auto c = std::make_shared<CWindowClass>();
+    c->name = wc.lpszClassName;
+    c->atom = nextAtom++;
+    c->style = wc.style;
+    c->proc = wc.lpfnWndProc;
+    c->clsExtra = wc.cbClsExtra;
+    c->wndExtra = wc.cbWndExtra;
+    c->instance = wc.hInstance;
+    c->icon = wc.hIcon;
+    c->iconSmall = wc.hIconSm;
+    c->cursor = wc.hCursor;
+    c->background = wc.hbrBackground;
+    if (wc.lpszMenuName && IsAtom(wc.lpszMenuName))
+        c->menuId = reinterpret_cast<ULONG_PTR>(wc.lpszMenuName);
+    else if (wc.lpszMenuName)
+        c->menuName = wc.lpszMenuName;
+    k.classes.push_back(c);
+    return c->atom;
+}
+
+} // namespace
+
+namespace win32::kernel {
+
+void RemoveThreadWindowsLocked(DWORD threadId) {
+    std::vector<HWND> own;
+    for (auto& [value, w] : Kernel().windows)
+        if (w->thread == threadId)
+            own.push_back(w->hwnd);
+    for (HWND h : own)
+        RemoveWindowLocked(h);
+}
+
+} // namespace win32::kernel
+
+// --- classes ------------------------------------------------------------------------------------
+
+ATOM RegisterClassExW(const WNDCLASSEXW* lpwcx) {
+    if (!lpwcx || lpwcx->cbSize != sizeof(WNDCLASSEXW)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return RegisterClassCore(*lpwcx);
+}
+
+ATOM RegisterClassW(const WNDCLASSW* c) {
+    if (!c) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    WNDCLASSEXW wc{sizeof(WNDCLASSEXW), c->style,   c->lpfnWndProc,   c->cbClsExtra,
+                   c->cbWndExtra,       c->hInstance, c->hIcon,      c->hCursor,
+                   c->hbrBackground,    c->lpszMenuName, c->lpszClassName, nullptr};
+    return RegisterClassCore(wc);
+}
+
+BOOL UnregisterClassW(LPCWSTR lpClassName, HINSTANCE) {
+    CKernel& k = Kernel();
+    std::lock_guard<std::mutex> g(k.lock);
+    auto c = FindClassLocked(lpClassName);
+    if (!c) {
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    if (c->windows > 0) {
+        SetLastError(ERROR_CLASS_HAS_WINDOWS);
+        return FALSE;
+    }
+    k.classes.erase(std::find(k.classes.begin(), k.classes.end(), c));
+    return TRUE;
+}
+
+BOOL GetClassInfoExW(HINSTANCE, LPCWSTR lpszClass, WNDCLASSEXW* lpwcx) {
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    auto c = FindClassLocked(lpszClass);
+    if (!c || !lpwcx) {
+        SetLastError(c ? ERROR_INVALID_PARAMETER : ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    LPCWSTR menu = c->menuId ? reinterpret_cast<LPCWSTR>(c->menuId) : (c->menuName.empty() ? nullptr : c->menuName.c_str());
+    *lpwcx = WNDCLASSEXW{sizeof(WNDCLASSEXW), c->style,      c->proc,   c->clsExtra,       c->wndExtra,
+                         c->instance,         c->icon,       c->cursor, c->background,     menu,
+                         c->name.c_str(),     c->iconSmall};
+    return c->atom;
+}
+
+BOOL GetClassInfoW(HINSTANCE hInstance, LPCWSTR lpClassName, WNDCLASSW* lpWndClass) {
+    WNDCLASSEXW wc{};
+    BOOL r = GetClassInfoExW(hInstance, lpClassName, &wc);
+    if (r && lpWndClass)
+        *lpWndClass = WNDCLASSW{wc.style,   wc.lpfnWndProc, wc.cbClsExtra,     wc.cbWndExtra,   wc.hInstance,
+                                wc.hIcon,   wc.hCursor,     wc.hbrBackground,  wc.lpszMenuName, wc.lpszClassName};
+    return r;
+}
+
+int GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount) {
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    auto w = WindowOrError(hWnd);
+    if (!w || nMaxCount <= 0)
+        return 0;
+    return static_cast<int>(CopyText(w->cls->name, static_cast<WPARAM>(nMaxCount), lpClassName));
+}
+
+// --- creation and destruction -------------------------------------------------------------------
+
+HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X, int Y,
+                     int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {
+    CKernel& k = Kernel();
+    HWND hwnd = nullptr;
+    {
+        std::lock_guard<std::mutex> g(k.lock);
+        auto cls = FindClassLocked(lpClassName);
+        if (!cls) {
+            SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+            return nullptr;
+        }
+        auto self = CurrentThreadLocked();
+        if (!self)
+            return nullptr;
+        bool messageOnly = hWndParent == HWND_MESSAGE;
+        std::shared_ptr<CWindowData> parent;
+        if (hWndParent && !messageOnly) {
+            parent = k.FindWin(hWndParent);
+            if (!parent) {
+                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+                return nullptr;
+            }
+        }
+        bool child = (dwStyle & WS_CHILD) != 0;
+        if (child && !parent && !messageOnly) {
+            SetLastError(ERROR_TLW_WITH_WSCHILD);
+            return nullptr;
+        }
+        auto w = std::make_shared<CWindowData>();
+        hwnd = reinterpret_cast<HWND>(k.NewHandleValue());
+        w->hwnd = hwnd;
+        w->thread = self->id;
+        w->cls = cls;
+        w->proc = cls->proc;
+        w->style = dwStyle & ~WS_VISIBLE;
+        w->exStyle = dwExStyle;
+        w->instance = hInstance;
+        w->messageOnly = messageOnly;
+        w->extra.assign(static_cast<size_t>(cls->wndExtra), 0);
+        if (X == CW_USEDEFAULT)
+            X = Y = 0;
+        if (nWidth == CW_USEDEFAULT) {
+            nWidth = child ? 0 : 800;
+            nHeight = child ? 0 : 600;
+        }
+        w->rect = RECT{X, Y, X + std::max(nWidth, 0), Y + std::max(nHeight, 0)};
+        if (child && parent) {
+            w->parent = hWndParent;
+            w->id = reinterpret_cast<LONG_PTR>(hMenu);
+            parent->children.push_back(hwnd);
+        } else {
+            if (parent) {
+                auto root = parent;
+                while (root->parent)
+                    root = k.FindWin(root->parent);
+                w->owner = root->hwnd;
+            }
+            if (!messageOnly)
+                k.topLevel.push_back(hwnd);
+        }
+        ++cls->windows;
+        k.windows.emplace(reinterpret_cast<ULONG_PTR>(hwnd), w);
+    }
+
+    CREATESTRUCTW cs{lpParam, hInstance, hMenu,   hWndParent, nHeight,        nWidth,
+                     Y,       X,         static_cast<LONG>(dwStyle), lpWindowName, lpClassName, dwExStyle};
+    if (!SendMessageW(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
+        if (IsWindow(hwnd))
+            FreeTree(hwnd);
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (!IsWindow(hwnd))
+        return nullptr;
+    if (SendMessageW(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+        DestroyWindow(hwnd);
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (!IsWindow(hwnd))
+        return nullptr;
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED,
+                 MAKELPARAM(static_cast<WORD>(r.right - r.left), static_cast<WORD>(r.bottom - r.top)));
+    {
+        std::lock_guard<std::mutex> g(k.lock);
+        if (auto w = k.FindWin(hwnd))
+            r = w->rect;
+    }
+    SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(r.left), static_cast<WORD>(r.top)));
+    if ((dwStyle & WS_VISIBLE) && IsWindow(hwnd))
+        ShowWindow(hwnd, SW_SHOW);
+    return IsWindow(hwnd) ? hwnd : nullptr;
+}
+
+BOOL DestroyWindow(HWND hWnd) {
+    CKernel& k = Kernel();
+    std::vector<HWND> owned;
+    {
+        std::lock_guard<std::mutex> g(k.lock);
+        auto w = WindowOrError(hWnd);
+        if (!w)
+            return FALSE;
+        if (w->thread != CallerIdLocked()) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        if (w->destroying)
+            return TRUE;
+        w->destroying = true;
+        for (HWND top : k.topLevel)
+            if (auto o = k.FindWin(top); o && o->owner == hWnd && o->thread == w->thread)
+                owned.push_back(top);
+    }
+    for (HWND o : owned)
+        DestroyWindow(o);
+    {
+        std::lock_guard<std::mutex> g(k.lock);
+        if (auto w = k.FindWin(hWnd))
+            w->style &= ~WS_VISIBLE;
+        if (auto self = CurrentThreadLocked()) {
+            for (HWND* slot : {&self->focus, &self->active, &self->capture})
+                if (*slot && (*slot == hWnd || IsDescendantLocked(hWnd, *slot)))
+                    *slot = nullptr;
+        }
+    }
+    SendDestroyTree(hWnd);
+    FreeTree(hWnd);
+    return TRUE;
+}
+
+LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    CKernel& k = Kernel();
+    switch (Msg) {
+    case WM_NCCREATE: {
+        auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        std::lock_guard<std::mutex> g(k.lock);
+        if (auto w = k.FindWin(hWnd); w && cs && cs->lpszName && !IsAtom(cs->lpszName))
+            w->text = cs->lpszName;
+        return TRUE;
+    }
+    case WM_CLOSE:
+        DestroyWindow(hWnd);
+        return 0;
+    case WM_SETTEXT: {
+        std::lock_guard<std::mutex> g(k.lock);
+        auto w = k.FindWin(hWnd);
+        if (!w)
+            return FALSE;
+        auto* s = reinterpret_cast<LPCWSTR>(lParam);
+        w->text = s ? s : L"";
+        return TRUE;
+    }
+    case WM_GETTEXT: {
+        std::lock_guard<std::mutex> g(k.lock);
+        auto w = k.FindWin(hWnd);
+        return w ? CopyText(w->text, wParam, reinterpret_cast<LPWSTR>(lParam)) : 0;
+    }
+    case WM_GETTEXTLENGTH: {
+        std::lock_guard<std::mutex> g(k.lock);
+        auto w = k.FindWin(hWnd);
+        return w ? static_cast<LRESULT>(w->text.size()) : 0;
+    }
+    case WM_WINDOWPOSCHANGED: {
+        auto* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
+        if (!wp)
+            return 0;
+        if (!(wp->flags & SWP_NOMOVE))
+            SendMessageW(hWnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(wp->x), static_cast<WORD>(wp->y)));
+        if (!(wp->flags & SWP_NOSIZE))
+            SendMessageW(hWnd, WM_SIZE, SIZE_RESTORED,
+                         MAKELPARAM(static_cast<WORD>(wp->cx), static_cast<WORD>(wp->cy)));
+        return 0;
+    }
+    case WM_HELP:
+    case WM_CONTEXTMENU:
+    case WM_MOUSEWHEEL: {
+        HWND parent = nullptr;
+        {
+            std::lock_guard<std::mutex> g(k.lock);
+            if (auto w = k.FindWin(hWnd); w && (w->style & WS_CHILD))
+                parent = w->parent;
+        }
+        return parent ? SendMessageW(parent, Msg, wParam, lParam) : 0;
+    }
+    case WM_NOTIFYFORMAT:
+        return NFR_UNICODE;
+    case WM_NCHITTEST:
+        return HTCLIENT;
+    case WM_QUERYENDSESSION:
+        return TRUE;
+    default:
+        return 0;
+    }
+}
+
+LRESULT CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    return lpPrevWndFunc ? lpPrevWndFunc(hWnd, Msg, wParam, lParam) : 0;
+}
+
+BOOL IsWindow(HWND hWnd) {
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    return Kernel().FindWin(hWnd) ? TRUE : FALSE;
+}
+
+// --- window data --------------------------------------------------------------------------------
+
+namespace {
+
+template <class T> bool ExtraSlot(CWindowData& w, int index, T*& slot) {
+    if (index < 0 || static_cast<size_t>(index) + sizeof(T) > w.extra.size()) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return false;
+    }
+    slot = reinterpret_cast<T*>(w.extra.data() + index);
+    return true;
+}
+
+template <class T> T GetLongCore(HWND hWnd, int nIndex) {
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    auto w = WindowOrError(hWnd);
+    if (!w)
+        return 0;
+    switch (nIndex) {
+    case GWLP_WNDPROC:
+        return static_cast<T>(reinterpret_cast<LONG_PTR>(w->proc));
+    case GWLP_HINSTANCE:
+        return static_cast<T>(reinterpret_cast<LONG_PTR>(w->instance));
+    case GWLP_HWNDPARENT:
+        return static_cast<T>(reinterpret_cast<LONG_PTR>((w->style & WS_CHILD) ? w->parent : w->owner));
+    case GWLP_ID:
+        return static_cast<T>(w->id);
+    case GWL_STYLE:
+        return static_cast<T>(static_cast<LONG>(w->style));
+    case GWL_EXSTYLE:
+        return static_cast<T>(static_cast<LONG>(w->exStyle));
+    case GWLP_USERDATA:
+        return static_cast<T>(w->userData);
+    default: {
+        T* slot = nullptr;
+        if (!ExtraSlot(*w, nIndex, slot))
+            return 0;
+        T value;
+        std::memcpy(&value, slot, sizeof(T));
+        return value;
+    }
+    }
+}
+
+template <class T> T SetLongCore(HWND hWnd, int nIndex, T value) {
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    auto w = WindowOrError(hWnd);
+    if (!w)
+        return 0;
+    T previous = 0;
+    switch (nIndex) {
+    case GWLP_WNDPROC:
+        previous = static_cast<T>(reinterpret_cast<LONG_PTR>(w->proc));
+        w->proc = reinterpret_cast<WNDPROC>(static_cast<LONG_PTR>(value));
+        break;
+    case GWLP_HINSTANCE:
+        previous = static_cast<T>(reinterpret_cast<LONG_PTR>(w->instance));
+        w->instance = reinterpret_cast<HINSTANCE>(static_cast<LONG_PTR>(value));
+        break;
+    case GWLP_HWNDPARENT:
+        previous = static_cast<T>(reinterpret_cast<LONG_PTR>(w->owner));
+        w->owner = reinterpret_cast<HWND>(static_cast<LONG_PTR>(value));
+        break;
+    case GWLP_ID:
+        previous = static_cast<T>(w->id);
+        w->id = static_cast<LONG_PTR>(value);
+        break;
+    case GWL_STYLE:
+        previous = static_cast<T>(static_cast<LONG>(w->style));
+        w->style = static_cast<DWORD>(value);
+        break;
+    case GWL_EXSTYLE:
+        previous = static_cast<T>(static_cast<LONG>(w->exStyle));
+        w->exStyle = static_cast<DWORD>(value);
+        break;
+    case GWLP_USERDATA:
+        previous = static_cast<T>(w->userData);
+        w->userData = static_cast<LONG_PTR>(value);
+        break;
+    default: {
+        T* slot = nullptr;
+        if (!ExtraSlot(*w, nIndex, slot))
+            return 0;
+        std::memcpy(&previous, slot, sizeof(T));
+        std::memcpy(slot, &value, sizeof(T));
+        break;
+    }
+    }
+    return previous;
+}
+
+} // namespace
+
+LONG_PTR GetWindowLongPtrW(HWND hWnd, int nIndex) { return GetLongCore<LONG_PTR>(hWnd, nIndex); }
+LONG_PTR SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR v) { return SetLongCore<LONG_PTR>(hWnd, nIndex, v); }
+LONG GetWindowLongW(HWND hWnd, int nIndex) { return GetLongCore<LONG>(hWnd, nIndex); }
+LONG SetWindowLongW(HWND hWnd, int nIndex, LONG v) { return SetLongCore<LONG>(hWnd, nIndex, v); }
+
+BOOL SetWindowTextW(HWND hWnd, LPCWSTR lpString) {
+    if (IsOwnThread(hWnd))
+        return SendMessageW(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString)) ? TRUE : FALSE;
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    auto w = WindowOrError(hWnd);
+    if (!w)
+        return FALSE;
+    w->text = lpString ? lpString : L"";
+    return TRUE;
+}
+
+int GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount) {
+    if (!lpString || nMaxCount <= 0)
+        return 0;
+    lpString[0] = L'\0';
+    if (IsOwnThread(hWnd))
+        return static_cast<int>(SendMessageW(hWnd, WM_GETTEXT, static_cast<WPARAM>(nMaxCount),
+                                             reinterpret_cast<LPARAM>(lpString)));
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    auto w = WindowOrError(hWnd);
+    return w ? static_cast<int>(CopyText(w->text, static_cast<WPARAM>(nMaxCount), lpString)) : 0;
+}
+
+int GetWindowTextLengthW(HWND hWnd) {
+    if (IsOwnThread(hWnd))
+        return static_cast<int>(SendMessageW(hWnd, WM_GETTEXTLENGTH, 0, 0));
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    auto w = WindowOrError(hWnd);
+    return w ? static_cast<int>(w->text.size()) : 0;
+}
+
+// --- visibility, state, geometry ----------------------------------------------------------------
+
+BOOL ShowWindow(HWND hWnd, int nCmdShow) {
+    bool was = false;
+    bool show = nCmdShow != SW_HIDE;
+    {
+        std::lock_guard<std::mutex> g(Kernel().lock);
+        auto w = WindowOrError(hWnd);
+        if (!w)
+            return FALSE;
+        was = (w->style & WS_VISIBLE) != 0;
+        if (was == show)
+            return was;
+        if (show)
+            w->style |= WS_VISIBLE;
+        else
+            w->style &= ~WS_VISIBLE;
+    }
+    SendMessageW(hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    return was;
+}
+
+BOOL IsWindowVisible(HWND hWnd) {
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    for (auto w = Kernel().FindWin(hWnd); w; w = Kernel().FindWin(w->parent)) {
+        if (!(w->style & WS_VISIBLE))
+            return FALSE;
+        if (!w->parent)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
+    bool wasDisabled = false;
+    {
+        std::lock_guard<std::mutex> g(Kernel().lock);
+        auto w = WindowOrError(hWnd);
+        if (!w)
+            return FALSE;
+        wasDisabled = (w->style & WS_DISABLED) != 0;
+        if (wasDisabled == !bEnable)
+            return wasDisabled;
+        if (bEnable)
+            w->style &= ~WS_DISABLED;
+        else
+            w->style |= WS_DISABLED;
+        if (!bEnable)
+            if (auto t = Kernel().FindThread(w->thread); t && t->focus == hWnd)
+                t->focus = nullptr;
+    }
+    SendMessageW(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
+    return wasDisabled;
+}
+
+BOOL IsWindowEnabled(HWND hWnd) {
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    auto w = Kernel().FindWin(hWnd);
+    return w && !(w->style & WS_DISABLED) ? TRUE : FALSE;
+}
+
+BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags) {
+    CKernel& k = Kernel();
+    WINDOWPOS wp{hWnd, hWndInsertAfter, X, Y, std::max(cx, 0), std::max(cy, 0), uFlags};
+    {
+        std::lock_guard<std::mutex> g(k.lock);
+        auto w = WindowOrError(hWnd);
+        if (!w)
+            return FALSE;
+        if (uFlags & SWP_NOMOVE) {
+            wp.x = w->rect.left;
+            wp.y = w->rect.top;
+        }
+        if (uFlags & SWP_NOSIZE) {
+            wp.cx = w->rect.right - w->rect.left;
+            wp.cy = w->rect.bottom - w->rect.top;
+        }
+    }
+    if (!(uFlags & SWP_NOSENDCHANGING))
+        SendMessageW(hWnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
+    {
+        std::lock_guard<std::mutex> g(k.lock);
+        auto w = WindowOrError(hWnd);
+        if (!w)
+            return FALSE;
+        RECT old = w->rect;
+        w->rect = RECT{wp.x, wp.y, wp.x + std::max(wp.cx, 0), wp.y + std::max(wp.cy, 0)};
+        wp.flags = uFlags;
+        if (old.left == w->rect.left && old.top == w->rect.top)
+            wp.flags |= SWP_NOMOVE;
+        if (old.right - old.left == wp.cx && old.bottom - old.top == wp.cy)
+            wp.flags |= SWP_NOSIZE;
+        if (uFlags & SWP_SHOWWINDOW)
+            w->style |= WS_VISIBLE;
+        if (uFlags & SWP_HIDEWINDOW)
+            w->style &= ~WS_VISIBLE;
+        if (!(uFlags & SWP_NOZORDER)) {
+            if (auto* list = SiblingListLocked(*w)) {
+                HWND after = wp.hwndInsertAfter;
+                if (after != hWnd) {
+                    Unlink(*list, hWnd);
+                    auto pos = list->begin();
+                    if (after == HWND_BOTTOM) {
+                        pos = list->end();
+                    } else if (after != HWND_TOP && after != HWND_TOPMOST && after != HWND_NOTOPMOST) {
+                        auto it = std::find(list->begin(), list->end(), after);
+                        pos = it == list->end() ? list->begin() : it + 1;
+                    }
+                    list->insert(pos, hWnd);
+                }
+            }
+        }
+    }
+    SendMessageW(hWnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+    return TRUE;
+}
+
+BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL) {
+    return SetWindowPos(hWnd, nullptr, X, Y, nWidth, nHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+BOOL GetWindowRect(HWND hWnd, LPRECT lpRect) {
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    auto w = WindowOrError(hWnd);
+    if (!w || !lpRect)
+        return FALSE;
+    POINT origin = w->parent ? ScreenOriginLocked(w->parent) : POINT{0, 0};
+    *lpRect = RECT{origin.x + w->rect.left, origin.y + w->rect.top, origin.x + w->rect.right,
+                   origin.y + w->rect.bottom};
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND hWnd, LPRECT lpRect) {
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    auto w = WindowOrError(hWnd);
+    if (!w || !lpRect)
+        return FALSE;
+    *lpRect = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+    return TRUE;
+}
+
+BOOL ClientToScreen(HWND hWnd, POINT* lpPoint) {
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    if (!WindowOrError(hWnd) || !lpPoint)
+        return FALSE;
+    POINT o = ScreenOriginLocked(hWnd);
+    lpPoint->x += o.x;
+    lpPoint->y += o.y;
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND hWnd, POINT* lpPoint) {
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    if (!WindowOrError(hWnd) || !lpPoint)
+        return FALSE;
+    POINT o = ScreenOriginLocked(hWnd);
+    lpPoint->x -= o.x;
+    lpPoint->y -= o.y;
+    return TRUE;
+}
+
+int MapWindowPoints(HWND hWndFrom, HWND hWndTo, POINT* lpPoints, UINT cPoints) {
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    POINT from = hWndFrom ? ScreenOriginLocked(hWndFrom) : POINT{0, 0};
+    POINT to = hWndTo ? ScreenOriginLocked(hWndTo) : POINT{0, 0};
+    LONG dx = from.x - to.x;
+    LONG dy = from.y - to.y;
+    for (UINT i = 0; lpPoints && i < cPoints; ++i) {
+        lpPoints[i].x += dx;
+        lpPoints[i].y += dy;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return static_cast<int>(MAKELONG(static_cast<WORD>(dx), static_cast<WORD>(dy)));
+}
+
+// --- the tree -----------------------------------------------------------------------------------
+
+HWND GetParent(HWND hWnd) {
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    auto w = WindowOrError(hWnd);
+    if (!w)
+        return nullptr;
+    return (w->style & WS_CHILD) ? w->parent : w->owner;
+}
+
+HWND GetAncestor(HWND hwnd, UINT gaFlags) {
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    auto w = WindowOrError(hwnd);
+    if (!w)
+        return nullptr;
+    switch (gaFlags) {
+    case GA_PARENT:
+        return w->parent;
+    case GA_ROOT:
+    case GA_ROOTOWNER: {
+        while (w->parent)
+            w = Kernel().FindWin(w->parent);
+        if (gaFlags == GA_ROOTOWNER)
+            while (w->owner)
+                w = Kernel().FindWin(w->owner);
+        return w->hwnd;
+    }
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+}
+
+HWND SetParent(HWND hWndChild, HWND hWndNewParent) {
+    CKernel& k = Kernel();
+    std::lock_guard<std::mutex> g(k.lock);
+    auto w = WindowOrError(hWndChild);
+    if (!w)
+        return nullptr;
+    bool messageOnly = hWndNewParent == HWND_MESSAGE;
+    std::shared_ptr<CWindowData> parent;
+    if (hWndNewParent && !messageOnly) {
+        parent = WindowOrError(hWndNewParent);
+        if (!parent)
+            return nullptr;
+        if (hWndNewParent == hWndChild || IsDescendantLocked(hWndChild, hWndNewParent)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+    }
+    HWND previous = w->parent;
+    if (auto* list = SiblingListLocked(*w))
+        Unlink(*list, hWndChild);
+    w->parent = parent ? hWndNewParent : nullptr;
+    w->messageOnly = messageOnly;
+    if (parent)
+        parent->children.push_back(hWndChild);
+    else if (!messageOnly)
+        k.topLevel.push_back(hWndChild);
+    return previous;
+}
+
+BOOL IsChild(HWND hWndParent, HWND hWnd) {
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    return hWndParent && IsDescendantLocked(hWndParent, hWnd) ? TRUE : FALSE;
+}
+
+HWND GetWindow(HWND hWnd, UINT uCmd) {
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    auto w = WindowOrError(hWnd);
+    if (!w)
+        return nullptr;
+    if (uCmd == GW_CHILD)
+        return w->children.empty() ? nullptr : w->children.front();
+    if (uCmd == GW_OWNER)
+        return w->owner;
+    auto* list = SiblingListLocked(*w);
+    if (!list || list->empty())
+        return nullptr;
+    auto it = std::find(list->begin(), list->end(), hWnd);
+    switch (uCmd) {
+    case GW_HWNDFIRST:
+        return list->front();
+    case GW_HWNDLAST:
+        return list->back();
+    case GW_HWNDNEXT:
+        return it == list->end() || it + 1 == list->end() ? nullptr : *(it + 1);
+    case GW_HWNDPREV:
+        return it == list->begin() || it == list->end() ? nullptr : *(it - 1);
+    default:
+        return nullptr;
+    }
+}
+
+HWND GetTopWindow(HWND hWnd) {
+    if (!hWnd) {
+        std::lock_guard<std::mutex> g(Kernel().lock);
+        return Kernel().topLevel.empty() ? nullptr : Kernel().topLevel.front();
+    }
+    return GetWindow(hWnd, GW_CHILD);
+}
+
+HWND GetNextWindow(HWND hWnd, UINT wCmd) { return GetWindow(hWnd, wCmd); }
+
+namespace {
+BOOL EnumList(const std::vector<HWND>& list, WNDENUMPROC fn, LPARAM lParam) {
+    if (!fn)
+        return FALSE;
+    for (HWND h : list)
+        if (IsWindow(h) && !fn(h, lParam))
+            return FALSE;
+    return TRUE;
+}
+} // namespace
+
+BOOL EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam) {
+    std::vector<HWND> list;
+    {
+        std::lock_guard<std::mutex> g(Kernel().lock);
+        if (!hWndParent) {
+            for (HWND top : Kernel().topLevel) {
+                list.push_back(top);
+                CollectDescendantsLocked(top, list);
+            }
+        } else {
+            CollectDescendantsLocked(hWndParent, list);
+        }
+    }
+    return EnumList(list, lpEnumFunc, lParam);
+}
+
+BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam) {
+    std::vector<HWND> list;
+    {
+        std::lock_guard<std::mutex> g(Kernel().lock);
+        list = Kernel().topLevel;
+    }
+    return EnumList(list, lpEnumFunc, lParam);
+}
+
+BOOL EnumThreadWindows(DWORD dwThreadId, WNDENUMPROC lpfn, LPARAM lParam) {
+    std::vector<HWND> list;
+    {
+        std::lock_guard<std::mutex> g(Kernel().lock);
+        for (HWND top : Kernel().topLevel)
+            if (auto w = Kernel().FindWin(top); w && w->thread == dwThreadId)
+                list.push_back(top);
+    }
+    return EnumList(list, lpfn, lParam);
+}
+
+HWND GetDlgItem(HWND hDlg, int nIDDlgItem) {
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    auto w = WindowOrError(hDlg);
+    if (!w)
+        return nullptr;
+    for (HWND c : w->children)
+        if (auto cw = Kernel().FindWin(c); cw && cw->id == nIDDlgItem)
+            return c;
+    SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
+    return nullptr;
+}
+
+int GetDlgCtrlID(HWND hWnd) {
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    auto w = WindowOrError(hWnd);
+    return w ? static_cast<int>(w->id) : 0;
+}
+
+DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    auto w = WindowOrError(hWnd);
+    if (!w)
+        return 0;
+    if (lpdwProcessId)
+        *lpdwProcessId = static_cast<DWORD>(getpid());
+    return w->thread;
+}
+
+// --- focus, activation, capture -----------------------------------------------------------------
+
+HWND SetFocus(HWND hWnd) {
+    HWND previous = nullptr;
+    {
+        std::lock_guard<std::mutex> g(Kernel().lock);
+        auto self = CurrentThreadLocked();
+        if (!self)
+            return nullptr;
+        if (hWnd) {
+            auto w = WindowOrError(hWnd);
+            if (!w)
+                return nullptr;
+            if (w->thread != self->id) {
+                SetLastError(ERROR_ACCESS_DENIED);
+                return nullptr;
+            }
+        }
+        previous = self->focus;
+        if (previous == hWnd)
+            return previous;
+        self->focus = hWnd;
+    }
+    if (previous)
+        SendMessageW(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hWnd), 0);
+    if (hWnd)
+        SendMessageW(hWnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+    return previous;
+}
+
+HWND GetFocus() {
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    auto self = CurrentThreadLocked();
+    return self ? self->focus : nullptr;
+}
+
+namespace {
+HWND SwapThreadSlot(HWND CThreadState::*slot, HWND hWnd) {
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    auto self = CurrentThreadLocked();
+    if (!self)
+        return nullptr;
+    if (hWnd && !WindowOrError(hWnd))
+        return nullptr;
+    HWND previous = (*self).*slot;
+    (*self).*slot = hWnd;
+    return previous;
+}
+} // namespace
+
+HWND SetActiveWindow(HWND hWnd) { return SwapThreadSlot(&CThreadState::active, hWnd); }
+HWND GetActiveWindow() {
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    auto self = CurrentThreadLocked();
+    return self ? self->active : nullptr;
+}
+HWND SetCapture(HWND hWnd) { return SwapThreadSlot(&CThreadState::capture, hWnd); }
+BOOL ReleaseCapture() {
+    SwapThreadSlot(&CThreadState::capture, nullptr);
+    return TRUE;
+}
+HWND GetCapture() {
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    auto self = CurrentThreadLocked();
+    return self ? self->capture : nullptr;
+}
+
+// --- properties ---------------------------------------------------------------------------------
+
+BOOL SetPropW(HWND hWnd, LPCWSTR lpString, HANDLE hData) {
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    auto w = WindowOrError(hWnd);
+    if (!w || !lpString)
+        return FALSE;
+    w->props[PropKey(lpString)] = hData;
+    return TRUE;
+}
+
+HANDLE GetPropW(HWND hWnd, LPCWSTR lpString) {
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    auto w = Kernel().FindWin(hWnd);
+    if (!w || !lpString)
+        return nullptr;
+    auto it = w->props.find(PropKey(lpString));
+    return it == w->props.end() ? nullptr : it->second;
+}
+
+HANDLE RemovePropW(HWND hWnd, LPCWSTR lpString) {
+    std::lock_guard<std::mutex> g(Kernel().lock);
+    auto w = Kernel().FindWin(hWnd);
+    if (!w || !lpString)
+        return nullptr;
+    auto it = w->props.find(PropKey(lpString));
+    if (it == w->props.end())
+        return nullptr;
+    HANDLE h = it->second;
+    w->props.erase(it);
+    return h;
+}
+
+namespace win32 {
+namespace {
+thread_local void* t_creatingWindowObject = nullptr;
+}
+void SetCreatingWindowObject(void* object) { t_creatingWindowObject = object; }
+void* TakeCreatingWindowObject() {
+    void* object = t_creatingWindowObject;
+    t_creatingWindowObject = nullptr;
+    return object;
+}
+} // namespace win32

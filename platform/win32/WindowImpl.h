@@ -1,0 +1,509 @@
+// A window base in the style the system's window classes are written against: a light CWindow
+// wrapper around an HWND, message maps (BEGIN_MSG_MAP ... END_MSG_MAP), and CWindowImpl, which
+// registers a window class per implementation class, routes the window's messages to the object's
+// map and calls OnFinalMessage after the last message (WM_NCDESTROY), where the object may delete
+// itself.
+//
+// An object and its window live on the thread that created (or subclassed) the window. The object
+// is found from the window through a window property, so a window can be subclassed by one
+// implementation object at a time. Window classes are process-wide: an implementation class
+// registered by one module is reused by another module with the same class name.
+#pragma once
+
+#include "platform/base/Types.h"
+#include "platform/win32/Message.h"
+#include "platform/win32/Window.h"
+
+#include <cstdio>
+#include <mutex>
+
+// Either a RECT pointer or a RECT, as Create takes it.
+class _U_RECT {
+public:
+    _U_RECT(LPRECT lpRect) : m_lpRect(lpRect) {}
+    _U_RECT(RECT& rc) : m_lpRect(&rc) {}
+    _U_RECT(std::nullptr_t) : m_lpRect(nullptr) {}
+    LPRECT m_lpRect;
+};
+
+// Either a menu or a child-window id, as Create takes it.
+class _U_MENUorID {
+public:
+    _U_MENUorID(HMENU hMenu) : m_hMenu(hMenu) {}
+    _U_MENUorID(UINT nID) : m_hMenu(reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID))) {}
+    _U_MENUorID(std::nullptr_t) : m_hMenu(nullptr) {}
+    HMENU m_hMenu;
+};
+
+// A window handle with the window functions as members; it owns nothing.
+class CWindow {
+public:
+    HWND m_hWnd;
+    static inline RECT rcDefault = {CW_USEDEFAULT, CW_USEDEFAULT, 0, 0};
+
+    CWindow(HWND hWnd = nullptr) : m_hWnd(hWnd) {}
+    CWindow& operator=(HWND hWnd) {
+        m_hWnd = hWnd;
+        return *this;
+    }
+    operator HWND() const { return m_hWnd; }
+
+    static LPCWSTR GetWndClassName() { return nullptr; }
+
+    void Attach(HWND hWndNew) { m_hWnd = hWndNew; }
+    HWND Detach() {
+        HWND h = m_hWnd;
+        m_hWnd = nullptr;
+        return h;
+    }
+
+    HWND Create(LPCWSTR lpstrWndClass, HWND hWndParent, _U_RECT rect = nullptr, LPCWSTR szWindowName = nullptr,
+                DWORD dwStyle = 0, DWORD dwExStyle = 0, _U_MENUorID MenuOrID = 0U, LPVOID lpCreateParam = nullptr) {
+        if (!rect.m_lpRect)
+            rect.m_lpRect = &rcDefault;
+        m_hWnd = ::CreateWindowExW(dwExStyle, lpstrWndClass, szWindowName, dwStyle, rect.m_lpRect->left,
+                                   rect.m_lpRect->top, rect.m_lpRect->right - rect.m_lpRect->left,
+                                   rect.m_lpRect->bottom - rect.m_lpRect->top, hWndParent, MenuOrID.m_hMenu,
+                                   nullptr, lpCreateParam);
+        return m_hWnd;
+    }
+    BOOL DestroyWindow() {
+        if (!::DestroyWindow(m_hWnd))
+            return FALSE;
+        m_hWnd = nullptr;
+        return TRUE;
+    }
+
+    BOOL IsWindow() const { return ::IsWindow(m_hWnd); }
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
+        return ::SendMessageW(m_hWnd, message, wParam, lParam);
+    }
+    BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
+        return ::PostMessageW(m_hWnd, message, wParam, lParam);
+    }
+    BOOL SetWindowText(LPCWSTR lpszString) { return ::SetWindowTextW(m_hWnd, lpszString); }
+    int GetWindowText(LPWSTR lpszStringBuf, int nMaxCount) const {
+        return ::GetWindowTextW(m_hWnd, lpszStringBuf, nMaxCount);
+    }
+    int GetWindowTextLength() const { return ::GetWindowTextLengthW(m_hWnd); }
+    BOOL ShowWindow(int nCmdShow) { return ::ShowWindow(m_hWnd, nCmdShow); }
+    BOOL IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
+    BOOL EnableWindow(BOOL bEnable = TRUE) { return ::EnableWindow(m_hWnd, bEnable); }
+    BOOL IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
+    BOOL MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE) {
+        return ::MoveWindow(m_hWnd, x, y, nWidth, nHeight, bRepaint);
+    }
+    BOOL MoveWindow(LPCRECT lpRect, BOOL bRepaint = TRUE) {
+        return ::MoveWindow(m_hWnd, lpRect->left, lpRect->top, lpRect->right - lpRect->left,
+                            lpRect->bottom - lpRect->top, bRepaint);
+    }
+    BOOL SetWindowPos(HWND hWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
+        return ::SetWindowPos(m_hWnd, hWndInsertAfter, x, y, cx, cy, nFlags);
+    }
+    BOOL SetWindowPos(HWND hWndInsertAfter, LPCRECT lpRect, UINT nFlags) {
+        return ::SetWindowPos(m_hWnd, hWndInsertAfter, lpRect->left, lpRect->top, lpRect->right - lpRect->left,
+                              lpRect->bottom - lpRect->top, nFlags);
+    }
+    BOOL GetWindowRect(LPRECT lpRect) const { return ::GetWindowRect(m_hWnd, lpRect); }
+    BOOL GetClientRect(LPRECT lpRect) const { return ::GetClientRect(m_hWnd, lpRect); }
+    BOOL ClientToScreen(POINT* lpPoint) const { return ::ClientToScreen(m_hWnd, lpPoint); }
+    BOOL ScreenToClient(POINT* lpPoint) const { return ::ScreenToClient(m_hWnd, lpPoint); }
+    CWindow GetParent() const { return CWindow(::GetParent(m_hWnd)); }
+    CWindow SetParent(HWND hWndNewParent) { return CWindow(::SetParent(m_hWnd, hWndNewParent)); }
+    CWindow GetDlgItem(int nID) const { return CWindow(::GetDlgItem(m_hWnd, nID)); }
+    int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
+    int SetDlgCtrlID(int nID) { return static_cast<int>(::SetWindowLongPtrW(m_hWnd, GWLP_ID, nID)); }
+    CWindow GetWindow(UINT nCmd) const { return CWindow(::GetWindow(m_hWnd, nCmd)); }
+    BOOL IsChild(HWND hWnd) const { return ::IsChild(m_hWnd, hWnd); }
+    UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer = nullptr) {
+        return ::SetTimer(m_hWnd, nIDEvent, nElapse, lpfnTimer);
+    }
+    BOOL KillTimer(UINT_PTR nIDEvent) { return ::KillTimer(m_hWnd, nIDEvent); }
+    CWindow SetFocus() { return CWindow(::SetFocus(m_hWnd)); }
+    LONG_PTR GetWindowLongPtr(int nIndex) const { return ::GetWindowLongPtrW(m_hWnd, nIndex); }
+    LONG_PTR SetWindowLongPtr(int nIndex, LONG_PTR dwNewLong) { return ::SetWindowLongPtrW(m_hWnd, nIndex, dwNewLong); }
+    DWORD GetStyle() const { return static_cast<DWORD>(::GetWindowLongPtrW(m_hWnd, GWL_STYLE)); }
+    DWORD GetExStyle() const { return static_cast<DWORD>(::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE)); }
+    // TRUE when the style changed; with flags the frame is updated through SetWindowPos.
+    BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0) { return ModifyLong(GWL_STYLE, dwRemove, dwAdd, nFlags); }
+    BOOL ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0) {
+        return ModifyLong(GWL_EXSTYLE, dwRemove, dwAdd, nFlags);
+    }
+
+private:
+    BOOL ModifyLong(int index, DWORD remove, DWORD add, UINT flags) {
+        DWORD style = static_cast<DWORD>(::GetWindowLongPtrW(m_hWnd, index));
+        DWORD updated = (style & ~remove) | add;
+        if (style == updated)
+            return FALSE;
+        ::SetWindowLongPtrW(m_hWnd, index, static_cast<LONG_PTR>(updated));
+        if (flags)
+            ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
+        return TRUE;
+    }
+};
+
+// Anything with a message map.
+class CMessageMap {
+public:
+    virtual ~CMessageMap() = default;
+    virtual BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
+                                      DWORD dwMsgMapID) = 0;
+};
+
+#define BEGIN_MSG_MAP(theClass)                                                                               \
+public:                                                                                                       \
+    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,          \
+                              DWORD dwMsgMapID = 0) {                                                         \
+        BOOL bHandled = TRUE;                                                                                 \
+        (void)hWnd;                                                                                           \
+        (void)uMsg;                                                                                           \
+        (void)wParam;                                                                                         \
+        (void)lParam;                                                                                         \
+        (void)lResult;                                                                                        \
+        (void)bHandled;                                                                                       \
+        switch (dwMsgMapID) {                                                                                 \
+        case 0:
+
+#define ALT_MSG_MAP(msgMapID)                                                                                 \
+    break;                                                                                                    \
+    case msgMapID:
+
+#define MESSAGE_HANDLER(msg, func)                                                                            \
+    if (uMsg == (msg)) {                                                                                      \
+        bHandled = TRUE;                                                                                      \
+        lResult = func(uMsg, wParam, lParam, bHandled);                                                       \
+        if (bHandled)                                                                                         \
+            return TRUE;                                                                                      \
+    }
+
+#define MESSAGE_RANGE_HANDLER(msgFirst, msgLast, func)                                                        \
+    if (uMsg >= (msgFirst) && uMsg <= (msgLast)) {                                                            \
+        bHandled = TRUE;                                                                                      \
+        lResult = func(uMsg, wParam, lParam, bHandled);                                                       \
+        if (bHandled)                                                                                         \
+            return TRUE;                                                                                      \
+    }
+
+#define COMMAND_HANDLER(id, code, func)                                                                       \
+    if (uMsg == WM_COMMAND && static_cast<WORD>(id) == LOWORD(wParam) && static_cast<WORD>(code) == HIWORD(wParam)) { \
+        bHandled = TRUE;                                                                                      \
+        lResult = func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), bHandled);             \
+        if (bHandled)                                                                                         \
+            return TRUE;                                                                                      \
+    }
+
+#define COMMAND_ID_HANDLER(id, func)                                                                          \
+    if (uMsg == WM_COMMAND && static_cast<WORD>(id) == LOWORD(wParam)) {                                      \
+        bHandled = TRUE;                                                                                      \
+        lResult = func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), bHandled);             \
+        if (bHandled)                                                                                         \
+            return TRUE;                                                                                      \
+    }
+
+#define COMMAND_CODE_HANDLER(code, func)                                                                      \
+    if (uMsg == WM_COMMAND && static_cast<WORD>(code) == HIWORD(wParam)) {                                    \
+        bHandled = TRUE;                                                                                      \
+        lResult = func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), bHandled);             \
+        if (bHandled)                                                                                         \
+            return TRUE;                                                                                      \
+    }
+
+#define COMMAND_RANGE_HANDLER(idFirst, idLast, func)                                                          \
+    if (uMsg == WM_COMMAND && LOWORD(wParam) >= (idFirst) && LOWORD(wParam) <= (idLast)) {                    \
+        bHandled = TRUE;                                                                                      \
+        lResult = func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), bHandled);             \
+        if (bHandled)                                                                                         \
+            return TRUE;                                                                                      \
+    }
+
+#define NOTIFY_HANDLER(id, cd, func)                                                                          \
+    if (uMsg == WM_NOTIFY && static_cast<UINT_PTR>(id) == reinterpret_cast<LPNMHDR>(lParam)->idFrom &&        \
+        static_cast<UINT>(cd) == reinterpret_cast<LPNMHDR>(lParam)->code) {                                   \
+        bHandled = TRUE;                                                                                      \
+        lResult = func(static_cast<int>(wParam), reinterpret_cast<LPNMHDR>(lParam), bHandled);                \
+        if (bHandled)                                                                                         \
+            return TRUE;                                                                                      \
+    }
+
+#define NOTIFY_ID_HANDLER(id, func)                                                                           \
+    if (uMsg == WM_NOTIFY && static_cast<UINT_PTR>(id) == reinterpret_cast<LPNMHDR>(lParam)->idFrom) {        \
+        bHandled = TRUE;                                                                                      \
+        lResult = func(static_cast<int>(wParam), reinterpret_cast<LPNMHDR>(lParam), bHandled);                \
+        if (bHandled)                                                                                         \
+            return TRUE;                                                                                      \
+    }
+
+#define NOTIFY_CODE_HANDLER(cd, func)                                                                         \
+    if (uMsg == WM_NOTIFY && static_cast<UINT>(cd) == reinterpret_cast<LPNMHDR>(lParam)->code) {              \
+        bHandled = TRUE;                                                                                      \
+        lResult = func(static_cast<int>(wParam), reinterpret_cast<LPNMHDR>(lParam), bHandled);                \
+        if (bHandled)                                                                                         \
+            return TRUE;                                                                                      \
+    }
+
+#define CHAIN_MSG_MAP(theChainClass)                                                                          \
+    {                                                                                                         \
+        if (theChainClass::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult))                         \
+            return TRUE;                                                                                      \
+    }
+
+#define CHAIN_MSG_MAP_ALT(theChainClass, msgMapID)                                                            \
+    {                                                                                                         \
+        if (theChainClass::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, msgMapID))               \
+            return TRUE;                                                                                      \
+    }
+
+#define CHAIN_MSG_MAP_MEMBER(theChainMember)                                                                  \
+    {                                                                                                         \
+        if ((theChainMember).ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult))                       \
+            return TRUE;                                                                                      \
+    }
+
+#define END_MSG_MAP()                                                                                         \
+    break;                                                                                                    \
+    default:                                                                                                  \
+        break;                                                                                                \
+        }                                                                                                     \
+        return FALSE;                                                                                         \
+        }
+
+// Default styles of an implementation class: used when Create is given 0.
+template <DWORD t_dwStyle = 0, DWORD t_dwExStyle = 0> class CWinTraits {
+public:
+    static DWORD GetWndStyle(DWORD dwStyle) { return dwStyle == 0 ? t_dwStyle : dwStyle; }
+    static DWORD GetWndExStyle(DWORD dwExStyle) { return dwExStyle == 0 ? t_dwExStyle : dwExStyle; }
+};
+// Styles added to whatever Create is given.
+template <DWORD t_dwStyle = 0, DWORD t_dwExStyle = 0, class TWinTraits = CWinTraits<>> class CWinTraitsOR {
+public:
+    static DWORD GetWndStyle(DWORD dwStyle) { return dwStyle | t_dwStyle | TWinTraits::GetWndStyle(dwStyle); }
+    static DWORD GetWndExStyle(DWORD dwExStyle) {
+        return dwExStyle | t_dwExStyle | TWinTraits::GetWndExStyle(dwExStyle);
+    }
+};
+using CControlWinTraits = CWinTraits<WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0>;
+using CFrameWinTraits =
+    CWinTraits<WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_APPWINDOW | WS_EX_WINDOWEDGE>;
+using CMDIChildWinTraits = CWinTraits<WS_OVERLAPPEDWINDOW | WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+                                      WS_EX_MDICHILD>;
+using CNullTraits = CWinTraits<0, 0>;
+
+// The window class of an implementation class, registered on first use. With an original class name
+// it superclasses that class: same class data, our procedure, the original procedure as the super
+// procedure.
+struct CWndClassInfo {
+    WNDCLASSEXW m_wc;
+    LPCWSTR m_lpszOrigName;
+    WNDPROC pWndProc;
+    ATOM m_atom;
+    wchar_t m_szAutoName[40];
+
+    ATOM Register(WNDPROC* pProc) {
+        static std::mutex lock;
+        std::lock_guard<std::mutex> g(lock);
+        if (m_atom == 0) {
+            WNDCLASSEXW wc = m_wc;
+            if (m_lpszOrigName) {
+                WNDCLASSEXW orig{};
+                if (!::GetClassInfoExW(nullptr, m_lpszOrigName, &orig))
+                    return 0;
+                pWndProc = orig.lpfnWndProc;
+                wc = orig;
+                wc.cbSize = sizeof(WNDCLASSEXW);
+                wc.lpfnWndProc = m_wc.lpfnWndProc;
+                wc.lpszClassName = m_wc.lpszClassName;
+            }
+            if (!wc.lpszClassName) {
+                std::swprintf(m_szAutoName, sizeof(m_szAutoName) / sizeof(wchar_t), L"Dtm:%p",
+                              static_cast<void*>(this));
+                wc.lpszClassName = m_szAutoName;
+            }
+            m_wc.lpszClassName = wc.lpszClassName;
+            m_atom = ::RegisterClassExW(&wc);
+            if (!m_atom) {
+                WNDCLASSEXW existing{};
+                m_atom = static_cast<ATOM>(::GetClassInfoExW(nullptr, wc.lpszClassName, &existing));
+            }
+        }
+        if (m_lpszOrigName && pProc)
+            *pProc = pWndProc;
+        return m_atom;
+    }
+};
+
+#define DECLARE_WND_CLASS_EX(WndClassName, style, bkgnd)                                                      \
+    static CWndClassInfo& GetWndClassInfo() {                                                                 \
+        static CWndClassInfo wc = {{sizeof(WNDCLASSEXW), (style), StartWindowProc, 0, 0, nullptr, nullptr,   \
+                                    nullptr, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>((bkgnd) + 1)),      \
+                                    nullptr, (WndClassName), nullptr},                                        \
+                                   nullptr,                                                                   \
+                                   nullptr,                                                                   \
+                                   0,                                                                         \
+                                   {}};                                                                       \
+        return wc;                                                                                            \
+    }
+
+#define DECLARE_WND_CLASS(WndClassName) DECLARE_WND_CLASS_EX(WndClassName, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, 5)
+
+#define DECLARE_WND_SUPERCLASS(WndClassName, OrigWndClassName)                                                \
+    static CWndClassInfo& GetWndClassInfo() {                                                                 \
+        static CWndClassInfo wc = {{sizeof(WNDCLASSEXW), 0, StartWindowProc, 0, 0, nullptr, nullptr, nullptr, \
+                                    nullptr, nullptr, (WndClassName), nullptr},                               \
+                                   (OrigWndClassName),                                                        \
+                                   nullptr,                                                                   \
+                                   0,                                                                         \
+                                   {}};                                                                       \
+        return wc;                                                                                            \
+    }
+
+// The part of a window implementation that does not depend on its base or traits: the object bound
+// to a window and the routing of that window's messages.
+template <class TBase = CWindow> class CWindowImplRoot : public TBase, public CMessageMap {
+public:
+    CWindowImplRoot() = default;
+    ~CWindowImplRoot() override = default;
+
+    // The message being handled (innermost), null between messages.
+    const MSG* m_pCurrentMsg = nullptr;
+    DWORD m_dwState = 0;
+    enum { WINSTATE_DESTROYED = 0x00000001 };
+
+    // The "handled" flag of the extended message maps.
+    BOOL IsMsgHandled() const { return m_bMsgHandled; }
+    void SetMsgHandled(BOOL handled) { m_bMsgHandled = handled; }
+
+protected:
+    BOOL m_bMsgHandled = TRUE;
+};
+
+// The window-procedure side of CWindowImpl: subclassing, the super procedure, the final message.
+template <class TBase = CWindow, class TWinTraits = CControlWinTraits>
+class CWindowImplBaseT : public CWindowImplRoot<TBase> {
+public:
+    using Root = CWindowImplRoot<TBase>;
+    WNDPROC m_pfnSuperWindowProc = ::DefWindowProcW;
+
+    static DWORD GetWndStyle(DWORD dwStyle) { return TWinTraits::GetWndStyle(dwStyle); }
+    static DWORD GetWndExStyle(DWORD dwExStyle) { return TWinTraits::GetWndExStyle(dwExStyle); }
+
+    virtual WNDPROC GetWindowProc() { return WindowProc; }
+    // Called after WM_NCDESTROY, once the window is gone and m_hWnd is null.
+    virtual void OnFinalMessage(HWND /*hWnd*/) {}
+
+    LRESULT DefWindowProc(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+        return ::CallWindowProcW(m_pfnSuperWindowProc, this->m_hWnd, uMsg, wParam, lParam);
+    }
+    LRESULT DefWindowProc() {
+        const MSG* msg = this->m_pCurrentMsg;
+        return msg ? DefWindowProc(msg->message, msg->wParam, msg->lParam) : 0;
+    }
+
+    // Routes an existing window's messages to this object; FALSE when it already has an object or
+    // the window does not exist.
+    BOOL SubclassWindow(HWND hWnd) {
+        if (this->m_hWnd || !::IsWindow(hWnd) || ::GetPropW(hWnd, PropName()))
+            return FALSE;
+        ::SetPropW(hWnd, PropName(), static_cast<CMessageMap*>(this));
+        this->m_hWnd = hWnd;
+        m_pfnSuperWindowProc = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GetWindowProc())));
+        return TRUE;
+    }
+    // Gives the window back its previous procedure; null when someone subclassed it after us (and
+    // bForce is not set) or nothing is subclassed.
+    HWND UnsubclassWindow(BOOL bForce = FALSE) {
+        if (!this->m_hWnd)
+            return nullptr;
+        WNDPROC ours = GetWindowProc();
+        auto current = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(this->m_hWnd, GWLP_WNDPROC));
+        if (current != ours && !bForce)
+            return nullptr;
+        ::SetWindowLongPtrW(this->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuperWindowProc));
+        ::RemovePropW(this->m_hWnd, PropName());
+        m_pfnSuperWindowProc = ::DefWindowProcW;
+        HWND h = this->m_hWnd;
+        this->m_hWnd = nullptr;
+        return h;
+    }
+
+    static LPCWSTR PropName() { return L"DtmWindowImplObject"; }
+
+    // The procedure of the window class: binds the object Create handed over to the new window.
+    static LRESULT StartWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+        auto* self = static_cast<CWindowImplBaseT*>(win32::TakeCreatingWindowObject());
+        if (!self)
+            return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
+        self->m_hWnd = hWnd;
+        ::SetPropW(hWnd, PropName(), static_cast<CMessageMap*>(self));
+        ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(self->GetWindowProc()));
+        return self->GetWindowProc()(hWnd, uMsg, wParam, lParam);
+    }
+
+    static LRESULT WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+        auto* map = static_cast<CMessageMap*>(::GetPropW(hWnd, PropName()));
+        auto* self = dynamic_cast<CWindowImplBaseT*>(map);
+        if (!self)
+            return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
+        MSG msg{hWnd, uMsg, wParam, lParam, 0, {0, 0}};
+        const MSG* previous = self->m_pCurrentMsg;
+        self->m_pCurrentMsg = &msg;
+        LRESULT lRes = 0;
+        BOOL handled = self->ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lRes, 0);
+        self->m_pCurrentMsg = previous;
+        if (uMsg == WM_NCDESTROY) {
+            if (!handled)
+                lRes = self->DefWindowProc(uMsg, wParam, lParam);
+            self->m_dwState |= Root::WINSTATE_DESTROYED;
+        } else if (!handled) {
+            lRes = self->DefWindowProc(uMsg, wParam, lParam);
+        }
+        if ((self->m_dwState & Root::WINSTATE_DESTROYED) && !previous) {
+            self->m_dwState &= ~Root::WINSTATE_DESTROYED;
+            ::RemovePropW(hWnd, PropName());
+            self->m_hWnd = nullptr;
+            self->m_pfnSuperWindowProc = ::DefWindowProcW;
+            self->OnFinalMessage(hWnd); // may delete self
+        }
+        return lRes;
+    }
+
+protected:
+    HWND CreateImpl(HWND hWndParent, _U_RECT rect, LPCWSTR szWindowName, DWORD dwStyle, DWORD dwExStyle,
+                    _U_MENUorID MenuOrID, ATOM atom, LPVOID lpCreateParam) {
+        if (atom == 0 || this->m_hWnd)
+            return nullptr;
+        if (!rect.m_lpRect)
+            rect.m_lpRect = &CWindow::rcDefault;
+        win32::SetCreatingWindowObject(this);
+        HWND hWnd = ::CreateWindowExW(dwExStyle, MAKEINTATOM(atom), szWindowName, dwStyle, rect.m_lpRect->left,
+                                      rect.m_lpRect->top, rect.m_lpRect->right - rect.m_lpRect->left,
+                                      rect.m_lpRect->bottom - rect.m_lpRect->top, hWndParent, MenuOrID.m_hMenu,
+                                      nullptr, lpCreateParam);
+        win32::TakeCreatingWindowObject(); // in case no message reached the class procedure
+        return hWnd;
+    }
+};
+
+// The window implementation a class derives from: class T declares its map with BEGIN_MSG_MAP and
+// optionally its class with DECLARE_WND_CLASS / DECLARE_WND_SUPERCLASS. Over a control wrapper as
+// TBase (whose GetWndClassName names a class) the implementation superclasses that class.
+template <class T, class TBase = CWindow, class TWinTraits = CControlWinTraits>
+class CWindowImpl : public CWindowImplBaseT<TBase, TWinTraits> {
+public:
+    using Base = CWindowImplBaseT<TBase, TWinTraits>;
+    using Base::StartWindowProc;
+
+    DECLARE_WND_CLASS(nullptr)
+
+    HWND Create(HWND hWndParent, _U_RECT rect = nullptr, LPCWSTR szWindowName = nullptr, DWORD dwStyle = 0,
+                DWORD dwExStyle = 0, _U_MENUorID MenuOrID = 0U, LPVOID lpCreateParam = nullptr) {
+        CWndClassInfo& info = T::GetWndClassInfo();
+        if (!info.m_lpszOrigName)
+            info.m_lpszOrigName = TBase::GetWndClassName();
+        ATOM atom = info.Register(&this->m_pfnSuperWindowProc);
+        dwStyle = T::GetWndStyle(dwStyle);
+        dwExStyle = T::GetWndExStyle(dwExStyle);
+        return Base::CreateImpl(hWndParent, rect, szWindowName, dwStyle, dwExStyle, MenuOrID, atom, lpCreateParam);
+    }
+};

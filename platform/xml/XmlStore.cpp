@@ -1,0 +1,194 @@
+#include "platform/xml/XmlStore.h"
+
+#include "platform/xml/DomNode.h"
+
+#include <cstring>
+
+namespace xml::detail {
+
+namespace {
+constexpr const char* kLimboName = "#limbo";
+constexpr const char* kHolderName = "#attr";
+
+bool DeclaresPrefix(std::string_view attrName, std::string_view prefix) {
+    if (prefix.empty())
+        return attrName == "xmlns";
+    return attrName.size() == prefix.size() + 6 && attrName.substr(0, 6) == "xmlns:" && attrName.substr(6) == prefix;
+}
+} // namespace
+
+std::string_view PrefixOf(std::string_view qname) {
+    size_t c = qname.find(':');
+    return c == std::string_view::npos ? std::string_view() : qname.substr(0, c);
+}
+
+std::string_view LocalOf(std::string_view qname) {
+    size_t c = qname.find(':');
+    return c == std::string_view::npos ? qname : qname.substr(c + 1);
+}
+
+void CXmlStore::MoveCreatedNamespace(const void* from, const void* to) {
+    if (m_createdNs.empty())
+        return;
+    auto it = m_createdNs.find(from);
+    if (it == m_createdNs.end())
+        return;
+    std::string uri = std::move(it->second);
+    m_createdNs.erase(it);
+    m_createdNs[to] = std::move(uri);
+}
+
+std::string_view CXmlStore::ResolvePrefix(pugi::xml_node e, std::string_view prefix, bool* found) const {
+    if (found)
+        *found = true;
+    for (pugi::xml_node n = e; n && n.type() == pugi::node_element && !IsLimbo(n); n = n.parent()) {
+        if (const std::string* ns = CreatedNamespace(n.internal_object()); ns && PrefixOf(n.name()) == prefix)
+            return *ns;
+        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+            std::string_view name = a.name();
+            if (name.size() >= 5 && name[0] == 'x' && DeclaresPrefix(name, prefix))
+                return a.value();
+            if (!prefix.empty())
+                if (const std::string* ns = CreatedNamespace(a.internal_object()); ns && PrefixOf(name) == prefix)
+                    return *ns;
+        }
+    }
+    if (prefix == "xml")
+        return kXmlNamespace;
+    if (found)
+        *found = false;
+    return {};
+}
+
+std::string_view CXmlStore::NamespaceOf(const NodeRef& n) const {
+    if (n.attr) {
+        if (const std::string* ns = CreatedNamespace(n.attr.internal_object()))
+            return *ns;
+        std::string_view name = n.attr.name();
+        if (name == "xmlns" || name.substr(0, 6) == "xmlns:")
+            return kXmlnsNamespace;
+        std::string_view prefix = PrefixOf(name);
+        if (prefix.empty())
+            return {};
+        return ResolvePrefix(n.node, prefix);
+    }
+    if (n.node.type() != pugi::node_element)
+        return {};
+    if (const std::string* ns = CreatedNamespace(n.node.internal_object()))
+        return *ns;
+    return ResolvePrefix(n.node, PrefixOf(n.node.name()));
+}
+
+pugi::xml_node CXmlStore::Limbo() {
+    if (!m_limbo) {
+        m_limbo = doc.append_child(pugi::node_element);
+        m_limbo.set_name(kLimboName);
+    }
+    return m_limbo;
+}
+
+pugi::xml_node CXmlStore::TopOf(pugi::xml_node n) const {
+    pugi::xml_node root = doc.root();
+    if (n == root)
+        return n;
+    while (n && n.parent() != root)
+        n = n.parent();
+    return n;
+}
+
+pugi::xml_node CXmlStore::DetachedTopOf(pugi::xml_node n) const {
+    while (n && n.parent() != m_limbo)
+        n = n.parent();
+    return n;
+}
+
+void CXmlStore::Discard(pugi::xml_node n) {
+    if (!n || IsLimbo(n) || n == doc.root())
+        return;
+    pugi::xml_node limbo = Limbo();
+    if (n.parent() != limbo)
+        limbo.append_move(n);
+    Collect(n);
+}
+
+pugi::xml_node CXmlStore::NewAttributeHolder() {
+    pugi::xml_node h = Limbo().append_child(pugi::node_element);
+    h.set_name(kHolderName);
+    return h;
+}
+
+bool CXmlStore::IsAttributeHolder(pugi::xml_node n) const {
+    return n && n.parent() == m_limbo && m_limbo && std::strcmp(n.name(), kHolderName) == 0;
+}
+
+NodeRef CXmlStore::DetachAttribute(NodeRef a) {
+    if (IsAttributeHolder(a.node))
+        return a;
+    pugi::xml_node holder = NewAttributeHolder();
+    pugi::xml_attribute copy = holder.append_copy(a.attr);
+    NodeRef moved{holder, copy};
+    MoveCreatedNamespace(a.attr.internal_object(), copy.internal_object());
+    if (CDomNode* w = Find(a.Key())) {
+        Unregister(a.Key());
+        Register(moved.Key(), w);
+        w->SetRef(moved);
+    }
+    pugi::xml_node owner = a.node;
+    owner.remove_attribute(a.attr);
+    Collect(holder);
+    return moved;
+}
+
+bool CXmlStore::IsReferenced(pugi::xml_node n) const {
+    if (m_wrappers.empty())
+        return false;
+    bool found = false;
+    WalkSubtree(
+        *this, n, [&](pugi::xml_node x) { found = found || m_wrappers.count(x.internal_object()) != 0; },
+        [&](pugi::xml_node, pugi::xml_attribute a) { found = found || m_wrappers.count(a.internal_object()) != 0; });
+    return found;
+}
+
+void CXmlStore::Collect(pugi::xml_node top) {
+    if (!top || top.parent() != m_limbo)
+        return;
+    if (m_pins > 0) {
+        m_collectPending = true;
+        return;
+    }
+    if (!IsReferenced(top))
+        Erase(top);
+}
+
+void CXmlStore::PurgeKeys(pugi::xml_node n) {
+    if (m_createdNs.empty())
+        return;
+    WalkSubtree(
+        *this, n, [&](pugi::xml_node x) { m_createdNs.erase(x.internal_object()); },
+        [&](pugi::xml_node, pugi::xml_attribute a) { m_createdNs.erase(a.internal_object()); });
+}
+
+void CXmlStore::Erase(pugi::xml_node n) {
+    PurgeKeys(n);
+    n.parent().remove_child(n);
+}
+
+void CXmlStore::EraseAttribute(pugi::xml_node e, pugi::xml_attribute a) {
+    if (!m_createdNs.empty())
+        m_createdNs.erase(a.internal_object());
+    e.remove_attribute(a);
+}
+
+void CXmlStore::ReleasePin() {
+    if (--m_pins > 0 || !m_collectPending || !m_limbo)
+        return;
+    m_collectPending = false;
+    for (pugi::xml_node c = m_limbo.first_child(); c;) {
+        pugi::xml_node next = c.next_sibling();
+        if (!IsReferenced(c))
+            Erase(c);
+        c = next;
+    }
+}
+
+} // namespace xml::detail

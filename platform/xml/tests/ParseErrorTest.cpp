@@ -1,0 +1,151 @@
+#include "platform/xml/tests/XmlTestSupport.h"
+
+#include <filesystem>
+#include <fstream>
+
+using namespace xmltest;
+
+namespace {
+
+struct Failure {
+    HRESULT hr = S_OK;
+    VARIANT_BOOL ok = VARIANT_TRUE;
+    long code = 0, line = 0, linepos = 0, filepos = 0;
+    std::wstring reason, srcText, url;
+    bool hasRoot = true;
+};
+
+Failure LoadFailure(IXMLDOMDocument2* doc, const std::wstring& text) {
+    Failure f;
+    f.hr = doc->loadXML(CComBSTR(text), &f.ok);
+    CComPtr<IXMLDOMParseError> e;
+    EXPECT_EQ(doc->get_parseError(&e), S_OK);
+    e->get_errorCode(&f.code);
+    e->get_line(&f.line);
+    e->get_linepos(&f.linepos);
+    e->get_filepos(&f.filepos);
+    CComBSTR reason, src, url;
+    e->get_reason(&reason);
+    e->get_srcText(&src);
+    e->get_url(&url);
+    f.reason = reason.str();
+    f.srcText = src.str();
+    f.url = url.str();
+    CComPtr<IXMLDOMElement> root;
+    doc->get_documentElement(&root);
+    f.hasRoot = root != nullptr;
+    return f;
+}
+
+} // namespace
+
+TEST(ParseError, UnclosedElementReportsWhereAndWhat) {
+    auto doc = NewDocument();
+    Failure f = LoadFailure(doc, L"<a>\n  <b>text</b>\n  <c>");
+    EXPECT_EQ(f.hr, S_FALSE);
+    EXPECT_EQ(f.ok, VARIANT_FALSE);
+    EXPECT_EQ(f.code, xml::errors::kUnclosedTags);
+    EXPECT_NE(f.reason.find(L"a, c"), std::wstring::npos) << std::string(f.reason.begin(), f.reason.end());
+    EXPECT_EQ(f.line, 3);
+    EXPECT_EQ(f.linepos, 6);
+    EXPECT_EQ(f.filepos, 23);
+    EXPECT_EQ(f.srcText, L"  <c>");
+    EXPECT_FALSE(f.hasRoot); // a failed load leaves the document empty
+}
+
+TEST(ParseError, EachKindHasItsOwnCode) {
+    struct Case {
+        const wchar_t* text;
+        long code;
+        long line, linepos;
+    } cases[] = {
+        {L"<a><b></a>", xml::errors::kEndTagMismatch, 1, 9},
+        {L"", xml::errors::kMissingRoot, 1, 1},
+        {L"<!-- only -->", xml::errors::kMissingRoot, 1, 14},
+        {L"<a/>\n<b/>", xml::errors::kMultipleRoots, 2, 2},
+        {L"<a x='1' x='2'/>", xml::errors::kDuplicateAttribute, 1, 2},
+        {L"<a><p:b/></a>", xml::errors::kUndeclaredPrefix, 1, 5},
+        {L"<a q:x='1'/>", xml::errors::kUndeclaredPrefix, 1, 2},
+        {L"<a>&nbsp;</a>", xml::errors::kUndefinedEntity, 1, 4},
+        {L"<a>fish & chips</a>", xml::errors::kBadReference, 1, 9},
+        {L"<a b=c/>", xml::errors::kBadAttribute, 0, 0},
+        {L"<1a/>", xml::errors::kBadNameChar, 0, 0},
+    };
+    for (const auto& c : cases) {
+        auto doc = NewDocument();
+        Failure f = LoadFailure(doc, c.text);
+        std::wstring wide = c.text;
+        std::string where(wide.begin(), wide.end());
+        EXPECT_EQ(f.ok, VARIANT_FALSE) << where;
+        EXPECT_EQ(f.code, c.code) << where;
+        EXPECT_FALSE(f.reason.empty()) << where;
+        if (c.line) {
+            EXPECT_EQ(f.line, c.line) << where;
+            EXPECT_EQ(f.linepos, c.linepos) << where;
+        }
+    }
+}
+
+TEST(ParseError, SuccessClearsTheError) {
+    auto doc = NewDocument();
+    LoadFailure(doc, L"<a>");
+    Failure ok = LoadFailure(doc, L"<a/>");
+    EXPECT_EQ(ok.ok, VARIANT_TRUE);
+    EXPECT_EQ(ok.code, 0);
+    EXPECT_TRUE(ok.reason.empty());
+}
+
+TEST(ParseError, MissingFileNamesTheUrl) {
+    auto doc = NewDocument();
+    VARIANT_BOOL ok = VARIANT_TRUE;
+    EXPECT_EQ(doc->load(CComVariant(L"/nonexistent/dir/file.xml"), &ok), S_FALSE);
+    EXPECT_EQ(ok, VARIANT_FALSE);
+    CComPtr<IXMLDOMParseError> e;
+    doc->get_parseError(&e);
+    long code;
+    e->get_errorCode(&code);
+    EXPECT_EQ(code, xml::errors::kObjectNotFound);
+    CComBSTR url;
+    e->get_url(&url);
+    EXPECT_EQ(url.str(), L"/nonexistent/dir/file.xml");
+    EXPECT_EQ(doc->load(CComVariant(L"http://example.invalid/x.xml"), &ok), S_FALSE);
+}
+
+TEST(ParseError, DocumentTypesAreAcceptedAndEntitiesNeverFetched) {
+    char tmpl[] = "/tmp/xmlentXXXXXX";
+    std::string dir = mkdtemp(tmpl);
+    std::string secret = dir + "/secret.txt";
+    std::ofstream(secret) << "SECRET";
+    std::wstring wsecret(secret.begin(), secret.end());
+
+    auto doc = Load(L"<!DOCTYPE a [<!ENTITY inner 'in&amp;side'><!ENTITY ext SYSTEM 'file://" + wsecret +
+                    L"'><!ELEMENT a ANY>]><a v='&inner;'>&inner;|&ext;|&amp;inner;</a>");
+    EXPECT_EQ(Text(Root(doc)), L"in&side||&inner;");
+    CComVariant v;
+    Root(doc)->getAttribute(CComBSTR(L"v"), &v);
+    EXPECT_EQ(std::wstring(com::BstrView(v.bstrVal)), L"in&side");
+    EXPECT_EQ(Xml(doc).find(L"SECRET"), std::wstring::npos);
+    EXPECT_EQ(Xml(doc).find(L"DOCTYPE"), std::wstring::npos);
+
+    // Nested expansion is bounded.
+    std::wstring bomb = L"<!DOCTYPE a [<!ENTITY e0 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx'>";
+    for (int i = 1; i < 8; ++i) {
+        std::wstring prev = L"&e" + std::to_wstring(i - 1) + L";";
+        std::wstring body;
+        for (int k = 0; k < 10; ++k)
+            body += prev;
+        bomb += L"<!ENTITY e" + std::to_wstring(i) + L" '" + body + L"'>";
+    }
+    bomb += L"]><a>&e7;</a>";
+    Failure f = LoadFailure(NewDocument(), bomb);
+    EXPECT_EQ(f.code, xml::errors::kEntityLimit);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ParseError, WhitespaceIsKeptWhenAsked) {
+    auto doc = NewDocument();
+    doc->put_preserveWhiteSpace(VARIANT_TRUE);
+    VARIANT_BOOL ok;
+    ASSERT_EQ(doc->loadXML(CComBSTR(L"<a>\n <b/>\n</a>"), &ok), S_OK);
+    EXPECT_EQ(Xml(doc), L"<a>\n <b/>\n</a>\r\n");
+}

@@ -1,0 +1,152 @@
+#include "platform/com/ErrorInfo.h"
+#include "platform/xml/tests/XmlTestSupport.h"
+
+using namespace xmltest;
+using Names = std::vector<std::wstring>;
+
+namespace {
+
+// A default-namespace FDT-like document that also writes the fdt prefix.
+const wchar_t* kFdt = L"<FDT xmlns='urn:fdt' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
+                      L"<DtmDevice fdt:tag='T1' byteLength='4'>"
+                      L"<fdt:VersionInformation name='v1'/>"
+                      L"<fdt:DtmVariables><fdt:DtmVariable fdt:name='a'/><fdt:DtmVariable fdt:name='b'/></fdt:DtmVariables>"
+                      L"</DtmDevice></FDT>";
+
+const wchar_t* kList = L"<root>"
+                       L"<item id='1' kind='x'>one</item>"
+                       L"<item id='2' kind=\"it's\">two</item>"
+                       L"<group><item id='3'>three</item><name>g</name></group>"
+                       L"<other id='4'/>"
+                       L"</root>";
+
+} // namespace
+
+TEST(Query, UnprefixedNamesMatchAsWrittenWhateverTheDefaultNamespace) {
+    auto doc = Load(kFdt);
+    EXPECT_EQ(Select(doc, L"/FDT/DtmDevice"), Names{L"DtmDevice"});
+    EXPECT_EQ(Select(doc, L"//DtmDevice/@byteLength"), Names{L"@byteLength=4"});
+    // "VersionInformation" is written with its prefix, so the bare name does not match it.
+    EXPECT_TRUE(Select(doc, L"//VersionInformation").empty());
+}
+
+TEST(Query, UndeclaredPrefixMatchesThePrefixWrittenInTheDocument) {
+    auto doc = Load(kFdt);
+    EXPECT_EQ(Select(doc, L"/FDT/DtmDevice/@fdt:tag"), Names{L"@fdt:tag=T1"});
+    EXPECT_EQ(Select(doc, L"//fdt:VersionInformation/@name"), Names{L"@name=v1"});
+    EXPECT_EQ(Select(doc, L".//fdt:DtmVariable").size(), 2u);
+    EXPECT_TRUE(Select(doc, L"//x:VersionInformation").empty());
+}
+
+TEST(Query, DeclaredPrefixMatchesByNamespaceUri) {
+    auto doc = Load(kFdt);
+    ASSERT_EQ(doc->setProperty(CComBSTR(L"SelectionNamespaces"),
+                               CComVariant(L"xmlns:f='x-schema:FDTDataTypesSchema.xml' xmlns:d=\"urn:fdt\"")),
+              S_OK);
+    EXPECT_EQ(Select(doc, L"//f:VersionInformation"), Names{L"fdt:VersionInformation"});
+    EXPECT_EQ(Select(doc, L"/d:FDT/d:DtmDevice/@f:tag"), Names{L"@fdt:tag=T1"});
+    EXPECT_EQ(Select(doc, L"//f:*").size(), 4u);
+    // A declaration wins over the document's own prefix: fdt now names another URI.
+    ASSERT_EQ(doc->setProperty(CComBSTR(L"SelectionNamespaces"), CComVariant(L"xmlns:fdt='urn:other'")), S_OK);
+    EXPECT_TRUE(Select(doc, L"//fdt:VersionInformation").empty());
+}
+
+TEST(Query, PathsPredicatesIndexesAndUnions) {
+    auto doc = Load(kList);
+    struct Case {
+        const wchar_t* query;
+        Names expected;
+    } cases[] = {
+        {L"/root/item", {L"item", L"item"}},
+        {L"//item", {L"item", L"item", L"item"}},
+        {L"/root/*", {L"item", L"item", L"group", L"other"}},
+        {L"//item[0]", {L"item", L"item"}}, // the first item child of each parent
+        {L"/root/item[1]/@id", {L"@id=2"}},
+        {L"//item[@id='3']", {L"item"}},
+        {L"//item[@kind=\"it's\"]/@id", {L"@id=2"}},
+        {L"//item[@kind='x' and @id='1']/@id", {L"@id=1"}},
+        {L"//item[@id='1' or @id='3']/@id", {L"@id=1", L"@id=3"}},
+        {L"//item[not(@kind)]/@id", {L"@id=3"}},
+        {L"//*[@id='4']", {L"other"}},
+        {L"//group[name='g']/item/@id", {L"@id=3"}},
+        {L"//item[.='two']/@id", {L"@id=2"}},
+        {L"//group/item/../name", {L"name"}},
+        {L"//other/@*", {L"@id=4"}},
+        {L"//item[@id='2']/text()", {L"#text=two"}},
+        {L"//other | //item[@id='1']", {L"item", L"other"}}, // document order
+        {L"(//other|//group)/@id", {L"@id=4"}},
+        {L"(//item)[2]/@id", {L"@id=3"}},
+        {L"//item[@id='1'] | //item[@id='1']", {L"item"}},
+        {L"//item[@id $eq$ '2' $and$ $not$ @missing]/@id", {L"@id=2"}},
+        {L"//nothing", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Select(doc, c.query), c.expected) << std::wstring(c.query).c_str();
+}
+
+TEST(Query, RelativeQueriesStartAtTheContextNode) {
+    auto doc = Load(kList);
+    CComPtr<IXMLDOMNode> group = SelectOne(doc, L"//group");
+    ASSERT_TRUE(group);
+    EXPECT_EQ(Select(group, L"item/@id"), Names{L"@id=3"});
+    EXPECT_EQ(Select(group, L"./item"), Names{L"item"});
+    EXPECT_EQ(Select(group, L".//item").size(), 1u);
+    EXPECT_EQ(Select(group, L"."), Names{L"group"});
+    EXPECT_EQ(Select(group, L"../@*").size(), 0u);
+    EXPECT_EQ(Select(group, L"//item").size(), 3u); // "//" starts at the document
+    EXPECT_EQ(Select(group, L"/root"), Names{L"root"});
+}
+
+TEST(Query, SelectSingleNodeGivesTheFirstInDocumentOrderOrSFalse) {
+    auto doc = Load(kList);
+    CComPtr<IXMLDOMNode> n;
+    ASSERT_EQ(doc->selectSingleNode(CComBSTR(L"//item | //other"), &n), S_OK);
+    EXPECT_EQ(Text(n), L"one");
+    CComPtr<IXMLDOMNode> none;
+    EXPECT_EQ(doc->selectSingleNode(CComBSTR(L"//missing"), &none), S_FALSE);
+    EXPECT_EQ(none.p, nullptr);
+}
+
+TEST(Query, XPathLanguageCountsFromOne) {
+    auto doc = Load(kList);
+    ASSERT_EQ(doc->setProperty(CComBSTR(L"SelectionLanguage"), CComVariant(L"XPath")), S_OK);
+    EXPECT_EQ(Select(doc, L"/root/item[1]/@id"), Names{L"@id=1"});
+    EXPECT_EQ(Select(doc, L"/root/item[last()]/@id"), Names{L"@id=2"});
+    EXPECT_EQ(Select(doc, L"//item[contains(., 'hr')]/@id"), Names{L"@id=3"});
+    EXPECT_EQ(doc->setProperty(CComBSTR(L"SelectionLanguage"), CComVariant(L"Other")), E_FAIL);
+}
+
+TEST(Query, MalformedQueriesFailWithAnErrorObject) {
+    auto doc = Load(kList);
+    const wchar_t* bad[] = {
+        L"//item[@id='1'",      // unclosed predicate
+        L"//item[@kind='it's']", // the quote ends the literal; the rest does not parse
+        L"//item[@id='1]",      // unterminated literal
+        L"///item",             // empty step
+        L"//item[unknown()]",   // unknown function
+        L"'text'",              // not a node set
+        L"",
+        L"//item/",
+    };
+    for (const wchar_t* q : bad) {
+        CComPtr<IXMLDOMNodeList> list;
+        EXPECT_EQ(doc->selectNodes(CComBSTR(q), &list), E_FAIL) << std::wstring(q).c_str();
+        EXPECT_EQ(list.p, nullptr);
+        CComPtr<IErrorInfo> info;
+        ASSERT_EQ(GetErrorInfo(0, &info), S_OK) << std::wstring(q).c_str();
+        CComBSTR description;
+        info->GetDescription(&description);
+        EXPECT_FALSE(description.view().empty());
+    }
+    CComPtr<IXMLDOMNode> n;
+    EXPECT_EQ(doc->selectSingleNode(CComBSTR(L"//item[@id="), &n), E_FAIL);
+}
+
+TEST(Query, InvalidSelectionNamespacesAreRefused) {
+    auto doc = Load(kList);
+    EXPECT_EQ(doc->setProperty(CComBSTR(L"SelectionNamespaces"), CComVariant(L"xmlns:p=uri")), E_FAIL);
+    EXPECT_EQ(doc->setProperty(CComBSTR(L"SelectionNamespaces"), CComVariant(L"xmlns:p='u' junk")), E_FAIL);
+    CComVariant v;
+    ASSERT_EQ(doc->getProperty(CComBSTR(L"SelectionNamespaces"), &v), S_OK);
+    EXPECT_EQ(std::wstring(com::BstrView(v.bstrVal)), L"");
+}
