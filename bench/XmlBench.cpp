@@ -13,15 +13,16 @@ namespace {
 // A default-namespace FDT document with fdt-prefixed data, about 200 KB.
 const std::wstring& Document() {
     static const std::wstring text = [] {
-        std::wstring s = L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                         L"<FDT xmlns=\"x-schema:DTMParameterSchema.xml\" "
-                         L"xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" fdt:dataSetState=\"allDataLoaded\">\n"
-                         L"<DtmDevice fdt:tag=\"PT-101\" fdt:id=\"dev1\">\n<fdt:DtmVariables>\n";
+        std::wstring s =
+            L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            L"<FDT xmlns=\"x-schema:DTMParameterSchema.xml\" "
+            L"xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" fdt:dataSetState=\"allDataLoaded\">\n"
+            L"<DtmDevice fdt:tag=\"PT-101\" fdt:id=\"dev1\">\n<fdt:DtmVariables>\n";
         for (int i = 0; s.size() < 200 * 1024; ++i) {
             std::wstring n = std::to_wstring(i);
-            s += L"<fdt:DtmVariable fdt:name=\"Variable" + n + L"\" fdt:descriptor=\"Parameter &amp; value " + n +
-                 L"\">\n  <fdt:Value><fdt:Variant><fdt:NumberData fdt:dataType=\"float\" fdt:value=\"" + n +
-                 L".25\"/></fdt:Variant></fdt:Value>\n  <fdt:StatusInformation fdt:writeAccess=\"" +
+            s += L"<fdt:DtmVariable fdt:name=\"Variable" + n + L"\" fdt:descriptor=\"Parameter &amp; value " +
+                 n + L"\">\n  <fdt:Value><fdt:Variant><fdt:NumberData fdt:dataType=\"float\" fdt:value=\"" +
+                 n + L".25\"/></fdt:Variant></fdt:Value>\n  <fdt:StatusInformation fdt:writeAccess=\"" +
                  (i % 3 ? L"1" : L"0") + L"\"/>\n  <Parameter id=\"p" + n + L"\">text " + n +
                  L"</Parameter>\n</fdt:DtmVariable>\n";
         }

@@ -41,7 +41,9 @@ void OutputDebugStringA(LPCSTR lpOutputString) {
         Emit(text::FromAnsi(lpOutputString));
 }
 
-BOOL IsDebuggerPresent() { return FALSE; }
+BOOL IsDebuggerPresent() {
+    return FALSE;
+}
 
 namespace win32 {
 void SetDebugOutputSinkForTest(std::function<void(std::wstring_view)> sink) {

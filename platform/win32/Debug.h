@@ -9,7 +9,9 @@
 void OutputDebugStringW(LPCWSTR lpOutputString);
 // The text is taken as Windows-1252, as the ANSI form does.
 void OutputDebugStringA(LPCSTR lpOutputString);
-inline void OutputDebugString(LPCWSTR s) { OutputDebugStringW(s); }
+inline void OutputDebugString(LPCWSTR s) {
+    OutputDebugStringW(s);
+}
 BOOL IsDebuggerPresent();
 
 namespace win32 {

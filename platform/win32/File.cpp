@@ -107,7 +107,8 @@ bool DeleteAllowed(const std::string& path) {
     if (::stat(path.c_str(), &st) != 0)
         return true;
     std::lock_guard<std::mutex> g(Kernel().lock);
-    return SharingAllowsLocked(st.st_dev, st.st_ino, FILE_SHARE_DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    return SharingAllowsLocked(st.st_dev, st.st_ino, FILE_SHARE_DELETE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
 }
 
 std::shared_ptr<CFileObject> FindFile(HANDLE h) {
@@ -146,7 +147,8 @@ bool WildcardMatch(std::wstring_view pattern, std::wstring_view name) {
         pattern = L"*";
     size_t p = 0, n = 0, star = std::wstring_view::npos, mark = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == L'?' || text::ToUpper(pattern[p]) == text::ToUpper(name[n]))) {
+        if (p < pattern.size() &&
+            (pattern[p] == L'?' || text::ToUpper(pattern[p]) == text::ToUpper(name[n]))) {
             ++p;
             ++n;
         } else if (p < pattern.size() && pattern[p] == L'*') {
@@ -230,7 +232,8 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
         flags |= O_WRONLY;
     else
         flags |= O_RDONLY;
-    if ((dwDesiredAccess & FILE_APPEND_DATA) && !(dwDesiredAccess & (FILE_WRITE_DATA | GENERIC_WRITE | GENERIC_ALL)))
+    if ((dwDesiredAccess & FILE_APPEND_DATA) &&
+        !(dwDesiredAccess & (FILE_WRITE_DATA | GENERIC_WRITE | GENERIC_ALL)))
         flags |= O_APPEND;
     switch (dwCreationDisposition) {
     case CREATE_NEW:
@@ -380,9 +383,9 @@ BOOL SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistanceToMove, LARGE_INTEGE
 DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh, DWORD dwMoveMethod) {
     LARGE_INTEGER distance;
     if (lpDistanceToMoveHigh)
-        distance.QuadPart = static_cast<LONGLONG>((static_cast<ULONGLONG>(static_cast<DWORD>(*lpDistanceToMoveHigh))
-                                                   << 32) |
-                                                  static_cast<DWORD>(lDistanceToMove));
+        distance.QuadPart =
+            static_cast<LONGLONG>((static_cast<ULONGLONG>(static_cast<DWORD>(*lpDistanceToMoveHigh)) << 32) |
+                                  static_cast<DWORD>(lDistanceToMove));
     else
         distance.QuadPart = lDistanceToMove;
     LARGE_INTEGER pos{};

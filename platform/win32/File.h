@@ -152,15 +152,39 @@ DWORD GetFullPathNameW(LPCWSTR lpFileName, DWORD nBufferLength, LPWSTR lpBuffer,
 inline HANDLE CreateFile(LPCWSTR n, DWORD a, DWORD s, LPSECURITY_ATTRIBUTES sa, DWORD d, DWORD f, HANDLE t) {
     return CreateFileW(n, a, s, sa, d, f, t);
 }
-inline DWORD GetFileAttributes(LPCWSTR n) { return GetFileAttributesW(n); }
-inline HANDLE FindFirstFile(LPCWSTR n, LPWIN32_FIND_DATAW d) { return FindFirstFileW(n, d); }
-inline BOOL FindNextFile(HANDLE h, LPWIN32_FIND_DATAW d) { return FindNextFileW(h, d); }
-inline BOOL DeleteFile(LPCWSTR n) { return DeleteFileW(n); }
-inline BOOL CreateDirectory(LPCWSTR n, LPSECURITY_ATTRIBUTES sa) { return CreateDirectoryW(n, sa); }
-inline BOOL RemoveDirectory(LPCWSTR n) { return RemoveDirectoryW(n); }
-inline BOOL MoveFileEx(LPCWSTR a, LPCWSTR b, DWORD f) { return MoveFileExW(a, b, f); }
-inline BOOL MoveFile(LPCWSTR a, LPCWSTR b) { return MoveFileW(a, b); }
-inline BOOL CopyFile(LPCWSTR a, LPCWSTR b, BOOL f) { return CopyFileW(a, b, f); }
-inline DWORD GetFullPathName(LPCWSTR n, DWORD c, LPWSTR b, LPWSTR* f) { return GetFullPathNameW(n, c, b, f); }
-inline DWORD GetCurrentDirectory(DWORD c, LPWSTR b) { return GetCurrentDirectoryW(c, b); }
-inline DWORD GetTempPath(DWORD c, LPWSTR b) { return GetTempPathW(c, b); }
+inline DWORD GetFileAttributes(LPCWSTR n) {
+    return GetFileAttributesW(n);
+}
+inline HANDLE FindFirstFile(LPCWSTR n, LPWIN32_FIND_DATAW d) {
+    return FindFirstFileW(n, d);
+}
+inline BOOL FindNextFile(HANDLE h, LPWIN32_FIND_DATAW d) {
+    return FindNextFileW(h, d);
+}
+inline BOOL DeleteFile(LPCWSTR n) {
+    return DeleteFileW(n);
+}
+inline BOOL CreateDirectory(LPCWSTR n, LPSECURITY_ATTRIBUTES sa) {
+    return CreateDirectoryW(n, sa);
+}
+inline BOOL RemoveDirectory(LPCWSTR n) {
+    return RemoveDirectoryW(n);
+}
+inline BOOL MoveFileEx(LPCWSTR a, LPCWSTR b, DWORD f) {
+    return MoveFileExW(a, b, f);
+}
+inline BOOL MoveFile(LPCWSTR a, LPCWSTR b) {
+    return MoveFileW(a, b);
+}
+inline BOOL CopyFile(LPCWSTR a, LPCWSTR b, BOOL f) {
+    return CopyFileW(a, b, f);
+}
+inline DWORD GetFullPathName(LPCWSTR n, DWORD c, LPWSTR b, LPWSTR* f) {
+    return GetFullPathNameW(n, c, b, f);
+}
+inline DWORD GetCurrentDirectory(DWORD c, LPWSTR b) {
+    return GetCurrentDirectoryW(c, b);
+}
+inline DWORD GetTempPath(DWORD c, LPWSTR b) {
+    return GetTempPathW(c, b);
+}

@@ -42,7 +42,8 @@ int CreatePath(const std::string& path) {
             continue;
         }
         if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
-            return errno == EACCES || errno == EPERM || errno == EROFS ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND;
+            return errno == EACCES || errno == EPERM || errno == EROFS ? ERROR_ACCESS_DENIED
+                                                                       : ERROR_PATH_NOT_FOUND;
     }
     if (::mkdir(path.c_str(), 0777) != 0) {
         if (errno == EEXIST)
@@ -100,4 +101,6 @@ int SHCreateDirectoryExW(HWND, LPCWSTR pszPath, const SECURITY_ATTRIBUTES*) {
     return result;
 }
 
-int SHCreateDirectory(HWND hwnd, LPCWSTR pszPath) { return SHCreateDirectoryExW(hwnd, pszPath, nullptr); }
+int SHCreateDirectory(HWND hwnd, LPCWSTR pszPath) {
+    return SHCreateDirectoryExW(hwnd, pszPath, nullptr);
+}

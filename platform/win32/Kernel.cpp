@@ -53,7 +53,9 @@ thread_local bool t_ended = false;
 
 void ThreadEnded(void* holder);
 
-void CreateKey() { pthread_key_create(&g_stateKey, &ThreadEnded); }
+void CreateKey() {
+    pthread_key_create(&g_stateKey, &ThreadEnded);
+}
 
 void ThreadEnded(void* value) {
     auto* holder = static_cast<std::shared_ptr<CThreadState>*>(value);
@@ -180,7 +182,8 @@ bool ResolveWaitables(DWORD count, const HANDLE* handles, std::vector<std::share
 }
 
 DWORD WaitForObjectsLocked(Lock& lk, const std::vector<std::shared_ptr<CWaitable>>& objects, bool waitAll,
-                           DWORD milliseconds, const std::function<bool()>& extra, const CThreadState* timers) {
+                           DWORD milliseconds, const std::function<bool()>& extra,
+                           const CThreadState* timers) {
     auto self = CurrentThreadLocked();
     const DWORD me = self ? self->id : 0;
     auto deadline = DeadlineAfter(milliseconds);

@@ -161,7 +161,9 @@ public:
 
     HANDLE AddHandle(std::shared_ptr<CObject> object);
     std::shared_ptr<CObject> FindHandle(HANDLE h) const;
-    template <class T> std::shared_ptr<T> Find(HANDLE h) const { return std::dynamic_pointer_cast<T>(FindHandle(h)); }
+    template <class T> std::shared_ptr<T> Find(HANDLE h) const {
+        return std::dynamic_pointer_cast<T>(FindHandle(h));
+    }
 
     std::shared_ptr<CWindowData> FindWin(HWND h) const;
     std::shared_ptr<CThreadState> FindThread(DWORD id) const;

@@ -14,7 +14,9 @@ namespace {
 
 const HWND kThreadOnly = reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1));
 
-bool InRange(UINT msg, UINT lo, UINT hi) { return (lo == 0 && hi == 0) || (msg >= lo && msg <= hi); }
+bool InRange(UINT msg, UINT lo, UINT hi) {
+    return (lo == 0 && hi == 0) || (msg >= lo && msg <= hi);
+}
 
 bool IsSelfOrDescendantLocked(HWND ancestor, HWND hwnd) {
     CKernel& k = Kernel();
@@ -109,7 +111,8 @@ enum class SendMode { Wait, Notify };
 
 // Sends to a window of another thread (or calls it directly on its own thread). False when the
 // window is gone, its thread ended, or the time-out passed.
-bool SendCore(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, SendMode mode, DWORD timeout, LRESULT* result) {
+bool SendCore(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, SendMode mode, DWORD timeout,
+              LRESULT* result) {
     CKernel& k = Kernel();
     Lock lk(k.lock);
     auto w = k.FindWin(hwnd);
@@ -145,9 +148,8 @@ bool SendCore(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, SendMode mode, 
 
     auto deadline = DeadlineAfter(timeout);
     for (;;) {
-        bool ready = WaitUntil(lk, deadline, [&] {
-            return sent->done || !target->alive || (self && !self->sent.empty());
-        });
+        bool ready = WaitUntil(lk, deadline,
+                               [&] { return sent->done || !target->alive || (self && !self->sent.empty()); });
         if (sent->done) {
             if (result)
                 *result = sent->result;
@@ -359,7 +361,8 @@ BOOL WaitMessage() {
     auto ts = CurrentThreadLocked();
     if (!ts)
         return FALSE;
-    WaitUntil(lk, std::nullopt, [&] { return HasInputLocked(*ts, QS_ALLINPUT); }, ts.get());
+    WaitUntil(
+        lk, std::nullopt, [&] { return HasInputLocked(*ts, QS_ALLINPUT); }, ts.get());
     return TRUE;
 }
 
@@ -376,8 +379,8 @@ DWORD GetQueueStatus(UINT flags) {
     return static_cast<DWORD>(MAKELONG(static_cast<WORD>(bits), static_cast<WORD>(bits)));
 }
 
-DWORD MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE* pHandles, DWORD dwMilliseconds, DWORD dwWakeMask,
-                                  DWORD dwFlags) {
+DWORD MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE* pHandles, DWORD dwMilliseconds,
+                                  DWORD dwWakeMask, DWORD dwFlags) {
     if (nCount > MAXIMUM_WAIT_OBJECTS - 1 || (nCount > 0 && !pHandles)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
@@ -399,7 +402,8 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE* pHandles, DWORD dw
 
 DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll, DWORD dwMilliseconds,
                                 DWORD dwWakeMask) {
-    return MsgWaitForMultipleObjectsEx(nCount, pHandles, dwMilliseconds, dwWakeMask, fWaitAll ? MWMO_WAITALL : 0);
+    return MsgWaitForMultipleObjectsEx(nCount, pHandles, dwMilliseconds, dwWakeMask,
+                                       fWaitAll ? MWMO_WAITALL : 0);
 }
 
 BOOL InSendMessage() {
@@ -461,7 +465,9 @@ DWORD GetMessageTime() {
     return ts ? ts->lastMessageTime : 0;
 }
 
-DWORD GetMessagePos() { return 0; }
+DWORD GetMessagePos() {
+    return 0;
+}
 
 // --- window timers ------------------------------------------------------------------------------
 

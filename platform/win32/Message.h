@@ -241,8 +241,8 @@ DWORD GetQueueStatus(UINT flags);
 // are not handled here: the caller retrieves them with PeekMessage.
 DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll, DWORD dwMilliseconds,
                                 DWORD dwWakeMask);
-DWORD MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE* pHandles, DWORD dwMilliseconds, DWORD dwWakeMask,
-                                  DWORD dwFlags);
+DWORD MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE* pHandles, DWORD dwMilliseconds,
+                                  DWORD dwWakeMask, DWORD dwFlags);
 // TRUE while the calling thread handles a message sent from another thread.
 BOOL InSendMessage();
 DWORD InSendMessageEx(LPVOID lpReserved);
@@ -261,14 +261,30 @@ DWORD GetMessagePos();
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
 BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 
-inline BOOL PostMessage(HWND h, UINT m, WPARAM w, LPARAM l) { return PostMessageW(h, m, w, l); }
-inline BOOL PostThreadMessage(DWORD t, UINT m, WPARAM w, LPARAM l) { return PostThreadMessageW(t, m, w, l); }
-inline LRESULT SendMessage(HWND h, UINT m, WPARAM w, LPARAM l) { return SendMessageW(h, m, w, l); }
+inline BOOL PostMessage(HWND h, UINT m, WPARAM w, LPARAM l) {
+    return PostMessageW(h, m, w, l);
+}
+inline BOOL PostThreadMessage(DWORD t, UINT m, WPARAM w, LPARAM l) {
+    return PostThreadMessageW(t, m, w, l);
+}
+inline LRESULT SendMessage(HWND h, UINT m, WPARAM w, LPARAM l) {
+    return SendMessageW(h, m, w, l);
+}
 inline LRESULT SendMessageTimeout(HWND h, UINT m, WPARAM w, LPARAM l, UINT f, UINT t, PDWORD_PTR r) {
     return SendMessageTimeoutW(h, m, w, l, f, t, r);
 }
-inline BOOL SendNotifyMessage(HWND h, UINT m, WPARAM w, LPARAM l) { return SendNotifyMessageW(h, m, w, l); }
-inline BOOL GetMessage(LPMSG msg, HWND h, UINT lo, UINT hi) { return GetMessageW(msg, h, lo, hi); }
-inline BOOL PeekMessage(LPMSG msg, HWND h, UINT lo, UINT hi, UINT r) { return PeekMessageW(msg, h, lo, hi, r); }
-inline LRESULT DispatchMessage(const MSG* msg) { return DispatchMessageW(msg); }
-inline UINT RegisterWindowMessage(LPCWSTR s) { return RegisterWindowMessageW(s); }
+inline BOOL SendNotifyMessage(HWND h, UINT m, WPARAM w, LPARAM l) {
+    return SendNotifyMessageW(h, m, w, l);
+}
+inline BOOL GetMessage(LPMSG msg, HWND h, UINT lo, UINT hi) {
+    return GetMessageW(msg, h, lo, hi);
+}
+inline BOOL PeekMessage(LPMSG msg, HWND h, UINT lo, UINT hi, UINT r) {
+    return PeekMessageW(msg, h, lo, hi, r);
+}
+inline LRESULT DispatchMessage(const MSG* msg) {
+    return DispatchMessageW(msg);
+}
+inline UINT RegisterWindowMessage(LPCWSTR s) {
+    return RegisterWindowMessageW(s);
+}

@@ -23,9 +23,15 @@ BOOL FreeLibrary(HMODULE hLibModule);
 // Null with ERROR_PROC_NOT_FOUND.
 FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
 
-inline HMODULE GetModuleHandle(LPCWSTR name) { return GetModuleHandleW(name); }
-inline DWORD GetModuleFileName(HMODULE m, LPWSTR b, DWORD n) { return GetModuleFileNameW(m, b, n); }
-inline HMODULE LoadLibrary(LPCWSTR name) { return LoadLibraryW(name); }
+inline HMODULE GetModuleHandle(LPCWSTR name) {
+    return GetModuleHandleW(name);
+}
+inline DWORD GetModuleFileName(HMODULE m, LPWSTR b, DWORD n) {
+    return GetModuleFileNameW(m, b, n);
+}
+inline HMODULE LoadLibrary(LPCWSTR name) {
+    return LoadLibraryW(name);
+}
 
 namespace win32 {
 // The module that contains this address (code or data), null when none does.

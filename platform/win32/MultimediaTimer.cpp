@@ -16,7 +16,8 @@ using Clock = std::chrono::steady_clock;
 class CMultimediaTimers {
 public:
     static CMultimediaTimers& Instance() {
-        static CMultimediaTimers* instance = new CMultimediaTimers; // never destroyed: the thread may run at exit
+        static CMultimediaTimers* instance =
+            new CMultimediaTimers; // never destroyed: the thread may run at exit
         return *instance;
     }
 
@@ -66,7 +67,8 @@ private:
             }
             auto now = Clock::now();
             if (next->second.due > now) {
-                m_changed.wait_until(lk, next->second.due);
+                auto due = next->second.due; // the entry may go while we wait
+                m_changed.wait_until(lk, due);
                 continue;
             }
             UINT id = next->first;
@@ -115,8 +117,12 @@ MMRESULT timeKillEvent(UINT uTimerID) {
     return CMultimediaTimers::Instance().Kill(uTimerID);
 }
 
-MMRESULT timeBeginPeriod(UINT uPeriod) { return uPeriod ? TIMERR_NOERROR : TIMERR_NOCANDO; }
-MMRESULT timeEndPeriod(UINT uPeriod) { return uPeriod ? TIMERR_NOERROR : TIMERR_NOCANDO; }
+MMRESULT timeBeginPeriod(UINT uPeriod) {
+    return uPeriod ? TIMERR_NOERROR : TIMERR_NOCANDO;
+}
+MMRESULT timeEndPeriod(UINT uPeriod) {
+    return uPeriod ? TIMERR_NOERROR : TIMERR_NOCANDO;
+}
 
 MMRESULT timeGetDevCaps(LPTIMECAPS ptc, UINT cbtc) {
     if (!ptc || cbtc < sizeof(TIMECAPS))

@@ -33,7 +33,8 @@ using LPTIMECAPS = TIMECAPS*;
 
 // uDelay in ms (at least 1). With TIME_CALLBACK_EVENT_SET/PULSE lpTimeProc is an event handle
 // (cast) that is set or pulsed instead of a call. Returns the timer id, 0 on failure.
-MMRESULT timeSetEvent(UINT uDelay, UINT uResolution, LPTIMECALLBACK lpTimeProc, DWORD_PTR dwUser, UINT fuEvent);
+MMRESULT timeSetEvent(UINT uDelay, UINT uResolution, LPTIMECALLBACK lpTimeProc, DWORD_PTR dwUser,
+                      UINT fuEvent);
 // MMSYSERR_INVALPARAM for an id that is not (or no longer: a one-shot that has fired) a timer.
 MMRESULT timeKillEvent(UINT uTimerID);
 MMRESULT timeBeginPeriod(UINT uPeriod);

@@ -12,7 +12,9 @@ std::string NativePath(std::wstring_view windowsPath) {
     return text::ToUtf8(p);
 }
 
-std::wstring SystemPath(std::string_view nativePath) { return text::FromUtf8(nativePath); }
+std::wstring SystemPath(std::string_view nativePath) {
+    return text::FromUtf8(nativePath);
+}
 
 std::wstring WindowsPath(std::string_view nativePath) {
     std::wstring p = text::FromUtf8(nativePath);

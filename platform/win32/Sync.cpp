@@ -114,15 +114,16 @@ void LeaveCriticalSection(LPCRITICAL_SECTION cs) {
     pthread_mutex_unlock(&cs->Lock);
 }
 
-void DeleteCriticalSection(LPCRITICAL_SECTION cs) { pthread_mutex_destroy(&cs->Lock); }
+void DeleteCriticalSection(LPCRITICAL_SECTION cs) {
+    pthread_mutex_destroy(&cs->Lock);
+}
 
 // --- handles ------------------------------------------------------------------------------------
 
 namespace {
 
 // A named object of the right kind is opened again; a name held by another kind is an error.
-template <class T>
-HANDLE CreateOrOpenNamed(LPCWSTR name, const std::function<std::shared_ptr<T>()>& make) {
+template <class T> HANDLE CreateOrOpenNamed(LPCWSTR name, const std::function<std::shared_ptr<T>()>& make) {
     CKernel& k = Kernel();
     std::lock_guard<std::mutex> g(k.lock);
     if (name && *name) {
@@ -217,22 +218,29 @@ BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, 
     return TRUE;
 }
 
-HANDLE GetCurrentProcess() { return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)); }
-DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
+HANDLE GetCurrentProcess() {
+    return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1));
+}
+DWORD GetCurrentProcessId() {
+    return static_cast<DWORD>(getpid());
+}
 
 // --- events, mutexes, semaphores ----------------------------------------------------------------
 
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState, LPCWSTR lpName) {
-    return CreateOrOpenNamed<CEventObject>(
-        lpName, [&] { return std::make_shared<CEventObject>(bManualReset != FALSE, bInitialState != FALSE); });
+    return CreateOrOpenNamed<CEventObject>(lpName, [&] {
+        return std::make_shared<CEventObject>(bManualReset != FALSE, bInitialState != FALSE);
+    });
 }
 
 HANDLE CreateEventExW(LPSECURITY_ATTRIBUTES sa, LPCWSTR lpName, DWORD dwFlags, DWORD) {
-    return CreateEventW(sa, (dwFlags & CREATE_EVENT_MANUAL_RESET) != 0, (dwFlags & CREATE_EVENT_INITIAL_SET) != 0,
-                        lpName);
+    return CreateEventW(sa, (dwFlags & CREATE_EVENT_MANUAL_RESET) != 0,
+                        (dwFlags & CREATE_EVENT_INITIAL_SET) != 0, lpName);
 }
 
-HANDLE OpenEventW(DWORD, BOOL, LPCWSTR lpName) { return OpenNamed<CEventObject>(lpName); }
+HANDLE OpenEventW(DWORD, BOOL, LPCWSTR lpName) {
+    return OpenNamed<CEventObject>(lpName);
+}
 
 BOOL SetEvent(HANDLE hEvent) {
     return WithObject<CEventObject>(hEvent, [](CEventObject& e) {
@@ -282,7 +290,9 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lpName) {
     return h;
 }
 
-HANDLE OpenMutexW(DWORD, BOOL, LPCWSTR lpName) { return OpenNamed<CMutexObject>(lpName); }
+HANDLE OpenMutexW(DWORD, BOOL, LPCWSTR lpName) {
+    return OpenNamed<CMutexObject>(lpName);
+}
 
 BOOL ReleaseMutex(HANDLE hMutex) {
     DWORD me = CurrentThreadIdFast();
@@ -295,8 +305,9 @@ BOOL ReleaseMutex(HANDLE hMutex) {
             m.m_owner = 0;
             if (auto t = Kernel().FindThread(me)) {
                 auto& owned = t->ownedMutexes;
-                owned.erase(std::remove_if(owned.begin(), owned.end(), [&](auto& p) { return p.get() == &m; }),
-                            owned.end());
+                owned.erase(
+                    std::remove_if(owned.begin(), owned.end(), [&](auto& p) { return p.get() == &m; }),
+                    owned.end());
             }
         }
         return TRUE;
@@ -327,7 +338,8 @@ BOOL ReleaseSemaphore(HANDLE hSemaphore, LONG lReleaseCount, LONG* lpPreviousCou
 
 // --- waits --------------------------------------------------------------------------------------
 
-DWORD WaitForMultipleObjectsEx(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, DWORD dwMilliseconds, BOOL) {
+DWORD WaitForMultipleObjectsEx(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, DWORD dwMilliseconds,
+                               BOOL) {
     if (nCount == 0 || nCount > MAXIMUM_WAIT_OBJECTS || !lpHandles) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
@@ -393,16 +405,28 @@ DWORD SignalObjectAndWait(HANDLE hObjectToSignal, HANDLE hObjectToWaitOn, DWORD 
 
 // --- interlocked --------------------------------------------------------------------------------
 
-LONG InterlockedIncrement(LONG volatile* a) { return __atomic_add_fetch(a, 1, __ATOMIC_SEQ_CST); }
-LONG InterlockedDecrement(LONG volatile* a) { return __atomic_sub_fetch(a, 1, __ATOMIC_SEQ_CST); }
-LONG InterlockedExchange(LONG volatile* t, LONG v) { return __atomic_exchange_n(t, v, __ATOMIC_SEQ_CST); }
-LONG InterlockedExchangeAdd(LONG volatile* a, LONG v) { return __atomic_fetch_add(a, v, __ATOMIC_SEQ_CST); }
+LONG InterlockedIncrement(LONG volatile* a) {
+    return __atomic_add_fetch(a, 1, __ATOMIC_SEQ_CST);
+}
+LONG InterlockedDecrement(LONG volatile* a) {
+    return __atomic_sub_fetch(a, 1, __ATOMIC_SEQ_CST);
+}
+LONG InterlockedExchange(LONG volatile* t, LONG v) {
+    return __atomic_exchange_n(t, v, __ATOMIC_SEQ_CST);
+}
+LONG InterlockedExchangeAdd(LONG volatile* a, LONG v) {
+    return __atomic_fetch_add(a, v, __ATOMIC_SEQ_CST);
+}
 LONG InterlockedCompareExchange(LONG volatile* d, LONG exchange, LONG comperand) {
     __atomic_compare_exchange_n(d, &comperand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
     return comperand;
 }
-LONGLONG InterlockedIncrement64(LONGLONG volatile* a) { return __atomic_add_fetch(a, 1, __ATOMIC_SEQ_CST); }
-LONGLONG InterlockedDecrement64(LONGLONG volatile* a) { return __atomic_sub_fetch(a, 1, __ATOMIC_SEQ_CST); }
+LONGLONG InterlockedIncrement64(LONGLONG volatile* a) {
+    return __atomic_add_fetch(a, 1, __ATOMIC_SEQ_CST);
+}
+LONGLONG InterlockedDecrement64(LONGLONG volatile* a) {
+    return __atomic_sub_fetch(a, 1, __ATOMIC_SEQ_CST);
+}
 LONGLONG InterlockedExchange64(LONGLONG volatile* t, LONGLONG v) {
     return __atomic_exchange_n(t, v, __ATOMIC_SEQ_CST);
 }
@@ -410,7 +434,9 @@ LONGLONG InterlockedCompareExchange64(LONGLONG volatile* d, LONGLONG exchange, L
     __atomic_compare_exchange_n(d, &comperand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
     return comperand;
 }
-void* InterlockedExchangePointer(void* volatile* t, void* v) { return __atomic_exchange_n(t, v, __ATOMIC_SEQ_CST); }
+void* InterlockedExchangePointer(void* volatile* t, void* v) {
+    return __atomic_exchange_n(t, v, __ATOMIC_SEQ_CST);
+}
 void* InterlockedCompareExchangePointer(void* volatile* d, void* exchange, void* comperand) {
     __atomic_compare_exchange_n(d, &comperand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
     return comperand;

@@ -90,15 +90,16 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T dwStackSize, LPTHREAD_START_RO
         lpThreadId);
 }
 
-std::uintptr_t _beginthreadex(void*, unsigned stack_size, unsigned(__stdcall* start_address)(void*), void* arglist,
-                              unsigned initflag, unsigned* thrdaddr) {
+std::uintptr_t _beginthreadex(void*, unsigned stack_size, unsigned(__stdcall* start_address)(void*),
+                              void* arglist, unsigned initflag, unsigned* thrdaddr) {
     if (!start_address) {
         errno = EINVAL;
         return 0;
     }
     DWORD id = 0;
     HANDLE h = StartThread(
-        stack_size, [start_address, arglist] { return static_cast<DWORD>(start_address(arglist)); }, initflag, &id);
+        stack_size, [start_address, arglist] { return static_cast<DWORD>(start_address(arglist)); }, initflag,
+        &id);
     if (thrdaddr)
         *thrdaddr = id;
     return reinterpret_cast<std::uintptr_t>(h);
@@ -139,9 +140,13 @@ DWORD GetThreadId(HANDLE Thread) {
     return t->m_id;
 }
 
-DWORD GetCurrentThreadId() { return CurrentThreadIdFast(); }
+DWORD GetCurrentThreadId() {
+    return CurrentThreadIdFast();
+}
 
-HANDLE GetCurrentThread() { return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2)); }
+HANDLE GetCurrentThread() {
+    return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2));
+}
 
 BOOL SetThreadPriority(HANDLE hThread, int nPriority) {
     std::lock_guard<std::mutex> g(Kernel().lock);

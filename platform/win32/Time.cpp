@@ -11,7 +11,8 @@ constexpr ULONGLONG kEpochDifference = 11644473600ULL;
 
 ULONGLONG MonotonicMilliseconds() {
     using namespace std::chrono;
-    return static_cast<ULONGLONG>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return static_cast<ULONGLONG>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 void Fill(SYSTEMTIME* st, const std::tm& tm, long milliseconds) {
@@ -27,8 +28,12 @@ void Fill(SYSTEMTIME* st, const std::tm& tm, long milliseconds) {
 
 } // namespace
 
-DWORD GetTickCount() { return static_cast<DWORD>(MonotonicMilliseconds()); }
-ULONGLONG GetTickCount64() { return MonotonicMilliseconds(); }
+DWORD GetTickCount() {
+    return static_cast<DWORD>(MonotonicMilliseconds());
+}
+ULONGLONG GetTickCount64() {
+    return MonotonicMilliseconds();
+}
 
 void GetSystemTime(SYSTEMTIME* st) {
     if (!st)
@@ -73,9 +78,10 @@ BOOL SystemTimeToFileTime(const SYSTEMTIME* st, FILETIME* ft) {
     tm.tm_min = st->wMinute;
     tm.tm_sec = st->wSecond;
     time_t secs = timegm(&tm);
-    ULONGLONG v = static_cast<ULONGLONG>(static_cast<LONGLONG>(secs) + static_cast<LONGLONG>(kEpochDifference)) *
-                      10000000ULL +
-                  static_cast<ULONGLONG>(st->wMilliseconds) * 10000ULL;
+    ULONGLONG v =
+        static_cast<ULONGLONG>(static_cast<LONGLONG>(secs) + static_cast<LONGLONG>(kEpochDifference)) *
+            10000000ULL +
+        static_cast<ULONGLONG>(st->wMilliseconds) * 10000ULL;
     ft->dwLowDateTime = static_cast<DWORD>(v);
     ft->dwHighDateTime = static_cast<DWORD>(v >> 32);
     return TRUE;

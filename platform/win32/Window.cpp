@@ -12,7 +12,9 @@ using namespace win32::kernel;
 
 namespace {
 
-bool IsAtom(LPCWSTR name) { return reinterpret_cast<ULONG_PTR>(name) < 0x10000; }
+bool IsAtom(LPCWSTR name) {
+    return reinterpret_cast<ULONG_PTR>(name) < 0x10000;
+}
 
 std::shared_ptr<CWindowClass> FindClassLocked(LPCWSTR name) {
     if (!name)
@@ -53,7 +55,9 @@ std::vector<HWND>* SiblingListLocked(const CWindowData& w) {
     return w.messageOnly ? nullptr : &k.topLevel;
 }
 
-void Unlink(std::vector<HWND>& list, HWND hwnd) { list.erase(std::remove(list.begin(), list.end(), hwnd), list.end()); }
+void Unlink(std::vector<HWND>& list, HWND hwnd) {
+    list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
+}
 
 POINT ScreenOriginLocked(HWND hwnd) {
     POINT origin{0, 0};
@@ -80,8 +84,9 @@ void RemoveWindowLocked(HWND hwnd) {
         --w->cls->windows;
     if (auto t = k.FindThread(w->thread)) {
         auto& timers = t->timers;
-        timers.erase(std::remove_if(timers.begin(), timers.end(), [&](const CTimer& x) { return x.hwnd == hwnd; }),
-                     timers.end());
+        timers.erase(
+            std::remove_if(timers.begin(), timers.end(), [&](const CTimer& x) { return x.hwnd == hwnd; }),
+            timers.end());
         for (HWND* slot : {&t->focus, &t->active, &t->capture})
             if (*slot == hwnd)
                 *slot = nullptr;
@@ -220,8 +225,8 @@ ATOM RegisterClassW(const WNDCLASSW* c) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    WNDCLASSEXW wc{sizeof(WNDCLASSEXW), c->style,   c->lpfnWndProc,   c->cbClsExtra,
-                   c->cbWndExtra,       c->hInstance, c->hIcon,      c->hCursor,
+    WNDCLASSEXW wc{sizeof(WNDCLASSEXW), c->style,        c->lpfnWndProc,   c->cbClsExtra,
+                   c->cbWndExtra,       c->hInstance,    c->hIcon,         c->hCursor,
                    c->hbrBackground,    c->lpszMenuName, c->lpszClassName, nullptr};
     return RegisterClassCore(wc);
 }
@@ -249,10 +254,11 @@ BOOL GetClassInfoExW(HINSTANCE, LPCWSTR lpszClass, WNDCLASSEXW* lpwcx) {
         SetLastError(c ? ERROR_INVALID_PARAMETER : ERROR_CLASS_DOES_NOT_EXIST);
         return FALSE;
     }
-    LPCWSTR menu = c->menuId ? reinterpret_cast<LPCWSTR>(c->menuId) : (c->menuName.empty() ? nullptr : c->menuName.c_str());
-    *lpwcx = WNDCLASSEXW{sizeof(WNDCLASSEXW), c->style,      c->proc,   c->clsExtra,       c->wndExtra,
-                         c->instance,         c->icon,       c->cursor, c->background,     menu,
-                         c->name.c_str(),     c->iconSmall};
+    LPCWSTR menu = c->menuId ? reinterpret_cast<LPCWSTR>(c->menuId)
+                             : (c->menuName.empty() ? nullptr : c->menuName.c_str());
+    *lpwcx = WNDCLASSEXW{sizeof(WNDCLASSEXW), c->style,    c->proc,         c->clsExtra,
+                         c->wndExtra,         c->instance, c->icon,         c->cursor,
+                         c->background,       menu,        c->name.c_str(), c->iconSmall};
     return c->atom;
 }
 
@@ -260,8 +266,9 @@ BOOL GetClassInfoW(HINSTANCE hInstance, LPCWSTR lpClassName, WNDCLASSW* lpWndCla
     WNDCLASSEXW wc{};
     BOOL r = GetClassInfoExW(hInstance, lpClassName, &wc);
     if (r && lpWndClass)
-        *lpWndClass = WNDCLASSW{wc.style,   wc.lpfnWndProc, wc.cbClsExtra,     wc.cbWndExtra,   wc.hInstance,
-                                wc.hIcon,   wc.hCursor,     wc.hbrBackground,  wc.lpszMenuName, wc.lpszClassName};
+        *lpWndClass =
+            WNDCLASSW{wc.style, wc.lpfnWndProc, wc.cbClsExtra,    wc.cbWndExtra,   wc.hInstance,
+                      wc.hIcon, wc.hCursor,     wc.hbrBackground, wc.lpszMenuName, wc.lpszClassName};
     return r;
 }
 
@@ -276,7 +283,8 @@ int GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount) {
 // --- creation and destruction -------------------------------------------------------------------
 
 HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X, int Y,
-                     int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {
+                     int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
+                     LPVOID lpParam) {
     CKernel& k = Kernel();
     HWND hwnd = nullptr;
     {
@@ -339,8 +347,9 @@ HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName,
         k.windows.emplace(reinterpret_cast<ULONG_PTR>(hwnd), w);
     }
 
-    CREATESTRUCTW cs{lpParam, hInstance, hMenu,   hWndParent, nHeight,        nWidth,
-                     Y,       X,         static_cast<LONG>(dwStyle), lpWindowName, lpClassName, dwExStyle};
+    CREATESTRUCTW cs{
+        lpParam,      hInstance,   hMenu,    hWndParent, nHeight, nWidth, Y, X, static_cast<LONG>(dwStyle),
+        lpWindowName, lpClassName, dwExStyle};
     if (!SendMessageW(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
         if (IsWindow(hwnd))
             FreeTree(hwnd);
@@ -574,10 +583,18 @@ template <class T> T SetLongCore(HWND hWnd, int nIndex, T value) {
 
 } // namespace
 
-LONG_PTR GetWindowLongPtrW(HWND hWnd, int nIndex) { return GetLongCore<LONG_PTR>(hWnd, nIndex); }
-LONG_PTR SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR v) { return SetLongCore<LONG_PTR>(hWnd, nIndex, v); }
-LONG GetWindowLongW(HWND hWnd, int nIndex) { return GetLongCore<LONG>(hWnd, nIndex); }
-LONG SetWindowLongW(HWND hWnd, int nIndex, LONG v) { return SetLongCore<LONG>(hWnd, nIndex, v); }
+LONG_PTR GetWindowLongPtrW(HWND hWnd, int nIndex) {
+    return GetLongCore<LONG_PTR>(hWnd, nIndex);
+}
+LONG_PTR SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR v) {
+    return SetLongCore<LONG_PTR>(hWnd, nIndex, v);
+}
+LONG GetWindowLongW(HWND hWnd, int nIndex) {
+    return GetLongCore<LONG>(hWnd, nIndex);
+}
+LONG SetWindowLongW(HWND hWnd, int nIndex, LONG v) {
+    return SetLongCore<LONG>(hWnd, nIndex, v);
+}
 
 BOOL SetWindowTextW(HWND hWnd, LPCWSTR lpString) {
     if (IsOwnThread(hWnd))
@@ -887,7 +904,9 @@ HWND GetTopWindow(HWND hWnd) {
     return GetWindow(hWnd, GW_CHILD);
 }
 
-HWND GetNextWindow(HWND hWnd, UINT wCmd) { return GetWindow(hWnd, wCmd); }
+HWND GetNextWindow(HWND hWnd, UINT wCmd) {
+    return GetWindow(hWnd, wCmd);
+}
 
 namespace {
 BOOL EnumList(const std::vector<HWND>& list, WNDENUMPROC fn, LPARAM lParam) {
@@ -1014,13 +1033,17 @@ HWND SwapThreadSlot(HWND CThreadState::*slot, HWND hWnd) {
 }
 } // namespace
 
-HWND SetActiveWindow(HWND hWnd) { return SwapThreadSlot(&CThreadState::active, hWnd); }
+HWND SetActiveWindow(HWND hWnd) {
+    return SwapThreadSlot(&CThreadState::active, hWnd);
+}
 HWND GetActiveWindow() {
     std::lock_guard<std::mutex> g(Kernel().lock);
     auto self = CurrentThreadLocked();
     return self ? self->active : nullptr;
 }
-HWND SetCapture(HWND hWnd) { return SwapThreadSlot(&CThreadState::capture, hWnd); }
+HWND SetCapture(HWND hWnd) {
+    return SwapThreadSlot(&CThreadState::capture, hWnd);
+}
 BOOL ReleaseCapture() {
     SwapThreadSlot(&CThreadState::capture, nullptr);
     return TRUE;
@@ -1068,7 +1091,9 @@ namespace win32 {
 namespace {
 thread_local void* t_creatingWindowObject = nullptr;
 }
-void SetCreatingWindowObject(void* object) { t_creatingWindowObject = object; }
+void SetCreatingWindowObject(void* object) {
+    t_creatingWindowObject = object;
+}
 void* TakeCreatingWindowObject() {
     void* object = t_creatingWindowObject;
     t_creatingWindowObject = nullptr;

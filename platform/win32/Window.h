@@ -253,12 +253,13 @@ BOOL GetClassInfoW(HINSTANCE hInstance, LPCWSTR lpClassName, WNDCLASSW* lpWndCla
 int GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount);
 
 // hWndParent: null or HWND_DESKTOP (top level), HWND_MESSAGE (message-only), a window (the parent
-// of a WS_CHILD window, else the owner). For a child window hMenu is its id. CW_USEDEFAULT gives 0
-// for a position and 0 for a size. Null with ERROR_CANNOT_FIND_WND_CLASS for an unknown class,
-// ERROR_INVALID_WINDOW_HANDLE for a bad parent, ERROR_TLW_WITH_WSCHILD for WS_CHILD without a parent.
-// The parent may belong to another thread.
+// of a WS_CHILD window, else the owner). For a child window hMenu is its id. CW_USEDEFAULT gives
+// (0, 0) for a position and 800 x 600 for a top-level size (0 x 0 for a child). Null with
+// ERROR_CANNOT_FIND_WND_CLASS for an unknown class, ERROR_INVALID_WINDOW_HANDLE for a bad parent,
+// ERROR_TLW_WITH_WSCHILD for WS_CHILD without a parent. The parent may belong to another thread.
 HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X, int Y,
-                     int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
+                     int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
+                     LPVOID lpParam);
 inline HWND CreateWindowW(LPCWSTR cls, LPCWSTR name, DWORD style, int x, int y, int w, int h, HWND parent,
                           HMENU menu, HINSTANCE inst, LPVOID param) {
     return CreateWindowExW(0, cls, name, style, x, y, w, h, parent, menu, inst, param);
@@ -341,11 +342,21 @@ BOOL SetPropW(HWND hWnd, LPCWSTR lpString, HANDLE hData);
 HANDLE GetPropW(HWND hWnd, LPCWSTR lpString);
 HANDLE RemovePropW(HWND hWnd, LPCWSTR lpString);
 
-inline ATOM RegisterClassEx(const WNDCLASSEXW* c) { return RegisterClassExW(c); }
-inline ATOM RegisterClass(const WNDCLASSW* c) { return RegisterClassW(c); }
-inline BOOL UnregisterClass(LPCWSTR c, HINSTANCE i) { return UnregisterClassW(c, i); }
-inline BOOL GetClassInfoEx(HINSTANCE i, LPCWSTR c, WNDCLASSEXW* w) { return GetClassInfoExW(i, c, w); }
-inline int GetClassName(HWND h, LPWSTR s, int n) { return GetClassNameW(h, s, n); }
+inline ATOM RegisterClassEx(const WNDCLASSEXW* c) {
+    return RegisterClassExW(c);
+}
+inline ATOM RegisterClass(const WNDCLASSW* c) {
+    return RegisterClassW(c);
+}
+inline BOOL UnregisterClass(LPCWSTR c, HINSTANCE i) {
+    return UnregisterClassW(c, i);
+}
+inline BOOL GetClassInfoEx(HINSTANCE i, LPCWSTR c, WNDCLASSEXW* w) {
+    return GetClassInfoExW(i, c, w);
+}
+inline int GetClassName(HWND h, LPWSTR s, int n) {
+    return GetClassNameW(h, s, n);
+}
 inline HWND CreateWindowEx(DWORD ex, LPCWSTR cls, LPCWSTR name, DWORD style, int x, int y, int w, int h,
                            HWND parent, HMENU menu, HINSTANCE inst, LPVOID param) {
     return CreateWindowExW(ex, cls, name, style, x, y, w, h, parent, menu, inst, param);
@@ -354,18 +365,42 @@ inline HWND CreateWindow(LPCWSTR cls, LPCWSTR name, DWORD style, int x, int y, i
                          HMENU menu, HINSTANCE inst, LPVOID param) {
     return CreateWindowExW(0, cls, name, style, x, y, w, h, parent, menu, inst, param);
 }
-inline LRESULT DefWindowProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); }
-inline LRESULT CallWindowProc(WNDPROC p, HWND h, UINT m, WPARAM w, LPARAM l) { return CallWindowProcW(p, h, m, w, l); }
-inline LONG_PTR GetWindowLongPtr(HWND h, int i) { return GetWindowLongPtrW(h, i); }
-inline LONG_PTR SetWindowLongPtr(HWND h, int i, LONG_PTR v) { return SetWindowLongPtrW(h, i, v); }
-inline LONG GetWindowLong(HWND h, int i) { return GetWindowLongW(h, i); }
-inline LONG SetWindowLong(HWND h, int i, LONG v) { return SetWindowLongW(h, i, v); }
-inline BOOL SetWindowText(HWND h, LPCWSTR s) { return SetWindowTextW(h, s); }
-inline int GetWindowText(HWND h, LPWSTR s, int n) { return GetWindowTextW(h, s, n); }
-inline int GetWindowTextLength(HWND h) { return GetWindowTextLengthW(h); }
-inline BOOL SetProp(HWND h, LPCWSTR s, HANDLE d) { return SetPropW(h, s, d); }
-inline HANDLE GetProp(HWND h, LPCWSTR s) { return GetPropW(h, s); }
-inline HANDLE RemoveProp(HWND h, LPCWSTR s) { return RemovePropW(h, s); }
+inline LRESULT DefWindowProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    return DefWindowProcW(h, m, w, l);
+}
+inline LRESULT CallWindowProc(WNDPROC p, HWND h, UINT m, WPARAM w, LPARAM l) {
+    return CallWindowProcW(p, h, m, w, l);
+}
+inline LONG_PTR GetWindowLongPtr(HWND h, int i) {
+    return GetWindowLongPtrW(h, i);
+}
+inline LONG_PTR SetWindowLongPtr(HWND h, int i, LONG_PTR v) {
+    return SetWindowLongPtrW(h, i, v);
+}
+inline LONG GetWindowLong(HWND h, int i) {
+    return GetWindowLongW(h, i);
+}
+inline LONG SetWindowLong(HWND h, int i, LONG v) {
+    return SetWindowLongW(h, i, v);
+}
+inline BOOL SetWindowText(HWND h, LPCWSTR s) {
+    return SetWindowTextW(h, s);
+}
+inline int GetWindowText(HWND h, LPWSTR s, int n) {
+    return GetWindowTextW(h, s, n);
+}
+inline int GetWindowTextLength(HWND h) {
+    return GetWindowTextLengthW(h);
+}
+inline BOOL SetProp(HWND h, LPCWSTR s, HANDLE d) {
+    return SetPropW(h, s, d);
+}
+inline HANDLE GetProp(HWND h, LPCWSTR s) {
+    return GetPropW(h, s);
+}
+inline HANDLE RemoveProp(HWND h, LPCWSTR s) {
+    return RemovePropW(h, s);
+}
 
 namespace win32 {
 // The object a window-implementation class is creating on this thread, handed from Create to the

@@ -17,6 +17,12 @@
 #include <cstdio>
 #include <mutex>
 
+// right - left of a creation rectangle; wraps like the original arithmetic, so that rcDefault
+// (CW_USEDEFAULT corners) gives CW_USEDEFAULT sizes.
+inline int RectExtent(LONG low, LONG high) {
+    return static_cast<int>(static_cast<DWORD>(high) - static_cast<DWORD>(low));
+}
+
 // Either a RECT pointer or a RECT, as Create takes it.
 class _U_RECT {
 public:
@@ -57,14 +63,15 @@ public:
         return h;
     }
 
-    HWND Create(LPCWSTR lpstrWndClass, HWND hWndParent, _U_RECT rect = nullptr, LPCWSTR szWindowName = nullptr,
-                DWORD dwStyle = 0, DWORD dwExStyle = 0, _U_MENUorID MenuOrID = 0U, LPVOID lpCreateParam = nullptr) {
+    HWND Create(LPCWSTR lpstrWndClass, HWND hWndParent, _U_RECT rect = nullptr,
+                LPCWSTR szWindowName = nullptr, DWORD dwStyle = 0, DWORD dwExStyle = 0,
+                _U_MENUorID MenuOrID = 0U, LPVOID lpCreateParam = nullptr) {
         if (!rect.m_lpRect)
             rect.m_lpRect = &rcDefault;
         m_hWnd = ::CreateWindowExW(dwExStyle, lpstrWndClass, szWindowName, dwStyle, rect.m_lpRect->left,
-                                   rect.m_lpRect->top, rect.m_lpRect->right - rect.m_lpRect->left,
-                                   rect.m_lpRect->bottom - rect.m_lpRect->top, hWndParent, MenuOrID.m_hMenu,
-                                   nullptr, lpCreateParam);
+                                   rect.m_lpRect->top, RectExtent(rect.m_lpRect->left, rect.m_lpRect->right),
+                                   RectExtent(rect.m_lpRect->top, rect.m_lpRect->bottom), hWndParent,
+                                   MenuOrID.m_hMenu, nullptr, lpCreateParam);
         return m_hWnd;
     }
     BOOL DestroyWindow() {
@@ -101,8 +108,8 @@ public:
         return ::SetWindowPos(m_hWnd, hWndInsertAfter, x, y, cx, cy, nFlags);
     }
     BOOL SetWindowPos(HWND hWndInsertAfter, LPCRECT lpRect, UINT nFlags) {
-        return ::SetWindowPos(m_hWnd, hWndInsertAfter, lpRect->left, lpRect->top, lpRect->right - lpRect->left,
-                              lpRect->bottom - lpRect->top, nFlags);
+        return ::SetWindowPos(m_hWnd, hWndInsertAfter, lpRect->left, lpRect->top,
+                              lpRect->right - lpRect->left, lpRect->bottom - lpRect->top, nFlags);
     }
     BOOL GetWindowRect(LPRECT lpRect) const { return ::GetWindowRect(m_hWnd, lpRect); }
     BOOL GetClientRect(LPRECT lpRect) const { return ::GetClientRect(m_hWnd, lpRect); }
@@ -121,11 +128,15 @@ public:
     BOOL KillTimer(UINT_PTR nIDEvent) { return ::KillTimer(m_hWnd, nIDEvent); }
     CWindow SetFocus() { return CWindow(::SetFocus(m_hWnd)); }
     LONG_PTR GetWindowLongPtr(int nIndex) const { return ::GetWindowLongPtrW(m_hWnd, nIndex); }
-    LONG_PTR SetWindowLongPtr(int nIndex, LONG_PTR dwNewLong) { return ::SetWindowLongPtrW(m_hWnd, nIndex, dwNewLong); }
+    LONG_PTR SetWindowLongPtr(int nIndex, LONG_PTR dwNewLong) {
+        return ::SetWindowLongPtrW(m_hWnd, nIndex, dwNewLong);
+    }
     DWORD GetStyle() const { return static_cast<DWORD>(::GetWindowLongPtrW(m_hWnd, GWL_STYLE)); }
     DWORD GetExStyle() const { return static_cast<DWORD>(::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE)); }
     // TRUE when the style changed; with flags the frame is updated through SetWindowPos.
-    BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0) { return ModifyLong(GWL_STYLE, dwRemove, dwAdd, nFlags); }
+    BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0) {
+        return ModifyLong(GWL_STYLE, dwRemove, dwAdd, nFlags);
+    }
     BOOL ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0) {
         return ModifyLong(GWL_EXSTYLE, dwRemove, dwAdd, nFlags);
     }
@@ -138,7 +149,8 @@ private:
             return FALSE;
         ::SetWindowLongPtrW(m_hWnd, index, static_cast<LONG_PTR>(updated));
         if (flags)
-            ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
+            ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                           SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
         return TRUE;
     }
 };
@@ -151,121 +163,133 @@ public:
                                       DWORD dwMsgMapID) = 0;
 };
 
-#define BEGIN_MSG_MAP(theClass)                                                                               \
-public:                                                                                                       \
+// A map may or may not override a base's map; clang would ask for "override" on the former only.
+#ifdef __clang__
+#define DTM_MSG_MAP_BEGIN_DECL                                                                               \
+    _Pragma("clang diagnostic push") _Pragma("clang diagnostic ignored \"-Winconsistent-missing-override\"")
+#define DTM_MSG_MAP_END_DECL _Pragma("clang diagnostic pop")
+#else
+#define DTM_MSG_MAP_BEGIN_DECL
+#define DTM_MSG_MAP_END_DECL
+#endif
+
+#define BEGIN_MSG_MAP(theClass)                                                                              \
+public:                                                                                                      \
+    DTM_MSG_MAP_BEGIN_DECL                                                                                   \
     BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,          \
-                              DWORD dwMsgMapID = 0) {                                                         \
-        BOOL bHandled = TRUE;                                                                                 \
-        (void)hWnd;                                                                                           \
-        (void)uMsg;                                                                                           \
-        (void)wParam;                                                                                         \
-        (void)lParam;                                                                                         \
-        (void)lResult;                                                                                        \
-        (void)bHandled;                                                                                       \
-        switch (dwMsgMapID) {                                                                                 \
+                              DWORD dwMsgMapID = 0) DTM_MSG_MAP_END_DECL {                                   \
+        BOOL bHandled = TRUE;                                                                                \
+        (void)hWnd;                                                                                          \
+        (void)uMsg;                                                                                          \
+        (void)wParam;                                                                                        \
+        (void)lParam;                                                                                        \
+        (void)lResult;                                                                                       \
+        (void)bHandled;                                                                                      \
+        switch (dwMsgMapID) {                                                                                \
         case 0:
 
-#define ALT_MSG_MAP(msgMapID)                                                                                 \
-    break;                                                                                                    \
+#define ALT_MSG_MAP(msgMapID)                                                                                \
+    break;                                                                                                   \
     case msgMapID:
 
-#define MESSAGE_HANDLER(msg, func)                                                                            \
-    if (uMsg == (msg)) {                                                                                      \
-        bHandled = TRUE;                                                                                      \
-        lResult = func(uMsg, wParam, lParam, bHandled);                                                       \
-        if (bHandled)                                                                                         \
-            return TRUE;                                                                                      \
+#define MESSAGE_HANDLER(msg, func)                                                                           \
+    if (uMsg == (msg)) {                                                                                     \
+        bHandled = TRUE;                                                                                     \
+        lResult = func(uMsg, wParam, lParam, bHandled);                                                      \
+        if (bHandled)                                                                                        \
+            return TRUE;                                                                                     \
     }
 
-#define MESSAGE_RANGE_HANDLER(msgFirst, msgLast, func)                                                        \
-    if (uMsg >= (msgFirst) && uMsg <= (msgLast)) {                                                            \
-        bHandled = TRUE;                                                                                      \
-        lResult = func(uMsg, wParam, lParam, bHandled);                                                       \
-        if (bHandled)                                                                                         \
-            return TRUE;                                                                                      \
+#define MESSAGE_RANGE_HANDLER(msgFirst, msgLast, func)                                                       \
+    if (uMsg >= (msgFirst) && uMsg <= (msgLast)) {                                                           \
+        bHandled = TRUE;                                                                                     \
+        lResult = func(uMsg, wParam, lParam, bHandled);                                                      \
+        if (bHandled)                                                                                        \
+            return TRUE;                                                                                     \
     }
 
-#define COMMAND_HANDLER(id, code, func)                                                                       \
-    if (uMsg == WM_COMMAND && static_cast<WORD>(id) == LOWORD(wParam) && static_cast<WORD>(code) == HIWORD(wParam)) { \
-        bHandled = TRUE;                                                                                      \
-        lResult = func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), bHandled);             \
-        if (bHandled)                                                                                         \
-            return TRUE;                                                                                      \
+#define COMMAND_HANDLER(id, code, func)                                                                      \
+    if (uMsg == WM_COMMAND && static_cast<WORD>(id) == LOWORD(wParam) &&                                     \
+        static_cast<WORD>(code) == HIWORD(wParam)) {                                                         \
+        bHandled = TRUE;                                                                                     \
+        lResult = func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), bHandled);            \
+        if (bHandled)                                                                                        \
+            return TRUE;                                                                                     \
     }
 
-#define COMMAND_ID_HANDLER(id, func)                                                                          \
-    if (uMsg == WM_COMMAND && static_cast<WORD>(id) == LOWORD(wParam)) {                                      \
-        bHandled = TRUE;                                                                                      \
-        lResult = func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), bHandled);             \
-        if (bHandled)                                                                                         \
-            return TRUE;                                                                                      \
+#define COMMAND_ID_HANDLER(id, func)                                                                         \
+    if (uMsg == WM_COMMAND && static_cast<WORD>(id) == LOWORD(wParam)) {                                     \
+        bHandled = TRUE;                                                                                     \
+        lResult = func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), bHandled);            \
+        if (bHandled)                                                                                        \
+            return TRUE;                                                                                     \
     }
 
-#define COMMAND_CODE_HANDLER(code, func)                                                                      \
-    if (uMsg == WM_COMMAND && static_cast<WORD>(code) == HIWORD(wParam)) {                                    \
-        bHandled = TRUE;                                                                                      \
-        lResult = func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), bHandled);             \
-        if (bHandled)                                                                                         \
-            return TRUE;                                                                                      \
+#define COMMAND_CODE_HANDLER(code, func)                                                                     \
+    if (uMsg == WM_COMMAND && static_cast<WORD>(code) == HIWORD(wParam)) {                                   \
+        bHandled = TRUE;                                                                                     \
+        lResult = func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), bHandled);            \
+        if (bHandled)                                                                                        \
+            return TRUE;                                                                                     \
     }
 
-#define COMMAND_RANGE_HANDLER(idFirst, idLast, func)                                                          \
-    if (uMsg == WM_COMMAND && LOWORD(wParam) >= (idFirst) && LOWORD(wParam) <= (idLast)) {                    \
-        bHandled = TRUE;                                                                                      \
-        lResult = func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), bHandled);             \
-        if (bHandled)                                                                                         \
-            return TRUE;                                                                                      \
+#define COMMAND_RANGE_HANDLER(idFirst, idLast, func)                                                         \
+    if (uMsg == WM_COMMAND && LOWORD(wParam) >= (idFirst) && LOWORD(wParam) <= (idLast)) {                   \
+        bHandled = TRUE;                                                                                     \
+        lResult = func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), bHandled);            \
+        if (bHandled)                                                                                        \
+            return TRUE;                                                                                     \
     }
 
-#define NOTIFY_HANDLER(id, cd, func)                                                                          \
-    if (uMsg == WM_NOTIFY && static_cast<UINT_PTR>(id) == reinterpret_cast<LPNMHDR>(lParam)->idFrom &&        \
-        static_cast<UINT>(cd) == reinterpret_cast<LPNMHDR>(lParam)->code) {                                   \
-        bHandled = TRUE;                                                                                      \
-        lResult = func(static_cast<int>(wParam), reinterpret_cast<LPNMHDR>(lParam), bHandled);                \
-        if (bHandled)                                                                                         \
-            return TRUE;                                                                                      \
+#define NOTIFY_HANDLER(id, cd, func)                                                                         \
+    if (uMsg == WM_NOTIFY && static_cast<UINT_PTR>(id) == reinterpret_cast<LPNMHDR>(lParam)->idFrom &&       \
+        static_cast<UINT>(cd) == reinterpret_cast<LPNMHDR>(lParam)->code) {                                  \
+        bHandled = TRUE;                                                                                     \
+        lResult = func(static_cast<int>(wParam), reinterpret_cast<LPNMHDR>(lParam), bHandled);               \
+        if (bHandled)                                                                                        \
+            return TRUE;                                                                                     \
     }
 
-#define NOTIFY_ID_HANDLER(id, func)                                                                           \
-    if (uMsg == WM_NOTIFY && static_cast<UINT_PTR>(id) == reinterpret_cast<LPNMHDR>(lParam)->idFrom) {        \
-        bHandled = TRUE;                                                                                      \
-        lResult = func(static_cast<int>(wParam), reinterpret_cast<LPNMHDR>(lParam), bHandled);                \
-        if (bHandled)                                                                                         \
-            return TRUE;                                                                                      \
+#define NOTIFY_ID_HANDLER(id, func)                                                                          \
+    if (uMsg == WM_NOTIFY && static_cast<UINT_PTR>(id) == reinterpret_cast<LPNMHDR>(lParam)->idFrom) {       \
+        bHandled = TRUE;                                                                                     \
+        lResult = func(static_cast<int>(wParam), reinterpret_cast<LPNMHDR>(lParam), bHandled);               \
+        if (bHandled)                                                                                        \
+            return TRUE;                                                                                     \
     }
 
-#define NOTIFY_CODE_HANDLER(cd, func)                                                                         \
-    if (uMsg == WM_NOTIFY && static_cast<UINT>(cd) == reinterpret_cast<LPNMHDR>(lParam)->code) {              \
-        bHandled = TRUE;                                                                                      \
-        lResult = func(static_cast<int>(wParam), reinterpret_cast<LPNMHDR>(lParam), bHandled);                \
-        if (bHandled)                                                                                         \
-            return TRUE;                                                                                      \
+#define NOTIFY_CODE_HANDLER(cd, func)                                                                        \
+    if (uMsg == WM_NOTIFY && static_cast<UINT>(cd) == reinterpret_cast<LPNMHDR>(lParam)->code) {             \
+        bHandled = TRUE;                                                                                     \
+        lResult = func(static_cast<int>(wParam), reinterpret_cast<LPNMHDR>(lParam), bHandled);               \
+        if (bHandled)                                                                                        \
+            return TRUE;                                                                                     \
     }
 
-#define CHAIN_MSG_MAP(theChainClass)                                                                          \
-    {                                                                                                         \
-        if (theChainClass::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult))                         \
-            return TRUE;                                                                                      \
+#define CHAIN_MSG_MAP(theChainClass)                                                                         \
+    {                                                                                                        \
+        if (theChainClass::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult))                        \
+            return TRUE;                                                                                     \
     }
 
-#define CHAIN_MSG_MAP_ALT(theChainClass, msgMapID)                                                            \
-    {                                                                                                         \
-        if (theChainClass::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, msgMapID))               \
-            return TRUE;                                                                                      \
+#define CHAIN_MSG_MAP_ALT(theChainClass, msgMapID)                                                           \
+    {                                                                                                        \
+        if (theChainClass::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, msgMapID))              \
+            return TRUE;                                                                                     \
     }
 
-#define CHAIN_MSG_MAP_MEMBER(theChainMember)                                                                  \
-    {                                                                                                         \
-        if ((theChainMember).ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult))                       \
-            return TRUE;                                                                                      \
+#define CHAIN_MSG_MAP_MEMBER(theChainMember)                                                                 \
+    {                                                                                                        \
+        if ((theChainMember).ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult))                      \
+            return TRUE;                                                                                     \
     }
 
-#define END_MSG_MAP()                                                                                         \
-    break;                                                                                                    \
-    default:                                                                                                  \
-        break;                                                                                                \
-        }                                                                                                     \
-        return FALSE;                                                                                         \
+#define END_MSG_MAP()                                                                                        \
+    break;                                                                                                   \
+    default:                                                                                                 \
+        break;                                                                                               \
+        }                                                                                                    \
+        return FALSE;                                                                                        \
         }
 
 // Default styles of an implementation class: used when Create is given 0.
@@ -285,8 +309,9 @@ public:
 using CControlWinTraits = CWinTraits<WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0>;
 using CFrameWinTraits =
     CWinTraits<WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_APPWINDOW | WS_EX_WINDOWEDGE>;
-using CMDIChildWinTraits = CWinTraits<WS_OVERLAPPEDWINDOW | WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
-                                      WS_EX_MDICHILD>;
+using CMDIChildWinTraits =
+    CWinTraits<WS_OVERLAPPEDWINDOW | WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+               WS_EX_MDICHILD>;
 using CNullTraits = CWinTraits<0, 0>;
 
 // The window class of an implementation class, registered on first use. With an original class name
@@ -332,29 +357,30 @@ struct CWndClassInfo {
     }
 };
 
-#define DECLARE_WND_CLASS_EX(WndClassName, style, bkgnd)                                                      \
-    static CWndClassInfo& GetWndClassInfo() {                                                                 \
+#define DECLARE_WND_CLASS_EX(WndClassName, style, bkgnd)                                                     \
+    static CWndClassInfo& GetWndClassInfo() {                                                                \
         static CWndClassInfo wc = {{sizeof(WNDCLASSEXW), (style), StartWindowProc, 0, 0, nullptr, nullptr,   \
-                                    nullptr, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>((bkgnd) + 1)),      \
-                                    nullptr, (WndClassName), nullptr},                                        \
-                                   nullptr,                                                                   \
-                                   nullptr,                                                                   \
-                                   0,                                                                         \
-                                   {}};                                                                       \
-        return wc;                                                                                            \
+                                    nullptr, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>((bkgnd) + 1)),    \
+                                    nullptr, (WndClassName), nullptr},                                       \
+                                   nullptr,                                                                  \
+                                   nullptr,                                                                  \
+                                   0,                                                                        \
+                                   {}};                                                                      \
+        return wc;                                                                                           \
     }
 
-#define DECLARE_WND_CLASS(WndClassName) DECLARE_WND_CLASS_EX(WndClassName, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, 5)
+#define DECLARE_WND_CLASS(WndClassName)                                                                      \
+    DECLARE_WND_CLASS_EX(WndClassName, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, 5)
 
-#define DECLARE_WND_SUPERCLASS(WndClassName, OrigWndClassName)                                                \
-    static CWndClassInfo& GetWndClassInfo() {                                                                 \
-        static CWndClassInfo wc = {{sizeof(WNDCLASSEXW), 0, StartWindowProc, 0, 0, nullptr, nullptr, nullptr, \
-                                    nullptr, nullptr, (WndClassName), nullptr},                               \
-                                   (OrigWndClassName),                                                        \
-                                   nullptr,                                                                   \
-                                   0,                                                                         \
-                                   {}};                                                                       \
-        return wc;                                                                                            \
+#define DECLARE_WND_SUPERCLASS(WndClassName, OrigWndClassName)                                               \
+    static CWndClassInfo& GetWndClassInfo() {                                                                \
+        static CWndClassInfo wc = {{sizeof(WNDCLASSEXW), 0, StartWindowProc, 0, 0, nullptr, nullptr,         \
+                                    nullptr, nullptr, nullptr, (WndClassName), nullptr},                     \
+                                   (OrigWndClassName),                                                       \
+                                   nullptr,                                                                  \
+                                   0,                                                                        \
+                                   {}};                                                                      \
+        return wc;                                                                                           \
     }
 
 // The part of a window implementation that does not depend on its base or traits: the object bound
@@ -450,14 +476,13 @@ public:
         self->m_pCurrentMsg = &msg;
         LRESULT lRes = 0;
         BOOL handled = self->ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lRes, 0);
-        self->m_pCurrentMsg = previous;
-        if (uMsg == WM_NCDESTROY) {
-            if (!handled)
-                lRes = self->DefWindowProc(uMsg, wParam, lParam);
-            self->m_dwState |= Root::WINSTATE_DESTROYED;
-        } else if (!handled) {
+        // The default handling still counts as inside this message: a destruction it causes is
+        // finished (OnFinalMessage) only by the outermost message.
+        if (!handled)
             lRes = self->DefWindowProc(uMsg, wParam, lParam);
-        }
+        if (uMsg == WM_NCDESTROY)
+            self->m_dwState |= Root::WINSTATE_DESTROYED;
+        self->m_pCurrentMsg = previous;
         if ((self->m_dwState & Root::WINSTATE_DESTROYED) && !previous) {
             self->m_dwState &= ~Root::WINSTATE_DESTROYED;
             ::RemovePropW(hWnd, PropName());
@@ -476,10 +501,11 @@ protected:
         if (!rect.m_lpRect)
             rect.m_lpRect = &CWindow::rcDefault;
         win32::SetCreatingWindowObject(this);
-        HWND hWnd = ::CreateWindowExW(dwExStyle, MAKEINTATOM(atom), szWindowName, dwStyle, rect.m_lpRect->left,
-                                      rect.m_lpRect->top, rect.m_lpRect->right - rect.m_lpRect->left,
-                                      rect.m_lpRect->bottom - rect.m_lpRect->top, hWndParent, MenuOrID.m_hMenu,
-                                      nullptr, lpCreateParam);
+        HWND hWnd =
+            ::CreateWindowExW(dwExStyle, MAKEINTATOM(atom), szWindowName, dwStyle, rect.m_lpRect->left,
+                              rect.m_lpRect->top, RectExtent(rect.m_lpRect->left, rect.m_lpRect->right),
+                              RectExtent(rect.m_lpRect->top, rect.m_lpRect->bottom), hWndParent,
+                              MenuOrID.m_hMenu, nullptr, lpCreateParam);
         win32::TakeCreatingWindowObject(); // in case no message reached the class procedure
         return hWnd;
     }
@@ -504,6 +530,7 @@ public:
         ATOM atom = info.Register(&this->m_pfnSuperWindowProc);
         dwStyle = T::GetWndStyle(dwStyle);
         dwExStyle = T::GetWndExStyle(dwExStyle);
-        return Base::CreateImpl(hWndParent, rect, szWindowName, dwStyle, dwExStyle, MenuOrID, atom, lpCreateParam);
+        return Base::CreateImpl(hWndParent, rect, szWindowName, dwStyle, dwExStyle, MenuOrID, atom,
+                                lpCreateParam);
     }
 };

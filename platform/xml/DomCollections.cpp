@@ -59,7 +59,9 @@ CDomNodeList::CDomNodeList(CDomDocument* doc, StorePtr store, std::vector<NodeRe
     m_store->AddPin();
 }
 
-CDomNodeList::~CDomNodeList() { m_store->ReleasePin(); }
+CDomNodeList::~CDomNodeList() {
+    m_store->ReleasePin();
+}
 
 void* CDomNodeList::QueryInterfaceExtra(REFIID riid) {
     return riid == IID_IDispatch ? static_cast<IDispatch*>(this) : nullptr;
@@ -74,7 +76,9 @@ HRESULT CDomNodeList::get_item(long index, IXMLDOMNode** p) {
     return WrapNode(m_doc.p, m_store, m_nodes[index], p);
 }
 
-HRESULT CDomNodeList::get_length(long* p) { return Count(p, m_nodes.size()); }
+HRESULT CDomNodeList::get_length(long* p) {
+    return Count(p, m_nodes.size());
+}
 
 HRESULT CDomNodeList::nextNode(IXMLDOMNode** p) {
     if (!p)
@@ -118,7 +122,9 @@ void* CDomChildList::QueryInterfaceExtra(REFIID riid) {
     return riid == IID_IDispatch ? static_cast<IDispatch*>(this) : nullptr;
 }
 
-bool CDomChildList::Owner(NodeImpl& impl) const { return GetImpl(m_owner, &impl); }
+bool CDomChildList::Owner(NodeImpl& impl) const {
+    return GetImpl(m_owner, &impl);
+}
 
 HRESULT CDomChildList::get_item(long index, IXMLDOMNode** p) {
     if (!p)
@@ -202,7 +208,8 @@ void* CDomNamedNodeMap::QueryInterfaceExtra(REFIID riid) {
 }
 
 bool CDomNamedNodeMap::Element(NodeImpl& impl) const {
-    return GetImpl(m_element, &impl) && impl.node && !impl.ref.attr && impl.ref.node.type() == pugi::node_element;
+    return GetImpl(m_element, &impl) && impl.node && !impl.ref.attr &&
+           impl.ref.node.type() == pugi::node_element;
 }
 
 HRESULT CDomNamedNodeMap::getNamedItem(BSTR name, IXMLDOMNode** p) {
@@ -227,7 +234,8 @@ HRESULT CDomNamedNodeMap::setNamedItem(IXMLDOMNode* item, IXMLDOMNode** p) {
         return E_INVALIDARG;
     CComPtr<IXMLDOMAttribute> attr;
     if (FAILED(item->QueryInterface(IID_IXMLDOMAttribute, reinterpret_cast<void**>(&attr.p))))
-        return ReportError(E_INVALIDARG, L"Only attributes can be set in an attribute map.", IID_IXMLDOMNamedNodeMap);
+        return ReportError(E_INVALIDARG, L"Only attributes can be set in an attribute map.",
+                           IID_IXMLDOMNamedNodeMap);
     CComPtr<IXMLDOMAttribute> replaced;
     HRESULT hr = e.node->setAttributeNode(attr, &replaced);
     if (FAILED(hr))
@@ -345,12 +353,26 @@ void* CDomParseError::QueryInterfaceExtra(REFIID riid) {
     return riid == IID_IDispatch ? static_cast<IDispatch*>(this) : nullptr;
 }
 
-HRESULT CDomParseError::get_errorCode(long* p) { return OutLong(p, m_info.errorCode); }
-HRESULT CDomParseError::get_url(BSTR* p) { return OutBstrW(p, m_info.url); }
-HRESULT CDomParseError::get_reason(BSTR* p) { return OutBstrW(p, m_info.reason); }
-HRESULT CDomParseError::get_srcText(BSTR* p) { return OutBstrW(p, m_info.srcText); }
-HRESULT CDomParseError::get_line(long* p) { return OutLong(p, m_info.line); }
-HRESULT CDomParseError::get_linepos(long* p) { return OutLong(p, m_info.linepos); }
-HRESULT CDomParseError::get_filepos(long* p) { return OutLong(p, m_info.filepos); }
+HRESULT CDomParseError::get_errorCode(long* p) {
+    return OutLong(p, m_info.errorCode);
+}
+HRESULT CDomParseError::get_url(BSTR* p) {
+    return OutBstrW(p, m_info.url);
+}
+HRESULT CDomParseError::get_reason(BSTR* p) {
+    return OutBstrW(p, m_info.reason);
+}
+HRESULT CDomParseError::get_srcText(BSTR* p) {
+    return OutBstrW(p, m_info.srcText);
+}
+HRESULT CDomParseError::get_line(long* p) {
+    return OutLong(p, m_info.line);
+}
+HRESULT CDomParseError::get_linepos(long* p) {
+    return OutLong(p, m_info.linepos);
+}
+HRESULT CDomParseError::get_filepos(long* p) {
+    return OutLong(p, m_info.filepos);
+}
 
 } // namespace xml::detail

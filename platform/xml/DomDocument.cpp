@@ -57,16 +57,20 @@ std::string SaveEncoding(const CXmlStore& s) {
 std::string Encode(const std::string& utf8, const std::string& encoding) {
     if (encoding == "utf-16" || encoding == "unicode" || encoding == "utf-16le")
         return "\xFF\xFE" + text::ToUtf16LeBytes(WideFromUtf8(utf8));
-    if (encoding == "iso-8859-1" || encoding == "latin1" || encoding == "windows-1252" || encoding == "cp1252")
+    if (encoding == "iso-8859-1" || encoding == "latin1" || encoding == "windows-1252" ||
+        encoding == "cp1252")
         return text::ToAnsi(WideFromUtf8(utf8));
     return utf8;
 }
 
-CSchemaCollection* SchemaImpl(IXMLDOMSchemaCollection* p) { return p ? dynamic_cast<CSchemaCollection*>(p) : nullptr; }
+CSchemaCollection* SchemaImpl(IXMLDOMSchemaCollection* p) {
+    return p ? dynamic_cast<CSchemaCollection*>(p) : nullptr;
+}
 
 xdr::NamespaceHook HookFor(const CXmlStore& s) {
     return [&s](pugi::xml_node e, pugi::xml_attribute a) -> std::optional<std::string> {
-        const void* key = a ? static_cast<const void*>(a.internal_object()) : static_cast<const void*>(e.internal_object());
+        const void* key =
+            a ? static_cast<const void*>(a.internal_object()) : static_cast<const void*>(e.internal_object());
         if (const std::string* ns = s.CreatedNamespace(key))
             return *ns;
         return std::nullopt;
@@ -82,11 +86,15 @@ void SetViolation(const CXmlStore& s, const std::string& text, const xdr::Violat
     (void)s;
 }
 
-std::wstring NodeTypeName(std::wstring t) { return text::ToLower(t); }
+std::wstring NodeTypeName(std::wstring t) {
+    return text::ToLower(t);
+}
 
 } // namespace
 
-CDomDocument::CDomDocument() : m_store(std::make_shared<CXmlStore>()) { m_store->owner = this; }
+CDomDocument::CDomDocument() : m_store(std::make_shared<CXmlStore>()) {
+    m_store->owner = this;
+}
 
 CDomDocument::~CDomDocument() {
     if (m_store->owner == this)
@@ -97,8 +105,8 @@ HRESULT CDomDocument::QueryInterface(REFIID riid, void** ppv) {
     if (!ppv)
         return E_POINTER;
     *ppv = nullptr;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IXMLDOMNode || riid == IID_IXMLDOMDocument ||
-        riid == IID_IXMLDOMDocument2)
+    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IXMLDOMNode ||
+        riid == IID_IXMLDOMDocument || riid == IID_IXMLDOMDocument2)
         *ppv = static_cast<IXMLDOMDocument2*>(this);
     else if (riid == IID_ISupportErrorInfo)
         *ppv = static_cast<ISupportErrorInfo*>(this);
@@ -225,7 +233,9 @@ HRESULT CDomDocument::save(VARIANT destination) {
     return E_INVALIDARG;
 }
 
-HRESULT CDomDocument::get_doctype(IXMLDOMDocumentType** p) { return NullResult(p); }
+HRESULT CDomDocument::get_doctype(IXMLDOMDocumentType** p) {
+    return NullResult(p);
+}
 HRESULT CDomDocument::get_implementation(IXMLDOMImplementation** p) {
     if (p)
         *p = nullptr;
@@ -327,7 +337,8 @@ HRESULT CDomDocument::createDocumentFragment(IXMLDOMDocumentFragment** p) {
 }
 
 template <class I>
-static HRESULT CreateAs(CDomDocument* d, DOMNodeType t, std::wstring_view name, std::wstring_view data, I** p) {
+static HRESULT CreateAs(CDomDocument* d, DOMNodeType t, std::wstring_view name, std::wstring_view data,
+                        I** p) {
     if (!p)
         return E_POINTER;
     *p = nullptr;
@@ -407,7 +418,9 @@ HRESULT CDomDocument::createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXM
     }
 }
 
-HRESULT CDomDocument::nodeFromID(BSTR, IXMLDOMNode** p) { return NullResult(p); }
+HRESULT CDomDocument::nodeFromID(BSTR, IXMLDOMNode** p) {
+    return NullResult(p);
+}
 
 HRESULT CDomDocument::get_readyState(long* p) {
     if (!p)
@@ -434,24 +447,34 @@ HRESULT CDomDocument::get_url(BSTR* p) {
     return OutBstrW(p, m_url);
 }
 
-HRESULT CDomDocument::get_async(VARIANT_BOOL* p) { return SetBool(p, m_async); }
+HRESULT CDomDocument::get_async(VARIANT_BOOL* p) {
+    return SetBool(p, m_async);
+}
 HRESULT CDomDocument::put_async(VARIANT_BOOL v) {
     m_async = v != VARIANT_FALSE;
     return S_OK;
 }
-HRESULT CDomDocument::abort() { return S_OK; }
-HRESULT CDomDocument::get_validateOnParse(VARIANT_BOOL* p) { return SetBool(p, m_validateOnParse); }
+HRESULT CDomDocument::abort() {
+    return S_OK;
+}
+HRESULT CDomDocument::get_validateOnParse(VARIANT_BOOL* p) {
+    return SetBool(p, m_validateOnParse);
+}
 HRESULT CDomDocument::put_validateOnParse(VARIANT_BOOL v) {
     m_validateOnParse = v != VARIANT_FALSE;
     return S_OK;
 }
-HRESULT CDomDocument::get_resolveExternals(VARIANT_BOOL* p) { return SetBool(p, m_resolveExternals); }
+HRESULT CDomDocument::get_resolveExternals(VARIANT_BOOL* p) {
+    return SetBool(p, m_resolveExternals);
+}
 HRESULT CDomDocument::put_resolveExternals(VARIANT_BOOL v) {
     // Kept for reading back only: external entities and DTDs are never fetched.
     m_resolveExternals = v != VARIANT_FALSE;
     return S_OK;
 }
-HRESULT CDomDocument::get_preserveWhiteSpace(VARIANT_BOOL* p) { return SetBool(p, m_preserveWhiteSpace); }
+HRESULT CDomDocument::get_preserveWhiteSpace(VARIANT_BOOL* p) {
+    return SetBool(p, m_preserveWhiteSpace);
+}
 HRESULT CDomDocument::put_preserveWhiteSpace(VARIANT_BOOL v) {
     m_preserveWhiteSpace = v != VARIANT_FALSE;
     return S_OK;
@@ -550,7 +573,8 @@ HRESULT CDomDocument::setProperty(BSTR name, VARIANT value) {
     if (n == L"SelectionNamespaces") {
         NamespaceBindings b;
         if (!ParseSelectionNamespaces(v, b))
-            return ReportError(E_FAIL, L"SelectionNamespaces property value is invalid: '" + std::wstring(v) + L"'.",
+            return ReportError(E_FAIL,
+                               L"SelectionNamespaces property value is invalid: '" + std::wstring(v) + L"'.",
                                IID_IXMLDOMDocument2);
         m_selectionNs.swap(b);
         m_selectionNsText.assign(v);
@@ -562,10 +586,12 @@ HRESULT CDomDocument::setProperty(BSTR name, VARIANT value) {
         else if (v == L"XSLPattern")
             m_xpath = false;
         else
-            return ReportError(E_FAIL, L"SelectionLanguage must be 'XPath' or 'XSLPattern'.", IID_IXMLDOMDocument2);
+            return ReportError(E_FAIL, L"SelectionLanguage must be 'XPath' or 'XSLPattern'.",
+                               IID_IXMLDOMDocument2);
         return S_OK;
     }
-    return ReportError(E_FAIL, L"Property name is invalid: '" + std::wstring(n) + L"'.", IID_IXMLDOMDocument2);
+    return ReportError(E_FAIL, L"Property name is invalid: '" + std::wstring(n) + L"'.",
+                       IID_IXMLDOMDocument2);
 }
 
 HRESULT CDomDocument::getProperty(BSTR name, VARIANT* value) {
@@ -583,7 +609,8 @@ HRESULT CDomDocument::getProperty(BSTR name, VARIANT* value) {
         value->bstrVal = com::AllocBstr(m_xpath ? L"XPath" : L"XSLPattern");
         return S_OK;
     }
-    return ReportError(E_FAIL, L"Property name is invalid: '" + std::wstring(n) + L"'.", IID_IXMLDOMDocument2);
+    return ReportError(E_FAIL, L"Property name is invalid: '" + std::wstring(n) + L"'.",
+                       IID_IXMLDOMDocument2);
 }
 
 } // namespace xml::detail
@@ -610,8 +637,7 @@ HRESULT CreateSchemaCache(IXMLDOMSchemaCollection** cache) {
 
 namespace {
 
-template <class Make>
-com::ClassCreator Creator(Make make) {
+template <class Make> com::ClassCreator Creator(Make make) {
     return [make](IUnknown* outer, REFIID riid, void** ppv) -> HRESULT {
         if (!ppv)
             return E_POINTER;
@@ -650,7 +676,8 @@ struct Registration {
         com::RegisterBuiltinClass(CLSID_DOMDocument30, L"Msxml2.DOMDocument.3.0", Creator(MakeDocument));
         com::RegisterBuiltinClass(kDocumentVersionIndependent, L"Msxml2.DOMDocument", Creator(MakeDocument));
         com::RegisterBuiltinClass(CLSID_XMLSchemaCache30, L"Msxml2.XMLSchemaCache.3.0", Creator(MakeCache));
-        com::RegisterBuiltinClass(kSchemaCacheVersionIndependent, L"Msxml2.XMLSchemaCache", Creator(MakeCache));
+        com::RegisterBuiltinClass(kSchemaCacheVersionIndependent, L"Msxml2.XMLSchemaCache",
+                                  Creator(MakeCache));
     }
 };
 const Registration g_registration;

@@ -93,8 +93,8 @@ public:
     // parse error is kept).
     bool LoadUtf8(std::string utf8, const std::wstring& url);
     // Builds a detached node of this document (the create* methods and createNode).
-    HRESULT CreateDetached(DOMNodeType type, std::wstring_view name, std::wstring_view data, const std::wstring* nsUri,
-                           IXMLDOMNode** out);
+    HRESULT CreateDetached(DOMNodeType type, std::wstring_view name, std::wstring_view data,
+                           const std::wstring* nsUri, IXMLDOMNode** out);
 
 private:
     HRESULT Fail(const std::wstring& reason, VARIANT_BOOL* ok);

@@ -95,7 +95,8 @@ bool IsValidName(std::wstring_view name, std::wstring* why) {
             continue;
         bool start = i == 0 || name[i - 1] == L':';
         if (start ? !NameStartChar(c) : !NameChar(c))
-            return fail(std::wstring(start ? L"This name may not begin with the '" : L"This name may not contain the '") +
+            return fail(std::wstring(start ? L"This name may not begin with the '"
+                                           : L"This name may not contain the '") +
                         c + L"' character: '" + std::wstring(name) + L"'.");
     }
     return true;
@@ -221,13 +222,13 @@ bool IsLeaf(const NodeRef& r) {
 }
 
 // Copies the namespaces of created nodes from one subtree to its copy (same shape).
-template <class F>
-void ParallelWalk(const CXmlStore& from, pugi::xml_node a, pugi::xml_node b, F&& f) {
+template <class F> void ParallelWalk(const CXmlStore& from, pugi::xml_node a, pugi::xml_node b, F&& f) {
     f(NodeRef{a, {}}, NodeRef{b, {}});
     for (pugi::xml_attribute x = a.first_attribute(), y = b.first_attribute(); x && y;
          x = x.next_attribute(), y = y.next_attribute())
         f(NodeRef{a, x}, NodeRef{b, y});
-    for (pugi::xml_node x = a.first_child(), y = b.first_child(); x && y; x = x.next_sibling(), y = y.next_sibling()) {
+    for (pugi::xml_node x = a.first_child(), y = b.first_child(); x && y;
+         x = x.next_sibling(), y = y.next_sibling()) {
         if (from.IsLimbo(x))
             x = x.next_sibling();
         if (!x)
@@ -282,7 +283,8 @@ HRESULT Insert(const NodeCtx& c, IXMLDOMNode* newChild, pugi::xml_node before, I
     if (toDocument) {
         pugi::xml_node_type t = moving.type();
         if (t == pugi::node_pcdata || t == pugi::node_cdata)
-            return ReportError(E_FAIL, L"Text cannot be inserted at the top level of a document.", IID_IXMLDOMNode);
+            return ReportError(E_FAIL, L"Text cannot be inserted at the top level of a document.",
+                               IID_IXMLDOMNode);
         if (t == pugi::node_element) {
             pugi::xml_node root = DocumentElementOf(target);
             if (root && !(sameStore && root == moving))
@@ -293,12 +295,15 @@ HRESULT Insert(const NodeCtx& c, IXMLDOMNode* newChild, pugi::xml_node before, I
         return ReportError(E_FAIL, L"The XML declaration belongs at the top of a document.", IID_IXMLDOMNode);
     }
 
+    target.Touch();
     if (sameStore) {
         if (IsAncestorOrSelf(moving, parent))
             return ReportError(E_FAIL, L"A node cannot be inserted below itself.", IID_IXMLDOMNode);
         if (before != moving) {
-            pugi::xml_node oldTop = target.IsDetached(moving) ? target.DetachedTopOf(moving) : pugi::xml_node();
-            pugi::xml_node moved = before ? parent.insert_move_before(moving, before) : parent.append_move(moving);
+            pugi::xml_node oldTop =
+                target.IsDetached(moving) ? target.DetachedTopOf(moving) : pugi::xml_node();
+            pugi::xml_node moved =
+                before ? parent.insert_move_before(moving, before) : parent.append_move(moving);
             if (!moved)
                 return ReportError(E_FAIL, L"The node cannot be inserted here.", IID_IXMLDOMNode);
             if (oldTop && oldTop != moving)
@@ -439,7 +444,8 @@ HRESULT NodeValue(const NodeCtx& c, VARIANT* out) {
 HRESULT PutNodeValue(const NodeCtx& c, const VARIANT& v) {
     DOMNodeType t = TypeOf(c.ref);
     if (t == NODE_ELEMENT || t == NODE_DOCUMENT || t == NODE_DOCUMENT_TYPE)
-        return ReportError(E_FAIL, L"This operation cannot be performed with a node of this type.", IID_IXMLDOMNode);
+        return ReportError(E_FAIL, L"This operation cannot be performed with a node of this type.",
+                           IID_IXMLDOMNode);
     std::string text;
     if (!VariantText(v, text))
         return DISP_E_TYPEMISMATCH;
@@ -531,8 +537,8 @@ HRESULT RemoveChild(const NodeCtx& c, IXMLDOMNode* child, IXMLDOMNode** out) {
     if (out)
         *out = nullptr;
     NodeImpl impl;
-    if (!child || !GetImpl(child, &impl) || !impl.node || impl.ref.attr || impl.store->get() != c.store.get() ||
-        c.ref.attr || impl.ref.node.parent() != c.ref.node)
+    if (!child || !GetImpl(child, &impl) || !impl.node || impl.ref.attr ||
+        impl.store->get() != c.store.get() || c.ref.attr || impl.ref.node.parent() != c.ref.node)
         return ReportError(E_INVALIDARG, L"The node to remove is not a child of this node.", IID_IXMLDOMNode);
     pugi::xml_node n = impl.ref.node;
     if (n.type() == pugi::node_declaration) {
@@ -558,9 +564,10 @@ HRESULT ReplaceChild(const NodeCtx& c, IXMLDOMNode* newChild, IXMLDOMNode* oldCh
     if (out)
         *out = nullptr;
     NodeImpl old;
-    if (!oldChild || !GetImpl(oldChild, &old) || !old.node || old.ref.attr || old.store->get() != c.store.get() ||
-        old.ref.node.parent() != c.ref.node)
-        return ReportError(E_INVALIDARG, L"The node to replace is not a child of this node.", IID_IXMLDOMNode);
+    if (!oldChild || !GetImpl(oldChild, &old) || !old.node || old.ref.attr ||
+        old.store->get() != c.store.get() || old.ref.node.parent() != c.ref.node)
+        return ReportError(E_INVALIDARG, L"The node to replace is not a child of this node.",
+                           IID_IXMLDOMNode);
     NodeImpl fresh;
     if (!newChild || !GetImpl(newChild, &fresh))
         return E_INVALIDARG;
@@ -663,9 +670,19 @@ HRESULT CloneNode(const NodeCtx& c, VARIANT_BOOL deep, IXMLDOMNode** out) {
 }
 
 HRESULT NodeTypeString(const NodeCtx& c, BSTR* out) {
-    static const wchar_t* names[] = {L"",        L"element",  L"attribute", L"text",
-                                     L"cdatasection", L"entityreference", L"entity", L"processinginstruction",
-                                     L"comment", L"document", L"documenttype", L"documentfragment", L"notation"};
+    static const wchar_t* names[] = {L"",
+                                     L"element",
+                                     L"attribute",
+                                     L"text",
+                                     L"cdatasection",
+                                     L"entityreference",
+                                     L"entity",
+                                     L"processinginstruction",
+                                     L"comment",
+                                     L"document",
+                                     L"documenttype",
+                                     L"documentfragment",
+                                     L"notation"};
     DOMNodeType t = TypeOf(c.ref);
     return OutBstrW(out, names[t >= 0 && t <= NODE_NOTATION ? t : 0]);
 }
@@ -693,6 +710,7 @@ HRESULT PutText(const NodeCtx& c, BSTR text) {
     pugi::xml_node n = c.ref.node;
     switch (n.type()) {
     case pugi::node_element:
+        c.store->Touch();
         while (pugi::xml_node ch = n.first_child())
             c.store->Discard(ch);
         if (!t.empty())
@@ -700,7 +718,8 @@ HRESULT PutText(const NodeCtx& c, BSTR text) {
         return S_OK;
     case pugi::node_document:
     case pugi::node_declaration:
-        return ReportError(E_FAIL, L"This operation cannot be performed with a node of this type.", IID_IXMLDOMNode);
+        return ReportError(E_FAIL, L"This operation cannot be performed with a node of this type.",
+                           IID_IXMLDOMNode);
     default:
         n.set_value(t.c_str());
         return S_OK;
@@ -818,7 +837,9 @@ void CDomNode::MoveTo(CDomDocument* doc, StorePtr store, const NodeRef& ref) {
     m_ref = ref;
 }
 
-DOMNodeType CDomNode::Type() const { return TypeOf(m_ref); }
+DOMNodeType CDomNode::Type() const {
+    return TypeOf(m_ref);
+}
 
 HRESULT CDomNode::QueryInterface(REFIID riid, void** ppv) {
     if (!ppv)
@@ -899,7 +920,8 @@ HRESULT CDomNode::setAttribute(BSTR name, VARIANT value) {
         return ReportError(E_FAIL, why, IID_IXMLDOMElement);
     std::string text;
     if (!VariantText(value, text))
-        return ReportError(DISP_E_TYPEMISMATCH, L"The value cannot be converted to text.", IID_IXMLDOMElement);
+        return ReportError(DISP_E_TYPEMISMATCH, L"The value cannot be converted to text.",
+                           IID_IXMLDOMElement);
     std::string n = Utf8Of(name);
     pugi::xml_attribute a = FindAttribute(m_ref.node, n);
     if (!a)
@@ -980,19 +1002,29 @@ HRESULT CDomNode::getElementsByTagName(BSTR name, IXMLDOMNodeList** p) {
     return ops::GetElementsByTagName(Ctx(), name, p);
 }
 
-HRESULT CDomNode::normalize() { return S_OK; }
+HRESULT CDomNode::normalize() {
+    return S_OK;
+}
 
 // IXMLDOMAttribute
 
-HRESULT CDomNode::get_name(BSTR* p) { return ops::NodeName(Ctx(), p); }
+HRESULT CDomNode::get_name(BSTR* p) {
+    return ops::NodeName(Ctx(), p);
+}
 
-HRESULT CDomNode::get_value(VARIANT* p) { return ops::NodeValue(Ctx(), p); }
+HRESULT CDomNode::get_value(VARIANT* p) {
+    return ops::NodeValue(Ctx(), p);
+}
 
-HRESULT CDomNode::put_value(VARIANT v) { return ops::PutNodeValue(Ctx(), v); }
+HRESULT CDomNode::put_value(VARIANT v) {
+    return ops::PutNodeValue(Ctx(), v);
+}
 
 // IXMLDOMCharacterData, IXMLDOMText, IXMLDOMProcessingInstruction
 
-HRESULT CDomNode::get_data(BSTR* p) { return OutBstr(p, ValueOf(m_ref)); }
+HRESULT CDomNode::get_data(BSTR* p) {
+    return OutBstr(p, ValueOf(m_ref));
+}
 
 HRESULT CDomNode::put_data(BSTR d) {
     if (m_ref.attr || m_ref.node.type() == pugi::node_element || m_ref.node.type() == pugi::node_declaration)
@@ -1010,8 +1042,7 @@ HRESULT CDomNode::get_length(long* p) {
 
 namespace {
 // Edits the character data as wide text; false when offset/count are out of range.
-template <class Edit>
-HRESULT EditData(CDomNode& n, long offset, Edit&& edit) {
+template <class Edit> HRESULT EditData(CDomNode& n, long offset, Edit&& edit) {
     const NodeRef& r = n.Ref();
     if (r.attr || r.node.type() == pugi::node_element)
         return E_FAIL;
@@ -1042,14 +1073,16 @@ HRESULT CDomNode::appendData(BSTR d) {
 }
 
 HRESULT CDomNode::insertData(long offset, BSTR d) {
-    return EditData(*this, offset, [&](std::wstring& w) { w.insert(static_cast<size_t>(offset), com::BstrView(d)); });
+    return EditData(*this, offset,
+                    [&](std::wstring& w) { w.insert(static_cast<size_t>(offset), com::BstrView(d)); });
 }
 
 HRESULT CDomNode::deleteData(long offset, long count) {
     if (count < 0)
         return E_INVALIDARG;
-    return EditData(*this, offset,
-                    [&](std::wstring& w) { w.erase(static_cast<size_t>(offset), static_cast<size_t>(count)); });
+    return EditData(*this, offset, [&](std::wstring& w) {
+        w.erase(static_cast<size_t>(offset), static_cast<size_t>(count));
+    });
 }
 
 HRESULT CDomNode::replaceData(long offset, long count, BSTR d) {
@@ -1073,6 +1106,7 @@ HRESULT CDomNode::splitText(long offset, IXMLDOMText** p) {
     AppendUtf8(left, std::wstring_view(w).substr(0, static_cast<size_t>(offset)));
     AppendUtf8(right, std::wstring_view(w).substr(static_cast<size_t>(offset)));
     pugi::xml_node parent = m_ref.node.parent();
+    m_store->Touch();
     pugi::xml_node rest = parent.insert_child_after(m_ref.node.type(), m_ref.node);
     rest.set_value(right.c_str());
     m_ref.node.set_value(left.c_str());

@@ -25,8 +25,7 @@ struct NodeCtx {
 
 // The wrapper of a node (the document itself for the root of the document's current tree).
 HRESULT WrapNode(CDomDocument* doc, const StorePtr& store, const NodeRef& ref, IXMLDOMNode** out);
-template <class I>
-HRESULT WrapNodeAs(CDomDocument* doc, const StorePtr& store, const NodeRef& ref, I** out) {
+template <class I> HRESULT WrapNodeAs(CDomDocument* doc, const StorePtr& store, const NodeRef& ref, I** out) {
     if (!out)
         return E_POINTER;
     *out = nullptr;
@@ -86,8 +85,7 @@ std::string Utf8Of(BSTR s);
 // Whether name is a valid XML name (with at most one colon, not at either end); why says not.
 bool IsValidName(std::wstring_view name, std::wstring* why);
 HRESULT SetNull(IUnknown** out);
-template <class I>
-HRESULT NullResult(I** out) {
+template <class I> HRESULT NullResult(I** out) {
     if (!out)
         return E_POINTER;
     *out = nullptr;
@@ -155,8 +153,8 @@ private:
     NodeCtx Ctx() { return static_cast<Derived*>(this)->Ctx(); }
 };
 
-class CDomNode : public CNodeBase<CDomNode, IXMLDOMElement, IXMLDOMAttribute, IXMLDOMCDATASection, IXMLDOMComment,
-                                  IXMLDOMProcessingInstruction, ISupportErrorInfo> {
+class CDomNode : public CNodeBase<CDomNode, IXMLDOMElement, IXMLDOMAttribute, IXMLDOMCDATASection,
+                                  IXMLDOMComment, IXMLDOMProcessingInstruction, ISupportErrorInfo> {
 public:
     CDomNode(CDomDocument* doc, StorePtr store, const NodeRef& ref);
     ~CDomNode() override;

@@ -17,7 +17,8 @@ CSchemaCollection::CSchemaCollection(std::vector<std::wstring> namespaces) : m_r
 }
 
 void* CSchemaCollection::QueryInterfaceExtra(REFIID riid) {
-    return riid == IID_IDispatch ? static_cast<IDispatch*>(static_cast<IXMLDOMSchemaCollection*>(this)) : nullptr;
+    return riid == IID_IDispatch ? static_cast<IDispatch*>(static_cast<IXMLDOMSchemaCollection*>(this))
+                                 : nullptr;
 }
 
 HRESULT CSchemaCollection::add(BSTR namespaceURI, VARIANT var) {
@@ -36,7 +37,8 @@ HRESULT CSchemaCollection::add(BSTR namespaceURI, VARIANT var) {
             bytes << f.rdbuf();
         ParseErrorInfo err;
         if (!f || !DecodeToUtf8(bytes.str(), text, err))
-            return ReportError(E_FAIL, L"The schema file '" + path + L"' cannot be read.", IID_IXMLDOMSchemaCollection);
+            return ReportError(E_FAIL, L"The schema file '" + path + L"' cannot be read.",
+                               IID_IXMLDOMSchemaCollection);
     } else if (v->vt == VT_DISPATCH || v->vt == VT_UNKNOWN) {
         NodeImpl impl;
         IUnknown* unk = v->vt == VT_DISPATCH ? v->pdispVal : v->punkVal;
@@ -71,7 +73,8 @@ HRESULT CSchemaCollection::get(BSTR namespaceURI, IXMLDOMNode** schemaNode) {
     {
         std::lock_guard<std::mutex> g(m_lock);
         std::wstring_view uri = com::BstrView(namespaceURI);
-        auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.uri == uri; });
+        auto it =
+            std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.uri == uri; });
         if (it == m_entries.end() || !it->schema)
             return S_FALSE;
         text = it->text;
@@ -133,7 +136,8 @@ HRESULT CSchemaCollection::addCollection(IXMLDOMSchemaCollection* other) {
     }
     std::lock_guard<std::mutex> g(m_lock);
     for (Entry& n : copy) {
-        auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.uri == n.uri; });
+        auto it =
+            std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.uri == n.uri; });
         if (it == m_entries.end())
             m_entries.push_back(std::move(n));
         else

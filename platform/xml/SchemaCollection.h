@@ -18,7 +18,8 @@
 
 namespace xml::detail {
 
-class CSchemaCollection : public CComObjectBase<CSchemaCollection, IXMLDOMSchemaCollection, ISupportErrorInfo> {
+class CSchemaCollection
+    : public CComObjectBase<CSchemaCollection, IXMLDOMSchemaCollection, ISupportErrorInfo> {
 public:
     CSchemaCollection() = default;
     // The read-only namespace list of a document.

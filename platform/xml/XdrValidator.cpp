@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <set>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -164,44 +163,25 @@ private:
         return {};
     }
 
-    // Each member in any order, bounded ones at most once, required ones at least once. A state is
-    // a position and the set of members used so far.
+    // Members in any order and any number, none required: the members' own bounds do not count
+    // in a many group. Each occurrence of a member group is still matched whole.
     Set Many(const Particle& p, const Set& in) {
-        const size_t k = p.items.size();
-        std::vector<bool> required(k);
-        for (size_t i = 0; i < k; ++i)
-            required[i] = p.items[i].minOccurs > 0 && !NullableOnce(p.items[i]);
-        using State = std::pair<uint32_t, std::vector<bool>>;
-        std::set<State> seen;
-        std::deque<State> work;
-        for (uint32_t pos : in)
-            if (seen.emplace(pos, std::vector<bool>(k)).second)
-                work.emplace_back(pos, std::vector<bool>(k));
-        Set out;
-        while (!work.empty()) {
-            State s = std::move(work.front());
-            work.pop_front();
-            bool complete = true;
-            for (size_t i = 0; i < k; ++i)
-                complete = complete && (!required[i] || s.second[i]);
-            if (complete)
-                out.push_back(s.first);
-            for (size_t i = 0; i < k; ++i) {
-                if (s.second[i] && !p.items[i].unbounded)
-                    continue;
-                for (uint32_t end : Once(p.items[i], Set{s.first})) {
-                    if (end == s.first)
-                        continue;
-                    State next{end, s.second};
-                    next.second[i] = true;
-                    if (seen.insert(next).second)
-                        work.push_back(std::move(next));
-                }
-            }
+        Set result = in;
+        std::unordered_set<uint32_t> reached(in.begin(), in.end());
+        Set frontier = in;
+        while (!frontier.empty()) {
+            Set next;
+            for (const Particle& item : p.items)
+                next = Union(next, Once(item, frontier));
+            Set fresh;
+            for (uint32_t pos : next)
+                if (reached.insert(pos).second)
+                    fresh.push_back(pos);
+            result.insert(result.end(), fresh.begin(), fresh.end());
+            frontier = std::move(fresh);
         }
-        std::sort(out.begin(), out.end());
-        out.erase(std::unique(out.begin(), out.end()), out.end());
-        return out;
+        std::sort(result.begin(), result.end());
+        return result;
     }
 
     const std::vector<ChildKey>& m_kids;
@@ -271,25 +251,18 @@ private:
                 if (Takes(item, pos))
                     return Match(item, pos);
             return NullableOnce(p);
-        case Order::Many: {
-            std::vector<bool> used(p.items.size());
+        case Order::Many:
             for (bool progress = true; progress;) {
                 progress = false;
-                for (size_t i = 0; i < p.items.size(); ++i) {
-                    if (!Takes(p.items[i], pos))
+                for (const Particle& item : p.items) {
+                    if (!Takes(item, pos))
                         continue;
-                    if (used[i] && !p.items[i].unbounded)
+                    if (!Once(item, pos))
                         return false;
-                    if (!Once(p.items[i], pos))
-                        return false;
-                    used[i] = progress = true;
+                    progress = true;
                 }
             }
-            for (size_t i = 0; i < p.items.size(); ++i)
-                if (!used[i] && p.items[i].minOccurs > 0 && !NullableOnce(p.items[i]))
-                    return false;
             return true;
-        }
         }
         return false;
     }
@@ -301,9 +274,13 @@ private:
 std::string Expecting(const std::vector<const TypeRef*>& expected) {
     if (expected.empty())
         return " No further child elements are allowed.";
+    std::vector<std::string_view> names; // a model may name an element more than once
+    for (const TypeRef* r : expected)
+        if (std::find(names.begin(), names.end(), r->written) == names.end())
+            names.push_back(r->written);
     std::string out = " Expecting: ";
-    for (size_t i = 0; i < expected.size(); ++i)
-        out += (i ? ", " : "") + expected[i]->written;
+    for (size_t i = 0; i < names.size(); ++i)
+        out += std::string(i ? ", " : "") + std::string(names[i]);
     return out + ".";
 }
 

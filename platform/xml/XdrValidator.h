@@ -7,6 +7,9 @@
 // - A namespace "x-schema:..." used by an element or attribute and missing from the map is a
 //   violation naming it. Keys are matched exactly, then x-schema keys without regard to case, as
 //   such a namespace names a file.
+// - Content models: seq in order, one for exactly one alternative, many for its members in any
+//   order and any number (their own minOccurs/maxOccurs do not count there, as documented for
+//   XDR); mixed content checks names only.
 // - Open models accept elements and attributes the model does not mention (of the schema's own
 //   namespace only when declared); closed models accept only what the model declares.
 // - Declared attribute defaults of validated elements are appended to their attributes.

@@ -200,7 +200,8 @@ struct IXMLDOMDocument : IXMLDOMNode {
     virtual HRESULT createTextNode(BSTR data, IXMLDOMText** text) = 0;
     virtual HRESULT createComment(BSTR data, IXMLDOMComment** comment) = 0;
     virtual HRESULT createCDATASection(BSTR data, IXMLDOMCDATASection** cdata) = 0;
-    virtual HRESULT createProcessingInstruction(BSTR target, BSTR data, IXMLDOMProcessingInstruction** pi) = 0;
+    virtual HRESULT createProcessingInstruction(BSTR target, BSTR data,
+                                                IXMLDOMProcessingInstruction** pi) = 0;
     virtual HRESULT createAttribute(BSTR name, IXMLDOMAttribute** attribute) = 0;
     virtual HRESULT createEntityReference(BSTR name, IXMLDOMEntityReference** entityRef) = 0;
     virtual HRESULT getElementsByTagName(BSTR tagName, IXMLDOMNodeList** resultList) = 0;

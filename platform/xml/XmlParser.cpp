@@ -19,11 +19,15 @@ namespace {
 constexpr int kMaxEntityDepth = 8;
 constexpr size_t kMinExpansionBudget = 1 << 20;
 
-bool IsNameStart(unsigned char c) { return c >= 0x80 || std::isalpha(c) || c == '_' || c == ':'; }
+bool IsNameStart(unsigned char c) {
+    return c >= 0x80 || std::isalpha(c) || c == '_' || c == ':';
+}
 bool IsNameChar(unsigned char c) {
     return IsNameStart(c) || std::isdigit(c) || c == '-' || c == '.';
 }
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 bool IsPredefined(std::string_view name) {
     return name == "lt" || name == "gt" || name == "amp" || name == "quot" || name == "apos";
@@ -398,7 +402,8 @@ void ReportParserStatus(const pugi::xml_parse_result& r, const std::string& text
         Fail(err, errors::kBadNameChar, L"A name was started with an invalid character.");
         break;
     case pugi::status_bad_pi:
-        Fail(err, errors::kBadProcessingInstruction, L"The processing instruction or declaration is not well formed.");
+        Fail(err, errors::kBadProcessingInstruction,
+             L"The processing instruction or declaration is not well formed.");
         break;
     case pugi::status_bad_comment:
         Fail(err, errors::kBadComment, L"A comment was not closed.");
@@ -439,7 +444,8 @@ bool CheckStructure(const pugi::xml_document& doc, const std::string& text, Pars
         if (c.type() != pugi::node_element)
             continue;
         if (root)
-            return failAt(c, errors::kMultipleRoots, L"Only one top level element is allowed in an XML document.");
+            return failAt(c, errors::kMultipleRoots,
+                          L"Only one top level element is allowed in an XML document.");
         root = c;
     }
     if (!root) {
@@ -474,7 +480,8 @@ bool CheckStructure(const pugi::xml_document& doc, const std::string& text, Pars
                     anyPrefix = true;
                     if (std::strncmp(an, "xmlns:", 6) == 0) {
                         if (!*a.value())
-                            return failAt(n, errors::kUndeclaredPrefix, L"A namespace prefix may not be undeclared.");
+                            return failAt(n, errors::kUndeclaredPrefix,
+                                          L"A namespace prefix may not be undeclared.");
                         scope.push_back(std::string_view(an + 6));
                     }
                 }
@@ -499,7 +506,8 @@ bool CheckStructure(const pugi::xml_document& doc, const std::string& text, Pars
                     std::string_view p = PrefixOf(an);
                     if (!p.empty() && !declared(p))
                         return failAt(n, errors::kUndeclaredPrefix,
-                                      L"Reference to undeclared namespace prefix: '" + WideFromUtf8(p) + L"'.");
+                                      L"Reference to undeclared namespace prefix: '" + WideFromUtf8(p) +
+                                          L"'.");
                 }
             if (pugi::xml_node c = n.first_child()) {
                 n = c;
@@ -534,7 +542,8 @@ void AppendUtf16(std::string& out, std::string_view bytes, bool bigEndian) {
     out.reserve(out.size() + bytes.size());
     size_t n = bytes.size() / 2;
     auto unit = [&](size_t i) {
-        unsigned char a = static_cast<unsigned char>(bytes[2 * i]), b = static_cast<unsigned char>(bytes[2 * i + 1]);
+        unsigned char a = static_cast<unsigned char>(bytes[2 * i]),
+                      b = static_cast<unsigned char>(bytes[2 * i + 1]);
         return bigEndian ? static_cast<unsigned>((a << 8) | b) : static_cast<unsigned>((b << 8) | a);
     };
     for (size_t i = 0; i < n; ++i) {
@@ -586,8 +595,15 @@ std::wstring WideFromUtf8(std::string_view s) {
     while (i < n) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
-            out += static_cast<wchar_t>(c);
-            ++i;
+            size_t j = i;
+            while (j < n && static_cast<unsigned char>(s[j]) < 0x80)
+                ++j;
+            size_t base = out.size();
+            out.resize(base + (j - i));
+            wchar_t* d = out.data() + base;
+            for (size_t k = i; k < j; ++k)
+                *d++ = static_cast<wchar_t>(static_cast<unsigned char>(s[k]));
+            i = j;
             continue;
         }
         int len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
@@ -637,7 +653,7 @@ void SetPosition(std::string_view text, size_t offset, ParseErrorInfo& err) {
             ++col;
     size_t lineEnd = text.find('\n', lineStart);
     std::string_view src = text.substr(lineStart, lineEnd == std::string_view::npos ? std::string_view::npos
-                                                                                     : lineEnd - lineStart);
+                                                                                    : lineEnd - lineStart);
     if (!src.empty() && src.back() == '\r')
         src.remove_suffix(1);
     err.line = line;
@@ -704,7 +720,8 @@ bool DecodeToUtf8(std::string_view b, std::string& out, ParseErrorInfo& err) {
     return false;
 }
 
-bool ParseUtf8(pugi::xml_document& doc, const std::string& text, const ParseOptions& options, ParseErrorInfo& err) {
+bool ParseUtf8(pugi::xml_document& doc, const std::string& text, const ParseOptions& options,
+               ParseErrorInfo& err) {
     err = ParseErrorInfo();
     EntityScan scan;
     if (HasOtherReferences(text)) {

@@ -29,7 +29,8 @@ struct ParseOptions {
 };
 
 // Parses text into doc (which is reset). On failure returns false and fills err (without url).
-bool ParseUtf8(pugi::xml_document& doc, const std::string& text, const ParseOptions& options, ParseErrorInfo& err);
+bool ParseUtf8(pugi::xml_document& doc, const std::string& text, const ParseOptions& options,
+               ParseErrorInfo& err);
 
 // Decodes the bytes of a file to UTF-8 by byte-order mark or encoding declaration (UTF-8, UTF-16
 // LE/BE, ISO-8859-1, Windows-1252, US-ASCII). Unsupported encodings fail with err.

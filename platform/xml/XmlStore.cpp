@@ -13,7 +13,8 @@ constexpr const char* kHolderName = "#attr";
 bool DeclaresPrefix(std::string_view attrName, std::string_view prefix) {
     if (prefix.empty())
         return attrName == "xmlns";
-    return attrName.size() == prefix.size() + 6 && attrName.substr(0, 6) == "xmlns:" && attrName.substr(6) == prefix;
+    return attrName.size() == prefix.size() + 6 && attrName.substr(0, 6) == "xmlns:" &&
+           attrName.substr(6) == prefix;
 }
 } // namespace
 
@@ -49,7 +50,8 @@ std::string_view CXmlStore::ResolvePrefix(pugi::xml_node e, std::string_view pre
             if (name.size() >= 5 && name[0] == 'x' && DeclaresPrefix(name, prefix))
                 return a.value();
             if (!prefix.empty())
-                if (const std::string* ns = CreatedNamespace(a.internal_object()); ns && PrefixOf(name) == prefix)
+                if (const std::string* ns = CreatedNamespace(a.internal_object());
+                    ns && PrefixOf(name) == prefix)
                     return *ns;
         }
     }
@@ -81,6 +83,7 @@ std::string_view CXmlStore::NamespaceOf(const NodeRef& n) const {
 
 pugi::xml_node CXmlStore::Limbo() {
     if (!m_limbo) {
+        Touch();
         m_limbo = doc.append_child(pugi::node_element);
         m_limbo.set_name(kLimboName);
     }
@@ -105,6 +108,7 @@ pugi::xml_node CXmlStore::DetachedTopOf(pugi::xml_node n) const {
 void CXmlStore::Discard(pugi::xml_node n) {
     if (!n || IsLimbo(n) || n == doc.root())
         return;
+    Touch();
     pugi::xml_node limbo = Limbo();
     if (n.parent() != limbo)
         limbo.append_move(n);
@@ -145,7 +149,9 @@ bool CXmlStore::IsReferenced(pugi::xml_node n) const {
     bool found = false;
     WalkSubtree(
         *this, n, [&](pugi::xml_node x) { found = found || m_wrappers.count(x.internal_object()) != 0; },
-        [&](pugi::xml_node, pugi::xml_attribute a) { found = found || m_wrappers.count(a.internal_object()) != 0; });
+        [&](pugi::xml_node, pugi::xml_attribute a) {
+            found = found || m_wrappers.count(a.internal_object()) != 0;
+        });
     return found;
 }
 
@@ -169,6 +175,7 @@ void CXmlStore::PurgeKeys(pugi::xml_node n) {
 }
 
 void CXmlStore::Erase(pugi::xml_node n) {
+    Touch();
     PurgeKeys(n);
     n.parent().remove_child(n);
 }
@@ -177,6 +184,40 @@ void CXmlStore::EraseAttribute(pugi::xml_node e, pugi::xml_attribute a) {
     if (!m_createdNs.empty())
         m_createdNs.erase(a.internal_object());
     e.remove_attribute(a);
+}
+
+const std::vector<CXmlStore::IndexEntry>& CXmlStore::Index() const {
+    if (m_indexVersion == m_version)
+        return m_index;
+    m_index.clear();
+    std::vector<uint32_t> open;
+    pugi::xml_node root = doc.root();
+    m_index.push_back(IndexEntry{root, "", 0, pugi::node_document});
+    open.push_back(0);
+    for (pugi::xml_node n = root.first_child(); n;) {
+        if (!IsLimbo(n)) {
+            m_index.push_back(IndexEntry{n, n.name(), 0, n.type()});
+            if (pugi::xml_node c = n.first_child()) {
+                open.push_back(static_cast<uint32_t>(m_index.size() - 1));
+                n = c;
+                continue;
+            }
+            m_index.back().end = static_cast<uint32_t>(m_index.size());
+        }
+        while (!n.next_sibling() && n != root) {
+            n = n.parent();
+            if (n == root)
+                break;
+            m_index[open.back()].end = static_cast<uint32_t>(m_index.size());
+            open.pop_back();
+        }
+        if (n == root)
+            break;
+        n = n.next_sibling();
+    }
+    m_index[0].end = static_cast<uint32_t>(m_index.size());
+    m_indexVersion = m_version;
+    return m_index;
 }
 
 void CXmlStore::ReleasePin() {

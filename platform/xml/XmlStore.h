@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace xml::detail {
 
@@ -29,7 +30,8 @@ struct NodeRef {
 
     bool IsAttribute() const { return static_cast<bool>(attr); }
     const void* Key() const {
-        return attr ? static_cast<const void*>(attr.internal_object()) : static_cast<const void*>(node.internal_object());
+        return attr ? static_cast<const void*>(attr.internal_object())
+                    : static_cast<const void*>(node.internal_object());
     }
     explicit operator bool() const { return static_cast<bool>(node); }
     bool operator==(const NodeRef& o) const { return node == o.node && attr == o.attr; }
@@ -106,12 +108,28 @@ public:
     // Whether any wrapper refers to a node or attribute of the subtree.
     bool IsReferenced(pugi::xml_node n) const;
 
+    // Every change of the tree's structure (not of values) calls Touch, which retires the index.
+    void Touch() { ++m_version; }
+
+    // The document tree in document order as a flat array (without limbo), built when first asked
+    // for after a change: queries scan it instead of walking pugixml's links.
+    struct IndexEntry {
+        pugi::xml_node node;
+        const char* name;
+        uint32_t end; // one past the last entry of the node's subtree
+        pugi::xml_node_type type;
+    };
+    const std::vector<IndexEntry>& Index() const;
+
 private:
     void PurgeKeys(pugi::xml_node n);
 
     std::unordered_map<const void*, CDomNode*> m_wrappers;
     std::unordered_map<const void*, std::string> m_createdNs;
     pugi::xml_node m_limbo;
+    uint64_t m_version = 0;
+    mutable uint64_t m_indexVersion = ~uint64_t(0);
+    mutable std::vector<IndexEntry> m_index;
     long m_pins = 0;
     bool m_collectPending = false;
 };
@@ -120,8 +138,7 @@ using StorePtr = std::shared_ptr<CXmlStore>;
 
 // Walks n's subtree in document order (n first), skipping limbo, calling f(node) for nodes and
 // fa(element, attribute) for attributes (before the element's children).
-template <class F, class FA>
-void WalkSubtree(const CXmlStore& store, pugi::xml_node n, F&& f, FA&& fa) {
+template <class F, class FA> void WalkSubtree(const CXmlStore& store, pugi::xml_node n, F&& f, FA&& fa) {
     pugi::xml_node cur = n;
     if (!cur)
         return;

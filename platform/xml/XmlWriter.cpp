@@ -11,12 +11,13 @@ namespace {
 
 using Scope = std::vector<std::pair<std::string_view, std::string_view>>;
 
+// Appends s, replacing the characters that special marks; runs without them are copied whole.
 template <class Replace>
-void AppendEscaped(std::string& out, std::string_view s, const char* special, Replace&& replace) {
+void AppendEscaped(std::string& out, std::string_view s, const bool (&special)[256], Replace&& replace) {
     size_t start = 0;
     for (size_t i = 0; i < s.size(); ++i) {
         char c = s[i];
-        if (!std::strchr(special, c) || c == 0)
+        if (!special[static_cast<unsigned char>(c)])
             continue;
         out.append(s.data() + start, i - start);
         out += replace(c);
@@ -24,6 +25,18 @@ void AppendEscaped(std::string& out, std::string_view s, const char* special, Re
     }
     out.append(s.data() + start, s.size() - start);
 }
+
+struct Specials {
+    bool text[256] = {};
+    bool attribute[256] = {};
+    Specials() {
+        for (unsigned char c : {'&', '<', '>', '\r'})
+            text[c] = true;
+        for (unsigned char c : {'&', '<', '>', '"', '\t', '\n', '\r'})
+            attribute[c] = true;
+    }
+};
+const Specials kSpecials;
 
 std::optional<std::string_view> Lookup(const Scope& scope, std::string_view prefix) {
     for (auto it = scope.rbegin(); it != scope.rend(); ++it)
@@ -34,7 +47,8 @@ std::optional<std::string_view> Lookup(const Scope& scope, std::string_view pref
 
 class CWriter {
 public:
-    CWriter(const CXmlStore& store, std::string& out, bool forSave) : m_store(store), m_out(out), m_forSave(forSave) {}
+    CWriter(const CXmlStore& store, std::string& out, bool forSave)
+        : m_store(store), m_out(out), m_forSave(forSave) {}
 
     void Node(pugi::xml_node n) {
         switch (n.type()) {
@@ -190,7 +204,7 @@ private:
 } // namespace
 
 void AppendEscapedText(std::string& out, std::string_view s) {
-    AppendEscaped(out, s, "&<>\r", [](char c) -> const char* {
+    AppendEscaped(out, s, kSpecials.text, [](char c) -> const char* {
         switch (c) {
         case '&':
             return "&amp;";
@@ -205,7 +219,7 @@ void AppendEscapedText(std::string& out, std::string_view s) {
 }
 
 void AppendEscapedAttribute(std::string& out, std::string_view s) {
-    AppendEscaped(out, s, "&<>\"\t\n\r", [](char c) -> const char* {
+    AppendEscaped(out, s, kSpecials.attribute, [](char c) -> const char* {
         switch (c) {
         case '&':
             return "&amp;";

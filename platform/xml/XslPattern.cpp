@@ -64,8 +64,26 @@ namespace {
 // ---- tokens ----------------------------------------------------------------------------------
 
 struct Token {
-    enum Kind { End, Slash, DSlash, Dot, DDot, At, Star, LBracket, RBracket, LParen, RParen, Pipe, Comma, Cmp,
-                Literal, Number, Name, Word } kind = End;
+    enum Kind {
+        End,
+        Slash,
+        DSlash,
+        Dot,
+        DDot,
+        At,
+        Star,
+        LBracket,
+        RBracket,
+        LParen,
+        RParen,
+        Pipe,
+        Comma,
+        Cmp,
+        Literal,
+        Number,
+        Name,
+        Word
+    } kind = End;
     std::string text; // names (UTF-8), literals, $word$ operators
     Op op = Op::Eq;
     double num = 0;
@@ -233,6 +251,13 @@ private:
 
 // ---- parser ------------------------------------------------------------------------------------
 
+// A predicate whose value is a number selects by position.
+bool IsNumeric(const Expr& e) {
+    return e.kind == Expr::Number ||
+           (e.kind == Expr::Func && (e.text == "position" || e.text == "last" || e.text == "index" ||
+                                     e.text == "count" || e.text == "number" || e.text == "string-length"));
+}
+
 class CParser {
 public:
     CParser(std::vector<Token> tokens, std::wstring_view text) : m_t(std::move(tokens)), m_text(text) {}
@@ -257,7 +282,8 @@ private:
     }
     [[noreturn]] void Error(const std::wstring& what) {
         const Token& t = Peek();
-        std::wstring found = t.kind == Token::End ? L"end of text" : L"'" + std::wstring(m_text.substr(t.pos, 1)) + L"'";
+        std::wstring found =
+            t.kind == Token::End ? L"end of text" : L"'" + std::wstring(m_text.substr(t.pos, 1)) + L"'";
         throw SyntaxError{what + L" at position " + std::to_wstring(t.pos) + L" (found " + found + L") in '" +
                           std::wstring(m_text) + L"'."};
     }
@@ -312,9 +338,9 @@ private:
             if (t.kind == Token::Cmp) {
                 op = t.op;
             } else if (t.kind == Token::Word) {
-                static const std::pair<const char*, Op> words[] = {{"eq", Op::Eq}, {"ne", Op::Ne},   {"lt", Op::Lt},
-                                                                   {"le", Op::Le}, {"gt", Op::Gt},   {"ge", Op::Ge},
-                                                                   {"ieq", Op::IEq}, {"ine", Op::INe}};
+                static const std::pair<const char*, Op> words[] = {
+                    {"eq", Op::Eq}, {"ne", Op::Ne}, {"lt", Op::Lt},   {"le", Op::Le},
+                    {"gt", Op::Gt}, {"ge", Op::Ge}, {"ieq", Op::IEq}, {"ine", Op::INe}};
                 const auto* w = std::find_if(std::begin(words), std::end(words),
                                              [&](const auto& p) { return t.text == p.first; });
                 if (w == std::end(words))
@@ -393,10 +419,10 @@ private:
     ExprPtr Function() {
         auto e = std::make_unique<Expr>(Expr::Func);
         e->text = Take().text;
-        static const char* known[] = {"not",    "position", "last",         "index",           "end",
-                                      "count",  "contains", "starts-with",  "string",          "string-length",
-                                      "number", "concat",   "name",         "normalize-space", "local-name",
-                                      "true",   "false",    "boolean",      "nodeName",        "value"};
+        static const char* known[] = {"not",    "position", "last",        "index",           "end",
+                                      "count",  "contains", "starts-with", "string",          "string-length",
+                                      "number", "concat",   "name",        "normalize-space", "local-name",
+                                      "true",   "false",    "boolean",     "nodeName",        "value"};
         if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return e->text == k; })) {
             --m_i;
             Error(L"Unknown function '" + WideFromUtf8(e->text) + L"'");
@@ -494,7 +520,10 @@ private:
             std::string n = Take().text;
             ++m_i;
             Expect(Token::RParen, L"')'");
-            s.test = n == "text" ? Test::Text : n == "node" ? Test::AnyNode : n == "comment" ? Test::Comment : Test::Pi;
+            s.test = n == "text"      ? Test::Text
+                     : n == "node"    ? Test::AnyNode
+                     : n == "comment" ? Test::Comment
+                                      : Test::Pi;
         } else if (t.kind == Token::Name || t.kind == Token::Star) {
             NameTest(s);
         } else {
@@ -508,8 +537,8 @@ private:
     static bool UsesPosition(const Expr& e, bool top) {
         if (top && e.kind == Expr::Number)
             return true;
-        if (e.kind == Expr::Func &&
-            (e.text == "position" || e.text == "last" || e.text == "index" || e.text == "end" || (top && e.text == "count")))
+        if (e.kind == Expr::Func && (e.text == "position" || e.text == "last" || e.text == "index" ||
+                                     e.text == "end" || (top && e.text == "count")))
             return true;
         if (e.kind == Expr::Path)
             return false;
@@ -523,7 +552,7 @@ private:
         Expect(Token::LBracket, L"'['");
         ExprPtr e = OrExpr();
         Expect(Token::RBracket, L"']'");
-        if (positional && UsesPosition(*e, true))
+        if (positional && (UsesPosition(*e, true) || IsNumeric(*e)))
             *positional = true;
         return e;
     }
@@ -545,7 +574,7 @@ struct Value {
 
 struct Focus {
     NodeRef node;
-    size_t pos = 1;  // 1-based
+    size_t pos = 1; // 1-based
     size_t size = 1;
 };
 
@@ -666,32 +695,81 @@ private:
             return;
         size_t start = out.size();
         pugi::xml_node root = c.node;
+        const auto& index = m_store.Index();
+        size_t begin = 0, end = 0;
+        if (root == m_store.doc.root()) {
+            begin = 1;
+            end = index.size();
+        } else {
+            for (size_t i = 1; i < index.size(); ++i)
+                if (index[i].node == root) {
+                    begin = i + 1;
+                    end = index[i].end;
+                    break;
+                }
+        }
+        if (begin) {
+            if (s.axis == Axis::Attribute) {
+                auto visit = [&](pugi::xml_node n) {
+                    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+                        NodeRef r{n, a};
+                        if (MatchAttribute(s, r) && Passes(s, r))
+                            out.push_back(r);
+                    }
+                };
+                if (root.type() == pugi::node_element)
+                    visit(root);
+                for (size_t i = begin; i < end && !(early && out.size() > start); ++i)
+                    if (index[i].type == pugi::node_element || index[i].type == pugi::node_declaration)
+                        visit(index[i].node);
+                return;
+            }
+            for (size_t i = begin; i < end; ++i) {
+                const auto& e = index[i];
+                if (MatchIndexed(s, e) && Passes(s, NodeRef{e.node, {}})) {
+                    out.push_back(NodeRef{e.node, {}});
+                    if (early)
+                        break;
+                }
+            }
+            return;
+        }
         if (s.axis == Axis::Attribute) {
             auto visit = [&](pugi::xml_node n) {
                 if (n.type() != pugi::node_element && n.type() != pugi::node_declaration)
                     return;
                 for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
                     NodeRef r{n, a};
-                    if (MatchAttribute(s, r))
+                    if (MatchAttribute(s, r) && Passes(s, r))
                         out.push_back(r);
                 }
             };
             visit(root);
             for (pugi::xml_node n = Next(root.first_child(), root, true); n; n = Next(n, root, false)) {
-                visit(n);
                 if (early && out.size() > start)
                     break;
+                visit(n);
             }
+            return;
         } else {
             for (pugi::xml_node n = Next(root.first_child(), root, true); n; n = Next(n, root, false)) {
-                if (MatchNode(s, n)) {
+                if (MatchNode(s, n) && Passes(s, NodeRef{n, {}})) {
                     out.push_back(NodeRef{n, {}});
                     if (early)
                         break;
                 }
             }
+            return;
         }
         ApplyPredicates(s, out, start);
+    }
+
+    // Non-positional predicates hold for a node whatever its position.
+    bool Passes(const Step& s, const NodeRef& r) {
+        for (const auto& p : s.preds)
+            if (!Truth(*p, Focus{r, 1, 1}))
+                return false;
+        return true;
     }
 
     // Pre-order successor of n within root (skipping limbo); first=true returns n itself if usable.
@@ -779,12 +857,6 @@ private:
         out.insert(out.end(), part.begin(), part.end());
     }
 
-    static bool IsNumeric(const Expr& e) {
-        return e.kind == Expr::Number ||
-               (e.kind == Expr::Func && (e.text == "position" || e.text == "last" || e.text == "index" ||
-                                         e.text == "count" || e.text == "number" || e.text == "string-length"));
-    }
-
     void Filter(const Expr& pred, std::vector<NodeRef>& nodes) {
         std::vector<NodeRef> kept;
         const size_t n = nodes.size();
@@ -794,7 +866,8 @@ private:
             bool keep;
             if (numeric) {
                 Value v = Eval(pred, f);
-                keep = v.kind == Value::Number ? v.num == static_cast<double>(i + (m_xpath ? 1 : 0)) : ToBool(v);
+                keep =
+                    v.kind == Value::Number ? v.num == static_cast<double>(i + (m_xpath ? 1 : 0)) : ToBool(v);
             } else {
                 keep = Truth(pred, f);
             }
@@ -815,8 +888,7 @@ private:
     }
 
     // Calls f(string value) for each node that a simple step selects from n until f returns true.
-    template <class F>
-    bool AnyOf(const Step& s, const NodeRef& n, F&& f) {
+    template <class F> bool AnyOf(const Step& s, const NodeRef& n, F&& f) {
         if (n.attr)
             return false;
         if (s.axis == Axis::Attribute) {
@@ -887,6 +959,25 @@ private:
         }
     }
 
+    bool MatchIndexed(const Step& s, const CXmlStore::IndexEntry& e) const {
+        switch (s.test) {
+        case Test::AnyNode:
+            return true;
+        case Test::Text:
+            return e.type == pugi::node_pcdata || e.type == pugi::node_cdata;
+        case Test::Comment:
+            return e.type == pugi::node_comment;
+        case Test::Pi:
+            return e.type == pugi::node_pi || e.type == pugi::node_declaration;
+        default:
+            if (e.type != pugi::node_element)
+                return false;
+            if (s.test == Test::Name && (s.prefix.empty() || m_ns.empty()))
+                return std::strcmp(e.name, s.full.c_str()) == 0;
+            return MatchName(s, e.name, NodeRef{e.node, {}});
+        }
+    }
+
     bool MatchNode(const Step& s, pugi::xml_node n) const {
         switch (s.test) {
         case Test::AnyNode:
@@ -898,11 +989,17 @@ private:
         case Test::Pi:
             return n.type() == pugi::node_pi || n.type() == pugi::node_declaration;
         default:
-            return n.type() == pugi::node_element && MatchName(s, n.name(), NodeRef{n, {}});
+            if (n.type() != pugi::node_element)
+                return false;
+            if (s.test == Test::Name && (s.prefix.empty() || m_ns.empty()))
+                return std::strcmp(n.name(), s.full.c_str()) == 0;
+            return MatchName(s, n.name(), NodeRef{n, {}});
         }
     }
 
     bool MatchAttribute(const Step& s, const NodeRef& r) const {
+        if (s.test == Test::Name && (s.prefix.empty() || m_ns.empty()))
+            return std::strcmp(r.attr.name(), s.full.c_str()) == 0;
         std::string_view name = r.attr.name();
         if (s.test == Test::AnyName || s.test == Test::AnyNode)
             return !(name == "xmlns" || name.substr(0, 6) == "xmlns:");
@@ -968,7 +1065,8 @@ private:
             return r.attr.value();
         switch (r.node.type()) {
         case pugi::node_element:
-            if (pugi::xml_node c = r.node.first_child(); c && !c.next_sibling() && c.type() == pugi::node_pcdata)
+            if (pugi::xml_node c = r.node.first_child();
+                c && !c.next_sibling() && c.type() == pugi::node_pcdata)
                 return c.value();
             [[fallthrough]];
         case pugi::node_document: {
@@ -1065,9 +1163,9 @@ private:
     }
 
     static bool EqualNoCase(std::string_view a, std::string_view b) {
-        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                          [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) ==
-                                                      std::tolower(static_cast<unsigned char>(y)); });
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+        });
     }
 
     bool CompareAtoms(Op op, const Value& a, const Value& b) const {
@@ -1209,8 +1307,10 @@ private:
             return MakeStr(r);
         }
         if (n == "contains" || n == "starts-with") {
-            std::string a = ToString(Arg(e, 0, f)), b = e.args.size() > 1 ? ToString(Eval(*e.args[1], f)) : "";
-            return MakeBool(n == "contains" ? a.find(b) != std::string::npos : a.compare(0, b.size(), b) == 0);
+            std::string a = ToString(Arg(e, 0, f)),
+                        b = e.args.size() > 1 ? ToString(Eval(*e.args[1], f)) : "";
+            return MakeBool(n == "contains" ? a.find(b) != std::string::npos
+                                            : a.compare(0, b.size(), b) == 0);
         }
         if (n == "name" || n == "nodeName" || n == "local-name") {
             Value v = Arg(e, 0, f);

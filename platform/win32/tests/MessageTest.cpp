@@ -58,7 +58,8 @@ void RegisterOnce() {
 
 HWND MakeWindow() {
     RegisterOnce();
-    return CreateWindowExW(0, L"DtmMessageTestWindow", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    return CreateWindowExW(0, L"DtmMessageTestWindow", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                           nullptr);
 }
 
 // Pumps until pred holds, waiting on messages only.
@@ -158,7 +159,9 @@ TEST(Message, SentMessagesAreHandledBeforePostedOnes) {
     // Wait until the sent message is queued, then retrieve.
     DWORD r = WAIT_TIMEOUT;
     for (int i = 0; i < 100 && r != WAIT_OBJECT_0; ++i)
-        r = GetQueueStatus(QS_SENDMESSAGE) ? WAIT_OBJECT_0 : MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_SENDMESSAGE);
+        r = GetQueueStatus(QS_SENDMESSAGE)
+                ? WAIT_OBJECT_0
+                : MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_SENDMESSAGE);
     MSG msg;
     ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
     DispatchMessageW(&msg);

@@ -66,8 +66,8 @@ TEST(WindowImpl, MessageMapRoutesHandlersRangesCommandsAndChains) {
     CSample s;
     int params = 0;
     RECT rc{0, 0, 10, 10};
-    HWND parent = CreateWindowExW(0, L"DtmSampleImpl", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    // Creating through the class without an object falls back to the default procedure.
+    CSample parentObject;
+    HWND parent = parentObject.Create(HWND_MESSAGE, nullptr, nullptr, WS_POPUP);
     ASSERT_NE(nullptr, parent);
     ASSERT_NE(nullptr, s.Create(parent, rc, L"sample", 0, 0, 5U, &params));
     EXPECT_EQ(&params, s.m_sawCreateParams);
@@ -90,7 +90,7 @@ TEST(WindowImpl, MessageMapRoutesHandlersRangesCommandsAndChains) {
     EXPECT_EQ(std::vector<std::string>{"final"}, g_trace);
     EXPECT_EQ(h, s.m_finalFor);
     EXPECT_EQ(nullptr, s.m_hWnd);
-    DestroyWindow(parent);
+    parentObject.DestroyWindow();
 }
 
 TEST(WindowImpl, OnFinalMessageMayDeleteTheObject) {
@@ -112,16 +112,24 @@ LRESULT PlainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
+void RegisterPlainClass() {
+    static const ATOM atom = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = &PlainProc;
+        wc.lpszClassName = L"DtmPlainForSubclass";
+        return RegisterClassExW(&wc);
+    }();
+    ASSERT_NE(0, atom);
+}
+
 TEST(WindowImpl, SubclassAndUnsubclassAnExistingWindow) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = &PlainProc;
-    wc.lpszClassName = L"DtmPlainForSubclass";
-    ASSERT_NE(0, RegisterClassExW(&wc));
-    HWND w = CreateWindowExW(0, L"DtmPlainForSubclass", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    RegisterPlainClass();
+    HWND w = CreateWindowExW(0, L"DtmPlainForSubclass", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                             nullptr);
     CSample s;
     ASSERT_TRUE(s.SubclassWindow(w));
-    EXPECT_FALSE(CSample().SubclassWindow(w)); // one object per window
+    EXPECT_FALSE(CSample().SubclassWindow(w));    // one object per window
     EXPECT_EQ(1, SendMessageW(w, WM_USER, 1, 0)); // ours
     EXPECT_EQ(5, SendMessageW(w, WM_USER, 0, 0)); // not handled: the original procedure
     EXPECT_EQ(w, s.UnsubclassWindow());
@@ -151,6 +159,7 @@ public:
 };
 
 TEST(WindowImpl, ImplementationOverAControlSuperclassesIt) {
+    RegisterPlainClass();
     CSuper s;
     ASSERT_NE(nullptr, s.Create(HWND_MESSAGE, nullptr, nullptr, WS_POPUP));
     EXPECT_EQ(9, s.SendMessage(WM_USER + 1));

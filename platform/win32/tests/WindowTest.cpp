@@ -53,6 +53,8 @@ class WindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         WNDCLASSEXW wc{};
+        if (GetClassInfoExW(nullptr, L"DtmTracingWindow", &wc))
+            return; // a repeated run
         wc.cbSize = sizeof wc;
         wc.lpfnWndProc = &TracingProc;
         wc.cbWndExtra = 16;
@@ -62,8 +64,8 @@ protected:
     void SetUp() override { g_events.clear(); }
 
     static HWND Make(const wchar_t* name, HWND parent, DWORD style = 0, int id = 0, void* params = nullptr) {
-        return CreateWindowExW(0, L"DtmTracingWindow", name, style | (parent ? WS_CHILD : 0), 1, 2, 30, 40, parent,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, params);
+        return CreateWindowExW(0, L"DtmTracingWindow", name, style | (parent ? WS_CHILD : 0), 1, 2, 30, 40,
+                               parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, params);
     }
 };
 
@@ -89,7 +91,7 @@ TEST_F(WindowTest, DestroyOrderParentsFirstThenChildrenFirst) {
     HWND b = Make(L"b", top);
     g_events.clear();
     ASSERT_TRUE(DestroyWindow(top));
-    std::vector<std::wstring> expected{L"top:destroy",   L"a:destroy",   L"a1:destroy",  L"b:destroy",
+    std::vector<std::wstring> expected{L"top:destroy",  L"a:destroy",   L"a1:destroy",  L"b:destroy",
                                        L"a1:ncdestroy", L"a:ncdestroy", L"b:ncdestroy", L"top:ncdestroy"};
     EXPECT_EQ(expected, g_events);
     for (HWND h : {top, a, a1, b})
@@ -202,7 +204,8 @@ LRESULT SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 TEST_F(WindowTest, SubclassingThroughTheWindowProcedureSlot) {
     HWND w = Make(L"w", nullptr);
-    g_super = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc)));
+    g_super = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc)));
     EXPECT_EQ(reinterpret_cast<WNDPROC>(&TracingProc), g_super);
     EXPECT_EQ(1000, SendMessageW(w, WM_USER, 0, 0));
     SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_super));
@@ -217,7 +220,8 @@ TEST_F(WindowTest, ClassErrorsAndOtherThreadDestroy) {
     wc.lpszClassName = L"dtmtracingwindow"; // names are case-insensitive
     EXPECT_EQ(0, RegisterClassExW(&wc));
     EXPECT_EQ(DWORD(ERROR_CLASS_ALREADY_EXISTS), GetLastError());
-    EXPECT_EQ(nullptr, CreateWindowExW(0, L"NoSuchClass", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(nullptr,
+              CreateWindowExW(0, L"NoSuchClass", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(DWORD(ERROR_CANNOT_FIND_WND_CLASS), GetLastError());
     HWND w = Make(L"w", nullptr);
     EXPECT_FALSE(UnregisterClassW(L"DtmTracingWindow", nullptr));

@@ -88,7 +88,8 @@ TEST(Dom, CreatedNodesKeepTheirNamespaceWhereverTheyLand) {
     // A plain createElement has no namespace, also under a default-namespace parent.
     auto plain = Append(root, NewElement(doc, L"ExportedVariables"));
     auto inDefault = Append(root, NewElement(doc, L"Same", L"urn:fdt"));
-    auto prefixed = Append(plain, NewElement(doc, L"fdt:ChannelReference", L"x-schema:FDTDataTypesSchema.xml"));
+    auto prefixed =
+        Append(plain, NewElement(doc, L"fdt:ChannelReference", L"x-schema:FDTDataTypesSchema.xml"));
     auto other = Append(plain, NewElement(doc, L"q:Other", L"urn:q"));
     EXPECT_EQ(Xml(root), L"<FDT xmlns=\"urn:fdt\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
                          L"<ExportedVariables xmlns=\"\"><fdt:ChannelReference/><q:Other xmlns:q=\"urn:q\"/>"
@@ -325,16 +326,19 @@ TEST(Dom, CreatingNodes) {
     doc->createCDATASection(CComBSTR(L"a]]>b"), &cdata);
     Append(root, cdata);
     CComPtr<IXMLDOMNode> byNumber;
-    ASSERT_EQ(doc->createNode(CComVariant(static_cast<int>(NODE_ELEMENT)), CComBSTR(L"n"), CComBSTR(L""), &byNumber),
+    ASSERT_EQ(doc->createNode(CComVariant(static_cast<int>(NODE_ELEMENT)), CComBSTR(L"n"), CComBSTR(L""),
+                              &byNumber),
               S_OK);
     Append(root, byNumber);
-    EXPECT_EQ(Xml(doc), L"<?xml version=\"1.0\"?>\r\n<root><!--note--><![CDATA[a]]]]><![CDATA[>b]]><n/></root>\r\n");
+    EXPECT_EQ(Xml(doc),
+              L"<?xml version=\"1.0\"?>\r\n<root><!--note--><![CDATA[a]]]]><![CDATA[>b]]><n/></root>\r\n");
     CComPtr<IXMLDOMElement> bad;
     EXPECT_EQ(doc->createElement(CComBSTR(L"1abc"), &bad), E_FAIL);
     EXPECT_EQ(doc->createElement(CComBSTR(L"a b"), &bad), E_FAIL);
     EXPECT_EQ(doc->createElement(CComBSTR(L""), &bad), E_FAIL);
     CComPtr<IXMLDOMNode> unknown;
-    EXPECT_EQ(doc->createNode(CComVariant(L"nonsense"), CComBSTR(L"n"), CComBSTR(L""), &unknown), E_INVALIDARG);
+    EXPECT_EQ(doc->createNode(CComVariant(L"nonsense"), CComBSTR(L"n"), CComBSTR(L""), &unknown),
+              E_INVALIDARG);
 }
 
 TEST(Dom, ActivationByClassIdAndProgId) {
@@ -346,7 +350,8 @@ TEST(Dom, ActivationByClassIdAndProgId) {
         CLSID clsid;
         ASSERT_EQ(CLSIDFromProgID(progId, &clsid), S_OK);
         CComPtr<IXMLDOMDocument> doc;
-        EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument, reinterpret_cast<void**>(&doc.p)),
+        EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument,
+                                   reinterpret_cast<void**>(&doc.p)),
                   S_OK);
     }
     CComPtr<IXMLDOMSchemaCollection> cache;
@@ -382,7 +387,8 @@ TEST(Dom, SaveAndLoadFilesInTheirEncodings) {
         // The Windows form of the path is translated at the file-system boundary.
         std::string windows = p;
         std::replace(windows.begin(), windows.end(), '/', '\\');
-        ASSERT_EQ(loaded->load(CComVariant(std::wstring(windows.begin(), windows.end())), &ok), S_OK) << c.name;
+        ASSERT_EQ(loaded->load(CComVariant(std::wstring(windows.begin(), windows.end())), &ok), S_OK)
+            << c.name;
         CComVariant t;
         Root(loaded)->getAttribute(CComBSTR(L"t"), &t);
         EXPECT_EQ(std::wstring(com::BstrView(t.bstrVal)), L"\x00e9") << c.name;

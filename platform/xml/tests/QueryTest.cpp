@@ -7,11 +7,12 @@ using Names = std::vector<std::wstring>;
 namespace {
 
 // A default-namespace FDT-like document that also writes the fdt prefix.
-const wchar_t* kFdt = L"<FDT xmlns='urn:fdt' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
-                      L"<DtmDevice fdt:tag='T1' byteLength='4'>"
-                      L"<fdt:VersionInformation name='v1'/>"
-                      L"<fdt:DtmVariables><fdt:DtmVariable fdt:name='a'/><fdt:DtmVariable fdt:name='b'/></fdt:DtmVariables>"
-                      L"</DtmDevice></FDT>";
+const wchar_t* kFdt =
+    L"<FDT xmlns='urn:fdt' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
+    L"<DtmDevice fdt:tag='T1' byteLength='4'>"
+    L"<fdt:VersionInformation name='v1'/>"
+    L"<fdt:DtmVariables><fdt:DtmVariable fdt:name='a'/><fdt:DtmVariable fdt:name='b'/></fdt:DtmVariables>"
+    L"</DtmDevice></FDT>";
 
 const wchar_t* kList = L"<root>"
                        L"<item id='1' kind='x'>one</item>"
@@ -47,7 +48,8 @@ TEST(Query, DeclaredPrefixMatchesByNamespaceUri) {
     EXPECT_EQ(Select(doc, L"/d:FDT/d:DtmDevice/@f:tag"), Names{L"@fdt:tag=T1"});
     EXPECT_EQ(Select(doc, L"//f:*").size(), 4u);
     // A declaration wins over the document's own prefix: fdt now names another URI.
-    ASSERT_EQ(doc->setProperty(CComBSTR(L"SelectionNamespaces"), CComVariant(L"xmlns:fdt='urn:other'")), S_OK);
+    ASSERT_EQ(doc->setProperty(CComBSTR(L"SelectionNamespaces"), CComVariant(L"xmlns:fdt='urn:other'")),
+              S_OK);
     EXPECT_TRUE(Select(doc, L"//fdt:VersionInformation").empty());
 }
 
@@ -102,6 +104,9 @@ TEST(Query, SelectSingleNodeGivesTheFirstInDocumentOrderOrSFalse) {
     CComPtr<IXMLDOMNode> n;
     ASSERT_EQ(doc->selectSingleNode(CComBSTR(L"//item | //other"), &n), S_OK);
     EXPECT_EQ(Text(n), L"one");
+    EXPECT_EQ(Text(SelectOne(doc, L"//item[@id='3']")), L"three");
+    EXPECT_EQ(Text(SelectOne(doc, L"//@id[.='2']")), L"2");
+    EXPECT_EQ(Text(SelectOne(doc, L"//group//item")), L"three");
     CComPtr<IXMLDOMNode> none;
     EXPECT_EQ(doc->selectSingleNode(CComBSTR(L"//missing"), &none), S_FALSE);
     EXPECT_EQ(none.p, nullptr);
@@ -119,12 +124,12 @@ TEST(Query, XPathLanguageCountsFromOne) {
 TEST(Query, MalformedQueriesFailWithAnErrorObject) {
     auto doc = Load(kList);
     const wchar_t* bad[] = {
-        L"//item[@id='1'",      // unclosed predicate
+        L"//item[@id='1'",       // unclosed predicate
         L"//item[@kind='it's']", // the quote ends the literal; the rest does not parse
-        L"//item[@id='1]",      // unterminated literal
-        L"///item",             // empty step
-        L"//item[unknown()]",   // unknown function
-        L"'text'",              // not a node set
+        L"//item[@id='1]",       // unterminated literal
+        L"///item",              // empty step
+        L"//item[unknown()]",    // unknown function
+        L"'text'",               // not a node set
         L"",
         L"//item/",
     };
@@ -149,4 +154,25 @@ TEST(Query, InvalidSelectionNamespacesAreRefused) {
     CComVariant v;
     ASSERT_EQ(doc->getProperty(CComBSTR(L"SelectionNamespaces"), &v), S_OK);
     EXPECT_EQ(std::wstring(com::BstrView(v.bstrVal)), L"");
+}
+
+TEST(Query, ResultsFollowChangesOfTheTree) {
+    auto doc = Load(kList);
+    EXPECT_EQ(Select(doc, L"//item").size(), 3u);
+    CComPtr<IXMLDOMNode> group = SelectOne(doc, L"//group");
+    CComPtr<IXMLDOMElement> added;
+    doc->createElement(CComBSTR(L"item"), &added);
+    CComPtr<IXMLDOMNode> out;
+    ASSERT_EQ(group->appendChild(added, &out), S_OK);
+    EXPECT_EQ(Select(doc, L"//item").size(), 4u);
+    EXPECT_EQ(Select(group, L".//item").size(), 2u);
+    CComPtr<IXMLDOMNode> root;
+    group->get_parentNode(&root);
+    ASSERT_EQ(root->removeChild(group, &out), S_OK);
+    EXPECT_EQ(Select(doc, L"//item").size(), 2u);
+    // A removed subtree can still be queried from inside.
+    EXPECT_EQ(Select(group, L".//item").size(), 2u);
+    CComPtr<IXMLDOMNode> first = SelectOne(doc, L"//item");
+    ASSERT_EQ(first->put_text(CComBSTR(L"changed")), S_OK);
+    EXPECT_EQ(Select(doc, L"//item[.='changed']").size(), 1u);
 }

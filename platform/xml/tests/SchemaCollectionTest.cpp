@@ -25,7 +25,8 @@ protected:
         char tmpl[] = "/tmp/xmlschemaXXXXXX";
         m_dir = mkdtemp(tmpl);
         std::ofstream(m_dir + "/TestSchema.xml") << kSchema;
-        std::ofstream(m_dir + "/Broken.xml") << "<Schema xmlns='urn:schemas-microsoft-com:xml-data'><ElementType";
+        std::ofstream(m_dir + "/Broken.xml")
+            << "<Schema xmlns='urn:schemas-microsoft-com:xml-data'><ElementType";
         ASSERT_EQ(xml::CreateSchemaCache(&m_cache), S_OK);
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
@@ -97,7 +98,8 @@ TEST_F(SchemaCollection, AddOfASchemaThatDoesNotLoadIsAComError) {
 TEST_F(SchemaCollection, ValidatesOnLoadAgainstTheSchemasOfUsedNamespaces) {
     ASSERT_EQ(m_cache->add(CComBSTR(L"x-schema:TestSchema.xml"), CComVariant(Path("TestSchema.xml"))), S_OK);
     VARIANT_BOOL ok = VARIANT_FALSE;
-    auto good = Validating(L"<List xmlns='x-schema:TestSchema.xml'><Item id='1'/><Item id='2' mode='on'/></List>", &ok);
+    auto good = Validating(
+        L"<List xmlns='x-schema:TestSchema.xml'><Item id='1'/><Item id='2' mode='on'/></List>", &ok);
     EXPECT_EQ(ok, VARIANT_TRUE) << std::string(Reason(good).begin(), Reason(good).end());
     // The default of the schema is filled in.
     CComQIPtr<IXMLDOMElement> first(SelectOne(good, L"//Item").p);

@@ -177,16 +177,35 @@ TEST_F(XdrValidator, GroupOfOrderOneTakesExactlyOneAlternative) {
     EXPECT_NE(CheckRoot("R", "><Z/></R>").find("element 'Z' is not expected"), std::string::npos);
 }
 
-TEST_F(XdrValidator, OrderManyTakesAnyOrderWithinBounds) {
+TEST_F(XdrValidator, OrderManyTakesMembersInAnyOrderAndNumber) {
     UseSchema("<ElementType name='A' content='empty'/><ElementType name='B' content='empty'/>"
-              "<ElementType name='C' content='empty'/>"
+              "<ElementType name='C' content='empty'/><ElementType name='D' content='empty'/>"
               "<ElementType name='R' content='eltOnly' order='many' model='closed'>"
-              "<element type='A'/><element type='B' minOccurs='0'/>"
-              "<element type='C' minOccurs='0' maxOccurs='*'/></ElementType>");
-    EXPECT_EQ(CheckRoot("R", "><C/><A/><C/><B/></R>"), "");
+              "<element type='A'/><element type='B' maxOccurs='1'/>"
+              "<group order='seq'><element type='C'/><element type='D'/></group></ElementType>");
+    EXPECT_EQ(CheckRoot("R", "><B/><A/><B/><C/><D/><A/></R>"), "");
+    EXPECT_EQ(CheckRoot("R", "/>"), ""); // the members' own bounds do not count in a many group
+    // A member group is matched whole; non-members are refused.
+    EXPECT_NE(CheckRoot("R", "><A/><C/><A/></R>").find("element 'A' is not expected in 'R'. Expecting: D."),
+              std::string::npos);
+    EXPECT_NE(CheckRoot("R", "><A/><D/></R>").find("element 'D' is not expected"), std::string::npos);
+}
+
+TEST_F(XdrValidator, ModelsNamingAnElementTwiceAreSearched) {
+    UseSchema("<ElementType name='A' content='empty'/><ElementType name='B' content='empty'/>"
+              "<ElementType name='R' content='eltOnly' model='closed'>"
+              "<element type='A' minOccurs='0'/><element type='A'/>"
+              "<group order='many' minOccurs='0' maxOccurs='*'><element type='B'/>"
+              "<group order='seq'><element type='A'/><element type='B'/></group></group></ElementType>");
     EXPECT_EQ(CheckRoot("R", "><A/></R>"), "");
-    EXPECT_NE(CheckRoot("R", "><B/><A/><B/></R>").find("element 'B' is not expected"), std::string::npos);
-    EXPECT_NE(CheckRoot("R", "><C/><B/></R>").find("ends too early"), std::string::npos);
+    EXPECT_EQ(CheckRoot("R", "><A/><A/></R>"), "");
+    EXPECT_EQ(CheckRoot("R", "><A/><B/><A/><B/><B/></R>"), "");
+    EXPECT_EQ(CheckRoot("R", "><A/><A/><A/><B/><B/><A/><B/></R>"), "");
+    EXPECT_NE(CheckRoot("R", "><A/><A/><A/></R>").find("ends too early. Expecting: B."), std::string::npos);
+    EXPECT_NE(CheckRoot("R", "><A/><A/><B/><A/><A/></R>").find("element 'A' is not expected"),
+              std::string::npos);
+    EXPECT_NE(CheckRoot("R", "><B/></R>").find("element 'B' is not expected in 'R'. Expecting: A."),
+              std::string::npos);
 }
 
 TEST_F(XdrValidator, OpenAndClosedModels) {
