@@ -1,5 +1,6 @@
 #include "common/DefaultLogger.h"
 
+#include "common/AutoLock.h"
 #include "common/Conversions.h"
 #include "common/XMLLoaderImpl.h"
 #include "platform/base/Format.h"
@@ -13,19 +14,6 @@
 #include "platform/xml/XmlDom.h"
 
 namespace {
-
-class CSectionLock {
-public:
-    explicit CSectionLock(CRITICAL_SECTION& section) : m_section(section) {
-        EnterCriticalSection(&m_section);
-    }
-    ~CSectionLock() { LeaveCriticalSection(&m_section); }
-    CSectionLock(const CSectionLock&) = delete;
-    CSectionLock& operator=(const CSectionLock&) = delete;
-
-private:
-    CRITICAL_SECTION& m_section;
-};
 
 // A local loader: configuring must not touch the process-wide one, whose warnings come here.
 CComPtr<IXMLDOMDocument2> ParseConfiguration(const std::wstring& text) {
@@ -90,7 +78,7 @@ CDefaultLogger::CDefaultLogger() {
 
 CDefaultLogger::~CDefaultLogger() {
     {
-        CSectionLock lock(m_lock);
+        CAutoLock lock(m_lock);
         m_configured = false;
         if (m_logFile.is_open())
             m_logFile.close();
@@ -100,7 +88,7 @@ CDefaultLogger::~CDefaultLogger() {
 
 bool CDefaultLogger::Configure(const std::wstring& configuration) {
     try {
-        CSectionLock lock(m_lock);
+        CAutoLock lock(m_lock);
         if (m_configured)
             return true;
         CComPtr<IXMLDOMDocument2> document = ParseConfiguration(configuration);
@@ -148,7 +136,7 @@ bool CDefaultLogger::Log(int level, const std::wstring& category, const std::wst
     if (!m_configured || level > m_logLevel)
         return false;
     try {
-        CSectionLock lock(m_lock);
+        CAutoLock lock(m_lock);
         std::wstring entry = L"Level: " + std::to_wstring(level);
         if (!category.empty())
             entry += L", " + category;
@@ -166,7 +154,7 @@ bool CDefaultLogger::WriteLine(const std::wstring& text) {
     if (!m_configured)
         return false;
     try {
-        CSectionLock lock(m_lock);
+        CAutoLock lock(m_lock);
         return WriteEntry(text + L"\n");
     } catch (...) {
         return false;
@@ -199,7 +187,7 @@ bool CDefaultLogger::WriteEntry(const std::wstring& text) {
 }
 
 void CDefaultLogger::ResetForTest() {
-    CSectionLock lock(m_lock);
+    CAutoLock lock(m_lock);
     m_configured = false;
     m_logLevel = LOG_LEVEL_WARNING;
     if (m_logFile.is_open())

@@ -7,7 +7,8 @@
 namespace {
 
 DWORD DecoupledThreadProc(LPVOID parameter) {
-    std::unique_ptr<IDecoupledFunctionObject> functionObject(static_cast<IDecoupledFunctionObject*>(parameter));
+    std::unique_ptr<IDecoupledFunctionObject> functionObject(
+        static_cast<IDecoupledFunctionObject*>(parameter));
     const HRESULT init = CoInitialize(nullptr);
     try {
         functionObject->Invoke();

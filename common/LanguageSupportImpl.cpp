@@ -1,5 +1,6 @@
 #include "common/LanguageSupportImpl.h"
 
+#include "common/AutoLock.h"
 #include "common/BaseException.h"
 #include "common/ExceptionGuards.h"
 #include "common/Services.h"
@@ -16,19 +17,6 @@
 #include <vector>
 
 namespace {
-
-class CSectionLock {
-public:
-    explicit CSectionLock(CRITICAL_SECTION& section) : m_section(section) {
-        EnterCriticalSection(&m_section);
-    }
-    ~CSectionLock() { LeaveCriticalSection(&m_section); }
-    CSectionLock(const CSectionLock&) = delete;
-    CSectionLock& operator=(const CSectionLock&) = delete;
-
-private:
-    CRITICAL_SECTION& m_section;
-};
 
 class CFileHandle {
 public:
@@ -111,12 +99,12 @@ CLanguageSupportImpl::~CLanguageSupportImpl() {
 }
 
 bool CLanguageSupportImpl::HasText(const std::wstring& key) {
-    CSectionLock lock(m_lock);
+    CAutoLock lock(m_lock);
     return m_texts.count(key) != 0;
 }
 
 std::wstring CLanguageSupportImpl::GetText(const std::wstring& key) {
-    CSectionLock lock(m_lock);
+    CAutoLock lock(m_lock);
     auto it = m_texts.find(key);
     return it != m_texts.end() ? it->second : m_missingTextPrefix + key;
 }
@@ -126,29 +114,29 @@ std::wstring CLanguageSupportImpl::GetErrorTextKey(USHORT code) {
 }
 
 std::wstring CLanguageSupportImpl::GetLanguage() {
-    CSectionLock lock(m_lock);
+    CAutoLock lock(m_lock);
     return m_language;
 }
 
 void CLanguageSupportImpl::Clear() {
-    CSectionLock lock(m_lock);
+    CAutoLock lock(m_lock);
     m_texts.clear();
     m_loadedFile.clear();
     m_language.clear();
 }
 
 void CLanguageSupportImpl::SetMissingTextPrefix(const std::wstring& prefix) {
-    CSectionLock lock(m_lock);
+    CAutoLock lock(m_lock);
     m_missingTextPrefix = prefix;
 }
 
 void CLanguageSupportImpl::AddText(const std::wstring& key, const std::wstring& text) {
-    CSectionLock lock(m_lock);
+    CAutoLock lock(m_lock);
     m_texts[key] = text;
 }
 
 void CLanguageSupportImpl::ResetForTest() {
-    CSectionLock lock(m_lock);
+    CAutoLock lock(m_lock);
     Clear();
     m_missingTextPrefix = L"##";
 }
@@ -200,7 +188,7 @@ void CLanguageSupportImpl::SetLanguage(IXMLDOMDocument2* document, const std::ws
 void CLanguageSupportImpl::SetLanguageFromFile(const std::wstring& filePath, const std::wstring& languageId,
                                                bool keep) {
     try {
-        CSectionLock lock(m_lock);
+        CAutoLock lock(m_lock);
         if (filePath == m_loadedFile && languageId == m_language)
             return;
         CComPtr<IXMLDOMDocument2> document = LoadDocument(filePath, true);
@@ -214,7 +202,7 @@ void CLanguageSupportImpl::SetLanguageFromFile(const std::wstring& filePath, con
 void CLanguageSupportImpl::SetLanguageFromString(const std::wstring& xml, const std::wstring& languageId,
                                                  bool keep) {
     try {
-        CSectionLock lock(m_lock);
+        CAutoLock lock(m_lock);
         CComPtr<IXMLDOMDocument2> document = LoadDocument(xml, false);
         SetLanguage(document, languageId, keep, L"CLanguageSupportImpl::SetLanguageFromString");
         m_loadedFile.clear();
@@ -225,7 +213,7 @@ void CLanguageSupportImpl::SetLanguageFromString(const std::wstring& xml, const 
 
 void CLanguageSupportImpl::SetLanguageFromBinaryFile(const std::wstring& filePath, bool keep) {
     try {
-        CSectionLock lock(m_lock);
+        CAutoLock lock(m_lock);
         if (filePath == m_loadedFile)
             return;
         CFileHandle file(CreateFileW(filePath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,

@@ -43,7 +43,7 @@ public:
     void ResetForTest();
 
 private:
-    // Steps shared by the XML loaders, under m_lock; location names the function for a 520.
+    // The steps shared by the XML loaders, under m_lock; function names the thrower of a 520.
     void SetLanguage(IXMLDOMDocument2* document, const std::wstring& languageId, bool keep,
                      const wchar_t* function);
 

@@ -31,8 +31,10 @@ void CNamespaceManager::AddNamespace(const std::wstring& prefix, const std::wstr
 
 CFdtCommonNamespaceManager::CFdtCommonNamespaceManager() {
     static const wchar_t* const kPrefixes[][2] = {
-        {L"fdt", L"x-schema:FDTDataTypesSchema.xml"},     {L"dtmInfo", L"x-schema:DTMInformationSchema.xml"},
-        {L"appId", L"x-schema:FDTApplicationIdSchema.xml"}, {L"func", L"x-schema:DTMFunctionsSchema.xml"},
+        {L"fdt", L"x-schema:FDTDataTypesSchema.xml"},
+        {L"dtmInfo", L"x-schema:DTMInformationSchema.xml"},
+        {L"appId", L"x-schema:FDTApplicationIdSchema.xml"},
+        {L"func", L"x-schema:DTMFunctionsSchema.xml"},
         {L"ops", L"x-schema:FDTOperationPhaseSchema.xml"},
     };
     for (const auto& p : kPrefixes)

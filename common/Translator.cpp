@@ -8,7 +8,8 @@ using xmlcom::Check;
 
 void CTranslator::TranslateAttributeValues(IXMLDOMNode* node) {
     if (!node)
-        throw CBaseException(DTM_LOCATION(L"CTranslator::TranslateAttributeValues"), ERR_INVALID_ARGUMENT, L"");
+        throw CBaseException(DTM_LOCATION(L"CTranslator::TranslateAttributeValues"), ERR_INVALID_ARGUMENT,
+                             L"");
     CComPtr<IXMLDOMNodeList> attributes;
     CComBSTR query(L"//@*");
     Check(node->selectNodes(query, &attributes), node);

@@ -12,8 +12,7 @@
 namespace xmlcom {
 
 // Passes success codes (S_FALSE included) on; a failure leaves with the DOM's error object.
-template <class I>
-HRESULT Check(HRESULT hr, I* object) {
+template <class I> HRESULT Check(HRESULT hr, I* object) {
     if (FAILED(hr))
         _com_issue_errorex(hr, object, __uuidof(I));
     return hr;

@@ -14,7 +14,8 @@ public:
     virtual ~CXMLDocument() = default;
 
     // Loads through the process-wide loader (its failures leave as they are) and selects the nodes.
-    void Load(const std::wstring& xml, const std::wstring& query, bool validate, const INamespaceManager& namespaces);
+    void Load(const std::wstring& xml, const std::wstring& query, bool validate,
+              const INamespaceManager& namespaces);
     // Steps to the next selected node; false after the last one (and before any Load).
     bool MoveNext();
     // The current node's value; without a current node the E_POINTER COM error.

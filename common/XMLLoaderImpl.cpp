@@ -1,5 +1,6 @@
 #include "common/XMLLoaderImpl.h"
 
+#include "common/AutoLock.h"
 #include "common/ExceptionGuards.h"
 #include "common/Paths.h"
 #include "common/Services.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-std::wstring Hex(unsigned long value) {
+std::wstring Hex(ULONG value) {
     static const wchar_t kDigits[] = L"0123456789abcdef";
     std::wstring text;
     do {
@@ -21,10 +22,10 @@ std::wstring Hex(unsigned long value) {
 }
 
 // Creates an in-process object of the class, running, and asks it for I; null on any failure.
-template <class I>
-CComPtr<I> CreateRunning(REFCLSID classId) {
+template <class I> CComPtr<I> CreateRunning(REFCLSID classId) {
     CComPtr<IUnknown> unknown;
-    if (FAILED(CoCreateInstance(classId, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&unknown))) ||
+    if (FAILED(CoCreateInstance(classId, nullptr, CLSCTX_ALL, IID_IUnknown,
+                                reinterpret_cast<void**>(&unknown))) ||
         !unknown)
         return nullptr;
     if (FAILED(OleRun(unknown)))
@@ -64,18 +65,6 @@ private:
 
 } // namespace
 
-// Holds the loader's critical section for a scope.
-class CXMLLoaderImpl::CLockScope {
-public:
-    explicit CLockScope(CRITICAL_SECTION& section) : m_section(section) { EnterCriticalSection(&m_section); }
-    ~CLockScope() { LeaveCriticalSection(&m_section); }
-    CLockScope(const CLockScope&) = delete;
-    CLockScope& operator=(const CLockScope&) = delete;
-
-private:
-    CRITICAL_SECTION& m_section;
-};
-
 CXMLLoader& GetXMLLoader() {
     static CXMLLoaderImpl loader;
     return loader;
@@ -94,11 +83,11 @@ CXMLLoaderImpl::~CXMLLoaderImpl() {
 CComPtr<IXMLDOMDocument2> CXMLLoaderImpl::CreateDOMDocument(bool validate) {
     CComPtr<IXMLDOMDocument2> document = CreateRunning<IXMLDOMDocument2>(CLSID_DOMDocument30);
     if (!document)
-        throw CBaseException(DTM_LOCATION(L"CXMLLoaderImpl::CreateDOMDocument"), ERR_COM_OBJECT_CREATION_FAILED,
-                             L"CLSID_DOMDocument30");
+        throw CBaseException(DTM_LOCATION(L"CXMLLoaderImpl::CreateDOMDocument"),
+                             ERR_COM_OBJECT_CREATION_FAILED, L"CLSID_DOMDocument30");
     xmlcom::Check(document->put_async(VARIANT_FALSE), document.p);
     if (validate) {
-        CLockScope lock(m_lock);
+        CAutoLock lock(m_lock);
         if (!m_schemaCache)
             GetLogger().Log(LOG_LEVEL_WARNING, L"", DTM_LOCATION(L"CXMLLoaderImpl::CreateDOMDocument"),
                             L"XML validation not possible. Schema cache is not available yet!", L"");
@@ -119,7 +108,7 @@ CComPtr<IXMLDOMDocument2> CXMLLoaderImpl::CreateDOMDocument(bool validate) {
 
 CComPtr<IXMLDOMDocument2> CXMLLoaderImpl::LoadFromString(const std::wstring& xml, bool validate,
                                                          const INamespaceManager& namespaces) {
-    CLockScope lock(m_lock);
+    CAutoLock lock(m_lock);
     CComPtr<IXMLDOMDocument2> document = CreateDOMDocument(validate);
     VARIANT_BOOL loaded = VARIANT_FALSE;
     CComBSTR text(xml);
@@ -134,7 +123,7 @@ CComPtr<IXMLDOMDocument2> CXMLLoaderImpl::LoadFromString(const std::wstring& xml
 
 CComPtr<IXMLDOMDocument2> CXMLLoaderImpl::LoadFromFile(const std::wstring& path, bool validate,
                                                        const INamespaceManager& namespaces) {
-    CLockScope lock(m_lock);
+    CAutoLock lock(m_lock);
     CComPtr<IXMLDOMDocument2> document = CreateDOMDocument(validate);
     VARIANT_BOOL loaded = VARIANT_FALSE;
     if (FAILED(document->load(CComVariant(path), &loaded)) || loaded != VARIANT_TRUE) {
@@ -147,7 +136,7 @@ CComPtr<IXMLDOMDocument2> CXMLLoaderImpl::LoadFromFile(const std::wstring& path,
 }
 
 void CXMLLoaderImpl::SetParseError(IXMLDOMDocument2* document) {
-    CLockScope lock(m_lock);
+    CAutoLock lock(m_lock);
     m_lastParseError.clear();
     CComPtr<IXMLDOMParseError> error;
     if (FAILED(document->get_parseError(&error)) || !error)
@@ -162,7 +151,7 @@ void CXMLLoaderImpl::SetParseError(IXMLDOMDocument2* document) {
     error->get_srcText(&source);
     error->get_url(&url);
 
-    std::wstring text = L"Error #: " + Hex(static_cast<unsigned long>(static_cast<ULONG>(code)));
+    std::wstring text = L"Error #: " + Hex(static_cast<ULONG>(code));
     text += L"\n Line #: " + std::to_wstring(line);
     text += L"\n LinePos #: " + std::to_wstring(linePosition);
     text += L"\n Position in File #: " + std::to_wstring(filePosition);
@@ -190,7 +179,7 @@ std::wstring CXMLLoaderImpl::ValidationFailure(const std::wstring& where, const 
 }
 
 void CXMLLoaderImpl::Validate(const std::wstring& where, const std::wstring& xml, bool validate) {
-    CLockScope lock(m_lock);
+    CAutoLock lock(m_lock);
     CBaseException caught = TryLoad(L"CXMLLoaderImpl::Validate", xml, validate);
     if (caught.IsSet())
         throw CBaseException(DTM_LOCATION(L"CXMLLoaderImpl::Validate"), ERR_INVALID_XML_FORMAT,
@@ -198,7 +187,7 @@ void CXMLLoaderImpl::Validate(const std::wstring& where, const std::wstring& xml
 }
 
 bool CXMLLoaderImpl::IsValid(const std::wstring& where, const std::wstring& xml, bool validate) {
-    CLockScope lock(m_lock);
+    CAutoLock lock(m_lock);
     CBaseException caught = TryLoad(L"CXMLLoaderImpl::IsValid", xml, validate);
     if (!caught.IsSet())
         return true;
@@ -208,28 +197,28 @@ bool CXMLLoaderImpl::IsValid(const std::wstring& where, const std::wstring& xml,
 }
 
 std::wstring CXMLLoaderImpl::GetLastParseError() {
-    CLockScope lock(m_lock);
+    CAutoLock lock(m_lock);
     return m_lastParseError;
 }
 
 void CXMLLoaderImpl::ClearSchemaCache() {
-    CLockScope lock(m_lock);
+    CAutoLock lock(m_lock);
     m_schemaCache = nullptr;
     m_lastParseError.clear();
 }
 
 CComPtr<IXMLDOMSchemaCollection> CXMLLoaderImpl::GetSchemaCache() {
-    CLockScope lock(m_lock);
+    CAutoLock lock(m_lock);
     return m_schemaCache;
 }
 
 void CXMLLoaderImpl::SetSchemaCache(IXMLDOMSchemaCollection* cache) {
-    CLockScope lock(m_lock);
+    CAutoLock lock(m_lock);
     m_schemaCache = cache;
 }
 
 void CXMLLoaderImpl::SetResolveExternals(bool resolveExternals) {
-    CLockScope lock(m_lock);
+    CAutoLock lock(m_lock);
     m_resolveExternals = resolveExternals;
 }
 
@@ -261,7 +250,7 @@ bool CXMLLoaderImpl::AddSchema(const std::wstring& /*folder*/, const std::wstrin
 }
 
 bool CXMLLoaderImpl::AddSchemas(const std::wstring& folder, const std::vector<std::wstring>& fileNames) {
-    CLockScope lock(m_lock);
+    CAutoLock lock(m_lock);
     m_lastParseError.clear();
     if (!EnsureSchemaCache())
         return false;
@@ -272,7 +261,7 @@ bool CXMLLoaderImpl::AddSchemas(const std::wstring& folder, const std::vector<st
 }
 
 bool CXMLLoaderImpl::AddSchemasFromFolder(const std::wstring& folder, bool includeSubfolders) {
-    CLockScope lock(m_lock);
+    CAutoLock lock(m_lock);
     m_lastParseError.clear();
     std::vector<std::wstring> paths;
     CollectSchemaFiles(folder, paths, includeSubfolders);
@@ -316,5 +305,6 @@ void CXMLLoaderImpl::CheckNamespace(IXMLDOMDocument2* document, const std::wstri
                 return;
         }
     }
-    throw CBaseException(DTM_LOCATION(L"CXMLLoaderImpl::CheckNamespace"), ERR_INVALID_XML_FORMAT, namespaceUri);
+    throw CBaseException(DTM_LOCATION(L"CXMLLoaderImpl::CheckNamespace"), ERR_INVALID_XML_FORMAT,
+                         namespaceUri);
 }

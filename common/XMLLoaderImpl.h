@@ -34,8 +34,6 @@ public:
     void SetResolveExternals(bool resolveExternals) override;
 
 private:
-    class CLockScope;
-
     CComPtr<IXMLDOMDocument2> CreateDOMDocument(bool validate);
     // Runs the load as Validate and IsValid do; the caught failure, or a placeholder.
     CBaseException TryLoad(const std::wstring& function, const std::wstring& xml, bool validate);
@@ -43,7 +41,8 @@ private:
     bool EnsureSchemaCache();
     bool AddSchema(const std::wstring& folder, const std::wstring& path);
     void SetParseError(IXMLDOMDocument2* document);
-    static void CollectSchemaFiles(const std::wstring& folder, std::vector<std::wstring>& paths, bool recurse);
+    static void CollectSchemaFiles(const std::wstring& folder, std::vector<std::wstring>& paths,
+                                   bool recurse);
 
     std::wstring m_lastParseError;
     CComPtr<IXMLDOMSchemaCollection> m_schemaCache;

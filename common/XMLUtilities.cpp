@@ -85,7 +85,8 @@ CComVariant CXMLUtilities::GetNodeValueVariant(IXMLDOMNode* node, const std::wst
     CComPtr<IXMLDOMNode> selected = xmlcom::SelectSingleNode(node, query);
     if (!selected) {
         if (mandatory)
-            throw CBaseException(DTM_LOCATION(L"CXMLUtilities::GetNodeValueVariant"), ERR_INVALID_XPATH, query);
+            throw CBaseException(DTM_LOCATION(L"CXMLUtilities::GetNodeValueVariant"), ERR_INVALID_XPATH,
+                                 query);
         return CComVariant(L"");
     }
     return xmlcom::NodeValue(selected);
@@ -122,8 +123,8 @@ std::wstring CXMLUtilities::GetAttributeValue(IXMLDOMNode* node, const std::wstr
     return L"";
 }
 
-void CXMLUtilities::SetAttributeValue(IXMLDOMNode* node, const std::wstring& query, const std::wstring& attributeName,
-                                      const std::wstring& value) {
+void CXMLUtilities::SetAttributeValue(IXMLDOMNode* node, const std::wstring& query,
+                                      const std::wstring& attributeName, const std::wstring& value) {
     if (!node)
         throw CBaseException(DTM_LOCATION(L"CXMLUtilities::SetAttributeValue"), ERR_INVALID_ARGUMENT, L"");
     CComPtr<IXMLDOMDocument> document = OwnerDocumentOf(node);

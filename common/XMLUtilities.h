@@ -25,8 +25,8 @@ public:
     static std::wstring GetAttributeValue(IXMLDOMNode* node, const std::wstring& query,
                                           const std::wstring& attributeName, bool mandatory);
     // Creates the attribute when missing; a query that selects nothing changes nothing.
-    static void SetAttributeValue(IXMLDOMNode* node, const std::wstring& query, const std::wstring& attributeName,
-                                  const std::wstring& value);
+    static void SetAttributeValue(IXMLDOMNode* node, const std::wstring& query,
+                                  const std::wstring& attributeName, const std::wstring& value);
     // Does nothing when the node is missing or the query selects nothing.
     static void SetNodeValue(IXMLDOMNode* node, const std::wstring& query, const std::wstring& value);
     // Removing an attribute that is not there succeeds.
@@ -44,5 +44,6 @@ public:
                              bool asFirstChild);
     // Inserts the child before the first child named (full or local name) in names, the elements the
     // schema puts after it; appends when none is there.
-    static void InsertChildInOrder(IXMLDOMNode* parent, IXMLDOMNode* child, const std::vector<std::wstring>& names);
+    static void InsertChildInOrder(IXMLDOMNode* parent, IXMLDOMNode* child,
+                                   const std::vector<std::wstring>& names);
 };

@@ -23,8 +23,9 @@ TEST(NamespaceManager, AddNamespaceAppendsOneDeclarationEndingInABlank) {
     manager.AddNamespace(L"fdt", L"x-schema:FDTDataTypesSchema.xml");
     EXPECT_EQ(manager.GetDeclarations(), L"xmlns:fdt='x-schema:FDTDataTypesSchema.xml' ");
     manager.AddNamespace(L"devList", L"x-schema:DTMDeviceListSchema.xml");
-    EXPECT_EQ(manager.GetDeclarations(),
-              L"xmlns:fdt='x-schema:FDTDataTypesSchema.xml' xmlns:devList='x-schema:DTMDeviceListSchema.xml' ");
+    EXPECT_EQ(
+        manager.GetDeclarations(),
+        L"xmlns:fdt='x-schema:FDTDataTypesSchema.xml' xmlns:devList='x-schema:DTMDeviceListSchema.xml' ");
 }
 
 TEST(NamespaceManager, ApplySetsTheDeclarationsOnlyWhenThereAreAny) {

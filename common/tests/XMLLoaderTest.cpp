@@ -8,8 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
-#include <regex>
+#include <thread>
 
 using namespace xmltest;
 using ::testing::HasSubstr;
@@ -17,7 +18,8 @@ using ::testing::StartsWith;
 
 namespace {
 
-const wchar_t kValidDevice[] = L"<Device xmlns='x-schema:DeviceSchema.xml' tag='PT-1' address='3'><Channel tag='c'/></Device>";
+const wchar_t kValidDevice[] =
+    L"<Device xmlns='x-schema:DeviceSchema.xml' tag='PT-1' address='3'><Channel tag='c'/></Device>";
 const wchar_t kAddressTooLarge[] = L"<Device xmlns='x-schema:DeviceSchema.xml' tag='PT-1' address='300'/>";
 
 CBaseException Caught(const std::function<void()>& action) {
@@ -62,15 +64,18 @@ protected:
 } // namespace
 
 TEST_F(XMLLoader, ParseFailureThrows526WithTheParseErrorText) {
-    CBaseException e = Caught([&] { loader.LoadFromString(L"<a><b></a>", false, GetNullNamespaceManager()); });
+    CBaseException e =
+        Caught([&] { loader.LoadFromString(L"<a><b></a>", false, GetNullNamespaceManager()); });
     ASSERT_TRUE(e.IsSet());
     EXPECT_EQ(e.GetErrorCode(), ERR_INVALID_XML_FORMAT);
     EXPECT_THAT(e.GetLocation(), HasSubstr(L"CXMLLoaderImpl::LoadFromString"));
     EXPECT_EQ(e.GetMessage(), loader.GetLastParseError());
     // The code in lower-case hex without leading zeros; no URL part for a text.
-    const std::wregex form(L"Error #: [1-9a-f][0-9a-f]*\n Line #: 1\n LinePos #: [0-9]+\n Position in File #: [0-9]+"
-                           L"\n Reason in File #: [^\n]+\n Source Text #: <a><b></a>");
-    EXPECT_TRUE(std::regex_match(e.GetMessage(), form)) << e.GetMessage();
+    const std::string message(e.GetMessage().begin(), e.GetMessage().end());
+    EXPECT_THAT(message,
+                ::testing::MatchesRegex("Error #: [1-9a-f][0-9a-f]*\n Line #: 1\n LinePos #: [0-9]+\n"
+                                        " Position in File #: [0-9]+\n Reason in File #: [^\n]+\n"
+                                        " Source Text #: <a><b></a>"));
 }
 
 TEST_F(XMLLoader, ParseErrorCodeIsTheParsersUnsigned32BitCodeInHex) {
@@ -92,8 +97,9 @@ TEST_F(XMLLoader, MissingFileNamesItsUrlAndLeavesOutTheEmptySourceText) {
 
 TEST_F(XMLLoader, LoadsFilesAndAppliesTheNamespaceManager) {
     CTempFolder folder;
-    const std::wstring path = folder.Write("doc.xml", "<?xml version='1.0'?><r xmlns:f='x-schema:FDTDataTypesSchema.xml'>"
-                                                      "<f:Tag v='1'/></r>");
+    const std::wstring path =
+        folder.Write("doc.xml", "<?xml version='1.0'?><r xmlns:f='x-schema:FDTDataTypesSchema.xml'>"
+                                "<f:Tag v='1'/></r>");
     CComPtr<IXMLDOMDocument2> document = loader.LoadFromFile(path, false, GetFdtCommonNamespaceManager());
     ASSERT_TRUE(document);
     EXPECT_TRUE(Select(document, L"/r/fdt:Tag"));
@@ -109,7 +115,8 @@ TEST_F(XMLLoader, QueriesFollowThePrefixRules) {
         const wchar_t* query;
         bool found;
     } cases[] = {
-        {L"<DTMBrandingData xmlns:fdt='x-schema:FDTDataTypesSchema.xml'><DeviceTypeInfoXML><fdt:DtmDeviceType/>"
+        {L"<DTMBrandingData "
+         L"xmlns:fdt='x-schema:FDTDataTypesSchema.xml'><DeviceTypeInfoXML><fdt:DtmDeviceType/>"
          L"</DeviceTypeInfoXML></DTMBrandingData>",
          false, L"./DeviceTypeInfoXML/fdt:DtmDeviceType", true},
         {L"<r xmlns:fdt='urn:something-else'><fdt:A/></r>", false, L"./fdt:A", true},
@@ -149,7 +156,8 @@ TEST_F(XMLLoader, ValidatingLoadChecksAgainstTheCachedSchemas) {
 }
 
 TEST_F(XMLLoader, ValidatingLoadWithoutCacheWarnsAndDoesNotValidate) {
-    CComPtr<IXMLDOMDocument2> document = loader.LoadFromString(kAddressTooLarge, true, GetNullNamespaceManager());
+    CComPtr<IXMLDOMDocument2> document =
+        loader.LoadFromString(kAddressTooLarge, true, GetNullNamespaceManager());
     EXPECT_TRUE(document);
     auto entries = logger.Entries();
     ASSERT_EQ(entries.size(), 1u);
@@ -167,7 +175,8 @@ TEST_F(XMLLoader, ValidateThrowsTheWhereTextAndTheParseError) {
     CBaseException e = Caught([&] { loader.Validate(L"CCaller::Apply", kAddressTooLarge, true); });
     EXPECT_EQ(e.GetErrorCode(), ERR_INVALID_XML_FORMAT);
     EXPECT_THAT(e.GetLocation(), StartsWith(L"CXMLLoaderImpl::Validate"));
-    EXPECT_EQ(e.GetMessage(), L"XML validation at -->CCaller::Apply<-- failed!\n" + loader.GetLastParseError());
+    EXPECT_EQ(e.GetMessage(),
+              L"XML validation at -->CCaller::Apply<-- failed!\n" + loader.GetLastParseError());
     EXPECT_THAT(loader.GetLastParseError(), StartsWith(L"Error #: "));
 }
 
@@ -198,6 +207,12 @@ TEST_F(XMLLoader, SchemaOfAFileNameIsAddedOnceAndTheFirstStays) {
     EXPECT_FALSE(loader.IsValid(L"", L"<Device xmlns='x-schema:DeviceSchema.xml' serial='1'/>", true));
 }
 
+TEST_F(XMLLoader, SchemaUriIsTheFileNameWhateverTheSeparator) {
+    EXPECT_TRUE(loader.AddSchemas(SchemaFolder() + L"/", {L"DeviceSchema.xml"}));
+    EXPECT_FALSE(loader.AddSchemas(SchemaFolder(), {L"other\\DeviceSchema.xml", L"BrokenSchema.xml"}));
+    EXPECT_EQ(CachedUris(loader), std::vector<std::wstring>{L"x-schema:DeviceSchema.xml"});
+}
+
 TEST_F(XMLLoader, SchemaThatDoesNotLoadIsLoggedAndSkipped) {
     EXPECT_TRUE(loader.AddSchemas(SchemaFolder(), {L"BrokenSchema.xml", L"DeviceSchema.xml", L"Absent.xml"}));
     EXPECT_EQ(CachedUris(loader), std::vector<std::wstring>{L"x-schema:DeviceSchema.xml"});
@@ -207,7 +222,8 @@ TEST_F(XMLLoader, SchemaThatDoesNotLoadIsLoggedAndSkipped) {
     EXPECT_EQ(entries[0].category, L"");
     EXPECT_THAT(entries[0].location, HasSubstr(L"CXMLLoaderImpl::AddSchema"));
     EXPECT_EQ(entries[0].message, L"Catched COM wrapper exception");
-    const std::vector<std::wstring> lines = {SchemaFolder() + L"\\BrokenSchema.xml", SchemaFolder() + L"\\Absent.xml"};
+    const std::vector<std::wstring> lines = {SchemaFolder() + L"\\BrokenSchema.xml",
+                                             SchemaFolder() + L"\\Absent.xml"};
     EXPECT_EQ(logger.lines, lines);
     EXPECT_FALSE(loader.AddSchemas(SchemaFolder(), {L"BrokenSchema.xml"}));
 }
@@ -219,18 +235,19 @@ TEST_F(XMLLoader, AddSchemasFromFolderSelectsXmlFilesAndRecursesOnlyWhenAsked) {
         schema.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     CTempFolder folder;
-    for (const char* name : {"Lower.xml", "Upper.XML", "Mixed.Xml", ".Hidden.xml", "notes.txt", "Schema.xml.bak",
-                             "sub/Nested.xml", "sub/deeper/Deep.xml", ".dotted/Skipped.xml"})
+    for (const char* name :
+         {"Lower.xml", "Upper.XML", "Mixed.Xml", ".Hidden.xml", "notes.txt", "Schema.xml.bak",
+          "sub/Nested.xml", "sub/deeper/Deep.xml", ".dotted/Skipped.xml"})
         folder.Write(name, schema);
 
     EXPECT_TRUE(loader.AddSchemasFromFolder(folder.Path(), false));
-    EXPECT_EQ(CachedUris(loader),
-              (std::vector<std::wstring>{L"x-schema:Lower.xml", L"x-schema:Mixed.Xml", L"x-schema:Upper.XML"}));
+    EXPECT_EQ(CachedUris(loader), (std::vector<std::wstring>{L"x-schema:Lower.xml", L"x-schema:Mixed.Xml",
+                                                             L"x-schema:Upper.XML"}));
 
     EXPECT_TRUE(loader.AddSchemasFromFolder(folder.Path(), true));
-    EXPECT_EQ(CachedUris(loader), (std::vector<std::wstring>{L"x-schema:Deep.xml", L"x-schema:Lower.xml",
-                                                             L"x-schema:Mixed.Xml", L"x-schema:Nested.xml",
-                                                             L"x-schema:Upper.XML"}));
+    EXPECT_EQ(CachedUris(loader),
+              (std::vector<std::wstring>{L"x-schema:Deep.xml", L"x-schema:Lower.xml", L"x-schema:Mixed.Xml",
+                                         L"x-schema:Nested.xml", L"x-schema:Upper.XML"}));
 }
 
 TEST_F(XMLLoader, MissingFolderAddsNothingButCreatesTheCache) {
@@ -294,8 +311,8 @@ TEST_F(XMLLoader, ExternalEntitiesAreNeverResolved) {
     AddDeviceSchema();
     CTempFolder folder;
     const std::wstring secret = folder.Write("secret.txt", "SECRET");
-    const std::wstring text = L"<?xml version='1.0'?><!DOCTYPE Note [<!ENTITY x SYSTEM 'file://" + secret +
-                              L"'>]><Note>&x;</Note>";
+    const std::wstring text =
+        L"<?xml version='1.0'?><!DOCTYPE Note [<!ENTITY x SYSTEM 'file://" + secret + L"'>]><Note>&x;</Note>";
     for (bool validate : {false, true}) {
         for (bool resolveExternals : {false, true}) {
             loader.SetResolveExternals(resolveExternals);
@@ -308,6 +325,32 @@ TEST_F(XMLLoader, ExternalEntitiesAreNeverResolved) {
             EXPECT_THAT(Text(document), ::testing::Not(HasSubstr(L"SECRET")));
         }
     }
+}
+
+// Threads share the loader and its cache; each gets its own documents and its own failure texts.
+TEST_F(XMLLoader, ThreadsShareTheLoader) {
+    AddDeviceSchema();
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 25; ++i) {
+                try {
+                    if (!loader.LoadFromString(kValidDevice, true, GetNullNamespaceManager()))
+                        ++wrong;
+                } catch (...) {
+                    ++wrong;
+                }
+                CBaseException e =
+                    Caught([&] { loader.LoadFromString(kAddressTooLarge, true, GetNullNamespaceManager()); });
+                if (e.GetErrorCode() != ERR_INVALID_XML_FORMAT || e.GetMessage().rfind(L"Error #: ", 0) != 0)
+                    ++wrong;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(XMLLoaderProcessWide, OneLoaderForTheProcess) {

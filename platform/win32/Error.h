@@ -3,9 +3,6 @@
 
 #include "platform/base/Types.h"
 
-// Shared with Registry.h, which declares the same subset under the same guard.
-#ifndef DTM_REGISTRY_ERROR_CODES
-#define DTM_REGISTRY_ERROR_CODES
 constexpr LONG ERROR_SUCCESS = 0;
 constexpr LONG ERROR_FILE_NOT_FOUND = 2;
 constexpr LONG ERROR_ACCESS_DENIED = 5;
@@ -18,7 +15,6 @@ constexpr LONG ERROR_BADKEY = 1010;
 constexpr LONG ERROR_CANTWRITE = 1013;
 constexpr LONG ERROR_KEY_DELETED = 1018;
 constexpr LONG ERROR_UNSUPPORTED_TYPE = 1630;
-#endif
 
 constexpr LONG NO_ERROR = 0;
 constexpr LONG ERROR_INVALID_FUNCTION = 1;

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "platform/base/Types.h"
+#include "platform/win32/Error.h"
 
 using LSTATUS = LONG;
 using REGSAM = DWORD;
@@ -32,22 +33,7 @@ using PHKEY = HKEY*;
 #define HKEY_USERS (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000003u)))
 #define HKEY_CURRENT_CONFIG (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000005u)))
 
-// Results the registry functions give (Windows error numbers).
-#ifndef DTM_REGISTRY_ERROR_CODES
-#define DTM_REGISTRY_ERROR_CODES
-constexpr LONG ERROR_SUCCESS = 0;
-constexpr LONG ERROR_FILE_NOT_FOUND = 2;
-constexpr LONG ERROR_ACCESS_DENIED = 5;
-constexpr LONG ERROR_INVALID_HANDLE = 6;
-constexpr LONG ERROR_OUTOFMEMORY = 14;
-constexpr LONG ERROR_INVALID_PARAMETER = 87;
-constexpr LONG ERROR_MORE_DATA = 234;
-constexpr LONG ERROR_NO_MORE_ITEMS = 259;
-constexpr LONG ERROR_BADKEY = 1010;
-constexpr LONG ERROR_CANTWRITE = 1013;
-constexpr LONG ERROR_KEY_DELETED = 1018;
-constexpr LONG ERROR_UNSUPPORTED_TYPE = 1630;
-#endif
+// Results are Windows error numbers (ERROR_SUCCESS, ERROR_FILE_NOT_FOUND, ERROR_MORE_DATA ...).
 
 // Value types.
 constexpr DWORD REG_NONE = 0;

@@ -163,6 +163,20 @@ TEST_F(XdrValidator, SequenceOrderAndCounts) {
     EXPECT_NE(CheckRoot("R", "/>").find("ends too early. Expecting: A."), std::string::npos);
 }
 
+TEST_F(XdrValidator, RepeatableElementIsStillRequired) {
+    UseSchema("<ElementType name='A' content='empty'/><ElementType name='B' content='empty'/>"
+              "<ElementType name='R' content='eltOnly'><element type='A' maxOccurs='*'/>"
+              "<element type='B' minOccurs='0'/></ElementType>"
+              "<ElementType name='S' content='eltOnly'><element type='A' minOccurs='0'/>"
+              "<element type='A' maxOccurs='*'/></ElementType>"); // S names A twice: searched
+    EXPECT_EQ(CheckRoot("R", "><A/><A/><A/><B/></R>"), "");
+    EXPECT_NE(CheckRoot("R", "><B/></R>").find("element 'B' is not expected in 'R'. Expecting: A."),
+              std::string::npos);
+    EXPECT_EQ(CheckRoot("S", "><A/></S>"), "");
+    EXPECT_EQ(CheckRoot("S", "><A/><A/><A/></S>"), "");
+    EXPECT_NE(CheckRoot("S", "/>").find("ends too early. Expecting: A."), std::string::npos);
+}
+
 TEST_F(XdrValidator, GroupOfOrderOneTakesExactlyOneAlternative) {
     UseSchema("<ElementType name='X1' content='empty'/><ElementType name='Y1' content='empty'/>"
               "<ElementType name='X2' content='empty'/><ElementType name='Z' content='empty'/>"
