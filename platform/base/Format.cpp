@@ -188,7 +188,7 @@ void Pad(std::wstring& out, int count, wchar_t c) {
         out.append(static_cast<size_t>(count), c);
 }
 
-// Places body in a field of the spec's width, padded with spaces on the side the flags say.
+// Places body in a field of the conversion's width, padded with spaces on the side the flags say.
 void PutField(std::wstring& out, const Spec& s, std::wstring_view body) {
     int fill = s.width - static_cast<int>(body.size());
     if (!s.left)
@@ -512,7 +512,7 @@ public:
     [[noreturn]] void Fail(const std::string& why) const {
         throw FormatError("format \"" + ToUtf8(m_format) + "\": " + why);
     }
-    void Invalid(std::wstring_view spec) { Fail("invalid conversion \"" + ToUtf8(spec) + "\""); }
+    void Invalid(std::wstring_view conversion) { Fail("invalid conversion \"" + ToUtf8(conversion) + "\""); }
     void Finish() {
         if (m_next != m_args.size())
             Fail(std::to_string(m_args.size()) + " arguments given, " + std::to_string(m_next) + " used");

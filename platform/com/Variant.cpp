@@ -386,7 +386,7 @@ HRESULT convert(const Source& s, USHORT flags, VARTYPE vt, VARIANT* r) {
         return hr;
     switch (vt) {
     case VT_I1: {
-        signed char c;
+        signed char c = 0;
         hr = toInteger(*n, &c);
         r->cVal = static_cast<CHAR>(c);
         break;

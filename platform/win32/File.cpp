@@ -494,10 +494,10 @@ HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    std::wstring spec = lpFileName;
-    auto sep = spec.find_last_of(L"\\/");
-    std::wstring folder = sep == std::wstring::npos ? L"." : spec.substr(0, sep == 0 ? 1 : sep);
-    std::wstring mask = sep == std::wstring::npos ? spec : spec.substr(sep + 1);
+    std::wstring pattern = lpFileName;
+    auto sep = pattern.find_last_of(L"\\/");
+    std::wstring folder = sep == std::wstring::npos ? L"." : pattern.substr(0, sep == 0 ? 1 : sep);
+    std::wstring mask = sep == std::wstring::npos ? pattern : pattern.substr(sep + 1);
     std::string nativeFolder = win32::NativePath(folder);
     if (mask.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);

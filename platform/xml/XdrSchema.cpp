@@ -395,15 +395,16 @@ private:
 
 namespace {
 
-std::shared_ptr<const Schema> CompileBuffer(std::string_view bytes, const std::string& source,
-                                            std::wstring* error) {
+std::shared_ptr<const Schema> CompileBuffer(std::string_view bytes, pugi::xml_encoding encoding,
+                                            const std::string& source, std::wstring* error) {
     auto fail = [&](const std::string& what) -> std::shared_ptr<const Schema> {
         if (error)
             *error = text::FromUtf8("Schema '" + source + "': " + what + ".");
         return nullptr;
     };
     pugi::xml_document doc;
-    pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default);
+    pugi::xml_parse_result parsed =
+        doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, encoding);
     if (!parsed) {
         size_t line = 1, column = 1;
         for (ptrdiff_t i = 0; i < parsed.offset && static_cast<size_t>(i) < bytes.size(); ++i) {
@@ -436,12 +437,12 @@ std::shared_ptr<const Schema> LoadSchema(const std::string& nativePath, std::wst
         return nullptr;
     }
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return CompileBuffer(bytes, nativePath, error);
+    return CompileBuffer(bytes, pugi::encoding_auto, nativePath, error);
 }
 
 std::shared_ptr<const Schema> LoadSchemaFromText(std::string_view xmlText, std::wstring* error,
                                                  std::string_view sourceName) {
-    return CompileBuffer(xmlText, std::string(sourceName), error);
+    return CompileBuffer(xmlText, pugi::encoding_utf8, std::string(sourceName), error);
 }
 
 } // namespace xml::xdr

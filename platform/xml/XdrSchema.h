@@ -104,7 +104,9 @@ private:
 // sets *error (when error is not null) to a reason that names the file and the problem. Only the
 // file itself is read: no DTD, entity or other schema is ever fetched.
 std::shared_ptr<const Schema> LoadSchema(const std::string& nativePath, std::wstring* error);
-// As LoadSchema, from text; sourceName stands in for the file name in error reasons.
+// As LoadSchema, from UTF-8 text (an encoding declaration in it is not followed); sourceName stands
+// in for the file name in error reasons. A file's bytes are decoded by their byte-order mark or
+// declaration instead (UTF-8, UTF-16, Latin-1).
 std::shared_ptr<const Schema> LoadSchemaFromText(std::string_view xmlText, std::wstring* error,
                                                  std::string_view sourceName = "schema text");
 

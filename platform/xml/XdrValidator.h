@@ -12,7 +12,9 @@
 //   XDR); mixed content checks names only.
 // - Open models accept elements and attributes the model does not mention (of the schema's own
 //   namespace only when declared); closed models accept only what the model declares.
-// - Declared attribute defaults of validated elements are appended to their attributes.
+// - Declared attribute defaults of validated elements are appended to their attributes (one of a
+//   foreign namespace only when a prefix for it is in scope). Values of type id are unique in the
+//   document, and every idref(s) value names one of them.
 // - The first violation in document order is returned, found as a streaming parser would meet it
 //   (start tag, then each child in turn, then the end tag); the walk stops there.
 //

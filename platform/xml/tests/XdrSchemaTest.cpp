@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace xml::xdr {
@@ -95,6 +98,36 @@ TEST(XdrSchema, DatatypePrefixAndXdrPrefixAreResolvedByNamespace) {
     ASSERT_NE(schema->FindAttributeType("a"), nullptr);
     EXPECT_EQ(schema->FindAttributeType("a")->type.type, DataType::UI2);
     EXPECT_EQ(schema->FindElementType("ignored"), nullptr);
+}
+
+TEST(XdrSchema, DecodesFilesByTheirEncodingAndTextAsUtf8) {
+    const std::string body = "<Schema xmlns='urn:schemas-microsoft-com:xml-data' "
+                             "xmlns:dt='urn:schemas-microsoft-com:datatypes'>"
+                             "<AttributeType name='unit' dt:type='enumeration' dt:values='\xc2\xb0"
+                             "C K'/></Schema>";
+    auto values = [](const std::shared_ptr<const Schema>& s) {
+        return s && s->FindAttributeType("unit") ? s->FindAttributeType("unit")->type.values
+                                                 : std::vector<std::string>{};
+    };
+    const std::vector<std::string> expected{"\xc2\xb0"
+                                            "C",
+                                            "K"};
+
+    auto path = std::filesystem::temp_directory_path() / ("xdr-utf16-" + std::to_string(::getpid()) + ".xml");
+    {
+        std::u16string wide = text::ToUtf16(text::FromUtf8(body));
+        std::ofstream out(path, std::ios::binary);
+        out << "\xff\xfe";
+        for (char16_t c : wide)
+            out.put(static_cast<char>(c & 0xff)).put(static_cast<char>(c >> 8));
+    }
+    std::wstring error;
+    auto fromFile = LoadSchema(path.string(), &error);
+    std::filesystem::remove(path);
+    EXPECT_EQ(values(fromFile), expected) << text::ToUtf8(error);
+
+    auto fromText = LoadSchemaFromText("<?xml version='1.0' encoding='ISO-8859-1'?>" + body, &error);
+    EXPECT_EQ(values(fromText), expected) << text::ToUtf8(error);
 }
 
 struct BadSchemaCase {
