@@ -1,0 +1,40 @@
+// The DTM base's objects that the device model keeps for its whole life.
+#pragma once
+
+#include <string>
+
+class CDTMBase;
+class CDeviceType;
+class CFunctionManager;
+class CHartAccessSynchron;
+class CPersistenceManager;
+class IContainerServices;
+class IDTMStatus;
+class IUIManager;
+
+// None of the pointers is owned; deleting the bundle releases only the folder text. Built once on
+// the frame's apartment thread and read from any thread afterwards.
+class CBaseLibraryInterfaces {
+public:
+    CBaseLibraryInterfaces() = default;
+    CBaseLibraryInterfaces(const CBaseLibraryInterfaces&) = default;
+    CBaseLibraryInterfaces& operator=(const CBaseLibraryInterfaces&) = default;
+    virtual ~CBaseLibraryInterfaces() = default;
+
+    CDTMBase* m_pDTMBase = nullptr;
+    IUIManager* m_pUIManager = nullptr;
+    // The folder of the DTM's own library.
+    std::wstring m_dtmFolder;
+    CDeviceType* m_pDeviceType = nullptr;
+    IContainerServices* m_pContainerServices = nullptr;
+    CFunctionManager* m_pFunctionManager = nullptr;
+    IDTMStatus* m_pStatus = nullptr;
+    CPersistenceManager* m_pPersistenceManager = nullptr;
+};
+
+// The HART variant adds the DTM object's HART access object; services recognise it by its run-time
+// type.
+class CHartBaseLibraryInterfaces : public CBaseLibraryInterfaces {
+public:
+    CHartAccessSynchron* m_pHartAccess = nullptr;
+};

@@ -1,0 +1,342 @@
+#include "DeviceModel/HARTCommunicationService.h"
+
+#include "DeviceModel/AutoHARTAccessRelease.h"
+#include "DeviceModel/BaseLibraryInterfaces.h"
+#include "DeviceModel/CommonServices.h"
+#include "DeviceModel/DTMBaseInterfaces.h"
+#include "DeviceModel/HartAccessSynchron.h"
+#include "DeviceModel/Parameters.h"
+#include "DeviceModel/PrimitiveParameter.h"
+#include "DeviceModel/UIManagerInterface.h"
+#include "DeviceModel/ValueWrapper.h"
+#include "common/BaseException.h"
+#include "common/ExceptionGuards.h"
+#include "common/LanguageSupport.h"
+#include "common/NamespaceManager.h"
+#include "common/Services.h"
+#include "common/XMLLoader.h"
+#include "common/XMLUtilities.h"
+#include "platform/base/Format.h"
+#include "platform/com/Bstr.h"
+#include "platform/win32/Thread.h"
+
+namespace {
+
+constexpr const wchar_t* ResponseCodeInfoTemplate =
+    L"<ResponseCodeInfo commandNumber='' commandTransaction='' responseCode='' responseCodeType='' "
+    L"responseCodeDescription='' responseCodeHelp=''/>";
+
+// FDT message enumerations: "messageStop", "buttonsOk", "buttonOk".
+constexpr LONG MessageTypeStop = 3;
+constexpr LONG ButtonsOk = 1;
+constexpr LONG ButtonOk = 3;
+
+void LogFailure(const CBaseException& failure) {
+    GetLogger().Log(LOG_LEVEL_ERROR, std::wstring(), failure.GetLocation(), failure.GetDescription(),
+                    failure.GetMessage());
+}
+
+} // namespace
+
+std::wstring BuildResponseCodeInfo(LONG commandNumber, LONG transactionNumber, LONG responseCode, LONG type,
+                                   const std::wstring& description) {
+    CComPtr<IXMLDOMDocument2> document =
+        GetXMLLoader().LoadFromString(ResponseCodeInfoTemplate, false, GetNullNamespaceManager());
+    CComPtr<IXMLDOMNode> node;
+    CComBSTR query(L"//ResponseCodeInfo");
+    if (FAILED(document->selectSingleNode(query, &node)) || !node)
+        return std::wstring();
+    CXMLUtilities::SetAttributeValue(node, L"", L"commandNumber", text::Format(L"%d", commandNumber));
+    CXMLUtilities::SetAttributeValue(node, L"", L"commandTransaction", text::Format(L"%d", transactionNumber));
+    CXMLUtilities::SetAttributeValue(node, L"", L"responseCode", text::Format(L"%d", responseCode));
+    CXMLUtilities::SetAttributeValue(node, L"", L"responseCodeType", text::Format(L"%d", type));
+    CXMLUtilities::SetAttributeValue(node, L"", L"responseCodeDescription", description);
+    CComBSTR xml;
+    if (FAILED(document->get_xml(&xml)))
+        return std::wstring();
+    return xml.Length() ? std::wstring(xml.m_str, xml.Length()) : std::wstring();
+}
+
+CHARTCommunicationService::CHARTCommunicationService(CParameters& registry, ICommonServices* commonServices,
+                                                     IDTMNotification* notification, IUserDialog* userDialog,
+                                                     IUIManager* uiManager)
+    : CCommunicationService(commonServices, registry, notification, userDialog, uiManager),
+      m_retryPause([](DWORD ms) { Sleep(ms); }) {
+    SetCommandAssembler(std::make_unique<CCommandAssembler>(this, commonServices, registry));
+    SetCommunicationOptimizer(std::make_unique<CCommunicationOptimizer>(
+        GetCommandSelector(), GetCommandAssembler(), commonServices ? commonServices->GetLookup() : nullptr));
+}
+
+void CHARTCommunicationService::HandleCommunicationRequest(CCommunicationRequest* request) {
+    if (request && request->m_kind == REQUEST_EXECUTE_COMMAND) {
+        CCommandIdentifier named;
+        CCommandIdentifierHelper().ReadCommandIdentifier(request->m_secondText, named);
+        ExecuteCommand(CCommandIdentifier(named.GetCommandNumber(), named.GetTransactionNumber()));
+        return;
+    }
+    CCommunicationService::HandleCommunicationRequest(request);
+}
+
+void CHARTCommunicationService::SetBaseLibraryInterfaces(CBaseLibraryInterfaces* interfaces) {
+    if (auto* hart = dynamic_cast<CHartBaseLibraryInterfaces*>(interfaces))
+        m_pHartAccess = hart->m_pHartAccess;
+}
+
+void CHARTCommunicationService::ExecuteReadCommand(const CCommandIdentifier& identifier) {
+    CCommand* command = m_assembler->GetCommand(identifier.GetCommandNumber());
+    ExecutePossiblePreReadActions(command, identifier.GetTransactionNumber());
+    ExecuteCommand(identifier);
+    ExecutePostReadActions(command, identifier.GetTransactionNumber());
+}
+
+BYTE CHARTCommunicationService::ExecuteWriteCommand(const CCommandIdentifier& identifier) {
+    CCommand* command = m_assembler->GetCommand(identifier.GetCommandNumber());
+    ExecutePreWriteActions(command, identifier.GetTransactionNumber());
+    const CHARTStatus status = ExecuteCommand(identifier);
+    if (!status.IsResponseCode(0))
+        return 0;
+    if (auto* dtmStatus = dynamic_cast<IDTMStatus*>(m_pNotification))
+        dtmStatus->SetModifiedInDevice(true);
+    ExecutePostWriteActions(command, identifier.GetTransactionNumber());
+    return 1;
+}
+
+CHARTStatus CHARTCommunicationService::ExecuteCommand(const CCommandIdentifier& identifier) {
+    try {
+        return ExecuteCommandOnce(identifier);
+    } catch (...) {
+        // A failure anywhere in a chain of retries must not shorten the next command's retries.
+        m_retryCounter = 0;
+        throw;
+    }
+}
+
+CHARTStatus CHARTCommunicationService::ExecuteCommandOnce(const CCommandIdentifier& identifier) {
+    const bool announce = m_pUIManager && GetCommunicatingNotification();
+    if (announce)
+        SetIsCommunicating(true);
+    std::wstring request;
+    try {
+        request = m_assembler->AssembleRequest(identifier);
+    } catch (...) {
+        // Passed on unchanged, but the user controls must not go on showing a transaction.
+        if (announce)
+            SetIsCommunicating(false);
+        throw;
+    }
+
+    CHARTStatus status;
+    CBaseException failure;
+    if (m_pHartAccess) {
+        try {
+            CAutoHARTAccessRelease access(m_pHartAccess, ACCESS_TIMEOUT_MS);
+            if (!m_pHartAccess->IsConnected())
+                m_pHartAccess->Reconnect();
+            const std::wstring reply = m_pHartAccess->DataExchange(
+                static_cast<BYTE>(identifier.GetCommandNumber() & 0xFF), request, status);
+            access.Release();
+            WriteDeviceStatus(status);
+            if (status.m_value != 0)
+                m_assembler->InvalidateResponseParameters(identifier);
+            else if (!reply.empty())
+                m_assembler->DisassembleResponse(identifier, reply);
+        } catch (...) {
+            failure = ConvertCaughtException(std::wstring(), DTM_SOURCE_FILE, __LINE__);
+        }
+    }
+    if (failure.IsSet()) {
+        LogFailure(failure);
+        if (m_optimizer)
+            m_optimizer->Clear();
+        SetIsCommunicating(false);
+        if (m_pNotification)
+            m_pNotification->SignalError(GetText(L"COMMUNICATION_SERVICE_ERROR_COMM_SYNC"));
+        failure.Rethrow(DTM_LOCATION(L"CHARTCommunicationService::ExecuteCommand"));
+    }
+
+    const CHARTStatus result = HandleBusyRetry(identifier, status);
+    m_retryCounter = 0;
+    if (announce)
+        SetIsCommunicating(false);
+    AnalyseDataExchangeStatus(identifier, status);
+    return result;
+}
+
+CHARTStatus CHARTCommunicationService::HandleBusyRetry(const CCommandIdentifier& identifier,
+                                                       const CHARTStatus& status) {
+    const LONG number = identifier.GetCommandNumber();
+    const LONG transaction = identifier.GetTransactionNumber();
+    if (status.IsResponseCode(RESPONSE_CODE_BUSY)) {
+        if (m_retryCounter <= m_retryLimit) {
+            LogWarning(text::Format(L"HART Command %d, Transaction %d failed because the device is busy. Retry to "
+                                    L"communicate.",
+                                    number, transaction),
+                       std::wstring());
+            m_retryPause(RETRY_PAUSE_MS);
+            ++m_retryCounter;
+            return ExecuteCommand(identifier);
+        }
+        const std::wstring message =
+            FormatLanguageText(GetText(L"COMMUNICATION_HART_RETRIES_EXCEEDED"), number, transaction);
+        if (m_pNotification)
+            m_pNotification->SignalError(message);
+        LogError(message, std::wstring());
+        return status;
+    }
+    if (m_retryCounter > 0 && status.IsResponseCode(0))
+        LogWarning(text::Format(L"HART Command %d, Transaction %d: Retry of communication successful.", number,
+                                transaction),
+                   std::wstring());
+    return status;
+}
+
+void CHARTCommunicationService::AnalyseDataExchangeStatus(const CCommandIdentifier& identifier,
+                                                          const CHARTStatus& status) {
+    try {
+        CheckMoreStatusAvailable(identifier, status);
+        SignalCommunicationError(status);
+        if (!m_analysisSuppressed)
+            AnalyseResponseCode(identifier, status);
+    } catch (...) {
+        LogCaughtException(L"CHARTCommunicationService::AnalyseDataExchangeStatus", DTM_SOURCE_FILE, __LINE__,
+                           L"CHARTCommunicationService::AnalyseDataExchangeStatus");
+    }
+}
+
+void CHARTCommunicationService::CheckMoreStatusAvailable(const CCommandIdentifier& identifier,
+                                                         const CHARTStatus& status) {
+    if (identifier.GetCommandNumber() == 48 || !(status.m_deviceStatus & MORE_STATUS_AVAILABLE) ||
+        !m_assembler->GetCommand(48))
+        return;
+    ExecuteCommand(CCommandIdentifier(48, 0));
+}
+
+void CHARTCommunicationService::SignalCommunicationError(const CHARTStatus& status) {
+    if (status.m_kind == STATUS_COMMUNICATION && status.m_value != 0 && m_pUIManager)
+        m_pUIManager->NotifyAll(550, text::Format(L"%u", static_cast<ULONG>(status.m_value)));
+}
+
+void CHARTCommunicationService::AnalyseResponseCode(const CCommandIdentifier& identifier, const CHARTStatus& status) {
+    if (status.m_kind != STATUS_RESPONSE_CODE)
+        return;
+    const LONG number = identifier.GetCommandNumber();
+    const LONG transactionNumber = identifier.GetTransactionNumber();
+    auto* command = dynamic_cast<CHARTCommand*>(m_assembler->GetCommand(number));
+    if (!command)
+        return;
+    auto* transaction = dynamic_cast<CHARTTransaction*>(command->GetTransaction(transactionNumber));
+    if (!transaction)
+        return;
+    const LONG value = status.m_value;
+    const CHARTResponseCode* code = transaction->GetResponseCode(value);
+    if (!code)
+        code = command->GetResponseCode(value);
+    if (!code) {
+        LogWarning(L"Unknown response code received",
+                   text::Format(L"No response code defined for Command %d Transaction %d. Command response was: %d",
+                                number, transactionNumber, value));
+        return;
+    }
+    const std::wstring description = GetText(code->GetDescriptionKey());
+    if (m_pUIManager)
+        m_pUIManager->NotifyAll(551,
+                                BuildResponseCodeInfo(number, transactionNumber, value, code->GetType(), description));
+    if (value == 0)
+        return;
+    const std::wstring message = FormatLanguageText(GetText(L"HART_COMMUNICATION_SERVICE_RESPONSE_CODE_MESSAGE"),
+                                                    number, transactionNumber, value, description);
+    if (value != RESPONSE_CODE_BUSY)
+        ShowResponseCodeMessage(code->GetType(), message);
+    LogTrace(message, std::wstring());
+}
+
+void CHARTCommunicationService::ShowResponseCodeMessage(LONG type, const std::wstring& text) {
+    if (type < 3 || type > 6 || !m_pUserDialog)
+        return;
+    m_pUserDialog->ShowDialog(MessageTypeStop, GetText(L"RESPONSE_CODE"), text, ButtonsOk, ButtonOk);
+}
+
+void CHARTCommunicationService::WriteDeviceStatus(const CHARTStatus& status) {
+    m_registry.SetValue(0, &status.m_deviceStatus, 1);
+}
+
+std::wstring CHARTCommunicationService::ExecuteCommandRaw(const CCommandIdentifier& identifier, CHARTStatus& status) {
+    const std::wstring request = m_assembler->AssembleRequest(identifier);
+    if (!m_pHartAccess)
+        return std::wstring();
+    std::wstring reply;
+    try {
+        CAutoHARTAccessRelease access(m_pHartAccess, RAW_ACCESS_TIMEOUT_MS);
+        if (!m_pHartAccess->IsConnected())
+            m_pHartAccess->Reconnect();
+        reply = m_pHartAccess->DataExchange(static_cast<BYTE>(identifier.GetCommandNumber() & 0xFF), request, status);
+        WriteDeviceStatus(status);
+        if (status.m_value == 0 && !reply.empty())
+            m_assembler->DisassembleResponse(identifier, reply);
+    } catch (const CBaseException& error) {
+        const LONG number = identifier.GetCommandNumber();
+        INameLookup* lookup = m_pCommonServices ? m_pCommonServices->GetLookup() : nullptr;
+        const std::wstring name = lookup ? lookup->GetName(CCommandStore::LookupIdOf(number)) : std::wstring();
+        LogError(L"Error reading from device.",
+                 text::Format(L"Error during execution of command %s; number %u transaction %u \n", name.c_str(),
+                              static_cast<ULONG>(number), static_cast<ULONG>(identifier.GetTransactionNumber())));
+        SignalSyncronizerCommunicationError(error);
+    }
+    return reply;
+}
+
+CCommandIdentifier CHARTCommunicationService::GetCommandIdentifierForParameterRead(LONG parameterId) {
+    return GetIdentifier(parameterId, false);
+}
+
+CCommandIdentifier CHARTCommunicationService::GetCommandIdentifierForParameterWrite(LONG parameterId) {
+    return GetIdentifier(parameterId, true);
+}
+
+CCommandIdentifier CHARTCommunicationService::GetIdentifier(LONG parameterId, bool write) {
+    const wchar_t* location = write ? L"CHARTCommunicationService::GetCommandIdentifierForParameterWrite"
+                                    : L"CHARTCommunicationService::GetCommandIdentifierForParameterRead";
+    CCommandIdentifier identifier;
+    CBaseException failure;
+    try {
+        identifier = m_selector->GetCommandIdentifierForParameter(parameterId, write ? 1 : 0);
+        for (const auto& [indexId, value] : write ? identifier.m_responseIndexValues : identifier.m_requestIndexValues)
+            SetIndexValue(indexId, value);
+    } catch (...) {
+        failure = ConvertCaughtException(location, DTM_SOURCE_FILE, __LINE__);
+    }
+    if (!failure.IsSet())
+        return identifier;
+    INameLookup* lookup = m_pCommonServices ? m_pCommonServices->GetLookup() : nullptr;
+    const std::wstring name = lookup ? lookup->GetName(parameterId) : std::wstring();
+    const std::wstring message =
+        failure.GetMessage() + text::Format(write ? L"\nCan't find an identifier to write parameter: %s."
+                                                  : L"\nCan't find an identifier to read parameter: %s",
+                                            name.c_str());
+    CBaseException extended = failure.GetErrorCode() == ERR_NOT_SPECIFIED
+                                  ? CBaseException(failure.GetLocation(), failure.GetDescription(), message)
+                                  : CBaseException(failure.GetLocation(), failure.GetErrorCode(), message);
+    LogFailure(extended);
+    extended.Rethrow(DTM_LOCATION(location));
+}
+
+void CHARTCommunicationService::SetIndexValue(LONG parameterId, LONG value) {
+    CParameterBase* parameter = m_registry.GetParameter(parameterId);
+    CValueWrapper* wrapper = parameter ? parameter->GetValueWrapper() : nullptr;
+    if (!wrapper)
+        return;
+    switch (wrapper->GetSize()) {
+    case 1:
+        wrapper->SetUChar(static_cast<BYTE>(value));
+        break;
+    case 2:
+        wrapper->SetUShort(static_cast<USHORT>(value));
+        break;
+    case 3:
+    case 4:
+        wrapper->SetULong(static_cast<ULONG>(value));
+        break;
+    default:
+        break;
+    }
+}

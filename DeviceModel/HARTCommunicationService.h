@@ -1,0 +1,87 @@
+// CHARTCommunicationService: one command execution is one HART transaction under the HART access
+// ownership, with busy retries, command 48, response-code reports and device status.
+#pragma once
+
+#include "DeviceModel/CommunicationService.h"
+#include "DeviceModel/HARTStatus.h"
+
+#include <functional>
+#include <string>
+
+class CHartAccessSynchron;
+
+// The HART command level, also used by the method built-ins that send commands.
+class IHARTCommunication {
+public:
+    virtual ~IHARTCommunication() = default;
+    // Busy replies (code 32) are repeated after 200 ms up to the retry limit; the reply is then
+    // analysed (command 48, notifications 550 and 551, message box). A failed transaction throws
+    // after it was logged and shown to the frame.
+    virtual CHARTStatus ExecuteCommand(const CCommandIdentifier& identifier) = 0;
+    virtual void SetResponseCodeAnalysisSuppressed(bool suppressed) = 0;
+    // One transaction without retry or analysis; the reply's data bytes as hexadecimal text.
+    virtual std::wstring ExecuteCommandRaw(const CCommandIdentifier& identifier, CHARTStatus& status) = 0;
+};
+
+// Lives on the command worker thread, which is the only caller: one command at a time, no lock.
+// The HART access ownership is held only for the exchange itself, so an analysis or a message
+// box does not block other device users.
+class CHARTCommunicationService : public CCommunicationService, public IHARTCommunication {
+public:
+    static constexpr DWORD ACCESS_TIMEOUT_MS = 10000;
+    static constexpr DWORD RAW_ACCESS_TIMEOUT_MS = 5000;
+    static constexpr DWORD RETRY_PAUSE_MS = 200;
+    static constexpr BYTE RESPONSE_CODE_BUSY = 32;
+    static constexpr BYTE MORE_STATUS_AVAILABLE = 0x10;
+
+    // Creates the command assembler and the communication optimizer.
+    CHARTCommunicationService(CParameters& registry, ICommonServices* commonServices, IDTMNotification* notification,
+                              IUserDialog* userDialog, IUIManager* uiManager);
+
+    // ICommunication.
+    void HandleCommunicationRequest(CCommunicationRequest* request) override;
+    // Takes the HART access object of HART base-library interfaces; anything else changes nothing.
+    void SetBaseLibraryInterfaces(CBaseLibraryInterfaces* interfaces) override;
+
+    // ICommandBasedCommunication.
+    void ExecuteReadCommand(const CCommandIdentifier& identifier) override;
+    // 1 when the device accepted the write (response code 0).
+    BYTE ExecuteWriteCommand(const CCommandIdentifier& identifier) override;
+    // The selector's identifier, after its index values were written into the index parameters.
+    CCommandIdentifier GetCommandIdentifierForParameterRead(LONG parameterId) override;
+    CCommandIdentifier GetCommandIdentifierForParameterWrite(LONG parameterId) override;
+
+    // IHARTCommunication.
+    CHARTStatus ExecuteCommand(const CCommandIdentifier& identifier) override;
+    void SetResponseCodeAnalysisSuppressed(bool suppressed) override { m_analysisSuppressed = suppressed; }
+    std::wstring ExecuteCommandRaw(const CCommandIdentifier& identifier, CHARTStatus& status) override;
+
+    void SetHartAccess(CHartAccessSynchron* access) { m_pHartAccess = access; }
+    CHartAccessSynchron* GetHartAccess() const { return m_pHartAccess; }
+    ULONG GetRetryCounter() const { return m_retryCounter; }
+    ULONG GetRetryLimit() const { return m_retryLimit; }
+    // Replaces the pause between busy retries (Sleep on the calling thread), for tests.
+    void SetRetryPause(std::function<void(DWORD)> pause) { m_retryPause = std::move(pause); }
+
+private:
+    CHARTStatus ExecuteCommandOnce(const CCommandIdentifier& identifier);
+    CHARTStatus HandleBusyRetry(const CCommandIdentifier& identifier, const CHARTStatus& status);
+    void AnalyseDataExchangeStatus(const CCommandIdentifier& identifier, const CHARTStatus& status);
+    void CheckMoreStatusAvailable(const CCommandIdentifier& identifier, const CHARTStatus& status);
+    void SignalCommunicationError(const CHARTStatus& status);
+    void AnalyseResponseCode(const CCommandIdentifier& identifier, const CHARTStatus& status);
+    void ShowResponseCodeMessage(LONG type, const std::wstring& text);
+    void WriteDeviceStatus(const CHARTStatus& status);
+    CCommandIdentifier GetIdentifier(LONG parameterId, bool write);
+    void SetIndexValue(LONG parameterId, LONG value);
+
+    CHartAccessSynchron* m_pHartAccess = nullptr;
+    bool m_analysisSuppressed = false;
+    ULONG m_retryCounter = 0;
+    ULONG m_retryLimit = 10;
+    std::function<void(DWORD)> m_retryPause;
+};
+
+// The "ResponseCodeInfo" text of notification 551.
+std::wstring BuildResponseCodeInfo(LONG commandNumber, LONG transactionNumber, LONG responseCode, LONG type,
+                                   const std::wstring& description);

@@ -1,0 +1,35 @@
+#include "DeviceModel/ParameterBase.h"
+
+#include "DeviceModel/VirtualMemory.h"
+
+#include <ctime>
+
+CParameterBase::CParameterBase(LONG kind, CVirtualMemory* store, LONG id)
+    : m_kind(kind), m_pStore(store), m_id(id), m_changeTimeStamp(CurrentTimeStamp()) {}
+
+std::wstring CParameterBase::GetAdditionalDescription() const {
+    return L"<AdditionalDescription/>";
+}
+
+void CParameterBase::SetLabel(const std::wstring& key) {
+    m_label = key;
+    NotifyAttributeChanged();
+}
+
+void CParameterBase::SetHelp(const std::wstring& key) {
+    m_help = key;
+    NotifyAttributeChanged();
+}
+
+void CParameterBase::NotifyAttributeChanged() {
+    if (m_notifyChanges && m_pStore)
+        m_pStore->NotifyChange(110, m_id);
+}
+
+LONGLONG CParameterBase::CurrentTimeStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm fields{};
+    if (!gmtime_r(&now, &fields) || fields.tm_year < 0)
+        return 0;
+    return static_cast<LONGLONG>(timegm(&fields));
+}

@@ -1,0 +1,131 @@
+#include "DeviceModel/CommandAssembler.h"
+#include "DeviceModel/CommunicationOptimizer.h"
+#include "DeviceModel/ValueWrapper.h"
+#include "DeviceModel/tests/HartTestDoubles.h"
+
+class CommandAssembly : public HartFixture {
+protected:
+    CommandAssembly() {
+        Declare<CUInt16Parameter>(10);
+        Declare<CUInt8Parameter>(11);
+        Declare<CUInt8Parameter>(12);
+        Declare<CFloatParameter>(13);
+        command = AddCommand(3);
+    }
+    CCommandAssembler& Assembler() { return *service.GetCommandAssembler(); }
+    std::wstring Request() { return Assembler().AssembleRequest(CCommandIdentifier(3, 0)); }
+    void Reply(const std::wstring& data) { Assembler().DisassembleResponse(CCommandIdentifier(3, 0), data); }
+    CValueWrapper& Value(LONG id) { return *Parameter(id)->GetValueWrapper(); }
+
+    CHARTCommand* command = nullptr;
+};
+
+TEST_F(CommandAssembly, WholeValuesFollowTheTransmitFlag) {
+    Value(10).SetUShort(0x1234);
+    command->AddRequestParameter(10, 0);
+    EXPECT_EQ(Request(), L"1234");
+    Parameter(10)->SetTransmitAsIs(1);
+    EXPECT_EQ(Request(), L"3412");
+
+    Value(13).SetFloat(1.0f);
+    command->AddRequestParameter(13, 0);
+    Parameter(10)->SetTransmitAsIs(0);
+    EXPECT_EQ(Request(), L"12343F800000");
+}
+
+TEST_F(CommandAssembly, ConstantsAndBitFieldGroups) {
+    EXPECT_EQ(Request(), L"");
+    EXPECT_EQ(Assembler().AssembleRequest(CCommandIdentifier(99, 0)), L"");
+
+    command->AddRequestConstant(0x05, 0);
+    EXPECT_EQ(Request(), L"05");
+
+    Value(11).SetUChar(0x15);
+    Value(12).SetUChar(0x03);
+    command->AddRequestParameter(11, 0, 0xF8);
+    command->AddRequestParameter(12, 0, 0x07);
+    EXPECT_EQ(Request(), L"05AB");
+
+    // An overlapping mask starts a new group; a constant does not close the open one.
+    command->AddRequestParameter(12, 0, 0x03);
+    command->AddRequestConstant(0xEE, 0);
+    EXPECT_EQ(Request(), L"05ABEE03");
+
+    // A wider mask starts a wider group; the value lands under its mask, most significant first.
+    Value(10).SetUShort(0x0ABC);
+    command->AddRequestParameter(10, 0, 0x0FFF0);
+    EXPECT_EQ(Request(), L"05ABEE03ABC0");
+}
+
+TEST_F(CommandAssembly, ReplyIsWrittenWithFlagsAndEvents) {
+    command->AddResponseConstant(0x00, 0);
+    command->AddResponseParameter(11, 0, 0xF8);
+    command->AddResponseParameter(12, 0, 0x07);
+    command->AddResponseParameter(10, 0);
+    Parameter(11)->SetValueValid(false);
+    service.GetCommunicationOptimizer()->Insert(10);
+    service.GetCommunicationOptimizer()->Insert(11);
+
+    Reply(L"3FAB1234");
+
+    EXPECT_EQ(Value(11).GetUChar(), 0x15);
+    EXPECT_EQ(Value(12).GetUChar(), 0x03);
+    EXPECT_EQ(Value(10).GetUShort(), 0x1234);
+    EXPECT_EQ(Transaction0(command)->GetResponseItems()[0]->m_constant, 0x3F);
+    EXPECT_TRUE(Parameter(11)->IsValueValid());
+    for (LONG id : {10, 11, 12})
+        EXPECT_EQ(CountStoreEvents(100, id), 1u) << id;
+    auto* optimizer = static_cast<CCommunicationOptimizer*>(service.GetCommunicationOptimizer());
+    EXPECT_TRUE(optimizer->GetPending().empty());
+}
+
+TEST_F(CommandAssembly, ShortReplyIsRefusedWithoutWriting) {
+    command->AddResponseParameter(10, 0);
+    command->AddResponseParameter(11, 0);
+    Value(10).SetUShort(0x1111);
+    ui.notifications.clear();
+
+    for (const std::wstring& reply : {std::wstring(L"1234"), std::wstring()}) {
+        try {
+            Reply(reply);
+            FAIL() << "accepted " << testing::PrintToString(reply);
+        } catch (const CBaseException& e) {
+            EXPECT_EQ(e.GetErrorCode(), ERR_INVALID_COMMUNICATION_DATA);
+        }
+        EXPECT_EQ(Value(10).GetUShort(), 0x1111);
+        EXPECT_FALSE(Parameter(10)->IsValueValid());
+        EXPECT_FALSE(Parameter(11)->IsValueValid());
+    }
+
+    // Beyond the 128 bytes reserved for ordinary frames the check holds as well.
+    for (LONG id = 100; id < 140; ++id) {
+        Declare<CUInt32Parameter>(id);
+        command->AddResponseParameter(id, 0);
+    }
+    EXPECT_THROW(Reply(std::wstring(2 * 140, L'A')), CBaseException);
+    Reply(std::wstring(2 * (3 + 160), L'A'));
+    EXPECT_EQ(Value(139).GetULong(), 0xAAAAAAAAu);
+    EXPECT_TRUE(Parameter(10)->IsValueValid());
+}
+
+TEST_F(CommandAssembly, OddReplyTextFails) {
+    command->AddResponseParameter(11, 0);
+    EXPECT_THROW(Reply(L"ABC"), std::invalid_argument);
+}
+
+TEST_F(CommandAssembly, InvalidationMarksWithoutWriting) {
+    command->AddResponseConstant(0x01, 0);
+    command->AddResponseParameter(10, 0);
+    command->AddResponseParameter(11, 0);
+    Value(10).SetUShort(0x4242);
+    ui.notifications.clear();
+
+    Assembler().InvalidateResponseParameters(CCommandIdentifier(3, 0));
+
+    EXPECT_FALSE(Parameter(10)->IsValueValid());
+    EXPECT_FALSE(Parameter(11)->IsValueValid());
+    EXPECT_EQ(Value(10).GetUShort(), 0x4242);
+    EXPECT_EQ(ui.notifications.size(), 2u);
+    EXPECT_EQ(CountStoreEvents(100, 10), 1u);
+    EXPECT_EQ(CountStoreEvents(100, 11), 1u);
+}
