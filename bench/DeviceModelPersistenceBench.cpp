@@ -5,12 +5,9 @@
 #include "DeviceModel/PersistenceService.h"
 #include "DeviceModel/StringParameter.h"
 #include "DeviceModel/VirtualMemory.h"
-#include "platform/com/ComPtr.h"
-#include "platform/xml/XmlDom.h"
 
 #include <benchmark/benchmark.h>
 
-#include <stdexcept>
 #include <string>
 
 namespace {
@@ -39,17 +36,8 @@ void Declare(CVirtualMemory& store) {
     }
 }
 
-// The loader reaches the DOM only through class activation, so without a direct reference the
-// linker may leave the XML library out and no document can be created.
-bool XmlLibraryLoaded() {
-    CComPtr<IXMLDOMDocument2> document;
-    return SUCCEEDED(xml::CreateDocument(&document)) && document;
-}
-
 struct Model {
     Model() {
-        if (!XmlLibraryLoaded())
-            throw std::runtime_error("XML library missing");
         registry.AddStore(&offline, CParameters::OFFLINE_STORE);
         registry.AddStore(&online, CParameters::ONLINE_STORE);
         Declare(offline);
