@@ -4,7 +4,8 @@
 #include "common/BaseException.h"
 #include "common/ExceptionGuards.h"
 
-CAutoHARTAccessRelease::CAutoHARTAccessRelease(CHartAccessSynchron* access, DWORD timeoutMs) : m_pAccess(access) {
+CAutoHARTAccessRelease::CAutoHARTAccessRelease(CHartAccessSynchron* access, DWORD timeoutMs)
+    : m_pAccess(access) {
     if (!m_pAccess)
         throw CBaseException(DTM_LOCATION(L"CAutoHARTAccessRelease::CAutoHARTAccessRelease"),
                              ERR_CLASS_NOT_INITIALIZED, std::wstring());
@@ -17,7 +18,8 @@ CAutoHARTAccessRelease::CAutoHARTAccessRelease(CHartAccessSynchron* access, DWOR
 CAutoHARTAccessRelease::~CAutoHARTAccessRelease() {
     try {
         Release();
-    } DTM_CATCH_AND_LOG(L"CAutoHARTAccessRelease::~CAutoHARTAccessRelease")
+    }
+    DTM_CATCH_AND_LOG(L"CAutoHARTAccessRelease::~CAutoHARTAccessRelease")
 }
 
 void CAutoHARTAccessRelease::Release() {

@@ -53,7 +53,8 @@ CTransaction* CCommand::GetTransaction(LONG number) const {
 CTransaction& CCommand::Existing(LONG number) const {
     CTransaction* transaction = GetTransaction(number);
     if (!transaction)
-        throw std::out_of_range(text::ToUtf8(text::Format(L"Command %s has no transaction %d", m_name.c_str(), number)));
+        throw std::out_of_range(
+            text::ToUtf8(text::Format(L"Command %s has no transaction %d", m_name.c_str(), number)));
     return *transaction;
 }
 
@@ -61,7 +62,8 @@ void CCommand::AddRequestParameter(LONG parameterId, LONG transaction, ULONG mas
     Existing(transaction).GetRequestItems().push_back(ParameterItem(parameterId, mask, reserve, width));
 }
 
-void CCommand::AddResponseParameter(LONG parameterId, LONG transaction, ULONG mask, LONG reserve, LONG width) {
+void CCommand::AddResponseParameter(LONG parameterId, LONG transaction, ULONG mask, LONG reserve,
+                                    LONG width) {
     Existing(transaction).GetResponseItems().push_back(ParameterItem(parameterId, mask, reserve, width));
 }
 

@@ -55,7 +55,8 @@ ULONG MeasureReply(CParameters& registry, const TransactionItems& items) {
                 offset += width;
             width = 0;
             mask = 0;
-            const ULONG size = static_cast<ULONG>(registry.GetPrimitiveParameter(item->m_parameterId)->GetSize());
+            const ULONG size =
+                static_cast<ULONG>(registry.GetPrimitiveParameter(item->m_parameterId)->GetSize());
             needed = std::max(needed, offset + size);
             offset += size;
         }
@@ -99,7 +100,8 @@ void CCommandDataAssembler::Assemble(CBinaryBuffer& buffer, const TransactionIte
     Flush(group, buffer);
 }
 
-void CCommandDataAssembler::AssembleItem(const CTransactionItem& item, CBitFieldGroup& group, CBinaryBuffer& buffer) {
+void CCommandDataAssembler::AssembleItem(const CTransactionItem& item, CBitFieldGroup& group,
+                                         CBinaryBuffer& buffer) {
     const std::vector<BYTE> value = GetValueBytes(item.m_parameterId);
     const ULONG mask = item.m_mask;
     if (mask != 0) {
@@ -140,8 +142,9 @@ void CCommandDataDisassembler::Disassemble(TransactionItems& items, const std::w
     const ULONG needed = MeasureReply(m_registry, items);
     if (needed > buffer.GetLength()) {
         InvalidateItems(m_registry, items);
-        throw CBaseException(DTM_LOCATION(L"CCommandDataDisassembler::Disassemble"), ERR_INVALID_COMMUNICATION_DATA,
-                             text::Format(L"The reply has %u data bytes, its items need %u", buffer.GetLength(), needed));
+        throw CBaseException(
+            DTM_LOCATION(L"CCommandDataDisassembler::Disassemble"), ERR_INVALID_COMMUNICATION_DATA,
+            text::Format(L"The reply has %u data bytes, its items need %u", buffer.GetLength(), needed));
     }
 
     ULONG offset = 0;
@@ -156,8 +159,8 @@ void CCommandDataDisassembler::Disassemble(TransactionItems& items, const std::w
     }
 }
 
-void CCommandDataDisassembler::DisassembleItem(const CTransactionItem& item, const CBinaryBuffer& reply, ULONG& offset,
-                                               CBitFieldGroup& group) {
+void CCommandDataDisassembler::DisassembleItem(const CTransactionItem& item, const CBinaryBuffer& reply,
+                                               ULONG& offset, CBitFieldGroup& group) {
     const LONG id = item.m_parameterId;
     CPrimitiveParameter* parameter = m_registry.GetPrimitiveParameter(id);
     const size_t size = static_cast<size_t>(std::max<LONG>(parameter->GetSize(), 0));
@@ -196,9 +199,11 @@ void CCommandDataDisassembler::DisassembleItem(const CTransactionItem& item, con
         optimizer->Remove(id);
 }
 
-CCommandAssembler::CCommandAssembler(ICommunication* service, ICommonServices* commonServices, CParameters& registry)
-    : m_registry(registry), m_store(std::make_unique<CCommandStore>(commonServices)), m_pCommonServices(commonServices),
-      m_pService(service), m_assembler(std::make_unique<CCommandDataAssembler>(registry)),
+CCommandAssembler::CCommandAssembler(ICommunication* service, ICommonServices* commonServices,
+                                     CParameters& registry)
+    : m_registry(registry), m_store(std::make_unique<CCommandStore>(commonServices)),
+      m_pCommonServices(commonServices), m_pService(service),
+      m_assembler(std::make_unique<CCommandDataAssembler>(registry)),
       m_disassembler(std::make_unique<CCommandDataDisassembler>(registry, service)) {}
 
 CCommandAssembler::~CCommandAssembler() = default;

@@ -22,6 +22,12 @@ void CCommandSelector::AddCommandIdentifier(LONG parameterId, LONG commandNumber
     lists[parameterId].emplace_back(commandNumber, transactionNumber);
 }
 
+void CCommandSelector::AddCommandIdentifier(LONG parameterId, const CCommandIdentifier& identifier,
+                                            LONG write) {
+    Lists& lists = write ? m_write : m_read;
+    lists[parameterId].push_back(identifier);
+}
+
 const std::vector<CCommandIdentifier>* CCommandSelector::Find(LONG parameterId, LONG write) const {
     const Lists& lists = write ? m_write : m_read;
     auto it = lists.find(parameterId);
@@ -38,7 +44,8 @@ CCommandIdentifier CCommandSelector::GetCommandIdentifierForParameter(LONG param
     const std::vector<CCommandIdentifier>* list = Find(parameterId, write);
     if (list && !list->empty())
         return list->front();
-    LogError(text::Format(write ? L"No command to write parameter with ID %d" : L"No command to read parameter with ID %d",
+    LogError(text::Format(write ? L"No command to write parameter with ID %d"
+                                : L"No command to read parameter with ID %d",
                           parameterId));
     throw CBaseException(DTM_LOCATION(L"CCommandSelector::GetCommandIdentifierForParameter"),
                          GetText(NoCommandKey(write)), std::wstring());
@@ -49,7 +56,8 @@ std::vector<CCommandIdentifier> CCommandSelector::GetCommandIdentifiersForParame
     const std::vector<CCommandIdentifier>* list = Find(parameterId, write);
     if (list)
         return *list;
-    LogError(text::Format(write ? L"No commands to write parameter with ID %d" : L"No commands to read parameter with ID %d",
+    LogError(text::Format(write ? L"No commands to write parameter with ID %d"
+                                : L"No commands to read parameter with ID %d",
                           parameterId));
     throw std::runtime_error(text::ToUtf8(GetText(NoCommandKey(write))));
 }

@@ -16,6 +16,8 @@ public:
 
     // write 0 registers a read, any other value a write; duplicates are appended again.
     void AddCommandIdentifier(LONG parameterId, LONG commandNumber, LONG transactionNumber, LONG write);
+    // The same with an identifier that carries index values.
+    void AddCommandIdentifier(LONG parameterId, const CCommandIdentifier& identifier, LONG write);
     bool HasReadCommand(LONG parameterId) const { return m_read.count(parameterId) != 0; }
     bool HasWriteCommand(LONG parameterId) const { return m_write.count(parameterId) != 0; }
     // The first registered identifier. Without one: an error entry, then CBaseException (512) with

@@ -3,13 +3,15 @@
 
 #include "platform/base/Types.h"
 
+#include <mutex>
 #include <set>
 
 class CCommandAssembler;
 class CCommandSelector;
 class INameLookup;
 
-// No operation lets an exception out. Command worker thread only; no lock.
+// No operation lets an exception out. Used on the command worker thread; the DTM object also
+// clears it from the frame's apartment thread when it cancels queued edit actions.
 class ICommunicationOptimizer {
 public:
     virtual ~ICommunicationOptimizer() = default;
@@ -31,15 +33,17 @@ public:
     void Remove(LONG parameterId) override;
     void Insert(LONG parameterId) override;
     bool IsReadNeeded(LONG parameterId) override;
-    void Clear() override { m_pending.clear(); }
+    void Clear() override;
     void RemoveReadCommandParameters(LONG parameterId) override;
 
-    const std::set<LONG>& GetPending() const { return m_pending; }
+    std::set<LONG> GetPending() const;
     INameLookup* GetNameLookup() const { return m_pLookup; }
 
 private:
     template <class Visit> void ForEachReadResponseParameter(LONG parameterId, Visit visit);
 
+    // Guards the set: Clear may come from another thread than the reads.
+    mutable std::mutex m_mutex;
     std::set<LONG> m_pending;
     CCommandSelector* m_pSelector;
     CCommandAssembler* m_pAssembler;

@@ -200,7 +200,8 @@ void CCommunicationService::ExecutePossiblePreReadActions(CCommand* command, LON
         if (item->m_kind != ITEM_PARAMETER)
             continue;
         responseIds.insert(item->m_parameterId);
-        if (CPrimitiveParameter* unit = m_registry.GetPrimitiveParameter(item->m_parameterId)->GetUnitParameter())
+        if (CPrimitiveParameter* unit =
+                m_registry.GetPrimitiveParameter(item->m_parameterId)->GetUnitParameter())
             units.insert(unit->GetId());
     }
     for (LONG unit : units) {
@@ -212,12 +213,14 @@ void CCommunicationService::ExecutePossiblePreReadActions(CCommand* command, LON
     }
 }
 
-void CCommunicationService::RunRequestOrResponseActions(CCommand* command, LONG transactionNumber, Action action) {
+void CCommunicationService::RunRequestOrResponseActions(CCommand* command, LONG transactionNumber,
+                                                        Action action) {
     CTransaction* transaction = command ? command->GetTransaction(transactionNumber) : nullptr;
     if (!transaction)
         return;
     const bool response = action == Action::PostRead;
-    const TransactionItems& items = response ? transaction->GetResponseItems() : transaction->GetRequestItems();
+    const TransactionItems& items =
+        response ? transaction->GetResponseItems() : transaction->GetRequestItems();
     for (const auto& item : items) {
         if (item->m_kind != ITEM_PARAMETER)
             continue;
@@ -308,8 +311,8 @@ void CCommunicationService::SetIsCommunicating(bool communicating) {
         const bool changed = communicating != m_communicating;
         m_communicating = communicating;
         if (changed && m_pUIManager)
-            m_pUIManager->NotifyAll(1, std::wstring(L"<DTMInfo isCommunicating='") + (communicating ? L"1" : L"0") +
-                                           L"' />");
+            m_pUIManager->NotifyAll(1, std::wstring(L"<DTMInfo isCommunicating='") +
+                                           (communicating ? L"1" : L"0") + L"' />");
     } catch (...) {
         ConvertCaughtException(L"CCommunicationService::SetIsCommunicating", DTM_SOURCE_FILE, __LINE__);
         LogError(L"Unknown Error", L"CCommunicationService::SetIsCommunicating");

@@ -24,8 +24,8 @@ class IUserDialog;
 class CCommunicationService : public ICommunication, public ICommandBasedCommunication {
 public:
     // Nothing given is owned. The user dialog may be null (no message boxes).
-    CCommunicationService(ICommonServices* commonServices, CParameters& registry, IDTMNotification* notification,
-                          IUserDialog* userDialog, IUIManager* uiManager);
+    CCommunicationService(ICommonServices* commonServices, CParameters& registry,
+                          IDTMNotification* notification, IUserDialog* userDialog, IUIManager* uiManager);
     CCommunicationService(const CCommunicationService&) = delete;
     CCommunicationService& operator=(const CCommunicationService&) = delete;
     ~CCommunicationService() override;
@@ -69,7 +69,9 @@ public:
     bool ExecutePostWriteAction(LONG parameterId);
 
 protected:
-    void SetCommandAssembler(std::unique_ptr<CCommandAssembler> assembler) { m_assembler = std::move(assembler); }
+    void SetCommandAssembler(std::unique_ptr<CCommandAssembler> assembler) {
+        m_assembler = std::move(assembler);
+    }
     void LogError(const std::wstring& message, const std::wstring& details) const;
     void LogWarning(const std::wstring& message, const std::wstring& details) const;
     void LogTrace(const std::wstring& message, const std::wstring& details) const;

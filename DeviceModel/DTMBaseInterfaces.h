@@ -33,6 +33,6 @@ public:
 class IUserDialog {
 public:
     virtual ~IUserDialog() = default;
-    virtual LONG ShowDialog(LONG messageType, const std::wstring& title, const std::wstring& text, LONG buttons,
-                            LONG defaultButton) = 0;
+    virtual LONG ShowDialog(LONG messageType, const std::wstring& title, const std::wstring& text,
+                            LONG buttons, LONG defaultButton) = 0;
 };

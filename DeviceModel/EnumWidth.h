@@ -3,8 +3,8 @@
 
 #include "DeviceModel/DataType.h"
 #include "DeviceModel/EnumParameter.h"
-#include "common/Conversions.h"
 #include "DeviceModel/ValueWrapper.h"
+#include "common/Conversions.h"
 
 #include <stdexcept>
 #include <string>
@@ -84,4 +84,5 @@ inline const CPossibleEnumValue* FindIn(const PossibleEnumValues& values, ULONG 
     }
     return nullptr;
 }
+
 } // namespace enum_width

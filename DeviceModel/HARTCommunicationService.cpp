@@ -47,7 +47,8 @@ std::wstring BuildResponseCodeInfo(LONG commandNumber, LONG transactionNumber, L
     if (FAILED(document->selectSingleNode(query, &node)) || !node)
         return std::wstring();
     CXMLUtilities::SetAttributeValue(node, L"", L"commandNumber", text::Format(L"%d", commandNumber));
-    CXMLUtilities::SetAttributeValue(node, L"", L"commandTransaction", text::Format(L"%d", transactionNumber));
+    CXMLUtilities::SetAttributeValue(node, L"", L"commandTransaction",
+                                     text::Format(L"%d", transactionNumber));
     CXMLUtilities::SetAttributeValue(node, L"", L"responseCode", text::Format(L"%d", responseCode));
     CXMLUtilities::SetAttributeValue(node, L"", L"responseCodeType", text::Format(L"%d", type));
     CXMLUtilities::SetAttributeValue(node, L"", L"responseCodeDescription", description);
@@ -168,10 +169,11 @@ CHARTStatus CHARTCommunicationService::HandleBusyRetry(const CCommandIdentifier&
     const LONG transaction = identifier.GetTransactionNumber();
     if (status.IsResponseCode(RESPONSE_CODE_BUSY)) {
         if (m_retryCounter <= m_retryLimit) {
-            LogWarning(text::Format(L"HART Command %d, Transaction %d failed because the device is busy. Retry to "
-                                    L"communicate.",
-                                    number, transaction),
-                       std::wstring());
+            LogWarning(
+                text::Format(L"HART Command %d, Transaction %d failed because the device is busy. Retry to "
+                             L"communicate.",
+                             number, transaction),
+                std::wstring());
             m_retryPause(RETRY_PAUSE_MS);
             ++m_retryCounter;
             return ExecuteCommand(identifier);
@@ -184,8 +186,8 @@ CHARTStatus CHARTCommunicationService::HandleBusyRetry(const CCommandIdentifier&
         return status;
     }
     if (m_retryCounter > 0 && status.IsResponseCode(0))
-        LogWarning(text::Format(L"HART Command %d, Transaction %d: Retry of communication successful.", number,
-                                transaction),
+        LogWarning(text::Format(L"HART Command %d, Transaction %d: Retry of communication successful.",
+                                number, transaction),
                    std::wstring());
     return status;
 }
@@ -216,7 +218,8 @@ void CHARTCommunicationService::SignalCommunicationError(const CHARTStatus& stat
         m_pUIManager->NotifyAll(550, text::Format(L"%u", static_cast<ULONG>(status.m_value)));
 }
 
-void CHARTCommunicationService::AnalyseResponseCode(const CCommandIdentifier& identifier, const CHARTStatus& status) {
+void CHARTCommunicationService::AnalyseResponseCode(const CCommandIdentifier& identifier,
+                                                    const CHARTStatus& status) {
     if (status.m_kind != STATUS_RESPONSE_CODE)
         return;
     const LONG number = identifier.GetCommandNumber();
@@ -232,19 +235,21 @@ void CHARTCommunicationService::AnalyseResponseCode(const CCommandIdentifier& id
     if (!code)
         code = command->GetResponseCode(value);
     if (!code) {
-        LogWarning(L"Unknown response code received",
-                   text::Format(L"No response code defined for Command %d Transaction %d. Command response was: %d",
-                                number, transactionNumber, value));
+        LogWarning(
+            L"Unknown response code received",
+            text::Format(L"No response code defined for Command %d Transaction %d. Command response was: %d",
+                         number, transactionNumber, value));
         return;
     }
     const std::wstring description = GetText(code->GetDescriptionKey());
     if (m_pUIManager)
-        m_pUIManager->NotifyAll(551,
-                                BuildResponseCodeInfo(number, transactionNumber, value, code->GetType(), description));
+        m_pUIManager->NotifyAll(
+            551, BuildResponseCodeInfo(number, transactionNumber, value, code->GetType(), description));
     if (value == 0)
         return;
-    const std::wstring message = FormatLanguageText(GetText(L"HART_COMMUNICATION_SERVICE_RESPONSE_CODE_MESSAGE"),
-                                                    number, transactionNumber, value, description);
+    const std::wstring message =
+        FormatLanguageText(GetText(L"HART_COMMUNICATION_SERVICE_RESPONSE_CODE_MESSAGE"), number,
+                           transactionNumber, value, description);
     if (value != RESPONSE_CODE_BUSY)
         ShowResponseCodeMessage(code->GetType(), message);
     LogTrace(message, std::wstring());
@@ -260,7 +265,8 @@ void CHARTCommunicationService::WriteDeviceStatus(const CHARTStatus& status) {
     m_registry.SetValue(0, &status.m_deviceStatus, 1);
 }
 
-std::wstring CHARTCommunicationService::ExecuteCommandRaw(const CCommandIdentifier& identifier, CHARTStatus& status) {
+std::wstring CHARTCommunicationService::ExecuteCommandRaw(const CCommandIdentifier& identifier,
+                                                          CHARTStatus& status) {
     const std::wstring request = m_assembler->AssembleRequest(identifier);
     if (!m_pHartAccess)
         return std::wstring();
@@ -269,17 +275,20 @@ std::wstring CHARTCommunicationService::ExecuteCommandRaw(const CCommandIdentifi
         CAutoHARTAccessRelease access(m_pHartAccess, RAW_ACCESS_TIMEOUT_MS);
         if (!m_pHartAccess->IsConnected())
             m_pHartAccess->Reconnect();
-        reply = m_pHartAccess->DataExchange(static_cast<BYTE>(identifier.GetCommandNumber() & 0xFF), request, status);
+        reply = m_pHartAccess->DataExchange(static_cast<BYTE>(identifier.GetCommandNumber() & 0xFF), request,
+                                            status);
         WriteDeviceStatus(status);
         if (status.m_value == 0 && !reply.empty())
             m_assembler->DisassembleResponse(identifier, reply);
     } catch (const CBaseException& error) {
         const LONG number = identifier.GetCommandNumber();
         INameLookup* lookup = m_pCommonServices ? m_pCommonServices->GetLookup() : nullptr;
-        const std::wstring name = lookup ? lookup->GetName(CCommandStore::LookupIdOf(number)) : std::wstring();
+        const std::wstring name =
+            lookup ? lookup->GetName(CCommandStore::LookupIdOf(number)) : std::wstring();
         LogError(L"Error reading from device.",
-                 text::Format(L"Error during execution of command %s; number %u transaction %u \n", name.c_str(),
-                              static_cast<ULONG>(number), static_cast<ULONG>(identifier.GetTransactionNumber())));
+                 text::Format(L"Error during execution of command %s; number %u transaction %u \n",
+                              name.c_str(), static_cast<ULONG>(number),
+                              static_cast<ULONG>(identifier.GetTransactionNumber())));
         SignalSyncronizerCommunicationError(error);
     }
     return reply;
@@ -300,7 +309,8 @@ CCommandIdentifier CHARTCommunicationService::GetIdentifier(LONG parameterId, bo
     CBaseException failure;
     try {
         identifier = m_selector->GetCommandIdentifierForParameter(parameterId, write ? 1 : 0);
-        for (const auto& [indexId, value] : write ? identifier.m_responseIndexValues : identifier.m_requestIndexValues)
+        for (const auto& [indexId, value] :
+             write ? identifier.m_responseIndexValues : identifier.m_requestIndexValues)
             SetIndexValue(indexId, value);
     } catch (...) {
         failure = ConvertCaughtException(location, DTM_SOURCE_FILE, __LINE__);

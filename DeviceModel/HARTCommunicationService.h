@@ -35,8 +35,8 @@ public:
     static constexpr BYTE MORE_STATUS_AVAILABLE = 0x10;
 
     // Creates the command assembler and the communication optimizer.
-    CHARTCommunicationService(CParameters& registry, ICommonServices* commonServices, IDTMNotification* notification,
-                              IUserDialog* userDialog, IUIManager* uiManager);
+    CHARTCommunicationService(CParameters& registry, ICommonServices* commonServices,
+                              IDTMNotification* notification, IUserDialog* userDialog, IUIManager* uiManager);
 
     // ICommunication.
     void HandleCommunicationRequest(CCommunicationRequest* request) override;

@@ -25,11 +25,12 @@ bool CHARTIdentificationService::IsExpectedDeviceTypeConnected() {
         if (!reply.empty()) {
             CBinaryData identity;
             identity.AssignHexString(reply);
-            expected = identity[1] == m_manufacturer && identity[2] == m_deviceType && identity[5] == m_revision;
+            expected =
+                identity[1] == m_manufacturer && identity[2] == m_deviceType && identity[5] == m_revision;
         }
     } catch (...) {
-        failure = ConvertCaughtException(L"CHARTIdentificationService::IsExpectedDeviceTypeConnected", DTM_SOURCE_FILE,
-                                         __LINE__);
+        failure = ConvertCaughtException(L"CHARTIdentificationService::IsExpectedDeviceTypeConnected",
+                                         DTM_SOURCE_FILE, __LINE__);
     }
     if (failure.IsSet()) {
         GetLogger().Log(LOG_LEVEL_ERROR, std::wstring(), failure.GetLocation(), failure.GetDescription(),

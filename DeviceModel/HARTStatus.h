@@ -14,7 +14,8 @@ enum HARTStatusKind : LONG {
 class CHARTStatus {
 public:
     CHARTStatus() = default;
-    CHARTStatus(BYTE deviceStatus, LONG kind, BYTE value) : m_deviceStatus(deviceStatus), m_kind(kind), m_value(value) {}
+    CHARTStatus(BYTE deviceStatus, LONG kind, BYTE value)
+        : m_deviceStatus(deviceStatus), m_kind(kind), m_value(value) {}
 
     bool operator==(const CHARTStatus&) const = default;
     bool IsResponseCode(BYTE code) const { return m_kind == STATUS_RESPONSE_CODE && m_value == code; }

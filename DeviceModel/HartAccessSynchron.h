@@ -25,5 +25,6 @@ public:
     // One request/reply transaction; the reply's data bytes as hexadecimal text and its status in
     // the record. Always bounded by a time-out: a lost response throws 568 ("No response
     // available"), so that the caller never holds the ownership for ever.
-    virtual std::wstring DataExchange(BYTE commandNumber, const std::wstring& request, CHARTStatus& status) = 0;
+    virtual std::wstring DataExchange(BYTE commandNumber, const std::wstring& request,
+                                      CHARTStatus& status) = 0;
 };

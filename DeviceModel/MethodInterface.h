@@ -12,8 +12,8 @@ public:
     // One run to its end on the calling thread; the method's own failures are caught inside. The
     // caller id is the notification key of the user control that started the run (empty for an
     // action); the result text is also returned.
-    virtual std::wstring Execute(std::wstring& result, const std::wstring& argument, const std::wstring& callerId,
-                                 IMethod* parent) = 0;
+    virtual std::wstring Execute(std::wstring& result, const std::wstring& argument,
+                                 const std::wstring& callerId, IMethod* parent) = 0;
     // Asks the run to stop at its next dialog; returns at once. Any thread.
     virtual void Cancel() = 0;
     virtual IMethod* GetParent() = 0;

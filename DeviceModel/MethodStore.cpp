@@ -13,8 +13,9 @@ void CMethodStore::AddMethod(LONG id, std::unique_ptr<IMethod> method) {
     auto it = m_methods.find(id);
     if (it != m_methods.end()) {
         if (IDeviceModelLogger* logger = m_pCommonServices ? m_pCommonServices->GetLogger() : nullptr)
-            logger->Log(0, text::Format(L"There is already a method with id %d ! The old one was overwritten.", id),
-                        L"Access violation!");
+            logger->Log(
+                0, text::Format(L"There is already a method with id %d ! The old one was overwritten.", id),
+                L"Access violation!");
         m_displaced.push_back(std::move(it->second));
         it->second = std::move(method);
     } else {

@@ -36,7 +36,8 @@ bool COperations::ExecuteMethod(LONG methodId, const std::wstring& callerId) {
                 L"There is a method call while another method is running. The Method is not executed!");
         else
             Log(1, L"Possible endless recursion in Method Layer. The Method is not executed!",
-                L"There is a method call while another method is running. This is probably an Action which is "
+                L"There is a method call while another method is running. This is probably an Action which "
+                L"is "
                 L"calling another action");
         return true;
     }

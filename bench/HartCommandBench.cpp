@@ -9,6 +9,7 @@
 #include "DeviceModel/Parameters.h"
 #include "DeviceModel/UIManagerInterface.h"
 #include "DeviceModel/VirtualMemory.h"
+#include "platform/com/Apartment.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,6 +43,8 @@ public:
 };
 
 void BM_ReadParameterThroughCommandLayer(benchmark::State& state) {
+    // The command worker thread lives in the multithreaded apartment.
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     CCommonServices services;
     CCountingUIManager ui;
     CSilentDTMBase dtm;
@@ -70,6 +73,7 @@ void BM_ReadParameterThroughCommandLayer(benchmark::State& state) {
         service.ReadParameter(10);
     benchmark::DoNotOptimize(ui.bytes);
     state.SetItemsProcessed(state.iterations());
+    CoUninitialize();
 }
 BENCHMARK(BM_ReadParameterThroughCommandLayer);
 

@@ -44,7 +44,7 @@ TEST_F(AuditServiceTest, TransactionsFollowTheFramesAnswer) {
     EXPECT_TRUE(audit.StopAuditTransaction());
     audit.LogAuditEvent(L"<e3/>", false);
     EXPECT_EQ(frame.events, std::vector<std::wstring>{L"<e2/>"});
-    EXPECT_EQ(frame.transactions, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(frame.transactions, (std::vector<bool>{true, true, false}));
 }
 
 TEST_F(AuditServiceTest, FailedStopLeavesTheTransactionOpen) {

@@ -1,5 +1,8 @@
 #include "DeviceModel/CommandAssembler.h"
 #include "DeviceModel/CommunicationOptimizer.h"
+#include "DeviceModel/HARTIndexArray.h"
+#include "DeviceModel/ParameterReference.h"
+#include "DeviceModel/StandardCollectionParameter.h"
 #include "DeviceModel/ValueWrapper.h"
 #include "DeviceModel/tests/HartTestDoubles.h"
 
@@ -128,4 +131,22 @@ TEST_F(CommandAssembly, InvalidationMarksWithoutWriting) {
     EXPECT_EQ(ui.notifications.size(), 2u);
     EXPECT_EQ(CountStoreEvents(100, 10), 1u);
     EXPECT_EQ(CountStoreEvents(100, 11), 1u);
+}
+
+TEST_F(CommandAssembly, ParameterReferencesWalkRecordsAndArrays) {
+    auto* array = new CHARTIndexArray(&store, 50, L"array");
+    store.Add(array, 50);
+    array->AddElement(2, 11, L"second", L"");
+    auto* record = new CStandardCollectionParameter(&store, 60, L"record");
+    store.Add(record, 60);
+    record->AddMember(1, 50, L"array", L"");
+    Value(12).SetUChar(2);
+
+    const std::vector<IndexStep> steps{{1, 0}, {12, 1}};
+    EXPECT_EQ(GetIndexValue(registry, steps[0]), 1);
+    EXPECT_EQ(GetIndexValue(registry, steps[1]), 2);
+    EXPECT_EQ(ResolveParameterReference(60, registry, steps), Parameter(11));
+    EXPECT_EQ(ResolveParameterReference(60, registry, {{1, 0}}), array);
+    EXPECT_EQ(ResolveParameterReference(10, registry, steps), Parameter(10));
+    EXPECT_EQ(ResolveParameterReference(999, registry, steps), nullptr);
 }

@@ -47,7 +47,8 @@ TEST_F(CommandSelection, MissingCommandIsLoggedAndRaised) {
     } catch (const CBaseException& e) {
         EXPECT_EQ(e.GetErrorCode(), ERR_NOT_SPECIFIED);
         EXPECT_EQ(e.GetDescription(), L"No read command");
-        EXPECT_NE(e.GetLocation().find(L"CCommandSelector::GetCommandIdentifierForParameter"), std::wstring::npos);
+        EXPECT_NE(e.GetLocation().find(L"CCommandSelector::GetCommandIdentifierForParameter"),
+                  std::wstring::npos);
     }
     EXPECT_EQ(Logged(L"No command to read parameter with ID 20"), 1u);
 
@@ -63,7 +64,8 @@ TEST_F(CommandSelection, MissingCommandIsLoggedAndRaised) {
 TEST(CommandIdentifierDocument, Reads) {
     CCommandIdentifierHelper helper;
     CCommandIdentifier identifier;
-    helper.ReadCommandIdentifier(L"<CommandIdentifier commandNumber='48' commandTransaction='0'/>", identifier);
+    helper.ReadCommandIdentifier(L"<CommandIdentifier commandNumber='48' commandTransaction='0'/>",
+                                 identifier);
     EXPECT_EQ(identifier, CCommandIdentifier(48, 0));
 
     CCommandIdentifier untouched;
@@ -83,7 +85,8 @@ TEST(CommandIdentifierDocument, RefusesBadNumbers) {
     }
     CCommandIdentifier identifier;
     try {
-        helper.ReadCommandIdentifier(L"<CommandIdentifier commandNumber='300' commandTransaction='0'/>", identifier);
+        helper.ReadCommandIdentifier(L"<CommandIdentifier commandNumber='300' commandTransaction='0'/>",
+                                     identifier);
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "Value is out of range");
     } catch (const CBaseException& e) {

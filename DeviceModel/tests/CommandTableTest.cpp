@@ -83,7 +83,8 @@ TEST(CommandTable, StoreKeepsFirstCommandAndRegistersNames) {
         LONG number;
         LONG id;
     };
-    for (const Case& c : {Case{0, 30000}, Case{29998, 59998}, Case{29999, 29999}, Case{40000, 40000}, Case{-5, -5}}) {
+    for (const Case& c :
+         {Case{0, 30000}, Case{29998, 59998}, Case{29999, 29999}, Case{40000, 40000}, Case{-5, -5}}) {
         store.AddCommand(std::make_unique<CHARTCommand>(c.number), c.number);
         EXPECT_EQ(lookup.GetName(c.id), CHARTCommand(c.number).GetName()) << c.number;
     }

@@ -13,7 +13,9 @@ protected:
         AddCommand(4)->AddResponseConstant(0, 0);
         Selector().AddCommandIdentifier(20, 4, 0, 0);
     }
-    CCommunicationOptimizer& Subject() { return *static_cast<CCommunicationOptimizer*>(service.GetCommunicationOptimizer()); }
+    CCommunicationOptimizer& Subject() {
+        return *static_cast<CCommunicationOptimizer*>(service.GetCommunicationOptimizer());
+    }
 };
 
 TEST_F(Optimizer, AskingMarksTheWholeReplyPending) {

@@ -85,7 +85,7 @@ TEST_F(CommunicationRules, CommandForAParameterOutsideTheStoreIsRunDirectly) {
 TEST_F(CommunicationRules, FailedReadIsReportedOnce) {
     Optimizer().Insert(31);
     try {
-        service.ReadParameter(10);  // the response is lost
+        service.ReadParameter(10); // the response is lost
         FAIL() << "no exception";
     } catch (const CBaseException& e) {
         EXPECT_EQ(e.GetLocation().find(L"CCommunicationService::ReadParameter"), 0u);
@@ -190,5 +190,6 @@ TEST_F(CommunicationRules, RequestsAndCommunicatingState) {
     service.SetIsCommunicating(false);
     service.SetIsCommunicating(true);
     service.SetIsCommunicating(true);
-    EXPECT_EQ(Broadcasts(1), (std::vector<std::pair<LONG, std::wstring>>{{1, L"<DTMInfo isCommunicating='1' />"}}));
+    EXPECT_EQ(Broadcasts(1),
+              (std::vector<std::pair<LONG, std::wstring>>{{1, L"<DTMInfo isCommunicating='1' />"}}));
 }

@@ -2,6 +2,8 @@
 #include "DeviceModel/EnumParameter.h"
 #include "DeviceModel/ValueWrapper.h"
 #include "DeviceModel/tests/StoreFixture.h"
+#include "common/Logger.h"
+#include "common/Services.h"
 
 #include <stdexcept>
 
@@ -150,6 +152,54 @@ TEST_F(EnumParameter, BitStatusesAndIndexes) {
     b->SetDefaultValue(0x80);
     b->ApplyDefaultValue();
     EXPECT_EQ(b->GetValue(), 0x80u);
+}
+
+// Keeps the plain lines written to the process log.
+class CLineLogger : public CLogger {
+public:
+    CLineLogger() { m_previous = services_for_test::OverrideLogger(this); }
+    ~CLineLogger() override { services_for_test::OverrideLogger(m_previous); }
+    bool WriteLine(const std::wstring& text) override {
+        lines.push_back(text);
+        return true;
+    }
+    bool Log(int, const std::wstring&, const std::wstring&, const std::wstring&,
+             const std::wstring&) override {
+        return true;
+    }
+    bool Configure(const std::wstring&) override { return true; }
+    std::vector<std::wstring> lines;
+
+private:
+    CLogger* m_previous = nullptr;
+};
+
+// Refuses every value and cannot repair it.
+class CRefusingChecker : public IValueChecker {
+public:
+    bool Check(CPrimitiveParameter&, std::wstring& message) override {
+        message = L"unit not allowed here";
+        return false;
+    }
+    bool Repair(CPrimitiveParameter&) override { return false; }
+};
+
+TEST_F(EnumParameter, FailedCheckAfterAReadIsLogged) {
+    CLineLogger lines;
+    int reads = 0;
+    auto* e = Declare<CEnum8Parameter>(1);
+    e->AddPossibleValue(BYTE{1}, L"one", L"");
+    e->SetValueChecker(new CRefusingChecker);
+    e->SetCheckerRepair(true);
+    EXPECT_FALSE(e->RunReadNotifications()) << "no updater attached";
+    EXPECT_EQ(lines.lines, std::vector<std::wstring>{L"unit not allowed here"});
+
+    e->AddUpdater(new CCountingUpdater(&store, &reads));
+    EXPECT_TRUE(e->RunReadNotifications());
+    EXPECT_EQ(reads, 1);
+    std::wstring message;
+    EXPECT_FALSE(e->CheckValue(message));
+    EXPECT_EQ(lines.lines.size(), 2u) << "a check outside the read notifications is not logged";
 }
 
 } // namespace

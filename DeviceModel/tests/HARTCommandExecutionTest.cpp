@@ -42,11 +42,13 @@ TEST_F(HARTExecution, SuccessfulReadWritesValuesAndDeviceStatus) {
     EXPECT_EQ(Parameter(10)->GetValueWrapper()->GetUShort(), 0x1234);
     EXPECT_EQ(Parameter(0)->GetValueWrapper()->GetUChar(), 0x40);
     EXPECT_EQ(CountStoreEvents(100, 0), 1u);
-    EXPECT_EQ(Broadcasts(1), (std::vector<std::pair<LONG, std::wstring>>{
-                                 {1, L"<DTMInfo isCommunicating='1' />"}, {1, L"<DTMInfo isCommunicating='0' />"}}));
+    EXPECT_EQ(Broadcasts(1),
+              (std::vector<std::pair<LONG, std::wstring>>{{1, L"<DTMInfo isCommunicating='1' />"},
+                                                          {1, L"<DTMInfo isCommunicating='0' />"}}));
     ASSERT_EQ(Broadcasts(551).size(), 1u);
     EXPECT_EQ(Broadcasts(551)[0].second,
-              L"<ResponseCodeInfo commandNumber=\"3\" commandTransaction=\"0\" responseCode=\"0\" responseCodeType=\"0\" "
+              L"<ResponseCodeInfo commandNumber=\"3\" commandTransaction=\"0\" responseCode=\"0\" "
+              L"responseCodeType=\"0\" "
               L"responseCodeDescription=\"##success\" responseCodeHelp=\"\"/>\r\n");
     EXPECT_TRUE(dialog.shown.empty());
     EXPECT_TRUE(dtm.errors.empty());
@@ -59,7 +61,9 @@ TEST_F(HARTExecution, BusyOnceIsRetried) {
     EXPECT_EQ(status, CHARTStatus(0, STATUS_RESPONSE_CODE, 0));
     EXPECT_EQ(access.exchanges.size(), 2u);
     EXPECT_EQ(pauses, std::vector<DWORD>{200});
-    EXPECT_EQ(ModelEntries(L"HART Command 3, Transaction 0 failed because the device is busy. Retry to communicate.").size(),
+    EXPECT_EQ(ModelEntries(
+                  L"HART Command 3, Transaction 0 failed because the device is busy. Retry to communicate.")
+                  .size(),
               1u);
     EXPECT_EQ(ModelEntries(L"HART Command 3, Transaction 0: Retry of communication successful.").size(), 1u);
     // The innermost execution analyses first.
@@ -83,7 +87,7 @@ TEST_F(HARTExecution, BusyBeyondTheLimitReturnsBusy) {
 }
 
 TEST_F(HARTExecution, FailureInsideRetryChainDoesNotShortenTheNext) {
-    access.AnswerCode(32);  // then the response is lost
+    access.AnswerCode(32); // then the response is lost
     EXPECT_THROW(Run(), CBaseException);
     EXPECT_EQ(service.GetRetryCounter(), 0u);
 
@@ -136,9 +140,10 @@ TEST_F(HARTExecution, ResponseCodeTypesDecideTheMessageBox) {
         LONG type;
         bool messageBox;
     };
-    for (const Case& c : {Case{1, false}, Case{2, false}, Case{3, true}, Case{4, true}, Case{5, true}, Case{6, true},
-                          Case{0, false}}) {
-        Transaction0(command3)->AddResponseCode(std::make_unique<CHARTResponseCode>(7, c.type, L"in_write_protect_mode", L""));
+    for (const Case& c : {Case{1, false}, Case{2, false}, Case{3, true}, Case{4, true}, Case{5, true},
+                          Case{6, true}, Case{0, false}}) {
+        Transaction0(command3)->AddResponseCode(
+            std::make_unique<CHARTResponseCode>(7, c.type, L"in_write_protect_mode", L""));
         texts.AddText(L"in_write_protect_mode", L"write protected");
         dialog.shown.clear();
         ui.notifications.clear();
@@ -173,7 +178,8 @@ TEST_F(HARTExecution, ResponseCodeLookupOrder) {
     EXPECT_TRUE(Broadcasts(551).empty());
     const auto unknown = ModelEntries(L"Unknown response code received");
     ASSERT_EQ(unknown.size(), 1u);
-    EXPECT_EQ(unknown[0].details, L"No response code defined for Command 3 Transaction 0. Command response was: 64");
+    EXPECT_EQ(unknown[0].details,
+              L"No response code defined for Command 3 Transaction 0. Command response was: 64");
 
     ui.notifications.clear();
     service.SetResponseCodeAnalysisSuppressed(true);
@@ -239,7 +245,8 @@ TEST_F(HARTExecution, TransactionFailuresAreReportedAndPassedOn) {
         EXPECT_FALSE(access.held) << c.name;
         EXPECT_EQ(dtm.errors, std::vector<std::wstring>{L"Communication failed"}) << c.name;
         EXPECT_FALSE(service.IsCommunicating()) << c.name;
-        EXPECT_TRUE(static_cast<CCommunicationOptimizer*>(service.GetCommunicationOptimizer())->GetPending().empty());
+        EXPECT_TRUE(
+            static_cast<CCommunicationOptimizer*>(service.GetCommunicationOptimizer())->GetPending().empty());
         EXPECT_TRUE(Broadcasts(551).empty()) << c.name;
     }
     // A reply too short for its items leaves no value marked valid.
@@ -288,9 +295,49 @@ TEST_F(HARTExecution, RawExchangeSkipsRetryAndAnalysis) {
 
 TEST_F(HARTExecution, CommandRequestRunsTheNamedCommand) {
     access.AnswerCode(0, L"77");
-    CCommunicationRequest request(REQUEST_EXECUTE_COMMAND,
-                                  std::wstring(L"<CommandIdentifier commandNumber='48' commandTransaction='0'/>"),
-                                  std::wstring());
+    CCommunicationRequest request(
+        REQUEST_EXECUTE_COMMAND,
+        std::wstring(L"<CommandIdentifier commandNumber='48' commandTransaction='0'/>"), std::wstring());
     service.HandleCommunicationRequest(&request);
     EXPECT_EQ(access.Commands(), std::vector<BYTE>{48});
+}
+
+TEST_F(HARTExecution, IndexValuesAreSetBeforeTheRequest) {
+    Declare<CUInt8Parameter>(40);
+    Declare<CUInt16Parameter>(41);
+    CHARTCommand* command = AddCommand(9);
+    command->AddRequestParameter(40, 0);
+    command->AddRequestParameter(41, 0);
+    CCommandIdentifier identifier(9, 0);
+    identifier.m_requestIndexValues = {{40, 5}, {41, 300}};
+    Selector().AddCommandIdentifier(10, identifier, 0);
+
+    EXPECT_EQ(service.GetCommandIdentifierForParameterRead(10), identifier);
+    access.AnswerCode(0);
+    service.ExecuteCommand(identifier);
+    ASSERT_EQ(access.exchanges.size(), 1u);
+    EXPECT_EQ(access.exchanges[0].request, L"05012C");
+}
+
+TEST_F(HARTExecution, MissingIdentifierNamesTheParameter) {
+    services.GetLookup()->Register(11, L"pressure_unit");
+    try {
+        service.GetCommandIdentifierForParameterWrite(11);
+        FAIL() << "no exception";
+    } catch (const CBaseException& e) {
+        EXPECT_EQ(e.GetDescription(), L"No write command");
+        EXPECT_EQ(e.GetMessage(), L"\nCan't find an identifier to write parameter: pressure_unit.");
+        EXPECT_EQ(e.GetLocation().find(L"CHARTCommunicationService::GetCommandIdentifierForParameterWrite"),
+                  0u);
+    }
+}
+
+TEST_F(HARTExecution, AssemblyFailurePassesOnUnreported) {
+    AddCommand(12)->AddRequestParameter(999, 0);
+    EXPECT_THROW(Run(12), std::runtime_error);
+    EXPECT_TRUE(access.exchanges.empty());
+    EXPECT_TRUE(dtm.errors.empty());
+    // The controls must not go on showing a transaction that never started.
+    EXPECT_FALSE(service.IsCommunicating());
+    EXPECT_EQ(Broadcasts(1).back().second, L"<DTMInfo isCommunicating='0' />");
 }

@@ -38,7 +38,8 @@ public:
         replies.push_back({data, status});
         return *this;
     }
-    CScriptedHartAccess& AnswerCode(BYTE code, const std::wstring& data = std::wstring(), BYTE deviceStatus = 0) {
+    CScriptedHartAccess& AnswerCode(BYTE code, const std::wstring& data = std::wstring(),
+                                    BYTE deviceStatus = 0) {
         return Answer(data, CHARTStatus(deviceStatus, STATUS_RESPONSE_CODE, code));
     }
 

@@ -1,0 +1,32 @@
+// The initializers of the generated device layer. Only declared here: their Initialize bodies come
+// from the generated code linked into the DTM (each body guards itself and logs what it catches).
+#pragma once
+
+#include "DeviceModel/InitializerBases.h"
+
+// Declares every parameter of the store, sets its attributes and finally switches its change
+// notification on.
+class CParameterInitializer : public CParameterInitializerBase {
+public:
+    using CParameterInitializerBase::CParameterInitializerBase;
+    void Initialize() override;
+};
+
+// Declares the command table and the read and write commands of each parameter.
+class CCommandInitializer : public CCommandInitializerBase {
+public:
+    using CCommandInitializerBase::CCommandInitializerBase;
+    void Initialize() override;
+};
+
+class CMethodInitializer : public CMethodInitializerBase {
+public:
+    using CMethodInitializerBase::CMethodInitializerBase;
+    void Initialize() override;
+};
+
+class CCommunicationServiceInitializer : public CCommunicationServiceInitializerBase {
+public:
+    using CCommunicationServiceInitializerBase::CCommunicationServiceInitializerBase;
+    void Initialize() override;
+};
