@@ -16,7 +16,8 @@ public:
     virtual ~IChannel() = default;
     // Only the first id counts.
     virtual void SetChannelId(const std::wstring& id) = 0;
-    virtual void AddSupportedProtocol(const std::wstring& busCategory, const std::wstring& busCategoryName) = 0;
+    virtual void AddSupportedProtocol(const std::wstring& busCategory,
+                                      const std::wstring& busCategoryName) = 0;
     // Refused with an error result while the channel has no id.
     virtual HRESULT SetParameterXML(const std::wstring& xml) = 0;
 };

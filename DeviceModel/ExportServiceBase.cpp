@@ -100,7 +100,8 @@ void Append(IXMLDOMNode* parent, IXMLDOMNode* child) {
     CXMLUtilities::InsertNode(parent, child, false, false);
 }
 
-CComPtr<IXMLDOMElement> AppendFdtChild(IXMLDOMDocument* document, IXMLDOMNode* parent, const std::wstring& name) {
+CComPtr<IXMLDOMElement> AppendFdtChild(IXMLDOMDocument* document, IXMLDOMNode* parent,
+                                       const std::wstring& name) {
     CComPtr<IXMLDOMElement> child = CreateFdtElement(document, name);
     Append(parent, child);
     return child;
@@ -114,12 +115,15 @@ bool IsSignedCode(LONG code) {
     return code >= EInt8 && code <= EInt32;
 }
 
-// A range limit in the parameter's own text form for limits.
+// A range limit as the parameter writes its own limit texts: in display units, formatted as a value.
 std::wstring LimitText(CNumericParameter* parameter, DOUBLE limit) {
+    const CNumericOptions* options = parameter->GetOptions();
+    const DOUBLE display =
+        options->m_conversion ? options->m_conversion->DisplayFromRaw(limit) : limit * options->m_factor;
     const LONG code = parameter->GetDataType();
     if (code == EFloat || code == EDouble)
-        return CNumericParameter::FormatFloatValue(limit, parameter->GetEditFormat());
-    return CNumericParameter::FormatIntegerValue(limit, parameter->GetEditFormat(), IsSignedCode(code));
+        return CNumericParameter::FormatFloatValue(display, options->GetEditFormat());
+    return CNumericParameter::FormatIntegerValue(display, options->GetEditFormat(), IsSignedCode(code));
 }
 
 // The parameter's store is made current for the scope and the previous one afterwards.
@@ -197,7 +201,8 @@ void CExportServiceBase::WriteVariables(IXMLDOMDocument* document) {
         CXMLUtilities::InsertNode(created, CreateFdtElement(document, L"DtmVariables"), false, true);
         exported = created.p;
     }
-    CComPtr<IXMLDOMNode> variables = xmlcom::SelectSingleNode(document, L"//ExportedVariables/fdt:DtmVariables");
+    CComPtr<IXMLDOMNode> variables =
+        xmlcom::SelectSingleNode(document, L"//ExportedVariables/fdt:DtmVariables");
     if (!variables) {
         CComPtr<IXMLDOMElement> created = CreateFdtElement(document, L"DtmVariables");
         CXMLUtilities::InsertNode(exported, created, false, true);
@@ -319,8 +324,8 @@ bool CExportServiceBase::WriteTypedValue(IXMLDOMDocument* document, IXMLDOMEleme
     return true;
 }
 
-void CExportServiceBase::WriteNumber(IXMLDOMDocument* document, IXMLDOMElement* variable, IXMLDOMNode* variant,
-                                     CPrimitiveParameter* parameter) {
+void CExportServiceBase::WriteNumber(IXMLDOMDocument* document, IXMLDOMElement* variable,
+                                     IXMLDOMNode* variant, CPrimitiveParameter* parameter) {
     CComPtr<IXMLDOMElement> data = AppendFdtChild(document, variant, L"NumberData");
     if (parameter->IsValueValid()) {
         SetAttribute(data, L"number", parameter->GetEngineeringValue());
@@ -384,7 +389,8 @@ void CExportServiceBase::ImportVariable(IXMLDOMNode* variable) {
     std::wstring errorText;
     bool failed = false;
     try {
-        CComPtr<IXMLDOMNode> writeAccess = xmlcom::SelectSingleNode(variable, L"./fdt:StatusInformation/@writeAccess");
+        CComPtr<IXMLDOMNode> writeAccess =
+            xmlcom::SelectSingleNode(variable, L"./fdt:StatusInformation/@writeAccess");
         if (!writeAccess || !CConversions::to_bool(xmlcom::NodeValueText(writeAccess)))
             return;
         const std::wstring name = CXMLUtilities::GetAttributeValue(variable, L"", L"name", false);
@@ -395,8 +401,9 @@ void CExportServiceBase::ImportVariable(IXMLDOMNode* variable) {
             failed = true;
         } else {
             CParameterBase* parameter = store->GetParameter(id);
-            auto* primitive =
-                parameter->GetKind() == KIND_PRIMITIVE ? static_cast<CPrimitiveParameter*>(parameter) : nullptr;
+            auto* primitive = parameter->GetKind() == KIND_PRIMITIVE
+                                  ? static_cast<CPrimitiveParameter*>(parameter)
+                                  : nullptr;
             if (!primitive || RowFor(primitive->GetDataType()).form == ValueForm::None) {
                 failed = true;
             } else if (primitive->GetHandling() == HANDLING_READ) {
@@ -422,16 +429,17 @@ void CExportServiceBase::ImportVariable(IXMLDOMNode* variable) {
 bool CExportServiceBase::SetFromText(CPrimitiveParameter* parameter, IXMLDOMNode* variable,
                                      std::wstring& errorText) {
     const TypeRow row = RowFor(parameter->GetDataType());
-    const std::wstring text = CXMLUtilities::GetAttributeValue(variable, row.importQuery, row.importAttribute, false);
+    const std::wstring text =
+        CXMLUtilities::GetAttributeValue(variable, row.importQuery, row.importAttribute, false);
     const std::wstring oldText = parameter->GetEngineeringValue();
     if (!parameter->SetFromEngineeringValue(text, errorText)) {
         LogError(row.importFailure, errorText);
         return false;
     }
     if (m_pAuditService && m_pEventBuilder && m_pAuditService->StartAuditTransaction()) {
-        m_pAuditService->LogAuditEvent(
-            m_pEventBuilder->BuildVariableEvent(parameter->GetName(), oldText, parameter->GetEngineeringValue()),
-            false);
+        m_pAuditService->LogAuditEvent(m_pEventBuilder->BuildVariableEvent(parameter->GetName(), oldText,
+                                                                           parameter->GetEngineeringValue()),
+                                       false);
         m_pAuditService->StopAuditTransaction();
     }
     return true;

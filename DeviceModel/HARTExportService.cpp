@@ -88,8 +88,8 @@ void SetAttribute(IXMLDOMElement* element, const std::wstring& name, const std::
 } // namespace
 
 CHARTExportService::CHARTExportService(ICommonServices* commonServices, IAuditService* auditService,
-                                       CParameters* registry, IDTMNotification* notification, CDTMBase* dtmObject,
-                                       IChannelAdministration* channelAdministration,
+                                       CParameters* registry, IDTMNotification* notification,
+                                       CDTMBase* dtmObject, IChannelAdministration* channelAdministration,
                                        ICommandBasedCommunication* communication)
     : CExportServiceBase(registry, auditService, commonServices, notification), m_pDTMObject(dtmObject),
       m_pChannelAdministration(channelAdministration),
@@ -103,7 +103,8 @@ bool CHARTExportService::ResolveChannelCommands() {
     m_pending.clear();
     m_handled.clear();
     m_usedCommands.clear();
-    IChannelDictionary* dictionary = m_pChannelAdministration ? m_pChannelAdministration->GetChannelDictionary() : nullptr;
+    IChannelDictionary* dictionary =
+        m_pChannelAdministration ? m_pChannelAdministration->GetChannelDictionary() : nullptr;
     if (!dictionary)
         xmlcom::ThrowPointer();
     dictionary->RemoveAll();
@@ -198,7 +199,8 @@ bool CHARTExportService::CreateChannel(LONG id, LONG readCommand, LONG writeComm
         if (!parameter)
             return false;
         const std::wstring channelId = parameter->GetName() + L"_Id";
-        std::shared_ptr<IChannel> channel = m_pChannelAdministration->CreateChannelObject(ChannelKind, m_pDTMObject, 0, 0, 0);
+        std::shared_ptr<IChannel> channel =
+            m_pChannelAdministration->CreateChannelObject(ChannelKind, m_pDTMObject, 0, 0, 0);
         if (!channel)
             return false;
         channel->SetChannelId(channelId);
@@ -215,7 +217,8 @@ bool CHARTExportService::CreateChannel(LONG id, LONG readCommand, LONG writeComm
 
 std::wstring CHARTExportService::BuildChannelDocument(CPrimitiveParameter* parameter, LONG readCommand,
                                                       LONG writeCommand) {
-    CComPtr<IXMLDOMDocument2> document = GetXMLLoader().LoadFromString(ChannelTemplate, false, GetNullNamespaceManager());
+    CComPtr<IXMLDOMDocument2> document =
+        GetXMLLoader().LoadFromString(ChannelTemplate, false, GetNullNamespaceManager());
     if (!document)
         xmlcom::ThrowPointer();
     const std::wstring name = parameter->GetName();
@@ -227,14 +230,15 @@ std::wstring CHARTExportService::BuildChannelDocument(CPrimitiveParameter* param
     CXMLUtilities::SetAttributeValue(document, L"/FDT/FDTChannel", L"fdt:dataType", dataType);
     CXMLUtilities::SetAttributeValue(document, L"/FDT/FDTChannel", L"byteLength", byteLength);
 
-    const std::pair<const wchar_t*, LONG> commands[] = {{L"ReadCommand", readCommand}, {L"WriteCommand", writeCommand}};
+    const std::pair<const wchar_t*, LONG> commands[] = {{L"ReadCommand", readCommand},
+                                                        {L"WriteCommand", writeCommand}};
     for (const auto& [element, command] : commands) {
         if (command == NoCommand) {
             RemoveIfPresent(document, std::wstring(L"//FDTChannel/") + element);
             continue;
         }
-        CXMLUtilities::SetAttributeValue(document, std::wstring(L"/FDT/FDTChannel/") + element, L"commandNumber",
-                                         std::to_wstring(static_cast<ULONG>(command)));
+        CXMLUtilities::SetAttributeValue(document, std::wstring(L"/FDT/FDTChannel/") + element,
+                                         L"commandNumber", std::to_wstring(static_cast<ULONG>(command)));
         FillCommand(document, element, command);
     }
 
@@ -247,7 +251,8 @@ std::wstring CHARTExportService::BuildChannelDocument(CPrimitiveParameter* param
         break;
     default:
         CXMLUtilities::SetAttributeValue(document, L"/FDT/FDTChannel", L"fdt:signalType", L"output");
-        LogWarning(L"No signal type defined for the process channel parameter.", L"We set it to output by default.");
+        LogWarning(L"No signal type defined for the process channel parameter.",
+                   L"We set it to output by default.");
         break;
     }
 

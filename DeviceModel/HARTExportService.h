@@ -20,7 +20,8 @@ public:
     // The command selector and assembler come from the communication service.
     CHARTExportService(ICommonServices* commonServices, IAuditService* auditService, CParameters* registry,
                        IDTMNotification* notification, CDTMBase* dtmObject,
-                       IChannelAdministration* channelAdministration, ICommandBasedCommunication* communication);
+                       IChannelAdministration* channelAdministration,
+                       ICommandBasedCommunication* communication);
 
     // Rebuilds every channel. False when no parameter is registered (nothing changes then) or when
     // a channel could not be created. A DTM without a channel dictionary fails with the COM error

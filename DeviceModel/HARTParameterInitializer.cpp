@@ -19,14 +19,10 @@ struct DeviceStatusBit {
 };
 
 constexpr DeviceStatusBit DeviceStatusBits[] = {
-    {0x01, L"PV_out_of_limits", 1},
-    {0x02, L"Non_PV_out_of_limits", 1},
-    {0x04, L"PV_analog_output_saturated", 1},
-    {0x08, L"PV_analog_output_fixed", 1},
-    {0x10, L"more_status_available", 0},
-    {0x20, L"cold_start", 0},
-    {0x40, L"configuration_changed", 0},
-    {0x80, L"device_malfunction", 2},
+    {0x01, L"PV_out_of_limits", 1},           {0x02, L"Non_PV_out_of_limits", 1},
+    {0x04, L"PV_analog_output_saturated", 1}, {0x08, L"PV_analog_output_fixed", 1},
+    {0x10, L"more_status_available", 0},      {0x20, L"cold_start", 0},
+    {0x40, L"configuration_changed", 0},      {0x80, L"device_malfunction", 2},
 };
 
 // The factory answers null for a code it has no class for, and the store may have kept an earlier

@@ -158,14 +158,16 @@ TEST_F(ExportServiceTest, ExportWritesOfflineValuesInRegistrationOrder) {
     EXPECT_EQ(document.Attribute(first, L"name"), L"mode");
     EXPECT_EQ(document.Attribute(first + L"/fdt:Value/fdt:Variant", L"dataType"), L"enumerator");
     EXPECT_EQ(document.Attribute(first + L"/fdt:Value/fdt:Variant", L"byteLength"), L"1");
-    const std::wstring current = first + L"/fdt:Value/fdt:Variant/fdt:EnumeratorVariable/fdt:Variable/fdt:EnumeratorEntry";
+    const std::wstring current =
+        first + L"/fdt:Value/fdt:Variant/fdt:EnumeratorVariable/fdt:Variable/fdt:EnumeratorEntry";
     EXPECT_EQ(document.Attribute(current, L"index"), L"1");
     EXPECT_EQ(document.Attribute(current, L"name"), L"ONE");
     EXPECT_EQ(document.Count(first + L"//fdt:EnumeratorEntries/fdt:EnumeratorEntry"), 2);
 
     const std::wstring pressure = L"//fdt:DtmVariable[@name='pressure']";
-    EXPECT_EQ(document.ChildNames(pressure),
-              (std::vector<std::wstring>{L"fdt:Value", L"fdt:Unit", L"fdt:Ranges", L"fdt:StatusInformation"}));
+    EXPECT_EQ(
+        document.ChildNames(pressure),
+        (std::vector<std::wstring>{L"fdt:Value", L"fdt:Unit", L"fdt:Ranges", L"fdt:StatusInformation"}));
     EXPECT_EQ(document.Attribute(pressure + L"//fdt:NumberData", L"number"), L"12.50") << "the offline value";
     EXPECT_EQ(document.Attribute(pressure + L"/fdt:Value/fdt:Variant", L"dataType"), L"float");
     EXPECT_EQ(document.Attribute(pressure + L"/fdt:Value/fdt:Variant", L"byteLength"), L"4");
@@ -173,14 +175,15 @@ TEST_F(ExportServiceTest, ExportWritesOfflineValuesInRegistrationOrder) {
     EXPECT_EQ(document.Count(pressure + L"/fdt:Ranges/fdt:Range"), 1) << "the unbounded range is left out";
     EXPECT_EQ(document.ChildNames(pressure + L"/fdt:Ranges/fdt:Range"),
               (std::vector<std::wstring>{L"fdt:LowerRange", L"fdt:UpperRange"}));
-    EXPECT_EQ(document.Attribute(pressure + L"/fdt:Ranges/fdt:Range/fdt:UpperRange/fdt:NumberData", L"number"),
-              L"100.00");
+    EXPECT_EQ(
+        document.Attribute(pressure + L"/fdt:Ranges/fdt:Range/fdt:UpperRange/fdt:NumberData", L"number"),
+        L"100.00");
     EXPECT_EQ(document.Attribute(pressure + L"/fdt:StatusInformation", L"readAccess"), L"1");
     EXPECT_EQ(document.Attribute(pressure + L"/fdt:StatusInformation", L"writeAccess"), L"0");
     EXPECT_EQ(document.Attribute(pressure + L"/fdt:StatusInformation/fdt:EnumeratorEntry", L"index"), L"0");
 
-    EXPECT_EQ(document.Attribute(L"//fdt:DtmVariable[@name='message']//fdt:StringData", L"string"),
-              L"HI") << "no padding NULs in the XML";
+    EXPECT_EQ(document.Attribute(L"//fdt:DtmVariable[@name='message']//fdt:StringData", L"string"), L"HI")
+        << "no padding NULs in the XML";
     EXPECT_EQ(document.Attribute(L"//fdt:DtmVariable[@name='status']/fdt:Value/fdt:Variant", L"dataType"),
               L"bitEnumerator");
     EXPECT_EQ(document.Count(L"//fdt:DtmVariable[@name='status']//fdt:BitVariable/fdt:EnumeratorEntry"), 1);
@@ -193,7 +196,7 @@ TEST_F(ExportServiceTest, ExportReplacesTheOldElementAndSkipsWhatHasNoTypedForm)
     EXPECT_EQ(document.Count(L"//ExportedVariables"), 0) << "nothing registered: nothing added";
 
     service.RegisterParameter(13);
-    service.RegisterParameter(15); // an index: no typed form
+    service.RegisterParameter(15);  // an index: no typed form
     service.RegisterParameter(999); // no such parameter
     Offline(13)->SetValueValid(false);
     service.ExportVariables(&document);
@@ -203,13 +206,27 @@ TEST_F(ExportServiceTest, ExportReplacesTheOldElementAndSkipsWhatHasNoTypedForm)
     EXPECT_EQ(document.Attribute(L"//fdt:DtmVariable[@name='counter']//fdt:NumberData", L"number"), L"0");
     EXPECT_EQ(document.Attribute(L"//fdt:DtmVariable[@name='counter']//fdt:NumberData", L"statusFlag"),
               L"invalid");
-    EXPECT_EQ(document.Attribute(L"//fdt:DtmVariable[@name='counter']/fdt:Value/fdt:Variant", L"dataType"), L"int");
+    EXPECT_EQ(document.Attribute(L"//fdt:DtmVariable[@name='counter']/fdt:Value/fdt:Variant", L"dataType"),
+              L"int");
     EXPECT_EQ(document.Count(L"//fdt:DtmVariable[@name='counter']/fdt:Ranges"), 0) << "full type range";
 
     // With nothing registered an old element is still removed.
     CExportServiceBase empty(&registry, &audit, &services, &frame);
     empty.ExportVariables(&document);
     EXPECT_EQ(document.Count(L"//ExportedVariables"), 0);
+}
+
+TEST_F(ExportServiceTest, RangeLimitsAreWrittenInDisplayUnits) {
+    DeclareBoth();
+    auto* counter = static_cast<CNumericParameter*>(Offline(13));
+    counter->SetRange(new CNumericRange(-DBL_MAX, 50.0)); // bounded on one side
+    counter->SetFactor(2.0);
+    service.RegisterParameter(13);
+    CTestParameterDocument document(EmptyDocument);
+    service.ExportVariables(&document);
+    const std::wstring range = L"//fdt:DtmVariable[@name='counter']/fdt:Ranges/fdt:Range";
+    ASSERT_EQ(document.Count(range), 1) << document.Xml();
+    EXPECT_EQ(document.Attribute(range + L"/fdt:UpperRange/fdt:NumberData", L"number"), L"100");
 }
 
 TEST_F(ExportServiceTest, ImportingTheOwnExportSetsNothing) {
@@ -230,10 +247,11 @@ std::wstring ImportDocument(const std::wstring& variables) {
            variables + L"</fdt:DtmVariables></ExportedVariables></DtmDevice></FDT>";
 }
 
-std::wstring NumberVariable(const std::wstring& name, const std::wstring& writeAccess, const std::wstring& number) {
-    return L"<fdt:DtmVariable name='" + name + L"'><fdt:Value><fdt:Variant><fdt:NumberData number='" + number +
-           L"'/></fdt:Variant></fdt:Value><fdt:StatusInformation readAccess='1' writeAccess='" + writeAccess +
-           L"'/></fdt:DtmVariable>";
+std::wstring NumberVariable(const std::wstring& name, const std::wstring& writeAccess,
+                            const std::wstring& number) {
+    return L"<fdt:DtmVariable name='" + name + L"'><fdt:Value><fdt:Variant><fdt:NumberData number='" +
+           number + L"'/></fdt:Variant></fdt:Value><fdt:StatusInformation readAccess='1' writeAccess='" +
+           writeAccess + L"'/></fdt:DtmVariable>";
 }
 
 TEST_F(ExportServiceTest, ImportSetsWritableVariablesIntoTheOfflineStoreWithAnAuditEvent) {
@@ -243,7 +261,8 @@ TEST_F(ExportServiceTest, ImportSetsWritableVariablesIntoTheOfflineStoreWithAnAu
         L"<fdt:DtmVariable name='mode'><fdt:Value><fdt:Variant><fdt:EnumeratorVariable><fdt:Variable>"
         L"<fdt:EnumeratorEntry index='0' name='ZERO'/></fdt:Variable></fdt:EnumeratorVariable></fdt:Variant>"
         L"</fdt:Value><fdt:StatusInformation writeAccess='true'/></fdt:DtmVariable>"
-        L"<fdt:DtmVariable name='message'><fdt:Value><fdt:Variant><fdt:StringData string='HELLO'/></fdt:Variant>"
+        L"<fdt:DtmVariable name='message'><fdt:Value><fdt:Variant><fdt:StringData "
+        L"string='HELLO'/></fdt:Variant>"
         L"</fdt:Value><fdt:StatusInformation writeAccess='1'/></fdt:DtmVariable>"));
     service.ImportVariables(&document);
 

@@ -82,14 +82,10 @@ TEST_F(InitializerTest, DeviceStatusBitsCarryTheirStatuses) {
         ULONG mask;
         const wchar_t* key;
         LONG status;
-    } expected[] = {{0x01, L"PV_out_of_limits", 1},
-                    {0x02, L"Non_PV_out_of_limits", 1},
-                    {0x04, L"PV_analog_output_saturated", 1},
-                    {0x08, L"PV_analog_output_fixed", 1},
-                    {0x10, L"more_status_available", 0},
-                    {0x20, L"cold_start", 0},
-                    {0x40, L"configuration_changed", 0},
-                    {0x80, L"device_malfunction", 2}};
+    } expected[] = {{0x01, L"PV_out_of_limits", 1},           {0x02, L"Non_PV_out_of_limits", 1},
+                    {0x04, L"PV_analog_output_saturated", 1}, {0x08, L"PV_analog_output_fixed", 1},
+                    {0x10, L"more_status_available", 0},      {0x20, L"cold_start", 0},
+                    {0x40, L"configuration_changed", 0},      {0x80, L"device_malfunction", 2}};
     ASSERT_EQ(status->GetPossibleValueCount(), 8);
     for (size_t i = 0; i < std::size(expected); ++i) {
         SCOPED_TRACE(expected[i].key);

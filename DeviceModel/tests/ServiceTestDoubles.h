@@ -21,7 +21,9 @@ public:
     void Log(LONG level, const std::wstring& message, const std::wstring& details) override {
         entries.push_back({level, message, details});
     }
-    void LogInfo(const std::wstring& message, const std::wstring& details) override { Log(2, message, details); }
+    void LogInfo(const std::wstring& message, const std::wstring& details) override {
+        Log(2, message, details);
+    }
 
     std::vector<ModelLogEntry> WithMessage(const std::wstring& message) const {
         std::vector<ModelLogEntry> found;
