@@ -27,8 +27,7 @@ CDownloadService::CDownloadService(const CUpDownLoadEnvironment& environment,
                                    const CTransferNeighbours& neighbours)
     : m_pCommunication(environment.m_pCommunication), m_pCommonServices(environment.m_pCommonServices),
       m_neighbours(neighbours), m_pParameters(environment.m_pParameters),
-      m_pIdentification(environment.m_pIdentification), m_pAuditService(environment.m_pAuditService),
-      m_pStatus(environment.m_pStatus),
+      m_pIdentification(environment.m_pIdentification), m_pStatus(environment.m_pStatus),
       m_support(neighbours.m_pNotification, environment.m_pAuditService, neighbours.m_pEventBuilder) {}
 
 void CDownloadService::Abort(const std::wstring& text) {
@@ -117,6 +116,7 @@ void CDownloadService::DownloadParameters() {
         const LONG id = m_parameterIds[i];
         CBaseException failure;
         try {
+            CTransferSupport::ForgetRefusal(*m_pParameters, id);
             m_pCommunication->WriteParameter(id, 1);
             CTransferSupport::EnsureValueDelivered(*m_pParameters, id, location);
         } catch (...) {

@@ -36,6 +36,7 @@ public:
 // the calling thread.
 class CDownloadService : public IDownloadService {
 public:
+    // Nothing is owned. Without an identification service the connected device counts as a wrong one.
     CDownloadService(const CUpDownLoadEnvironment& environment, const CTransferNeighbours& neighbours);
     CDownloadService(const CDownloadService&) = delete;
     CDownloadService& operator=(const CDownloadService&) = delete;
@@ -66,7 +67,6 @@ private:
     CParameters* m_pParameters;
     CVirtualMemory* m_pPreviousStore = nullptr;
     IIdentificationService* m_pIdentification;
-    IAuditService* m_pAuditService;
     IDTMStatus* m_pStatus;
     CTransferSupport m_support;
 };

@@ -106,6 +106,7 @@ void COnlineConsistencyService::ReadParameters(const std::vector<LONG>& ids, ULO
             ClearConsistent();
             throw CBaseException(DTM_LOCATION(location), L"Online Consistency Aborted", std::wstring());
         }
+        CTransferSupport::ForgetRefusal(*m_pOnlineStore, id);
         m_pCommunication->ReadParameter(id);
         CTransferSupport::EnsureValueDelivered(*m_pOnlineStore, id, location);
         ++done;

@@ -47,11 +47,23 @@ void CTransferSupport::LogEvent(const std::wstring& display) const {
     DTM_CATCH_AND_LOG(L"CTransferSupport::LogEvent")
 }
 
+namespace {
+
+CPrimitiveParameter* FindPrimitive(IVirtualMemory& store, LONG parameterId) {
+    return store.Contains(parameterId) ? dynamic_cast<CPrimitiveParameter*>(store.GetParameter(parameterId))
+                                       : nullptr;
+}
+
+} // namespace
+
+void CTransferSupport::ForgetRefusal(IVirtualMemory& store, LONG parameterId) {
+    if (CPrimitiveParameter* parameter = FindPrimitive(store, parameterId))
+        parameter->SetValueValid(true);
+}
+
 void CTransferSupport::EnsureValueDelivered(IVirtualMemory& store, LONG parameterId,
                                             const std::wstring& location) {
-    if (!store.Contains(parameterId))
-        return;
-    auto* parameter = dynamic_cast<CPrimitiveParameter*>(store.GetParameter(parameterId));
+    CPrimitiveParameter* parameter = FindPrimitive(store, parameterId);
     if (parameter && !parameter->IsValueValid())
         throw CBaseException(location, ERR_NOT_SPECIFIED, L"The device did not deliver the value.");
 }

@@ -28,6 +28,10 @@ public:
     // Logs the closing event and ends the transaction.
     void StopAudit(const std::wstring& display) const;
 
+    // Called right before a parameter's read or write: clears a refusal left by an earlier run, so
+    // that EnsureValueDelivered judges this transfer alone (a parameter the communication service
+    // does not transfer at all, being hidden or not readable, then counts as transferred).
+    static void ForgetRefusal(IVirtualMemory& store, LONG parameterId);
     // Throws CBaseException (512) when the store's parameter holds no valid value after its read or
     // write: the device refused the command (any non-zero response code or communication error
     // makes the command layer drop the reply's values), so the run must not end as if the data had

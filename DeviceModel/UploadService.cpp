@@ -37,7 +37,7 @@ CUploadService::CUploadService(const CUpDownLoadEnvironment& environment,
     : m_pCommonServices(environment.m_pCommonServices), m_pCommunication(environment.m_pCommunication),
       m_neighbours(neighbours), m_pParameters(environment.m_pParameters),
       m_pIdentification(environment.m_pIdentification), m_pStatus(environment.m_pStatus),
-      m_pAuditService(environment.m_pAuditService),
+
       m_support(neighbours.m_pNotification, environment.m_pAuditService, neighbours.m_pEventBuilder) {}
 
 void CUploadService::Abort(const std::wstring& text) {
@@ -175,6 +175,7 @@ void CUploadService::ReadParameterList(ULONG total, const std::wstring& location
         const LONG id = m_parameterIds[i];
         CBaseException failure;
         try {
+            CTransferSupport::ForgetRefusal(*m_pParameters, id);
             m_pCommunication->ReadParameter(id);
             CTransferSupport::EnsureValueDelivered(*m_pParameters, id, location);
         } catch (...) {

@@ -37,6 +37,7 @@ public:
 // data-set lock; Abort and SetAbortText may come from any thread.
 class CUploadService : public IUploadService {
 public:
+    // Nothing is owned. Without an identification service the connected device counts as a wrong one.
     CUploadService(const CUpDownLoadEnvironment& environment, const CTransferNeighbours& neighbours);
     CUploadService(const CUploadService&) = delete;
     CUploadService& operator=(const CUploadService&) = delete;
@@ -76,7 +77,6 @@ protected:
     CVirtualMemory* m_pPreviousStore = nullptr;
     IIdentificationService* m_pIdentification;
     IDTMStatus* m_pStatus;
-    IAuditService* m_pAuditService;
     CTransferSupport m_support;
 };
 

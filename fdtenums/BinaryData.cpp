@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -157,6 +158,14 @@ ULONG CBinaryData::Read(void* destination, ULONG count, ULONG position) const {
 ULONG CBinaryData::Write(const void* bytes, ULONG count, ULONG position) {
     const ULONG end = RangeEnd(position, count, "Invalid size at CBinaryData::Write");
     const ULONG newSize = std::max(end, m_size);
+    // Bytes taken from this buffer must outlive the growth that frees the old array.
+    std::vector<BYTE> own;
+    const BYTE* source = static_cast<const BYTE*>(bytes);
+    if (newSize > m_capacity && source && m_data && std::greater_equal<const BYTE*>()(source, m_data.get()) &&
+        std::less<const BYTE*>()(source, m_data.get() + m_capacity)) {
+        own.assign(source, source + count);
+        bytes = own.data();
+    }
     Reserve(newSize);
     if (position > m_size)
         std::memset(m_data.get() + m_size, 0, position - m_size);

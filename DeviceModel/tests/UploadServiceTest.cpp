@@ -119,6 +119,11 @@ TEST_F(UploadService, ParameterTheDeviceRefusedFailsTheUpload) {
     EXPECT_EQ(Values(offline), (std::vector<BYTE>{1, 2, 3, 4, 5}));
     EXPECT_TRUE(frame.dataSetStates.empty());
     EXPECT_EQ(audit.calls.at(2), Event(L"Error during Upload. Before image was applied."));
+
+    // The refusal belongs to that run: a later run that leaves the parameter alone (the service
+    // skips hidden parameters) is not failed by it.
+    communication.onAccess = nullptr;
+    EXPECT_TRUE(Run(aborted));
 }
 
 TEST_F(UploadService, AbortStopsBeforeTheNextReadAndRequestsNoSave) {

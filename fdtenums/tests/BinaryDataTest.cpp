@@ -149,6 +149,16 @@ TEST(BinaryData, WriteGrowsAndZeroFillsTheGap) {
     EXPECT_EQ(L"11000000AB", d.ToHexString());
 }
 
+TEST(BinaryData, WriteOfItsOwnBytesSurvivesTheGrowth) {
+    // The source lies in the array that the write replaces when it grows.
+    CBinaryData d = FromHex(L"0102030405");
+    d.Write(d.GetData(), d.GetSize(), d.GetSize());
+    EXPECT_EQ(L"01020304050102030405", d.ToHexString());
+
+    d.Assign(d.GetData() + 1, 3);
+    EXPECT_EQ(L"020304", d.ToHexString());
+}
+
 TEST(BinaryData, IndexErrors) {
     CBinaryData d = FromHex(L"0102");
     BYTE out[4] = {};

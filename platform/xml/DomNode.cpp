@@ -246,6 +246,16 @@ void CopyCreatedNamespaces(const CXmlStore& from, CXmlStore& to, pugi::xml_node 
     });
 }
 
+// A copy of from's subtree top (its copy in `to` is copyTop) keeps the namespaces that top's
+// ancestors gave it.
+void CopyOuterNamespaces(const CXmlStore& from, pugi::xml_node top, CXmlStore& to, pugi::xml_node copyTop) {
+    std::string uri;
+    ParallelWalk(from, top, copyTop, [&](const NodeRef& x, const NodeRef& y) {
+        if (from.OuterNamespace(top, x, &uri))
+            to.SetCreatedNamespace(y.Key(), uri);
+    });
+}
+
 bool IsAncestorOrSelf(pugi::xml_node candidate, pugi::xml_node n) {
     for (; n; n = n.parent())
         if (n == candidate)
@@ -300,8 +310,10 @@ HRESULT Insert(const NodeCtx& c, IXMLDOMNode* newChild, pugi::xml_node before, I
         if (IsAncestorOrSelf(moving, parent))
             return ReportError(E_FAIL, L"A node cannot be inserted below itself.", IID_IXMLDOMNode);
         if (before != moving) {
-            pugi::xml_node oldTop =
-                target.IsDetached(moving) ? target.DetachedTopOf(moving) : pugi::xml_node();
+            const bool detached = target.IsDetached(moving);
+            if (!detached)
+                target.PinOuterNamespaces(moving);
+            pugi::xml_node oldTop = detached ? target.DetachedTopOf(moving) : pugi::xml_node();
             pugi::xml_node moved =
                 before ? parent.insert_move_before(moving, before) : parent.append_move(moving);
             if (!moved)
@@ -316,9 +328,12 @@ HRESULT Insert(const NodeCtx& c, IXMLDOMNode* newChild, pugi::xml_node before, I
         if (!copy)
             return ReportError(E_FAIL, L"The node cannot be inserted here.", IID_IXMLDOMNode);
         std::vector<std::pair<CDomNode*, NodeRef>> moves;
+        std::string uri;
         ParallelWalk(*source, moving, copy, [&](const NodeRef& x, const NodeRef& y) {
             if (const std::string* ns = source->CreatedNamespace(x.Key()))
                 target.SetCreatedNamespace(y.Key(), *ns);
+            else if (source->OuterNamespace(moving, x, &uri))
+                target.SetCreatedNamespace(y.Key(), uri);
             if (CDomNode* w = source->Find(x.Key()))
                 moves.emplace_back(w, y);
         });
@@ -624,8 +639,11 @@ HRESULT CloneNode(const NodeCtx& c, VARIANT_BOOL deep, IXMLDOMNode** out) {
     if (c.ref.attr) {
         pugi::xml_node holder = s.NewAttributeHolder();
         pugi::xml_attribute copy = holder.append_copy(c.ref.attr);
+        std::string uri;
         if (const std::string* ns = s.CreatedNamespace(c.ref.Key()))
             s.SetCreatedNamespace(copy.internal_object(), *ns);
+        else if (s.OuterNamespace(pugi::xml_node(), c.ref, &uri))
+            s.SetCreatedNamespace(copy.internal_object(), uri);
         return WrapNode(c.doc, c.store, NodeRef{holder, copy}, out);
     }
     pugi::xml_node n = c.ref.node;
@@ -653,6 +671,7 @@ HRESULT CloneNode(const NodeCtx& c, VARIANT_BOOL deep, IXMLDOMNode** out) {
     } else if (deep || n.type() != pugi::node_element) {
         copy = limbo.append_copy(n);
         CopyCreatedNamespaces(s, s, n, copy);
+        CopyOuterNamespaces(s, n, s, copy);
     } else {
         copy = limbo.append_child(pugi::node_element);
         copy.set_name(n.name());
@@ -663,6 +682,7 @@ HRESULT CloneNode(const NodeCtx& c, VARIANT_BOOL deep, IXMLDOMNode** out) {
         }
         if (const std::string* ns = s.CreatedNamespace(n.internal_object()))
             s.SetCreatedNamespace(copy.internal_object(), *ns);
+        CopyOuterNamespaces(s, n, s, copy);
     }
     if (!copy)
         return E_FAIL;

@@ -39,22 +39,34 @@ void CXmlStore::MoveCreatedNamespace(const void* from, const void* to) {
     m_createdNs[to] = std::move(uri);
 }
 
+bool CXmlStore::BindsPrefix(pugi::xml_node n, std::string_view prefix, std::string_view* uri) const {
+    if (const std::string* ns = CreatedNamespace(n.internal_object()); ns && PrefixOf(n.name()) == prefix) {
+        *uri = *ns;
+        return true;
+    }
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+        std::string_view name = a.name();
+        if (name.size() >= 5 && name[0] == 'x' && DeclaresPrefix(name, prefix)) {
+            *uri = a.value();
+            return true;
+        }
+        if (!prefix.empty())
+            if (const std::string* ns = CreatedNamespace(a.internal_object());
+                ns && PrefixOf(name) == prefix) {
+                *uri = *ns;
+                return true;
+            }
+    }
+    return false;
+}
+
 std::string_view CXmlStore::ResolvePrefix(pugi::xml_node e, std::string_view prefix, bool* found) const {
     if (found)
         *found = true;
-    for (pugi::xml_node n = e; n && n.type() == pugi::node_element && !IsLimbo(n); n = n.parent()) {
-        if (const std::string* ns = CreatedNamespace(n.internal_object()); ns && PrefixOf(n.name()) == prefix)
-            return *ns;
-        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
-            std::string_view name = a.name();
-            if (name.size() >= 5 && name[0] == 'x' && DeclaresPrefix(name, prefix))
-                return a.value();
-            if (!prefix.empty())
-                if (const std::string* ns = CreatedNamespace(a.internal_object());
-                    ns && PrefixOf(name) == prefix)
-                    return *ns;
-        }
-    }
+    std::string_view uri;
+    for (pugi::xml_node n = e; n && n.type() == pugi::node_element && !IsLimbo(n); n = n.parent())
+        if (BindsPrefix(n, prefix, &uri))
+            return uri;
     if (prefix == "xml")
         return kXmlNamespace;
     if (found)
@@ -79,6 +91,60 @@ std::string_view CXmlStore::NamespaceOf(const NodeRef& n) const {
     if (const std::string* ns = CreatedNamespace(n.node.internal_object()))
         return *ns;
     return ResolvePrefix(n.node, PrefixOf(n.node.name()));
+}
+
+bool CXmlStore::OuterNamespace(pugi::xml_node top, const NodeRef& n, std::string* uri) const {
+    std::string_view name;
+    if (n.attr) {
+        name = n.attr.name();
+        if (CreatedNamespace(n.attr.internal_object()) || name == "xmlns" || name.substr(0, 6) == "xmlns:")
+            return false;
+        if (PrefixOf(name).empty())
+            return false;
+    } else {
+        if (n.node.type() != pugi::node_element || CreatedNamespace(n.node.internal_object()))
+            return false;
+        name = n.node.name();
+    }
+    std::string_view prefix = PrefixOf(name);
+    if (prefix == "xml")
+        return false;
+    std::string_view found;
+    pugi::xml_node outside = n.node;
+    if (top) {
+        for (pugi::xml_node e = n.node; e; e = e.parent()) {
+            if (BindsPrefix(e, prefix, &found))
+                return false;
+            if (e == top)
+                break;
+        }
+        outside = top.parent();
+    }
+    bool bound = false;
+    found = ResolvePrefix(outside, prefix, &bound);
+    if (!bound || found.empty())
+        return false;
+    uri->assign(found);
+    return true;
+}
+
+void CXmlStore::PinOuterNamespaces(pugi::xml_node top) {
+    if (!top || top.type() != pugi::node_element)
+        return;
+    std::vector<std::pair<const void*, std::string>> pins;
+    std::string uri;
+    WalkSubtree(
+        *this, top,
+        [&](pugi::xml_node x) {
+            if (OuterNamespace(top, NodeRef{x, {}}, &uri))
+                pins.emplace_back(x.internal_object(), uri);
+        },
+        [&](pugi::xml_node e, pugi::xml_attribute a) {
+            if (OuterNamespace(top, NodeRef{e, a}, &uri))
+                pins.emplace_back(a.internal_object(), uri);
+        });
+    for (auto& [key, ns] : pins)
+        SetCreatedNamespace(key, std::move(ns));
 }
 
 pugi::xml_node CXmlStore::Limbo() {
@@ -110,8 +176,10 @@ void CXmlStore::Discard(pugi::xml_node n) {
         return;
     Touch();
     pugi::xml_node limbo = Limbo();
-    if (n.parent() != limbo)
+    if (n.parent() != limbo) {
+        PinOuterNamespaces(n);
         limbo.append_move(n);
+    }
     Collect(n);
 }
 
@@ -131,6 +199,9 @@ NodeRef CXmlStore::DetachAttribute(NodeRef a) {
     pugi::xml_node holder = NewAttributeHolder();
     pugi::xml_attribute copy = holder.append_copy(a.attr);
     NodeRef moved{holder, copy};
+    std::string uri;
+    if (OuterNamespace(pugi::xml_node(), a, &uri))
+        SetCreatedNamespace(copy.internal_object(), uri);
     MoveCreatedNamespace(a.attr.internal_object(), copy.internal_object());
     if (CDomNode* w = Find(a.Key())) {
         Unregister(a.Key());

@@ -79,6 +79,15 @@ public:
     // The URI bound to prefix at element e ("" for an undeclared prefix); found is false then.
     std::string_view ResolvePrefix(pugi::xml_node e, std::string_view prefix, bool* found = nullptr) const;
 
+    // When n (top or inside top's subtree) takes its namespace from a declaration above top, that
+    // URI: what a copy or a detached top must keep once those ancestors are gone. A null top keeps
+    // nothing of n's ancestry (an attribute leaving its element). Created names, names bound inside
+    // the subtree and names in no namespace give false.
+    bool OuterNamespace(pugi::xml_node top, const NodeRef& n, std::string* uri) const;
+    // Gives the nodes of top's subtree that depend on declarations above top their URIs, so that
+    // moving the subtree away keeps its names' meaning.
+    void PinOuterNamespaces(pugi::xml_node top);
+
     // Detached nodes.
     pugi::xml_node Limbo();
     bool IsLimbo(pugi::xml_node n) const { return m_limbo && n == m_limbo; }
@@ -123,6 +132,8 @@ public:
 
 private:
     void PurgeKeys(pugi::xml_node n);
+    // Whether element n itself binds prefix (a declaration or a created name); *uri the binding.
+    bool BindsPrefix(pugi::xml_node n, std::string_view prefix, std::string_view* uri) const;
 
     std::unordered_map<const void*, CDomNode*> m_wrappers;
     std::unordered_map<const void*, std::string> m_createdNs;
