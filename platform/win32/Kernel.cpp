@@ -34,10 +34,10 @@ std::shared_ptr<CThreadState> CKernel::FindThread(DWORD id) const {
     return it == threads.end() ? nullptr : it->second;
 }
 
-std::optional<TimePoint> CThreadState::NextTimerDue() const {
+std::optional<TimePoint> CThreadState::NextTimerDue(TimePoint now) const {
     std::optional<TimePoint> next;
     for (const auto& t : timers)
-        if (!next || t.due < *next)
+        if (t.due > now && (!next || t.due < *next))
             next = t.due;
     return next;
 }
@@ -140,14 +140,15 @@ bool WaitUntil(Lock& lk, const std::optional<TimePoint>& deadline, const std::fu
                const CThreadState* timers) {
     CKernel& k = Kernel();
     for (;;) {
+        // Taken before ready() looks: every timer due by now has been seen by it.
+        auto now = Clock::now();
         if (ready())
             return true;
-        auto now = Clock::now();
         if (deadline && now >= *deadline)
             return false;
         std::optional<TimePoint> until = deadline;
         if (timers) {
-            auto due = timers->NextTimerDue();
+            auto due = timers->NextTimerDue(now);
             if (due && (!until || *due < *until))
                 until = due;
         }

@@ -101,7 +101,10 @@ struct CThreadState {
     ULONGLONG queueSerial = 0;
     std::optional<DWORD> exitCode; // the thread function's result, for CreateThread threads
 
-    std::optional<TimePoint> NextTimerDue() const;
+    // The earliest timer falling due after now. A timer that is due already is left out: the waiter
+    // has looked at it and not taken it (filtered out), and only a change to the queue, which
+    // notifies, can make it matter.
+    std::optional<TimePoint> NextTimerDue(TimePoint now) const;
 };
 
 struct CWindowClass {

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -287,6 +290,61 @@ TEST(Timer, WindowTimerArrivesAsWmTimerAndStopsWhenKilled) {
     EXPECT_TRUE(KillTimer(nullptr, id));
     DestroyWindow(w);
 }
+
+// A timer that is due but left out by the wait (filtered out, or only half of a wait for all) does
+// not end the wait, and must not keep it from sleeping either: otherwise the wait spins with the
+// process-wide lock held, and the message or signal that would end it can never be delivered.
+enum class DueTimerWait { WindowFilter, RangeFilter, WaitForAll };
+class WaitBesideADueTimer : public testing::TestWithParam<DueTimerWait> {};
+
+TEST_P(WaitBesideADueTimer, SleepsUntilWhatItWaitsForArrives) {
+    const DueTimerWait kind = GetParam();
+    HWND target = nullptr;
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> waiting{false};
+    std::promise<DWORD> outcome;
+    std::future<DWORD> result = outcome.get_future();
+    std::thread waiter([&] {
+        HWND timed = MakeWindow();
+        target = MakeWindow();
+        SetTimer(timed, 1, 10, nullptr);
+        EXPECT_EQ(WAIT_OBJECT_0, MsgWaitForMultipleObjects(0, nullptr, FALSE, kLong, QS_TIMER));
+        waiting = true;
+        MSG msg{};
+        DWORD r = 0;
+        if (kind == DueTimerWait::WindowFilter)
+            r = GetMessageW(&msg, target, 0, 0) > 0 ? msg.message : 0;
+        else if (kind == DueTimerWait::RangeFilter)
+            r = GetMessageW(&msg, nullptr, WM_TEST, WM_TEST) > 0 ? msg.message : 0;
+        else
+            r = MsgWaitForMultipleObjects(1, &event, TRUE, kLong, QS_ALLINPUT);
+        outcome.set_value(r);
+        DestroyWindow(timed);
+        DestroyWindow(target);
+    });
+    while (!waiting)
+        std::this_thread::yield();
+    // Long enough for the waiter to be asleep in its wait in the usual case.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::thread releaser([&] {
+        if (kind == DueTimerWait::WaitForAll)
+            SetEvent(event);
+        else
+            PostMessageW(target, WM_TEST, 0, 0);
+    });
+    if (result.wait_for(std::chrono::milliseconds(kLong)) != std::future_status::ready) {
+        ADD_FAILURE() << "the wait never ended";
+        std::abort(); // every platform call of the process is stuck behind the spinning wait
+    }
+    EXPECT_EQ(kind == DueTimerWait::WaitForAll ? WAIT_OBJECT_0 : WM_TEST, result.get());
+    releaser.join();
+    waiter.join();
+    CloseHandle(event);
+}
+
+INSTANTIATE_TEST_SUITE_P(Message, WaitBesideADueTimer,
+                         testing::Values(DueTimerWait::WindowFilter, DueTimerWait::RangeFilter,
+                                         DueTimerWait::WaitForAll));
 
 TEST(Message, RegisteredMessagesAreStablePerName) {
     UINT a = RegisterWindowMessageW(L"DtmTestMessage");
