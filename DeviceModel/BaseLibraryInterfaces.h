@@ -9,6 +9,7 @@ class CFunctionManager;
 class CHartAccessSynchron;
 class CPersistenceManager;
 class IContainerServices;
+class IDTMBase;
 class IDTMStatus;
 class IUIManager;
 
@@ -22,6 +23,8 @@ public:
     virtual ~CBaseLibraryInterfaces() = default;
 
     CDTMBase* m_pDTMBase = nullptr;
+    // The same DTM base through the interface the device model calls.
+    IDTMBase* m_pDTMBaseAccess = nullptr;
     IUIManager* m_pUIManager = nullptr;
     // The folder of the DTM's own library.
     std::wstring m_dtmFolder;

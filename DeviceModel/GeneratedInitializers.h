@@ -4,6 +4,8 @@
 
 #include "DeviceModel/InitializerBases.h"
 
+class IDeviceModel;
+
 // Declares every parameter of the store, sets its attributes and finally switches its change
 // notification on.
 class CParameterInitializer : public CParameterInitializerBase {
@@ -29,4 +31,21 @@ class CCommunicationServiceInitializer : public CCommunicationServiceInitializer
 public:
     using CCommunicationServiceInitializerBase::CCommunicationServiceInitializerBase;
     void Initialize() override;
+};
+
+class CMenuInitializer : public CMenuInitializerBase {
+public:
+    using CMenuInitializerBase::CMenuInitializerBase;
+    void Initialize() override;
+};
+
+// Sets the expected device identity and prepares the export service's channels, once the command
+// table exists. Keeps the model, not owned.
+class CDeviceModelServicesInitializer : public IInitializer {
+public:
+    explicit CDeviceModelServicesInitializer(IDeviceModel* deviceModel) : m_pDeviceModel(deviceModel) {}
+    void Initialize() override;
+
+protected:
+    IDeviceModel* m_pDeviceModel;
 };

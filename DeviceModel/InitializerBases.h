@@ -10,6 +10,7 @@ class CHARTMethodEnvironment;
 class CUploadService;
 class CVirtualMemory;
 class ICommonServices;
+class IMenuBuilder;
 class IOperations;
 
 // Nothing here is owned. Initializers are short-lived: built for one Initialize on the frame's
@@ -58,4 +59,14 @@ public:
 protected:
     CUploadService* m_pUploadService;
     CDownloadService* m_pDownloadService;
+};
+
+// Declares the online and offline menu trees through the menu builder.
+class CMenuInitializerBase : public IInitializer {
+public:
+    explicit CMenuInitializerBase(IMenuBuilder* menuBuilder) : m_pMenuBuilder(menuBuilder) {}
+    void Initialize() override {}
+
+protected:
+    IMenuBuilder* m_pMenuBuilder;
 };

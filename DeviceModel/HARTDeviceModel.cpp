@@ -1,0 +1,121 @@
+#include "DeviceModel/HARTDeviceModel.h"
+
+#include "DeviceModel/BaseLibraryInterfaces.h"
+#include "DeviceModel/CommonServices.h"
+#include "DeviceModel/CustomInitializers.h"
+#include "DeviceModel/DTMBaseAccess.h"
+#include "DeviceModel/DescriptionServiceInterfaces.h"
+#include "DeviceModel/DownloadService.h"
+#include "DeviceModel/HARTCommunicationService.h"
+#include "DeviceModel/HARTExportService.h"
+#include "DeviceModel/HARTIdentificationService.h"
+#include "DeviceModel/HARTParameterInitializer.h"
+#include "DeviceModel/MethodEnvironment.h"
+#include "DeviceModel/OperationsEntry.h"
+#include "DeviceModel/UploadService.h"
+#include "DeviceModel/VirtualMemory.h"
+#include "common/BaseException.h"
+#include "common/ExceptionGuards.h"
+
+void CHARTDeviceModel::InitializeFromBaseLibrary(IDTMBase* dtmBase, CHartAccessSynchron* hartAccess,
+                                                 LONG uiKind, CDeviceType* /*deviceType*/,
+                                                 const std::wstring& offlineProgId,
+                                                 const std::wstring& onlineProgId) {
+    auto interfaces = std::make_unique<CHartBaseLibraryInterfaces>();
+    if (dtmBase) {
+        interfaces->m_pDTMBase = dtmBase->GetDTMObject();
+        interfaces->m_pDTMBaseAccess = dtmBase;
+        interfaces->m_pUIManager = dtmBase->GetUIManager();
+        interfaces->m_dtmFolder = dtmBase->GetDTMFolder();
+        interfaces->m_pDeviceType = dtmBase->GetDeviceType();
+        interfaces->m_pContainerServices = dtmBase->GetContainerServices();
+        interfaces->m_pFunctionManager = dtmBase->GetFunctionManager();
+        interfaces->m_pStatus = dtmBase->GetStatus();
+        interfaces->m_pPersistenceManager = dtmBase->GetPersistenceManager();
+    }
+    interfaces->m_pHartAccess = hartAccess;
+    SetBaseLibraryInterfaces(std::move(interfaces));
+    Initialize(dtmBase, uiKind, dtmBase ? dtmBase->GetDeviceType() : nullptr, offlineProgId, onlineProgId);
+}
+
+void CHARTDeviceModel::Callback_CreateCommunicationService() {
+    IDTMBase* dtmBase = m_baseLibrary->m_pDTMBaseAccess;
+    auto service = std::make_unique<CHARTCommunicationService>(
+        m_parameters, m_commonServices.get(), dtmBase ? dtmBase->GetNotification() : nullptr,
+        dtmBase ? dtmBase->GetUserDialog() : nullptr, m_baseLibrary->m_pUIManager);
+    service->SetBaseLibraryInterfaces(m_baseLibrary.get());
+    m_communication = std::move(service);
+    Log(2, L"Communication is up and running!");
+}
+
+void CHARTDeviceModel::Callback_CreateIdentificationService() {
+    auto* hart = dynamic_cast<CHartBaseLibraryInterfaces*>(m_baseLibrary.get());
+    if (!hart)
+        return;
+    m_identification = std::make_unique<CHARTIdentificationService>(hart->m_pHartAccess);
+    Log(2, L"Identification Service is up and running!");
+}
+
+void CHARTDeviceModel::Callback_CreateMethodLayer() {
+    m_methodEnvironment = std::make_unique<CHARTMethodEnvironment>(
+        m_baseLibrary.get(), &m_parameters, dynamic_cast<CHARTCommunicationService*>(m_communication.get()),
+        m_commonServices.get(), m_identification.get());
+    m_operations = std::make_unique<COperations>(m_methodEnvironment.get());
+    CMethodInitializer methods(m_methodEnvironment.get());
+    methods.Initialize();
+    if (m_communication)
+        m_communication->SetOperations(m_operations.get());
+    Log(2, L"Method Layer is up and ready!");
+}
+
+void CHARTDeviceModel::Callback_CreateExportService(IDTMBase* dtmBase) {
+    if (!m_communication)
+        return;
+    IDTMBase* bundleBase = m_baseLibrary->m_pDTMBaseAccess;
+    auto service = std::make_unique<CHARTExportService>(
+        m_commonServices.get(), m_audit.get(), &m_parameters,
+        bundleBase ? bundleBase->GetNotification() : nullptr, dtmBase->GetDTMObject(),
+        dtmBase->GetChannelAdministration(), m_communication.get());
+    service->SetAuditTrailEventBuilder(dtmBase->GetAuditTrailEventBuilder());
+    m_export = std::move(service);
+}
+
+void CHARTDeviceModel::Callback_CreateUpDownLoadServices(CUpDownLoadEnvironment environment,
+                                                         const CTransferNeighbours& neighbours) {
+    m_upload = std::make_unique<CHartUploadService>(environment, neighbours);
+    m_download = std::make_unique<CDownloadService>(environment, neighbours);
+}
+
+void CHARTDeviceModel::Callback_RunInitializers(CDeviceType* /*deviceType*/) {
+    CBaseException failure;
+    try {
+        ICommandBasedCommunication* commands = m_communication.get();
+        CHARTParameterInitializer onlineParameters(m_onlineStore.get(), m_commonServices.get(),
+                                                   m_operations.get());
+        // Without common services: the names were registered by the online pass.
+        CHARTParameterInitializer offlineParameters(m_offlineStore.get(), nullptr, m_operations.get());
+        CCommunicationServiceInitializer serviceLists(m_upload.get(), m_download.get());
+        CCommandInitializerCustom commandTable(commands ? commands->GetCommandAssembler() : nullptr,
+                                               commands ? commands->GetCommandSelector() : nullptr);
+        onlineParameters.Initialize();
+        offlineParameters.Initialize();
+        commandTable.Initialize();
+        serviceLists.Initialize();
+
+        if (auto* menuBuilder = dynamic_cast<IMenuBuilder*>(m_uiService.get())) {
+            CMenuInitializer menus(menuBuilder);
+            menus.Initialize();
+        }
+
+        m_servicesInitializer = std::make_unique<CDeviceModelServicesInitializer>(this);
+        m_servicesInitializer->Initialize();
+        m_servicesInitializer.reset();
+    } catch (...) {
+        failure =
+            ConvertCaughtException(L"CHARTDeviceModel::Callback_RunInitializers", DTM_SOURCE_FILE, __LINE__);
+    }
+    if (failure.IsSet()) {
+        m_servicesInitializer.reset();
+        failure.Rethrow(DTM_LOCATION(L"CHARTDeviceModel::Callback_RunInitializers"));
+    }
+}
