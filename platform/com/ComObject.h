@@ -22,12 +22,10 @@ __attribute__((visibility("hidden"))) inline std::atomic<long>& ModuleLockCount(
     return count;
 }
 
-template <class... Interfaces>
-struct InterfaceList;
+template <class... Interfaces> struct InterfaceList;
 } // namespace com
 
-template <class Derived, class... Interfaces>
-class CComObjectBase : public Interfaces... {
+template <class Derived, class... Interfaces> class CComObjectBase : public Interfaces... {
 public:
     CComObjectBase() { ++com::ModuleLockCount(); }
     virtual ~CComObjectBase() { --com::ModuleLockCount(); }
@@ -41,7 +39,8 @@ public:
         if (riid == IID_IUnknown)
             *ppv = static_cast<IUnknown*>(static_cast<First*>(this));
         else
-            (void)((riid == __uuidof(Interfaces) ? (*ppv = static_cast<Interfaces*>(this), true) : false) || ...);
+            (void)((riid == __uuidof(Interfaces) ? (*ppv = static_cast<Interfaces*>(this), true) : false) ||
+                   ...);
         if (!*ppv)
             *ppv = static_cast<Derived*>(this)->QueryInterfaceExtra(riid);
         if (!*ppv)
@@ -61,8 +60,7 @@ public:
     // un-AddRef'ed pointer or nullptr.
     void* QueryInterfaceExtra(REFIID) { return nullptr; }
 
-    template <class T = Derived, class... Args>
-    static CComPtr<T> Create(Args&&... args) {
+    template <class T = Derived, class... Args> static CComPtr<T> Create(Args&&... args) {
         return CComPtr<T>(new T(std::forward<Args>(args)...));
     }
 
@@ -73,8 +71,6 @@ private:
     std::atomic<long> m_refCount{0};
 };
 
-template <class T, class... Args>
-CComPtr<T> MakeComObject(Args&&... args) {
+template <class T, class... Args> CComPtr<T> MakeComObject(Args&&... args) {
     return T::template Create<T>(std::forward<Args>(args)...);
 }
-

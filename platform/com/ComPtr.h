@@ -6,8 +6,7 @@
 #include <memory>
 #include <utility>
 
-template <class T>
-class CComPtr {
+template <class T> class CComPtr {
 public:
     CComPtr() noexcept = default;
     CComPtr(std::nullptr_t) noexcept {}
@@ -60,8 +59,7 @@ public:
             p->AddRef();
         return S_OK;
     }
-    template <class Q>
-    HRESULT QueryInterface(Q** pp) const noexcept {
+    template <class Q> HRESULT QueryInterface(Q** pp) const noexcept {
         if (!pp)
             return E_POINTER;
         *pp = nullptr;
@@ -89,8 +87,7 @@ public:
 };
 
 // CComQIPtr: a CComPtr that queries on assignment from another interface.
-template <class T>
-class CComQIPtr : public CComPtr<T> {
+template <class T> class CComQIPtr : public CComPtr<T> {
 public:
     CComQIPtr() noexcept = default;
     CComQIPtr(T* p) noexcept : CComPtr<T>(p) {}
@@ -107,8 +104,7 @@ public:
     }
 };
 
-template <class T>
-bool CComPtr<T>::IsEqualObject(IUnknown* other) const {
+template <class T> bool CComPtr<T>::IsEqualObject(IUnknown* other) const {
     if (!p && !other)
         return true;
     if (!p || !other)

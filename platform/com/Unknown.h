@@ -12,14 +12,10 @@
 #include "platform/base/HResult.h"
 #include "platform/base/Types.h"
 
-template <class T>
-struct InterfaceId; // specialised by DTM_INTERFACE_IID only
+template <class T> struct InterfaceId; // specialised by DTM_INTERFACE_IID only
 
-#define DTM_INTERFACE_IID(Interface, text)                                                                    \
-    template <>                                                                                               \
-    struct InterfaceId<Interface> {                                                                           \
-        static constexpr IID value = DTM_GUID(text);                                                          \
-    };                                                                                                        \
+#define DTM_INTERFACE_IID(Interface, text)                                                                   \
+    template <> struct InterfaceId<Interface> { static constexpr IID value = DTM_GUID(text); };              \
     inline constexpr IID IID_##Interface = InterfaceId<Interface>::value
 
 #define __uuidof(Interface) (::InterfaceId<std::remove_cv_t<std::remove_pointer_t<Interface>>>::value)
@@ -35,8 +31,7 @@ struct IUnknown {
     virtual ULONG AddRef() = 0;
     virtual ULONG Release() = 0;
 
-    template <class Q>
-    HRESULT QueryInterface(Q** pp) {
+    template <class Q> HRESULT QueryInterface(Q** pp) {
         return QueryInterface(__uuidof(Q), reinterpret_cast<void**>(pp));
     }
 
