@@ -31,7 +31,9 @@ bool CAuditService::StopAuditTransaction() {
 }
 
 bool CAuditService::SignalTransaction(bool start, const wchar_t* failureMessage) {
-    if (!m_enabled)
+    // Without a notification interface there is no frame audit trail; as no transaction can open,
+    // the event paths stop at the started check and never reach the missing interface either.
+    if (!m_enabled || !m_pNotification)
         return false;
     try {
         if (!m_pNotification->SignalAuditTrailTransaction(start))

@@ -4,6 +4,7 @@
 #include "DeviceModel/AuditServiceInterface.h"
 #include "platform/win32/Sync.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,9 @@ private:
     void LogCaughtFailure(const std::wstring& message) const;
     void LogError(const std::wstring& message, const std::wstring& details) const;
 
-    bool m_enabled = false;
-    bool m_started = false;
+    // Read on the frame's thread (import) and on the command worker thread (upload, download).
+    std::atomic<bool> m_enabled{false};
+    std::atomic<bool> m_started{false};
     ICommonServices* m_pCommonServices;
     IDTMNotification* m_pNotification;
     std::vector<std::wstring> m_cache;

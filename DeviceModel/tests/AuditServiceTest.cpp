@@ -157,6 +157,23 @@ TEST(AuditService, DestroyingDropsTheCacheUnsent) {
     EXPECT_TRUE(frame.events.empty());
 }
 
+// A DTM base without a notification interface offers no audit trail: the service must answer as a
+// frame that refuses, not call through the missing interface.
+TEST(AuditService, WithoutNotificationInterfaceNothingIsSent) {
+    CTestCommonServices services;
+    CAuditService audit(&services, nullptr);
+    audit.EnableAuditTrail();
+    EXPECT_FALSE(audit.StartAuditTransaction());
+    EXPECT_FALSE(audit.StopAuditTransaction());
+    audit.LogAuditEvent(L"<lost/>", false);
+    audit.LogStandardAuditEvent(L"<lost/>");
+    audit.LogAuditEvent(L"<cached/>", true);
+    audit.CommitCachedAuditEvents();
+    EXPECT_EQ(services.logger.WithMessage(L"Fail to log audit event.").size(), 1u);
+    EXPECT_EQ(services.logger.WithMessage(L"Fail to log standard audit event.").size(), 1u);
+    EXPECT_EQ(services.logger.WithMessage(Discarded).size(), 1u);
+}
+
 TEST_F(AuditServiceTest, CachingAndCommittingFromTwoThreadsLosesNothing) {
     EnableAndStart();
     constexpr int Count = 2000;
