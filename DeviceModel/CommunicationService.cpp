@@ -214,7 +214,7 @@ void CCommunicationService::ExecutePossiblePreReadActions(CCommand* command, LON
 }
 
 void CCommunicationService::RunRequestOrResponseActions(CCommand* command, LONG transactionNumber,
-                                                        Action action) {
+                                                        Action action, const wchar_t* location) {
     CTransaction* transaction = command ? command->GetTransaction(transactionNumber) : nullptr;
     if (!transaction)
         return;
@@ -239,21 +239,25 @@ void CCommunicationService::RunRequestOrResponseActions(CCommand* command, LONG 
             done = ExecutePreReadAction(item->m_parameterId);
             break;
         }
+        // Set, so that the read or write that ran the action reports it instead of passing it as done.
         if (!done)
-            throw CBaseException();
+            throw CBaseException(DTM_LOCATION(location), L"Error executing action", std::wstring());
     }
 }
 
 void CCommunicationService::ExecutePostReadActions(CCommand* command, LONG transaction) {
-    RunRequestOrResponseActions(command, transaction, Action::PostRead);
+    RunRequestOrResponseActions(command, transaction, Action::PostRead,
+                                L"CCommunicationService::ExecutePostReadActions");
 }
 
 void CCommunicationService::ExecutePreWriteActions(CCommand* command, LONG transaction) {
-    RunRequestOrResponseActions(command, transaction, Action::PreWrite);
+    RunRequestOrResponseActions(command, transaction, Action::PreWrite,
+                                L"CCommunicationService::ExecutePreWriteActions");
 }
 
 void CCommunicationService::ExecutePostWriteActions(CCommand* command, LONG transaction) {
-    RunRequestOrResponseActions(command, transaction, Action::PostWrite);
+    RunRequestOrResponseActions(command, transaction, Action::PostWrite,
+                                L"CCommunicationService::ExecutePostWriteActions");
 }
 
 bool CCommunicationService::ExecutePreReadAction(LONG parameterId) {

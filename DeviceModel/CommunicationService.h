@@ -90,7 +90,8 @@ private:
 
     void ReReadDependentParameters(LONG parameterId);
     bool ExecuteAction(LONG parameterId, Action action, const wchar_t* location);
-    void RunRequestOrResponseActions(CCommand* command, LONG transaction, Action action);
+    void RunRequestOrResponseActions(CCommand* command, LONG transaction, Action action,
+                                     const wchar_t* location);
     // Ends by rethrowing the failure with the location added.
     void ReportFailure(LONG parameterId, bool read, CBaseException& error, const std::wstring& location);
     void Log(LONG level, const std::wstring& message, const std::wstring& details) const;
