@@ -30,10 +30,6 @@ bool CanRead(LONG handling) {
     return handling == HANDLING_READ || handling == HANDLING_READ_WRITE;
 }
 
-bool CanWrite(LONG handling) {
-    return handling != HANDLING_READ && handling != 3;
-}
-
 } // namespace
 
 CCommunicationService::CCommunicationService(ICommonServices* commonServices, CParameters& registry,
@@ -107,7 +103,7 @@ void CCommunicationService::WriteParameter(LONG parameterId, BYTE reRead) {
             ExecuteWriteCommand(GetCommandIdentifierForParameterWrite(parameterId));
         } else {
             CPrimitiveParameter* parameter = m_registry.GetPrimitiveParameter(parameterId);
-            if (parameter->IsVisible() && CanWrite(parameter->GetHandling())) {
+            if (parameter->IsVisible() && HandlingAllowsWrite(parameter->GetHandling())) {
                 ExecuteWriteCommand(GetCommandIdentifierForParameterWrite(parameterId));
                 if (reRead == 1)
                     ReReadDependentParameters(parameterId);
