@@ -82,9 +82,7 @@ void CCommunicationService::ReadParameter(LONG parameterId) {
         if (m_selector->HasReadCommand(parameterId) && !m_registry.Contains(parameterId)) {
             ExecuteReadCommand(GetCommandIdentifierForParameterRead(parameterId));
         } else {
-            CPrimitiveParameter* parameter = m_registry.GetPrimitiveParameter(parameterId);
-            if (parameter->IsVisible() && m_selector->HasReadCommand(parameterId) &&
-                CanRead(parameter->GetHandling()))
+            if (IsReadAllowed(*m_registry.GetPrimitiveParameter(parameterId)))
                 ExecuteReadCommand(GetCommandIdentifierForParameterRead(parameterId));
         }
         if (m_optimizer)
@@ -94,6 +92,20 @@ void CCommunicationService::ReadParameter(LONG parameterId) {
     }
     if (failure.IsSet())
         ReportFailure(parameterId, true, failure, DTM_LOCATION(L"CCommunicationService::ReadParameter"));
+}
+
+bool CCommunicationService::IsReadAllowed(CPrimitiveParameter& parameter) {
+    return parameter.IsVisible() && m_selector->HasReadCommand(parameter.GetId()) &&
+           CanRead(parameter.GetHandling());
+}
+
+// Only a parameter that the current store holds can be skipped; any other read goes on to the
+// direct read or to its failure report.
+bool CCommunicationService::WillReadParameter(LONG parameterId) {
+    if (!m_registry.Contains(parameterId))
+        return true;
+    auto* parameter = dynamic_cast<CPrimitiveParameter*>(m_registry.GetParameter(parameterId));
+    return !parameter || IsReadAllowed(*parameter);
 }
 
 void CCommunicationService::WriteParameter(LONG parameterId, BYTE reRead) {
@@ -153,7 +165,7 @@ void CCommunicationService::ReReadDependentParameters(LONG parameterId) {
     std::set<LONG> collected;
     for (CPrimitiveParameter* dependent : dependents) {
         const LONG id = dependent->GetId();
-        if (!m_optimizer->IsReadNeeded(id))
+        if (!WillReadParameter(id) || !m_optimizer->IsReadNeeded(id))
             continue;
         m_optimizer->Insert(id);
         collected.insert(id);

@@ -143,6 +143,17 @@ TEST_F(TransferOverHart, FailingActionFailsTheUploadOrDownload) {
     }
 }
 
+TEST_F(TransferOverHart, HiddenParameterDoesNotHideItsCommandNeighbour) {
+    Parameter(10)->SetVisible(false);
+    access.AnswerCode(0, L"0A0B");
+
+    EXPECT_TRUE(consistency.CreateConsistentOnlineDataSet());
+
+    EXPECT_EQ(access.Commands(), std::vector<BYTE>{3});
+    EXPECT_EQ(Parameter(11)->GetValueWrapper()->GetUChar(), 0x0B);
+    EXPECT_TRUE(consistency.IsConsistent());
+}
+
 TEST_F(TransferOverHart, RefusedReplyMakesTheConsistencyRunFail) {
     access.AnswerCode(16);
 
