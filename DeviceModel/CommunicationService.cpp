@@ -7,24 +7,13 @@
 #include "DeviceModel/PrimitiveParameter.h"
 #include "DeviceModel/UIManagerInterface.h"
 #include "common/BaseException.h"
+#include "common/AutoFlag.h"
 #include "common/ExceptionGuards.h"
 #include "common/LanguageSupport.h"
 
 #include <set>
 
 namespace {
-
-// Sets the flag for one scope, also when the scope is left by an exception.
-class CScopedFlag {
-public:
-    explicit CScopedFlag(bool& flag) : m_flag(flag) { m_flag = true; }
-    CScopedFlag(const CScopedFlag&) = delete;
-    CScopedFlag& operator=(const CScopedFlag&) = delete;
-    ~CScopedFlag() { m_flag = false; }
-
-private:
-    bool& m_flag;
-};
 
 bool CanRead(LONG handling) {
     return handling == HANDLING_READ || handling == HANDLING_READ_WRITE;
@@ -152,7 +141,8 @@ void CCommunicationService::ReportFailure(LONG parameterId, bool read, CBaseExce
 }
 
 void CCommunicationService::ReReadDependentParameters(LONG parameterId) {
-    CScopedFlag reReading(m_reReading);
+    m_reReading = true;
+    CAutoFlag reReading(&m_reReading);
     CPrimitiveParameter* parameter = m_registry.GetPrimitiveParameter(parameterId);
     const std::vector<CPrimitiveParameter*> dependents = parameter->GetDependentParameters();
     if (dependents.empty())
