@@ -154,7 +154,7 @@ protected:
     }
 
     template <class Model = CHARTDeviceModel> Model& Start(LONG uiKind) {
-        auto model = std::make_unique<Model>(&factory);
+        auto model = std::make_unique<Model>(&factory, generated_double::Factory());
         Model& started = *model;
         this->model = std::move(model);
         started.InitializeFromBaseLibrary(&dtm, &access, uiKind, nullptr, OfflineKey, OnlineKey);
@@ -327,7 +327,7 @@ TEST_F(DeviceModelRoot, RefusesNullInterfacesAndCreatesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CHARTDeviceModel m(&factory);
+        CHARTDeviceModel m(&factory, generated_double::Factory());
         try {
             c.start(m);
             ADD_FAILURE() << "start-up did not refuse";
@@ -347,7 +347,7 @@ TEST_F(DeviceModelRoot, RefusesNullInterfacesAndCreatesNothing) {
 }
 
 TEST_F(DeviceModelRoot, BundleWithoutHartAccessGivesNoIdentificationService) {
-    CHARTDeviceModel m(&factory);
+    CHARTDeviceModel m(&factory, generated_double::Factory());
     auto interfaces = std::make_unique<CBaseLibraryInterfaces>();
     interfaces->m_pDTMBaseAccess = &dtm;
     interfaces->m_pUIManager = &dtm.ui;
