@@ -56,6 +56,7 @@ public:
 class CFakeMenuBuilder : public CFakeUIService, public IMenuBuilder {
 public:
     using CFakeUIService::CFakeUIService;
+    IMenuItem* FindMenu(LONG) override { return nullptr; }
 };
 
 class CFakeDocumentation : public IDocumentationService, public CTrackedObject {
