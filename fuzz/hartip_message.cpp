@@ -11,7 +11,7 @@ namespace {
 class Device : public hartip::IFrameHandler {
 public:
     Reply Handle(const hartip::HartFrame& request) override {
-        return {hartip::AnswerTo(request, 0, 0, request.data)};
+        return {hartip::AnswerTo(request, 0, 0, request.data), {}, std::nullopt};
     }
 };
 

@@ -20,6 +20,42 @@ CServerSession::Step Send(Bytes answer, bool close = false) {
     return step;
 }
 
+void ApplyLinkFault(LinkFault fault, const Header& request, CServerSession::Step& step) {
+    if (fault == LinkFault::DropConnection) {
+        step.answer.clear();
+        step.close = true;
+        return;
+    }
+    if (fault == LinkFault::Nak) {
+        step.answer =
+            BuildMessage(MessageType::Nak, MessageId::TokenPassingPdu, kStatusBusy, request.sequence, {});
+        return;
+    }
+    if (step.answer.size() <= kHeaderSize)
+        return;
+    switch (fault) {
+    case LinkFault::WrongCheckByte:
+        step.answer.back() ^= 0xFF;
+        break;
+    case LinkFault::ShortByteCount: {
+        // The HART byte count claims one byte less than the frame carries.
+        const std::size_t countAt = kHeaderSize + ((step.answer[kHeaderSize] & 0x80) ? 7 : 3);
+        if (countAt < step.answer.size())
+            --step.answer[countAt];
+        break;
+    }
+    case LinkFault::OversizedByteCount:
+        step.answer[6] = 0xFF;
+        step.answer[7] = 0xFF;
+        break;
+    case LinkFault::WrongSequence:
+        ++step.answer[5];
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 std::optional<CServerSession::Step> CServerSession::RejectHeader(const Header& header) {
@@ -60,7 +96,7 @@ CServerSession::Step CServerSession::OnMessage(std::span<const std::uint8_t> mes
         IFrameHandler::Reply reply = m_handler.Handle(*frame);
         Step step;
         step.delay = reply.delay;
-        step.command = frame->command;
+        step.linkFault = reply.linkFault;
         if (reply.frame) {
             const Bytes encoded = EncodeFrame(*reply.frame);
             step.answer = Answer(MessageType::Response, h, kStatusSuccess, encoded);
@@ -165,36 +201,8 @@ void CHartIpServer::RunConnection(Connection& connection) {
             pollfd p{socket.Fd(), POLLRDHUP, 0};
             ::poll(&p, 1, static_cast<int>(step.delay.count()));
         }
-        if (step.command && !step.answer.empty()) {
-            if (auto fault = TakeLinkFault(step.command)) {
-                switch (*fault) {
-                case LinkFault::WrongCheckByte:
-                    step.answer.back() ^= 0xFF;
-                    break;
-                case LinkFault::ShortByteCount: {
-                    // The HART byte count claims one byte less than the frame carries.
-                    const std::size_t countAt = kHeaderSize + ((step.answer[kHeaderSize] & 0x80) ? 7 : 3);
-                    --step.answer[countAt];
-                    break;
-                }
-                case LinkFault::OversizedByteCount:
-                    step.answer[6] = 0xFF;
-                    step.answer[7] = 0xFF;
-                    break;
-                case LinkFault::WrongSequence:
-                    ++step.answer[5];
-                    break;
-                case LinkFault::DropConnection:
-                    step.answer.clear();
-                    step.close = true;
-                    break;
-                case LinkFault::Nak:
-                    step.answer = BuildMessage(MessageType::Nak, MessageId::TokenPassingPdu, kStatusBusy,
-                                               DecodeHeader(step.answer)->sequence, {});
-                    break;
-                }
-            }
-        }
+        if (step.linkFault)
+            ApplyLinkFault(*step.linkFault, h, step);
         if (!step.answer.empty() && !WriteAll(socket, step.answer))
             break;
         if (step.close)
@@ -219,28 +227,6 @@ bool CHartIpServer::WaitForStats(const std::function<bool(const Stats&)>& done,
                                  std::chrono::milliseconds timeout) const {
     std::unique_lock lock(m_mutex);
     return m_statsChanged.wait_for(lock, timeout, [&] { return done(m_stats); });
-}
-
-void CHartIpServer::SetLinkFault(LinkFault fault, int count, std::optional<std::uint8_t> command) {
-    std::lock_guard lock(m_mutex);
-    m_fault = fault;
-    m_faultCount = count;
-    m_faultCommand = command;
-}
-
-void CHartIpServer::ClearLinkFaults() {
-    std::lock_guard lock(m_mutex);
-    m_fault.reset();
-}
-
-std::optional<LinkFault> CHartIpServer::TakeLinkFault(std::optional<std::uint8_t> command) {
-    std::lock_guard lock(m_mutex);
-    if (!m_fault || (m_faultCommand && m_faultCommand != command))
-        return std::nullopt;
-    const LinkFault fault = *m_fault;
-    if (m_faultCount > 0 && --m_faultCount == 0)
-        m_fault.reset();
-    return fault;
 }
 
 } // namespace hartip

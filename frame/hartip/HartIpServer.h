@@ -19,19 +19,7 @@
 
 namespace hartip {
 
-// What a device does with one request frame. Called on a connection thread, one call at a time
-// per connection; several connections may call at once.
-class IFrameHandler {
-public:
-    struct Reply {
-        std::optional<HartFrame> frame; // none: the device stays silent
-        std::chrono::milliseconds delay{0};
-    };
-    virtual ~IFrameHandler() = default;
-    virtual Reply Handle(const HartFrame& request) = 0;
-};
-
-// Faults of the link itself, applied to the answers of token-passing PDUs.
+// Faults of the link itself, applied by the server to the answer of one token-passing PDU.
 enum class LinkFault {
     WrongCheckByte,
     ShortByteCount,
@@ -41,6 +29,19 @@ enum class LinkFault {
     Nak
 };
 
+// What a device does with one request frame. Called on a connection thread, one call at a time
+// per connection; several connections may call at once.
+class IFrameHandler {
+public:
+    struct Reply {
+        std::optional<HartFrame> frame; // none: the device stays silent
+        std::chrono::milliseconds delay{0};
+        std::optional<LinkFault> linkFault;
+    };
+    virtual ~IFrameHandler() = default;
+    virtual Reply Handle(const HartFrame& request) = 0;
+};
+
 // One connection's protocol state, free of sockets so that it can be driven by any byte source.
 class CServerSession {
 public:
@@ -48,7 +49,7 @@ public:
         Bytes answer; // empty: nothing to send
         bool close = false;
         std::chrono::milliseconds delay{0};
-        std::optional<std::uint8_t> command; // the HART command answered, for link faults
+        std::optional<LinkFault> linkFault;
     };
     static constexpr std::uint32_t kDefaultInactivityMs = 30000;
 
@@ -85,10 +86,6 @@ public:
     // Serves an already-connected socket (the in-process transport) on a thread of its own.
     void Serve(Socket connection);
 
-    // count < 0: until cleared. A command limits the fault to answers of that command.
-    void SetLinkFault(LinkFault fault, int count = 1, std::optional<std::uint8_t> command = std::nullopt);
-    void ClearLinkFaults();
-
     struct Stats {
         int connections = 0;
         int inactivityDrops = 0; // sessions ended because they stayed silent past their timer
@@ -107,7 +104,6 @@ private:
     void AcceptLoop();
     void RunConnection(Connection& connection);
     void Count(int Stats::*counter);
-    std::optional<LinkFault> TakeLinkFault(std::optional<std::uint8_t> command);
 
     IFrameHandler& m_handler;
     ServerSettings m_settings;
@@ -115,11 +111,8 @@ private:
     std::uint16_t m_port = 0;
     std::thread m_acceptThread;
     std::atomic<bool> m_stopping{false};
-    mutable std::mutex m_mutex; // guards the connection list, the link fault and the counts
+    mutable std::mutex m_mutex; // guards the connection list and the counts
     std::list<Connection> m_open;
-    std::optional<LinkFault> m_fault;
-    int m_faultCount = 0;
-    std::optional<std::uint8_t> m_faultCommand;
     Stats m_stats; // under m_mutex
     mutable std::condition_variable m_statsChanged;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 
 using namespace hartip;
 using namespace std::chrono_literals;
@@ -18,8 +19,25 @@ public:
         if (silent)
             return {};
         Bytes data(request.data.rbegin(), request.data.rend());
-        return {AnswerTo(request, 0, 0x40, data), delay};
+        Reply reply{AnswerTo(request, 0, 0x40, data), delay, std::nullopt};
+        std::lock_guard lock(mutex);
+        if (faultCount != 0 && (!faultCommand || *faultCommand == request.command)) {
+            reply.linkFault = fault;
+            --faultCount;
+        }
+        return reply;
     }
+    // count < 0: every answer until cleared.
+    void SetLinkFault(LinkFault f, int count = 1, std::optional<std::uint8_t> command = std::nullopt) {
+        std::lock_guard lock(mutex);
+        fault = f;
+        faultCount = count;
+        faultCommand = command;
+    }
+    std::mutex mutex;
+    LinkFault fault{};
+    int faultCount = 0;
+    std::optional<std::uint8_t> faultCommand;
     std::atomic<int> requests{0};
     std::atomic<bool> silent{false};
     std::chrono::milliseconds delay{0};
@@ -77,7 +95,7 @@ TEST(HartIpClient, EveryLinkFaultFailsOneExchangeAndTheNextWorks) {
     for (const Case& c : cases) {
         InProcess p;
         ASSERT_EQ(p.client.Transact(LongRequest(kAddress, 1)).outcome, Outcome::Answered);
-        p.server.SetLinkFault(c.fault);
+        p.device.SetLinkFault(c.fault);
         const Exchange failed = p.client.Transact(LongRequest(kAddress, 1, {9}));
         EXPECT_EQ(failed.outcome, c.outcome) << static_cast<int>(c.fault);
         EXPECT_TRUE(failed.data.empty());
@@ -90,11 +108,11 @@ TEST(HartIpClient, EveryLinkFaultFailsOneExchangeAndTheNextWorks) {
 
 TEST(HartIpClient, LinkFaultCanWaitForItsCommandAndLastUntilCleared) {
     InProcess p;
-    p.server.SetLinkFault(LinkFault::Nak, -1, 48);
+    p.device.SetLinkFault(LinkFault::Nak, -1, 48);
     EXPECT_EQ(p.client.Transact(LongRequest(kAddress, 3)).outcome, Outcome::Answered);
     EXPECT_EQ(p.client.Transact(LongRequest(kAddress, 48)).outcome, Outcome::Refused);
     EXPECT_EQ(p.client.Transact(LongRequest(kAddress, 48)).outcome, Outcome::Refused);
-    p.server.ClearLinkFaults();
+    p.device.SetLinkFault(LinkFault::Nak, 0);
     EXPECT_EQ(p.client.Transact(LongRequest(kAddress, 48)).outcome, Outcome::Answered);
 }
 
