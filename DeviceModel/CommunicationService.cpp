@@ -19,10 +19,6 @@ bool CanRead(LONG handling) {
     return handling == HANDLING_READ || handling == HANDLING_READ_WRITE;
 }
 
-bool CanWrite(LONG handling) {
-    return handling != HANDLING_READ && handling != 3;
-}
-
 } // namespace
 
 CCommunicationService::CCommunicationService(ICommonServices* commonServices, CParameters& registry,
@@ -75,9 +71,7 @@ void CCommunicationService::ReadParameter(LONG parameterId) {
         if (m_selector->HasReadCommand(parameterId) && !m_registry.Contains(parameterId)) {
             ExecuteReadCommand(GetCommandIdentifierForParameterRead(parameterId));
         } else {
-            CPrimitiveParameter* parameter = m_registry.GetPrimitiveParameter(parameterId);
-            if (parameter->IsVisible() && m_selector->HasReadCommand(parameterId) &&
-                CanRead(parameter->GetHandling()))
+            if (IsReadAllowed(*m_registry.GetPrimitiveParameter(parameterId)))
                 ExecuteReadCommand(GetCommandIdentifierForParameterRead(parameterId));
         }
         if (m_optimizer)
@@ -89,6 +83,20 @@ void CCommunicationService::ReadParameter(LONG parameterId) {
         ReportFailure(parameterId, true, failure, DTM_LOCATION(L"CCommunicationService::ReadParameter"));
 }
 
+bool CCommunicationService::IsReadAllowed(CPrimitiveParameter& parameter) {
+    return parameter.IsVisible() && m_selector->HasReadCommand(parameter.GetId()) &&
+           CanRead(parameter.GetHandling());
+}
+
+// Only a parameter that the current store holds can be skipped; any other read goes on to the
+// direct read or to its failure report.
+bool CCommunicationService::WillReadParameter(LONG parameterId) {
+    if (!m_registry.Contains(parameterId))
+        return true;
+    auto* parameter = dynamic_cast<CPrimitiveParameter*>(m_registry.GetParameter(parameterId));
+    return !parameter || IsReadAllowed(*parameter);
+}
+
 void CCommunicationService::WriteParameter(LONG parameterId, BYTE reRead) {
     CBaseException failure;
     try {
@@ -96,7 +104,7 @@ void CCommunicationService::WriteParameter(LONG parameterId, BYTE reRead) {
             ExecuteWriteCommand(GetCommandIdentifierForParameterWrite(parameterId));
         } else {
             CPrimitiveParameter* parameter = m_registry.GetPrimitiveParameter(parameterId);
-            if (parameter->IsVisible() && CanWrite(parameter->GetHandling())) {
+            if (parameter->IsVisible() && HandlingAllowsWrite(parameter->GetHandling())) {
                 ExecuteWriteCommand(GetCommandIdentifierForParameterWrite(parameterId));
                 if (reRead == 1)
                     ReReadDependentParameters(parameterId);
@@ -147,7 +155,7 @@ void CCommunicationService::ReReadDependentParameters(LONG parameterId) {
     std::set<LONG> collected;
     for (CPrimitiveParameter* dependent : dependents) {
         const LONG id = dependent->GetId();
-        if (!m_optimizer->IsReadNeeded(id))
+        if (!WillReadParameter(id) || !m_optimizer->IsReadNeeded(id))
             continue;
         m_optimizer->Insert(id);
         collected.insert(id);
@@ -204,7 +212,7 @@ void CCommunicationService::ExecutePossiblePreReadActions(CCommand* command, LON
 }
 
 void CCommunicationService::RunRequestOrResponseActions(CCommand* command, LONG transactionNumber,
-                                                        Action action) {
+                                                        Action action, const wchar_t* location) {
     CTransaction* transaction = command ? command->GetTransaction(transactionNumber) : nullptr;
     if (!transaction)
         return;
@@ -229,21 +237,25 @@ void CCommunicationService::RunRequestOrResponseActions(CCommand* command, LONG 
             done = ExecutePreReadAction(item->m_parameterId);
             break;
         }
+        // Set, so that the read or write that ran the action reports it instead of passing it as done.
         if (!done)
-            throw CBaseException();
+            throw CBaseException(DTM_LOCATION(location), L"Error executing action", std::wstring());
     }
 }
 
 void CCommunicationService::ExecutePostReadActions(CCommand* command, LONG transaction) {
-    RunRequestOrResponseActions(command, transaction, Action::PostRead);
+    RunRequestOrResponseActions(command, transaction, Action::PostRead,
+                                L"CCommunicationService::ExecutePostReadActions");
 }
 
 void CCommunicationService::ExecutePreWriteActions(CCommand* command, LONG transaction) {
-    RunRequestOrResponseActions(command, transaction, Action::PreWrite);
+    RunRequestOrResponseActions(command, transaction, Action::PreWrite,
+                                L"CCommunicationService::ExecutePreWriteActions");
 }
 
 void CCommunicationService::ExecutePostWriteActions(CCommand* command, LONG transaction) {
-    RunRequestOrResponseActions(command, transaction, Action::PostWrite);
+    RunRequestOrResponseActions(command, transaction, Action::PostWrite,
+                                L"CCommunicationService::ExecutePostWriteActions");
 }
 
 bool CCommunicationService::ExecutePreReadAction(LONG parameterId) {
