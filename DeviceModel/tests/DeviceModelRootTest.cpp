@@ -51,12 +51,43 @@ private:
 class CFakeUIService : public IUIService, public CTrackedObject {
 public:
     using CTrackedObject::CTrackedObject;
+    std::wstring GetViewData(LONG, const std::wstring&) override { return {}; }
+    std::wstring GetViewData(IUserInfo*, const std::wstring&, LONG, LONG) override { return {}; }
+    std::wstring GetLayoutDescription(IUserInfo*, const std::wstring&, LONG) override { return {}; }
+    std::wstring GetMenuLayoutDescription(IUserInfo*, const std::wstring&, LONG, LONG) override { return {}; }
+    std::wstring GetParameterDescription(LONG, LONG, LONG*) override { return {}; }
+    std::wstring GetParameterDescription(LONG, LONG) override { return {}; }
+    std::wstring SetEngineeringValue(LONG, LONG, const std::wstring&) override { return {}; }
+    void SetParameterDescriptionBuilder(IParameterDescriptionBuilder*) override {}
+    void ExecutePreEditActions(LONG, const std::wstring&, LONG) override {}
+    void ExecutePreEditActions(LONG, const std::wstring&) override {}
+    void ExecutePostEditAction(LONG, LONG) override {}
+    void SetBrandingManager(CBrandingManager*) override {}
+    void SetValidityPeriod(ULONG) override {}
 };
 
 class CFakeMenuBuilder : public CFakeUIService, public IMenuBuilder {
 public:
     using CFakeUIService::CFakeUIService;
+    void AddMenuTree(const std::wstring&, bool) override {}
+    void AddParameter(LONG, bool, bool, bool, LONG) override {}
+    void AddCustomDialog(LONG) override {}
+    void AddFloatBar(LONG, bool, bool) override {}
+    void AddMethod(const std::wstring&, bool) override {}
+    void AddCaption(const std::wstring&, bool) override {}
+    void AddStaticText(const std::wstring&, bool) override {}
+    void AddParameterReference(LONG, const std::vector<IndexStep>&, bool, bool) override {}
+    void AddRoles(ULONG) override {}
+    void BeginMenu(LONG, const std::wstring&, const std::wstring&, bool, LONG) override {}
+    void BeginAutoMenu(const std::wstring&, const std::wstring&, bool) override {}
+    IMenuItem* EndMenu() override { return nullptr; }
     IMenuItem* FindMenu(LONG) override { return nullptr; }
+    IMenuItem* FindMenuByName(ULONG, const std::wstring&, const std::wstring&) override { return nullptr; }
+    CPrimitiveParameter* GetPrimitiveParameter(LONG, LONG) override { return nullptr; }
+    void AddImage(const std::wstring&) override {}
+    void NewColumn() override {}
+    void NewRow() override {}
+    void SetVerticalDivider(bool) override {}
 };
 
 class CFakeDocumentation : public IDocumentationService, public CTrackedObject {
