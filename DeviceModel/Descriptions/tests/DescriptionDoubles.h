@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CFakeMethod : public IMethod {
 public:
@@ -61,7 +62,10 @@ public:
         slot = std::make_unique<CFakeMethod>(id, name);
         return slot.get();
     }
-    bool ExecuteMethod(LONG, const std::wstring&) override { return true; }
+    bool ExecuteMethod(LONG id, const std::wstring&) override {
+        executed.push_back(id);
+        return true;
+    }
     bool ExecuteMethodByName(const std::wstring&, const std::wstring&) override { return true; }
     bool CancelMethod() override { return false; }
     bool CanCancelMethod() override { return true; }
@@ -79,6 +83,8 @@ public:
         return it->second.get();
     }
     bool IsMethodRunning() override { return false; }
+
+    std::vector<LONG> executed;
 
 private:
     std::map<std::wstring, std::unique_ptr<CFakeMethod>> m_methods;
