@@ -106,10 +106,30 @@ public:
     virtual void SetVerticalDivider(bool verticalDivider) = 0;
 };
 
-// The FDT documentation and printing data of the DTM.
+// The FDT documentation and printing data of the DTM. Called on the command worker thread once
+// the model has started.
 class IDocumentationService {
 public:
     virtual ~IDocumentationService() = default;
+    // Signals the frame to print the function when it may be printed; failures are only logged.
+    virtual void RequestPrint(LONG functionId) = 0;
+    // False, keeping the first text, when the function already has one.
+    virtual bool RegisterFunctionDocumentation(LONG functionId, const std::wstring& documentation) = 0;
+    // The declarations: documentations (by function id) with sections of parameters.
+    virtual bool AddDocumentation(LONG documentationId, const std::wstring& name,
+                                  const std::wstring& defaultSectionName) = 0;
+    virtual bool AddSection(LONG sectionId, const std::wstring& name, LONG documentationId) = 0;
+    virtual bool RemoveSection(LONG sectionId, LONG documentationId) = 0;
+    virtual bool AddParameter(LONG parameterId, LONG documentationId, LONG sectionId) = 0;
+    virtual bool RemoveParameter(LONG parameterId, LONG documentationId, LONG sectionId) = 0;
+    // The documentation text of the function, "" when it has none. Never throws.
+    virtual std::wstring GetDocumentation(LONG functionId, bool online) = 0;
+    virtual std::wstring GetDocumentationForFunctionCall(const std::wstring& functionCall, bool online) = 0;
+    virtual void SetDefaultSectionName(const std::wstring& name, LONG documentationId) = 0;
+    virtual bool UnregisterFunctionDocumentation(LONG functionId) = 0;
+    // A documentation written by walking the layout of the function's user interface over a data set.
+    virtual bool AddDocumentationForDataSet(LONG documentationId, LONG dataSetId, const std::wstring& name,
+                                            const std::wstring& defaultSectionName) = 0;
     // The UI service used to describe views, or null; set once right after it was created.
     virtual void SetUIService(IUIService* uiService) = 0;
 };
@@ -118,4 +138,9 @@ public:
 class IObserveService {
 public:
     virtual ~IObserveService() = default;
+    // Both tell the open user controls (notification 1700) only when the list changes.
+    virtual void AddParameter(LONG parameterId) = 0;
+    virtual void RemoveParameter(LONG parameterId) = 0;
+    // The "WendrakeParams" document of the listed parameters of the online data set; "" on failure.
+    virtual std::wstring GetParameterDocument() = 0;
 };

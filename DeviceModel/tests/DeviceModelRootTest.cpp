@@ -93,6 +93,20 @@ public:
 class CFakeDocumentation : public IDocumentationService, public CTrackedObject {
 public:
     using CTrackedObject::CTrackedObject;
+    void RequestPrint(LONG) override {}
+    bool RegisterFunctionDocumentation(LONG, const std::wstring&) override { return false; }
+    bool AddDocumentation(LONG, const std::wstring&, const std::wstring&) override { return false; }
+    bool AddSection(LONG, const std::wstring&, LONG) override { return false; }
+    bool RemoveSection(LONG, LONG) override { return false; }
+    bool AddParameter(LONG, LONG, LONG) override { return false; }
+    bool RemoveParameter(LONG, LONG, LONG) override { return false; }
+    std::wstring GetDocumentation(LONG, bool) override { return {}; }
+    std::wstring GetDocumentationForFunctionCall(const std::wstring&, bool) override { return {}; }
+    void SetDefaultSectionName(const std::wstring&, LONG) override {}
+    bool UnregisterFunctionDocumentation(LONG) override { return false; }
+    bool AddDocumentationForDataSet(LONG, LONG, const std::wstring&, const std::wstring&) override {
+        return false;
+    }
     void SetUIService(IUIService* service) override {
         uiService = service;
         ++uiServiceCalls;
@@ -104,6 +118,9 @@ public:
 class CFakeObserve : public IObserveService, public CTrackedObject {
 public:
     using CTrackedObject::CTrackedObject;
+    void AddParameter(LONG) override {}
+    void RemoveParameter(LONG) override {}
+    std::wstring GetParameterDocument() override { return {}; }
 };
 
 class CFakeDescriptionServices : public IDescriptionServicesFactory {
@@ -162,6 +179,7 @@ public:
     IAuditFunctionEventBuilder* GetAuditFunctionEventBuilder() override { return &frame; }
     IAuditTrailEventBuilder* GetAuditTrailEventBuilder() override { return nullptr; }
     IChannelAdministration* GetChannelAdministration() override { return nullptr; }
+    IDTMSession* GetSession() override { return nullptr; }
 
     CRecordingUIManager ui;
     CRecordingTransferFrame frame;

@@ -56,6 +56,7 @@ public:
     IAuditFunctionEventBuilder* GetAuditFunctionEventBuilder() override { return nullptr; }
     IAuditTrailEventBuilder* GetAuditTrailEventBuilder() override { return this; }
     IChannelAdministration* GetChannelAdministration() override { return nullptr; }
+    IDTMSession* GetSession() override { return nullptr; }
 
     void SignalError(const std::wstring& text) override { errors.push_back(text); }
     std::wstring BuildVariableEvent(const std::wstring& name, const std::wstring& from,
