@@ -1,8 +1,10 @@
 #include "DeviceModel/Descriptions/DescriptionServices.h"
 
 #include "DeviceModel/Descriptions/MenuBuilder.h"
+#include "DeviceModel/Descriptions/ObserveService.h"
 #include "DeviceModel/Descriptions/UIService.h"
 #include "DeviceModel/OperationsEntry.h"
+#include "DeviceModel/ServiceEnvironments.h"
 
 std::unique_ptr<IUIService> CDescriptionServices::CreateLayoutUIService(const CUIServiceContext& context,
                                                                         const std::wstring& layoutFilePath) {
@@ -23,6 +25,7 @@ CDescriptionServices::CreateDocumentationService(ICommonServices*, CParameters*,
     return nullptr;
 }
 
-std::unique_ptr<IObserveService> CDescriptionServices::CreateObserveService(const CObserveEnvironment&) {
-    return nullptr;
+std::unique_ptr<IObserveService>
+CDescriptionServices::CreateObserveService(const CObserveEnvironment& environment) {
+    return std::make_unique<CObserveService>(environment.m_pParameters, environment.m_pUIManager);
 }
