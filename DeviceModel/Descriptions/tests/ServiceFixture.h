@@ -56,15 +56,20 @@ public:
     IAuditFunctionEventBuilder* GetAuditFunctionEventBuilder() override { return nullptr; }
     IAuditTrailEventBuilder* GetAuditTrailEventBuilder() override { return this; }
     IChannelAdministration* GetChannelAdministration() override { return nullptr; }
-    IDTMSession* GetSession() override { return nullptr; }
+    IDTMSession* GetSession() override { return session; }
 
     void SignalError(const std::wstring& text) override { errors.push_back(text); }
+    void SignalPrint(LONG functionId, bool checkPrintable) override {
+        prints.push_back(checkPrintable ? functionId : -functionId);
+    }
     std::wstring BuildVariableEvent(const std::wstring& name, const std::wstring& from,
                                     const std::wstring& to) override {
         return name + L":" + from + L"->" + to;
     }
 
     std::vector<std::wstring> errors;
+    std::vector<LONG> prints;
+    IDTMSession* session = nullptr;
 };
 
 class CLockCheckingAudit : public IAuditService {
