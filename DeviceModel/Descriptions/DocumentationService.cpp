@@ -1,5 +1,6 @@
 #include "DeviceModel/Descriptions/DocumentationService.h"
 
+#include "DeviceModel/Descriptions/DescriptionXml.h"
 #include "DeviceModel/BitEnumParameter.h"
 #include "DeviceModel/CommonServices.h"
 #include "DeviceModel/CommunicationInterfaces.h"
@@ -27,6 +28,8 @@
 #include <cfloat>
 #include <stdexcept>
 
+using descxml::ForEachSelected;
+
 namespace {
 
 constexpr LONGLONG kOnlineValueAge = 10;
@@ -35,20 +38,6 @@ constexpr LONGLONG kOnlineValueAge = 10;
 std::wstring CaughtText(const wchar_t* function) {
     const CBaseException e = ConvertCaughtException(function, DTM_SOURCE_FILE, __LINE__);
     return e.GetDescription() + (e.GetMessage().empty() ? L"" : L" " + e.GetMessage());
-}
-
-template <class Visit> void ForEachSelected(IXMLDOMNode* context, const std::wstring& query, Visit visit) {
-    CComPtr<IXMLDOMNodeList> list;
-    xmlcom::Check(context->selectNodes(CComBSTR(query), &list), context);
-    long count = 0;
-    if (list)
-        xmlcom::Check(list->get_length(&count), list.p);
-    for (long i = 0; i < count; ++i) {
-        CComPtr<IXMLDOMNode> node;
-        xmlcom::Check(list->get_item(i, &node), list.p);
-        if (node)
-            visit(node.p);
-    }
 }
 
 CComPtr<IXMLDOMDocument2> Load(const std::wstring& text) {
