@@ -48,6 +48,12 @@ public:
     bool communication = true;
 };
 
+class CUnreadableParameter : public CUInt8Parameter {
+public:
+    using CUInt8Parameter::CUInt8Parameter;
+    std::wstring GetEngineeringValue() const override { throw std::runtime_error("unreadable"); }
+};
+
 class CRecordingReads : public ICommunication {
 public:
     void ReadParameter(LONG parameterId) override {
@@ -252,8 +258,9 @@ TEST_F(DocumentationServiceTest, VariablesShowTextsHexadecimalBitsUnitsAndRanges
     auto* full = Declare<CUInt8Parameter>(offline, 24);
     full->AddRangeValues(0.0, 255.0);
     Declare<CInt16Parameter>(offline, 25); // no ranges at all
+    Declare<CUnreadableParameter>(offline, 26);
     service.AddDocumentation(9, L"", L"");
-    for (LONG id : {20, 21, 22, 23, 24, 25})
+    for (LONG id : {20, 26, 21, 22, 23, 24, 25})
         service.AddParameter(id, 9, 0);
     const std::wstring xml = service.GetDocumentation(9, false);
     CComPtr<IXMLDOMDocument2> d = xmltest::Parse(xml);
@@ -277,6 +284,9 @@ TEST_F(DocumentationServiceTest, VariablesShowTextsHexadecimalBitsUnitsAndRanges
               Attribute(xml, variable + L"/fdt:Ranges[1]/fdt:Range/fdt:LowerRange/fdt:NumberData/@number"));
     EXPECT_EQ(L"<none>", Attribute(xml, L"/FDT/DocumentVariables/DocumentVariable[4]/fdt:Ranges"));
     EXPECT_EQ(L"<none>", Attribute(xml, L"/FDT/DocumentVariables/DocumentVariable[5]/fdt:Ranges"));
+    EXPECT_EQ(L"<none>", Attribute(xml, L"/FDT/DocumentVariables/DocumentVariable[6]"));
+    EXPECT_EQ(1u, Logged(L"failed to create <DocumentVariable> for Parameter"));
+    EXPECT_TRUE(dtm.errors.empty());
 }
 
 class DocumentationWalkTest : public DocumentationServiceTest {
