@@ -471,6 +471,10 @@ bool CheckStructure(const pugi::xml_document& doc, const std::string& text, Pars
         bool element = n.type() == pugi::node_element;
         if (element) {
             marks.push_back(scope.size());
+            if (marks.size() > static_cast<size_t>(limits::kElementDepth))
+                return failAt(n, errors::kTooDeep,
+                              L"Elements are nested deeper than " + std::to_wstring(limits::kElementDepth) +
+                                  L" levels.");
             size_t count = 0;
             bool anyPrefix = false;
             for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {

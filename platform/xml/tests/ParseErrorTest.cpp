@@ -86,6 +86,25 @@ TEST(ParseError, EachKindHasItsOwnCode) {
     }
 }
 
+TEST(ParseError, DocumentsNestedBeyondTheLimitAreRefused) {
+    for (int depth : {xml::limits::kElementDepth + 1, 20 * xml::limits::kElementDepth}) {
+        std::wstring text = L"<r>\n";
+        for (int i = 1; i < depth; ++i)
+            text += L"<e>";
+        for (int i = 1; i < depth; ++i)
+            text += L"</e>";
+        text += L"</r>";
+        auto doc = NewDocument();
+        Failure f = LoadFailure(doc, text);
+        EXPECT_EQ(f.ok, VARIANT_FALSE) << depth;
+        EXPECT_EQ(f.code, xml::errors::kTooDeep) << depth;
+        EXPECT_NE(f.reason.find(std::to_wstring(xml::limits::kElementDepth)), std::wstring::npos);
+        EXPECT_EQ(f.line, 2);
+        EXPECT_EQ(f.linepos, 3 * xml::limits::kElementDepth - 1); // the name of the element too deep
+        EXPECT_FALSE(f.hasRoot);
+    }
+}
+
 TEST(ParseError, SuccessClearsTheError) {
     auto doc = NewDocument();
     LoadFailure(doc, L"<a>");

@@ -147,6 +147,46 @@ TEST(Query, MalformedQueriesFailWithAnErrorObject) {
     EXPECT_EQ(doc->selectSingleNode(CComBSTR(L"//item[@id="), &n), E_FAIL);
 }
 
+TEST(Query, QueriesNestedBeyondTheLimitFailWithAnErrorObject) {
+    auto doc = Load(kList);
+    auto repeat = [](const std::wstring& s, int n) {
+        std::wstring r;
+        for (int i = 0; i < n; ++i)
+            r += s;
+        return r;
+    };
+    const int deep = 5000, fits = xml::limits::kQueryDepth / 4;
+    struct Case {
+        std::wstring query;
+        bool fails;
+    } cases[] = {
+        {repeat(L"(", deep) + L"//item" + repeat(L")", deep), true},
+        {repeat(L"item[", deep) + L"@id" + repeat(L"]", deep), true},
+        {L"//item[" + repeat(L"(", deep) + L"1" + repeat(L")", deep) + L"]", true},
+        {L"//item[" + repeat(L"$not$ ", deep) + L"@id]", true},
+        {L"//item[@id" + repeat(L" or @id", deep) + L"]", true},
+        {L"//item[@id" + repeat(L" = @id", deep) + L"]", true},
+        {repeat(L"(", fits) + L"//item" + repeat(L")", fits), false},
+        {L"//item[" + repeat(L"$not$ ", fits * 2) + L"@id]", false},
+        {L"//item[@id" + repeat(L" or @id", fits) + L"]", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.query.substr(0, 40)));
+        CComPtr<IXMLDOMNodeList> list;
+        HRESULT hr = doc->selectNodes(CComBSTR(c.query), &list);
+        if (!c.fails) {
+            EXPECT_EQ(hr, S_OK);
+            continue;
+        }
+        EXPECT_EQ(hr, E_FAIL);
+        CComPtr<IErrorInfo> info;
+        ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+        CComBSTR description;
+        info->GetDescription(&description);
+        EXPECT_NE(description.str().find(L"deeper"), std::wstring::npos);
+    }
+}
+
 TEST(Query, InvalidSelectionNamespacesAreRefused) {
     auto doc = Load(kList);
     EXPECT_EQ(doc->setProperty(CComBSTR(L"SelectionNamespaces"), CComVariant(L"xmlns:p=uri")), E_FAIL);

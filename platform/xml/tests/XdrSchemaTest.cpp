@@ -1,6 +1,7 @@
 #include "platform/xml/XdrSchema.h"
 
 #include "platform/base/Text.h"
+#include "platform/xml/XmlDom.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,27 @@ INSTANTIATE_TEST_SUITE_P(
         BadSchemaCase{"<ElementType name='A'><element type='q:B'/></ElementType>", "prefix of 'q:B'"},
         BadSchemaCase{"<ElementType/>", "has no name"},
         BadSchemaCase{"<element type='A'/>", "not allowed in Schema"}));
+
+TEST(XdrSchema, GroupsNestedBeyondTheLimitAreRefused) {
+    auto nested = [](int depth) {
+        std::string model;
+        for (int i = 0; i < depth; ++i)
+            model += "<group order='seq'>";
+        model += "<element type='B'/>";
+        for (int i = 0; i < depth; ++i)
+            model += "</group>";
+        return Wrap("<ElementType name='B'/><ElementType name='A' content='eltOnly'>" + model +
+                    "</ElementType>");
+    };
+    std::wstring error;
+    auto fits = LoadSchemaFromText(nested(xml::limits::kSchemaGroupDepth), &error);
+    ASSERT_TRUE(fits) << text::ToUtf8(error);
+    EXPECT_NE(fits->FindElementType("A"), nullptr);
+    for (int depth : {xml::limits::kSchemaGroupDepth + 1, 5000}) {
+        EXPECT_FALSE(LoadSchemaFromText(nested(depth), &error, "Deep.xml")) << depth;
+        EXPECT_NE(text::ToUtf8(error).find("nested deeper than"), std::string::npos) << text::ToUtf8(error);
+    }
+}
 
 TEST(XdrSchema, ReportsFilesThatCannotBeUsed) {
     std::wstring error;
