@@ -15,9 +15,12 @@ namespace xml::detail {
 
 namespace {
 
-// Entity expansion stops beyond this many nested references or this much output.
+// Entity expansion stops beyond this many nested references, or when the text it adds to the
+// whole document passes the budget: a multiple of the input, at least a floor, at most a cap.
 constexpr int kMaxEntityDepth = 8;
 constexpr size_t kMinExpansionBudget = 1 << 20;
+constexpr size_t kExpansionPerInputByte = 10;
+constexpr size_t kMaxExpansionBudget = 64 << 20;
 
 bool IsNameStart(unsigned char c) {
     return c >= 0x80 || std::isalpha(c) || c == '_' || c == ':';
@@ -31,6 +34,21 @@ bool IsSpace(char c) {
 
 bool IsPredefined(std::string_view name) {
     return name == "lt" || name == "gt" || name == "amp" || name == "quot" || name == "apos";
+}
+
+size_t ExpansionBudget(size_t inputSize) {
+    return std::min(kMaxExpansionBudget, std::max(kMinExpansionBudget, inputSize * kExpansionPerInputByte));
+}
+
+// The length of the reference that starts at t[i] == '&' up to and with its ';' (the name or
+// number read as far as it can go), or 0 when no ';' ends it there.
+size_t ReferenceLength(std::string_view t, size_t i) {
+    size_t p = i + 1;
+    if (p < t.size() && t[p] == '#')
+        ++p;
+    while (p < t.size() && IsNameChar(static_cast<unsigned char>(t[p])))
+        ++p;
+    return p < t.size() && t[p] == ';' ? p + 1 - i : 0;
 }
 
 void Fail(ParseErrorInfo& err, long code, std::wstring reason) {
@@ -236,22 +254,28 @@ void AppendCodePoint(std::string& out, unsigned long cp) {
     }
 }
 
-// Decodes references of raw text (parsed without escape processing) with the declared entities.
-bool Expand(std::string_view raw, const EntityTable& table, int depth, size_t& budget, std::string& out) {
+// Why an expansion stopped.
+enum class ExpandStop { None, Limit };
+
+// Decodes references of raw text (parsed without escape processing) with the declared entities;
+// out may grow to budget bytes.
+ExpandStop Expand(std::string_view raw, const EntityTable& table, int depth, size_t budget,
+                  std::string& out) {
     if (depth > kMaxEntityDepth)
-        return false;
+        return ExpandStop::Limit;
     for (size_t i = 0; i < raw.size(); ++i) {
         char c = raw[i];
         if (c != '&') {
             out += c;
             continue;
         }
-        size_t e = raw.find(';', i);
-        if (e == std::string_view::npos) {
+        size_t len = ReferenceLength(raw, i);
+        if (!len) {
             out += c;
             continue;
         }
-        std::string_view name = raw.substr(i + 1, e - i - 1);
+        size_t e = i + len - 1;
+        std::string_view name = raw.substr(i + 1, len - 2);
         if (!name.empty() && name[0] == '#') {
             unsigned long cp = name.size() > 1 && (name[1] == 'x' || name[1] == 'X')
                                    ? std::strtoul(std::string(name.substr(2)).c_str(), nullptr, 16)
@@ -268,37 +292,47 @@ bool Expand(std::string_view raw, const EntityTable& table, int depth, size_t& b
         } else if (name == "apos") {
             out += '\'';
         } else if (auto it = table.find(name); it != table.end()) {
-            if (!it->second.external && !Expand(it->second.value, table, depth + 1, budget, out))
-                return false;
+            if (!it->second.external)
+                if (ExpandStop stop = Expand(it->second.value, table, depth + 1, budget, out);
+                    stop != ExpandStop::None)
+                    return stop;
         } else {
             out.append(raw.substr(i, e - i + 1));
         }
         i = e;
         if (out.size() > budget)
-            return false;
+            return ExpandStop::Limit;
     }
-    return true;
+    return ExpandStop::None;
 }
 
-bool ExpandTree(pugi::xml_node root, const EntityTable& table, size_t budget) {
+// Expands the references of every text and attribute value; the budget is for the whole tree.
+// On failure *where is the node whose value could not be expanded.
+ExpandStop ExpandTree(pugi::xml_node root, const EntityTable& table, size_t budget, pugi::xml_node* where) {
     std::string buf;
-    bool ok = true;
-    auto fix = [&](const char* raw, auto&& set) {
-        if (!ok || !std::strchr(raw, '&'))
+    ExpandStop stop = ExpandStop::None;
+    size_t used = 0;
+    auto fix = [&](pugi::xml_node at, const char* raw, auto&& set) {
+        if (stop != ExpandStop::None || !std::strchr(raw, '&'))
             return;
         buf.clear();
-        size_t local = budget;
-        if (!Expand(raw, table, 0, local, buf)) {
-            ok = false;
+        size_t rawSize = std::strlen(raw);
+        stop = Expand(raw, table, 0, budget - used + rawSize, buf);
+        if (stop == ExpandStop::None && buf.size() > rawSize)
+            used += buf.size() - rawSize;
+        if (stop == ExpandStop::None && used > budget)
+            stop = ExpandStop::Limit;
+        if (stop != ExpandStop::None) {
+            *where = at;
             return;
         }
         set(buf.c_str());
     };
-    for (pugi::xml_node n = root.first_child(); n && ok;) {
+    for (pugi::xml_node n = root.first_child(); n && stop == ExpandStop::None;) {
         if (n.type() == pugi::node_pcdata)
-            fix(n.value(), [&](const char* v) { n.set_value(v); });
+            fix(n, n.value(), [&](const char* v) { n.set_value(v); });
         for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
-            fix(a.value(), [&](const char* v) { a.set_value(v); });
+            fix(n, a.value(), [&](const char* v) { a.set_value(v); });
         if (n.first_child()) {
             n = n.first_child();
             continue;
@@ -308,7 +342,7 @@ bool ExpandTree(pugi::xml_node root, const EntityTable& table, size_t budget) {
         if (n)
             n = n.next_sibling();
     }
-    return ok;
+    return stop;
 }
 
 // ---- structure ---------------------------------------------------------------------------
@@ -753,12 +787,16 @@ bool ParseUtf8(pugi::xml_document& doc, const std::string& text, const ParseOpti
         doc.reset();
         return false;
     }
-    if (scan.needsExpansion &&
-        !ExpandTree(doc, scan.entities, std::max(kMinExpansionBudget, text.size() * 10))) {
-        doc.reset();
-        Fail(err, errors::kEntityLimit, L"Entity expansion exceeds the allowed depth or size.");
-        SetPosition(text, 0, err);
-        return false;
+    if (scan.needsExpansion) {
+        pugi::xml_node where;
+        ExpandStop stop = ExpandTree(doc, scan.entities, ExpansionBudget(text.size()), &where);
+        if (stop != ExpandStop::None) {
+            ptrdiff_t off = where ? where.offset_debug() : -1;
+            doc.reset();
+            Fail(err, errors::kEntityLimit, L"Entity expansion exceeds the allowed depth or size.");
+            SetPosition(text, off < 0 ? 0 : static_cast<size_t>(off), err);
+            return false;
+        }
     }
     return true;
 }

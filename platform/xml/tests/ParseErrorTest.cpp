@@ -105,6 +105,33 @@ TEST(ParseError, DocumentsNestedBeyondTheLimitAreRefused) {
     }
 }
 
+TEST(ParseError, EntityExpansionIsBoundedForTheWholeDocument) {
+    // Each reference stays under the old per-reference bound; together they are far beyond it.
+    std::wstring entities = L"<!ENTITY e0 '" + std::wstring(100, L'x') + L"'>";
+    for (int i = 1; i <= 4; ++i) {
+        std::wstring body;
+        for (int k = 0; k < 10; ++k)
+            body += L"&e" + std::to_wstring(i - 1) + L";";
+        entities += L"<!ENTITY e" + std::to_wstring(i) + L" '" + body + L"'>";
+    }
+    std::wstring bomb = L"<!DOCTYPE a [" + entities + L"]><a>";
+    for (int i = 0; i < 2000; ++i)
+        bomb += L"<b v='&e4;'/>";
+    bomb += L"</a>";
+    Failure f = LoadFailure(NewDocument(), bomb);
+    EXPECT_EQ(f.ok, VARIANT_FALSE);
+    EXPECT_EQ(f.code, xml::errors::kEntityLimit);
+    EXPECT_FALSE(f.hasRoot);
+
+    // What fits in the budget loads.
+    std::wstring fits = L"<!DOCTYPE a [" + entities + L"]><a>";
+    for (int i = 0; i < 50; ++i)
+        fits += L"<b v='&e2;'>&e1;</b>";
+    fits += L"</a>";
+    auto doc = Load(fits);
+    EXPECT_EQ(Text(Root(doc)).size(), 50u * 1000u);
+}
+
 TEST(ParseError, SuccessClearsTheError) {
     auto doc = NewDocument();
     LoadFailure(doc, L"<a>");
