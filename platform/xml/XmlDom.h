@@ -268,6 +268,7 @@ inline constexpr long kUndeclaredPrefix = static_cast<long>(0xC00CE01D);
 inline constexpr long kMissingSchema = static_cast<long>(0xC00CE01E);
 inline constexpr long kBadNameChar = static_cast<long>(0xC00CE501);
 inline constexpr long kBadAttribute = static_cast<long>(0xC00CE502);
+inline constexpr long kBadChar = static_cast<long>(0xC00CE508);
 inline constexpr long kBadReference = static_cast<long>(0xC00CE50D);
 inline constexpr long kEntityLimit = static_cast<long>(0xC00CE510);
 inline constexpr long kBadComment = static_cast<long>(0xC00CE552);

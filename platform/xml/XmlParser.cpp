@@ -40,6 +40,85 @@ size_t ExpansionBudget(size_t inputSize) {
     return std::min(kMaxExpansionBudget, std::max(kMinExpansionBudget, inputSize * kExpansionPerInputByte));
 }
 
+// Whether cp is a character XML 1.0 allows.
+bool IsXmlChar(unsigned long cp) {
+    if (cp < 0x20)
+        return cp == 0x9 || cp == 0xA || cp == 0xD;
+    return cp < 0xD800 || (cp >= 0xE000 && cp < 0xFFFE) || (cp >= 0x10000 && cp <= 0x10FFFF);
+}
+
+// The offset of the first byte that does not start a well-formed UTF-8 sequence of an XML
+// character (overlong forms, surrogates, values above U+10FFFF, cut-off sequences, control
+// characters), or npos.
+size_t FindBadCharacter(std::string_view t) {
+    const auto* p = reinterpret_cast<const unsigned char*>(t.data());
+    const size_t n = t.size();
+    size_t i = 0;
+    while (i < n) {
+        unsigned char c = p[i];
+        if (c >= 0x20 && c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (c < 0x80) {
+            if (!IsXmlChar(c))
+                return i;
+            ++i;
+            continue;
+        }
+        size_t len;
+        unsigned long cp;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            cp = c & 0x07;
+        } else {
+            return i;
+        }
+        if (n - i < len)
+            return i;
+        for (size_t k = 1; k < len; ++k) {
+            unsigned char d = p[i + k];
+            if ((d & 0xC0) != 0x80)
+                return i;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || !IsXmlChar(cp))
+            return i;
+        i += len;
+    }
+    return std::string_view::npos;
+}
+
+// The code point of a character reference's body ("#65", "#x41"); false when it has no digits,
+// a digit of the wrong base, or names no character XML allows.
+bool CharacterReference(std::string_view body, unsigned long& cp) {
+    if (body.size() < 2 || body[0] != '#')
+        return false;
+    bool hex = body[1] == 'x';
+    std::string_view digits = body.substr(hex ? 2 : 1);
+    if (digits.empty())
+        return false;
+    cp = 0;
+    for (char d : digits) {
+        int v = d >= '0' && d <= '9'          ? d - '0'
+                : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
+                : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10
+                                              : -1;
+        if (v < 0)
+            return false;
+        cp = cp * (hex ? 16 : 10) + static_cast<unsigned long>(v);
+        if (cp > 0x10FFFF)
+            return false;
+    }
+    return IsXmlChar(cp);
+}
+
 // The length of the reference that starts at t[i] == '&' up to and with its ';' (the name or
 // number read as far as it can go), or 0 when no ';' ends it there.
 size_t ReferenceLength(std::string_view t, size_t i) {
@@ -58,17 +137,15 @@ void Fail(ParseErrorInfo& err, long code, std::wstring reason) {
 
 // ---- references ------------------------------------------------------------------------------
 
-// True when some '&' does not start a predefined entity or character reference: only then is the
-// full entity scan needed.
+// True when some '&' does not start a predefined entity reference: only then is the full scan of
+// references needed.
 bool HasOtherReferences(std::string_view t) {
     const char* p = t.data();
     const char* end = p + t.size();
     while ((p = static_cast<const char*>(std::memchr(p, '&', end - p))) != nullptr) {
         ++p;
-        if (p < end && *p == '#') {
-            ++p;
-            continue;
-        }
+        if (p < end && *p == '#')
+            return true; // checked by the full scan
         const char* s = p;
         while (p < end && p - s < 40 && IsNameChar(static_cast<unsigned char>(*p)))
             ++p;
@@ -139,8 +216,15 @@ void ReadEntityDeclarations(std::string_view subset, EntityTable& table) {
 size_t CheckReference(std::string_view t, size_t i, EntityScan& scan) {
     size_t s = i + 1;
     if (s < t.size() && t[s] == '#') {
-        size_t e = t.find(';', s);
-        return e == std::string_view::npos ? t.size() : e + 1;
+        size_t len = ReferenceLength(t, i);
+        unsigned long cp = 0;
+        if (!len || !CharacterReference(t.substr(s, len - 2), cp)) {
+            scan.errorCode = errors::kBadChar;
+            scan.reason = L"A character reference names no character XML allows.";
+            scan.errorOffset = i;
+            return t.size();
+        }
+        return i + len;
     }
     size_t p = s;
     while (p < t.size() && IsNameChar(static_cast<unsigned char>(t[p])))
@@ -255,7 +339,7 @@ void AppendCodePoint(std::string& out, unsigned long cp) {
 }
 
 // Why an expansion stopped.
-enum class ExpandStop { None, Limit };
+enum class ExpandStop { None, Limit, BadChar };
 
 // Decodes references of raw text (parsed without escape processing) with the declared entities;
 // out may grow to budget bytes.
@@ -277,10 +361,10 @@ ExpandStop Expand(std::string_view raw, const EntityTable& table, int depth, siz
         size_t e = i + len - 1;
         std::string_view name = raw.substr(i + 1, len - 2);
         if (!name.empty() && name[0] == '#') {
-            unsigned long cp = name.size() > 1 && (name[1] == 'x' || name[1] == 'X')
-                                   ? std::strtoul(std::string(name.substr(2)).c_str(), nullptr, 16)
-                                   : std::strtoul(std::string(name.substr(1)).c_str(), nullptr, 10);
-            AppendCodePoint(out, cp > 0x10FFFF ? 0xFFFD : cp);
+            unsigned long cp = 0;
+            if (!CharacterReference(name, cp))
+                return ExpandStop::BadChar;
+            AppendCodePoint(out, cp);
         } else if (name == "lt") {
             out += '<';
         } else if (name == "gt") {
@@ -660,6 +744,10 @@ std::wstring WideFromUtf8(std::string_view s) {
             }
             cp = (cp << 6) | (d & 0x3F);
         }
+        // Overlong forms and values that are no character would smuggle markup past the checks.
+        if (ok && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
+                   cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)))
+            ok = false;
         if (!ok) {
             out += L'\xFFFD';
             ++i;
@@ -761,6 +849,12 @@ bool DecodeToUtf8(std::string_view b, std::string& out, ParseErrorInfo& err) {
 bool ParseUtf8(pugi::xml_document& doc, const std::string& text, const ParseOptions& options,
                ParseErrorInfo& err) {
     err = ParseErrorInfo();
+    if (size_t bad = FindBadCharacter(text); bad != std::string_view::npos) {
+        doc.reset();
+        Fail(err, errors::kBadChar, L"An invalid character was found in text content.");
+        SetPosition(text, bad, err);
+        return false;
+    }
     EntityScan scan;
     if (HasOtherReferences(text)) {
         ScanEntities(text, scan);
@@ -793,7 +887,11 @@ bool ParseUtf8(pugi::xml_document& doc, const std::string& text, const ParseOpti
         if (stop != ExpandStop::None) {
             ptrdiff_t off = where ? where.offset_debug() : -1;
             doc.reset();
-            Fail(err, errors::kEntityLimit, L"Entity expansion exceeds the allowed depth or size.");
+            if (stop == ExpandStop::BadChar)
+                Fail(err, errors::kBadChar,
+                     L"An entity holds a character reference to no character XML allows.");
+            else
+                Fail(err, errors::kEntityLimit, L"Entity expansion exceeds the allowed depth or size.");
             SetPosition(text, off < 0 ? 0 : static_cast<size_t>(off), err);
             return false;
         }
