@@ -683,13 +683,15 @@ private:
                 }
                 break;
             case Axis::Parent:
+                // The parents of all descendants nest (the document holds the rest).
                 ordered = single;
-                antichain = single;
+                antichain = single && !s.descendant;
                 break;
             case Axis::Attribute:
             case Axis::Child:
                 if (s.descendant) {
-                    ordered = ordered && (antichain || single);
+                    // A positional step after "//" answers parent by parent, not in document order.
+                    ordered = ordered && (antichain || single) && !(s.positional && s.axis == Axis::Child);
                     antichain = false;
                 } else {
                     ordered = ordered && (antichain || single);

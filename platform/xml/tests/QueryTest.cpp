@@ -86,6 +86,31 @@ TEST(Query, PathsPredicatesIndexesAndUnions) {
         EXPECT_EQ(Select(doc, c.query), c.expected) << std::wstring(c.query).c_str();
 }
 
+TEST(Query, DescendantStepsAnswerInDocumentOrderEachNodeOnce) {
+    auto doc = Load(L"<r><a><b/><c><d/><e/></c></a><f><g/><h/></f></r>");
+    struct Case {
+        const wchar_t* query;
+        Names expected;
+        const wchar_t* first;
+    } cases[] = {
+        {L"//*[1]", {L"c", L"e", L"f", L"h"}, L"c"},
+        {L"//*[0]", {L"r", L"a", L"b", L"d", L"g"}, L"r"},
+        {L"//*[end()]", {L"r", L"c", L"e", L"f", L"h"}, L"r"},
+        {L"/r//*[0]/..", {L"r", L"a", L"c", L"f"}, L"r"},
+        {L"//..//.", {L"#document", L"r", L"a", L"b", L"c", L"d", L"e", L"f", L"g", L"h"}, L"#document"},
+        {L"//..", {L"#document", L"r", L"a", L"c", L"f"}, L"#document"},
+        {L"//*//*[1]", {L"c", L"e", L"f", L"h"}, L"c"},
+        {L"(//c | //a)//*", {L"b", L"c", L"d", L"e"}, L"b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.query)));
+        EXPECT_EQ(Select(doc, c.query), c.expected);
+        auto one = SelectOne(doc, c.query);
+        ASSERT_TRUE(one);
+        EXPECT_EQ(Name(one), c.first);
+    }
+}
+
 TEST(Query, RelativeQueriesStartAtTheContextNode) {
     auto doc = Load(kList);
     CComPtr<IXMLDOMNode> group = SelectOne(doc, L"//group");
