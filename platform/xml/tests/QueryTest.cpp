@@ -111,6 +111,35 @@ TEST(Query, DescendantStepsAnswerInDocumentOrderEachNodeOnce) {
     }
 }
 
+TEST(Query, TheXmlDeclarationShowsItsSettingsAsAttributes) {
+    auto doc = Load(L"<?xml version='1.0' encoding='UTF-8' standalone='yes'?><r a='1'/>");
+    CComPtr<IXMLDOMNode> decl;
+    ASSERT_EQ(doc->get_firstChild(&decl), S_OK);
+    EXPECT_EQ(Name(decl), L"xml");
+    CComPtr<IXMLDOMNamedNodeMap> attrs;
+    ASSERT_EQ(decl->get_attributes(&attrs), S_OK);
+    long n = 0;
+    attrs->get_length(&n);
+    EXPECT_EQ(n, 3);
+    CComPtr<IXMLDOMNode> encoding;
+    ASSERT_EQ(attrs->getNamedItem(CComBSTR(L"encoding"), &encoding), S_OK);
+    EXPECT_EQ(Text(encoding), L"UTF-8");
+    const Names all{L"@version=1.0", L"@encoding=UTF-8", L"@standalone=yes"};
+    EXPECT_EQ(Select(doc, L"/pi()/@*"), all);
+    EXPECT_EQ(Select(doc, L"//@*"),
+              (Names{L"@version=1.0", L"@encoding=UTF-8", L"@standalone=yes", L"@a=1"}));
+    EXPECT_EQ(Select(decl, L"@encoding"), Names{L"@encoding=UTF-8"});
+    ASSERT_EQ(doc->setProperty(CComBSTR(L"SelectionLanguage"), CComVariant(L"XPath")), S_OK);
+    EXPECT_EQ(Select(doc, L"/processing-instruction()/@*"), all);
+    // Other processing instructions have no attributes.
+    auto pi = Load(L"<?pi a='1'?><r/>");
+    CComPtr<IXMLDOMNode> first;
+    pi->get_firstChild(&first);
+    CComPtr<IXMLDOMNamedNodeMap> none;
+    EXPECT_EQ(first->get_attributes(&none), S_FALSE);
+    EXPECT_EQ(Select(pi, L"/pi()/@*"), Names{});
+}
+
 TEST(Query, RelativeQueriesStartAtTheContextNode) {
     auto doc = Load(kList);
     CComPtr<IXMLDOMNode> group = SelectOne(doc, L"//group");
