@@ -1244,16 +1244,31 @@ private:
         case Op::INe:
             return !EqualNoCase(ToString(a), ToString(b));
         case Op::Lt:
-            return ToNum(a) < ToNum(b);
         case Op::Le:
-            return ToNum(a) <= ToNum(b);
         case Op::Gt:
-            return ToNum(a) > ToNum(b);
-        case Op::Ge:
-            return ToNum(a) >= ToNum(b);
+        case Op::Ge: {
+            // XSL Patterns order text as text unless a number is involved; XPath always orders
+            // numbers.
+            int order;
+            if (!m_xpath && IsText(a) && IsText(b)) {
+                int c = ToString(a).compare(ToString(b));
+                order = c < 0 ? -1 : c > 0 ? 1 : 0;
+            } else {
+                double x = ToNum(a), y = ToNum(b);
+                if (std::isnan(x) || std::isnan(y))
+                    return false;
+                order = x < y ? -1 : x > y ? 1 : 0;
+            }
+            return op == Op::Lt   ? order < 0
+                   : op == Op::Le ? order <= 0
+                   : op == Op::Gt ? order > 0
+                                  : order >= 0;
+        }
         }
         return false;
     }
+
+    static bool IsText(const Value& v) { return v.kind == Value::String || v.kind == Value::Nodes; }
 
     bool Compare(Op op, const Value& a, const Value& b) const {
         // A node set compares through each of its nodes' string values.

@@ -140,6 +140,50 @@ TEST(Query, TheXmlDeclarationShowsItsSettingsAsAttributes) {
     EXPECT_EQ(Select(pi, L"/pi()/@*"), Names{});
 }
 
+TEST(Query, OrderingComparesTextAgainstTextAndNumbersAgainstNumbers) {
+    auto doc =
+        Load(L"<r><item a='b' b='a'>1</item><item a='a' b='b'>2</item><item a='c' b='c'>12</item></r>");
+    struct Case {
+        const wchar_t* query;
+        Names patterns; // the default language
+        Names xpath;
+    } cases[] = {
+        {L"//item[. > \"10\"]", {L"2", L"12"}, {L"12"}},
+        {L"//item[. $gt$ '10']", {L"2", L"12"}, {}},
+        {L"//item[. > 10]", {L"12"}, {L"12"}},
+        {L"//item[. < '2']", {L"1", L"12"}, {L"1"}},
+        {L"//item[. <= '12']", {L"1", L"12"}, {L"1", L"2", L"12"}},
+        {L"//item[. >= 2]", {L"2", L"12"}, {L"2", L"12"}},
+        {L"//item[@a >= 'b']", {L"1", L"12"}, {}},
+        {L"//item[@a > @b]", {L"1"}, {}},
+        {L"//item['10' < .]", {L"2", L"12"}, {L"12"}},
+        {L"//item[count(@*) > '1']", {L"1", L"2", L"12"}, {L"1", L"2", L"12"}},
+    };
+    auto texts = [&](const wchar_t* q) {
+        Names out;
+        CComPtr<IXMLDOMNodeList> list;
+        HRESULT hr = doc->selectNodes(CComBSTR(q), &list);
+        if (FAILED(hr))
+            return Names{L"failed"};
+        long n = 0;
+        list->get_length(&n);
+        for (long i = 0; i < n; ++i) {
+            CComPtr<IXMLDOMNode> item;
+            list->get_item(i, &item);
+            out.push_back(Text(item));
+        }
+        return out;
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(texts(c.query), c.patterns) << std::wstring(c.query).c_str();
+    ASSERT_EQ(doc->setProperty(CComBSTR(L"SelectionLanguage"), CComVariant(L"XPath")), S_OK);
+    for (const Case& c : cases) {
+        if (std::wstring(c.query).find(L'$') == std::wstring::npos) { // operators of the default language
+            EXPECT_EQ(texts(c.query), c.xpath) << "XPath " << std::wstring(c.query).c_str();
+        }
+    }
+}
+
 TEST(Query, RelativeQueriesStartAtTheContextNode) {
     auto doc = Load(kList);
     CComPtr<IXMLDOMNode> group = SelectOne(doc, L"//group");
