@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -54,7 +55,17 @@ size_t FindBadCharacter(std::string_view t) {
     const auto* p = reinterpret_cast<const unsigned char*>(t.data());
     const size_t n = t.size();
     size_t i = 0;
+    constexpr uint64_t kHigh = 0x8080808080808080ull, kSpaces = 0x2020202020202020ull;
     while (i < n) {
+        // Eight printable ASCII bytes at a time: no high bit, and no byte below 0x20.
+        if (n - i >= 8) {
+            uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            if ((w & kHigh) == 0 && ((w - kSpaces) & ~w & kHigh) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         unsigned char c = p[i];
         if (c >= 0x20 && c < 0x80) {
             ++i;
