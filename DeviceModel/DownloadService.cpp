@@ -9,16 +9,11 @@
 #include "common/ExceptionGuards.h"
 #include "common/LanguageSupport.h"
 #include "common/Services.h"
+#include "fdtenums/FdtEnumTables.h"
 #include "platform/win32/Thread.h"
 
 namespace {
 
-constexpr LONG DATA_SET_ALL_DATA_LOADED = 3;
-constexpr LONG MESSAGE_QUESTION = 2;
-constexpr LONG BUTTONS_OK_CANCEL = 2;
-constexpr LONG DEFAULT_BUTTON_CANCEL = 4;
-// Answers are numbered from "nobutton" 0, so "buttonOk" comes back as 4.
-constexpr LONG ANSWER_OK = 4;
 constexpr const wchar_t* ProgressKey = L"DOWNLOAD_SERVICE_PROGRESS";
 
 } // namespace
@@ -76,7 +71,7 @@ bool CDownloadService::PerformDownloadToDevice(bool& aborted) {
             } else {
                 Progress(100);
                 if (m_pStatus)
-                    m_pStatus->SetDataSetState(DATA_SET_ALL_DATA_LOADED);
+                    m_pStatus->SetDataSetState(fdtenums::DataSetState::allDataLoaded);
             }
         } catch (...) {
             failure = ConvertCaughtException(location, DTM_SOURCE_FILE, __LINE__);
@@ -143,10 +138,12 @@ bool CDownloadService::ConfirmUnappliedData() {
     // Without a way to ask, unapplied changes are never dropped.
     if (!m_neighbours.m_pUserDialog)
         return false;
-    const LONG answer = m_neighbours.m_pUserDialog->ShowDialog(MESSAGE_QUESTION, GetText(ProgressKey),
-                                                               GetText(L"DOWNLOAD_SERVICE_UNAPPLIED_DATA"),
-                                                               BUTTONS_OK_CANCEL, DEFAULT_BUTTON_CANCEL);
-    if (answer != ANSWER_OK)
+    const LONG answer = m_neighbours.m_pUserDialog->ShowDialog(
+        fdtenums::MessageType::messageQuestion, GetText(ProgressKey),
+        GetText(L"DOWNLOAD_SERVICE_UNAPPLIED_DATA"), fdtenums::MessageButtons::buttonsOkCancel,
+        fdtenums::MessageButton::buttonCancel);
+    // Answers count "nobutton" as 0.
+    if (answer != fdtenums::MessageButtonAnswer::buttonOk)
         return false;
     administration->DiscardChanges();
     offline->RunAllUpdaters();

@@ -12,12 +12,12 @@
 #include "common/ExceptionGuards.h"
 #include "common/LanguageSupport.h"
 #include "common/Services.h"
+#include "fdtenums/FdtEnumTables.h"
 #include "platform/base/Format.h"
 #include "platform/win32/Thread.h"
 
 namespace {
 
-constexpr LONG DATA_SET_ALL_DATA_LOADED = 3;
 constexpr const wchar_t* ProgressKey = L"UPLOAD_SERVICE_PROGRESS";
 
 void LogModelError(ICommonServices* services, const std::wstring& message, const std::wstring& details) {
@@ -109,7 +109,7 @@ bool CUploadService::RunUpload(bool& aborted, const std::wstring& location, bool
                     offline->RunAllUpdaters();
                 Progress(100);
                 if (m_pStatus)
-                    m_pStatus->SetDataSetState(DATA_SET_ALL_DATA_LOADED);
+                    m_pStatus->SetDataSetState(fdtenums::DataSetState::allDataLoaded);
             }
         } catch (...) {
             failure = ConvertCaughtException(location, DTM_SOURCE_FILE, __LINE__);

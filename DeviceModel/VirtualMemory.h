@@ -115,10 +115,11 @@ public:
     CPrimitiveParameter* GetCheckedParameter(LONG id) const override;
     void SetBuffer(CBinaryBuffer* buffer) override { m_pBuffer = buffer; }
     CBinaryBuffer* GetBuffer(bool workingCopyWanted) const override;
-    // Event 130 when the parameter's read notifications ran updaters.
+    // NOTIFY_LAYOUT when the parameter's read notifications ran updaters.
     void RunReadNotifications(LONG id) override;
     // Writes a value from the device, a load or a computation: exactly the parameter's size in
-    // bytes. Event 100 always (with a UI manager), and for the dependents when the value changed.
+    // bytes. NOTIFY_PARAMETER_VALUE_CHANGED always (with a UI manager), and for the dependents when the value
+    // changed.
     void SetValue(LONG id, const BYTE* bytes, ULONG count) override;
     void SetUIManager(IUIManager* uiManager) override { m_pUIManager = uiManager; }
     IUIManager* GetUIManager() const override { return m_pUIManager; }
