@@ -5,12 +5,15 @@
 #include "DeviceModel/DTMBaseInterfaces.h"
 #include "DeviceModel/IdentificationService.h"
 #include "DeviceModel/Parameters.h"
+#include "common/AutoLock.h"
 #include "common/BaseException.h"
 #include "common/ExceptionGuards.h"
 #include "common/LanguageSupport.h"
 #include "common/Services.h"
 #include "fdtenums/FdtEnumTables.h"
 #include "platform/win32/Thread.h"
+
+#include <optional>
 
 namespace {
 
@@ -31,12 +34,12 @@ void CDownloadService::Abort(const std::wstring& text) {
 }
 
 void CDownloadService::SetAbortText(const std::wstring& text) {
-    std::lock_guard<std::mutex> lock(m_abortTextLock);
+    CAutoLock lock(m_abortTextLock);
     m_abortText = text;
 }
 
 std::wstring CDownloadService::GetAbortText() const {
-    std::lock_guard<std::mutex> lock(m_abortTextLock);
+    CAutoLock lock(m_abortTextLock);
     return m_abortText;
 }
 
@@ -56,12 +59,11 @@ bool CDownloadService::PerformDownloadToDevice(bool& aborted) {
         m_support.SignalError(GetText(L"ERROR_CONNECTED_DEVICE"));
         result = false;
     } else {
-        m_pPreviousStore = nullptr;
+        std::optional<CCurrentStoreScope> offlineCurrent;
         CBaseException failure;
         try {
             Sleep(20);
-            m_pPreviousStore = m_pParameters->GetCurrentStore();
-            m_pParameters->SelectStore(CParameters::OFFLINE_STORE);
+            offlineCurrent.emplace(*m_pParameters, CParameters::OFFLINE_STORE);
             PrepareDownload();
             DownloadParameters();
             if (m_abort) {
@@ -85,8 +87,8 @@ bool CDownloadService::PerformDownloadToDevice(bool& aborted) {
         // showing it.
         if (!result)
             Progress(100);
-        if (m_pPreviousStore)
-            m_pParameters->SelectStoreByName(m_pPreviousStore);
+        if (offlineCurrent)
+            offlineCurrent->Restore();
         if (m_neighbours.m_pPersistence)
             m_neighbours.m_pPersistence->RequestSaveIfModified();
     }

@@ -142,7 +142,7 @@ void CVirtualMemory::SetValue(LONG id, const BYTE* bytes, ULONG count) {
     }
 }
 
-CRITICAL_SECTION* CVirtualMemory::GetLock() const {
+CLock* CVirtualMemory::GetLock() const {
     return m_pOwner ? m_pOwner->GetLock() : nullptr;
 }
 

@@ -1,8 +1,8 @@
 // CVirtualMemory: a parameter store - one data set with its parameters and their value buffer.
 #pragma once
 
+#include "common/Lock.h"
 #include "platform/base/Types.h"
-#include "platform/win32/Sync.h"
 
 #include <map>
 #include <memory>
@@ -44,7 +44,7 @@ public:
     virtual IUIManager* GetUIManager() const = 0;
     virtual const std::wstring& GetName() const = 0;
     virtual IParameterBufferAdministration* GetBufferAdministration() = 0;
-    virtual CRITICAL_SECTION* GetLock() const = 0;
+    virtual CLock* GetLock() const = 0;
     virtual void SetOwner(IParameters* owner) = 0;
     virtual bool IsOnline() const = 0;
     virtual void GetDifferingParameters(std::vector<LONG>& ids, IVirtualMemory* other) const = 0;
@@ -126,7 +126,7 @@ public:
     const std::wstring& GetName() const override { return m_name; }
     IParameterBufferAdministration* GetBufferAdministration() override { return this; }
     // The owner registry's lock; null before the store is registered.
-    CRITICAL_SECTION* GetLock() const override;
+    CLock* GetLock() const override;
     void SetOwner(IParameters* owner) override { m_pOwner = owner; }
     bool IsOnline() const override { return m_online; }
     void GetDifferingParameters(std::vector<LONG>& ids, IVirtualMemory* other) const override;
