@@ -1,0 +1,179 @@
+#include "platform/win32/WaitCore.h"
+
+#include "platform/win32/Sync.h"
+#include "platform/win32/ThreadState.h"
+
+#include <algorithm>
+
+namespace win32::kernel {
+
+std::optional<TimePoint> DeadlineAfter(DWORD milliseconds) {
+    if (milliseconds == INFINITE)
+        return std::nullopt;
+    return Clock::now() + std::chrono::milliseconds(milliseconds);
+}
+
+void CWaiter::Arm() {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_woken = false;
+}
+
+void CWaiter::Wake() {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_woken = true;
+    m_wake.notify_one();
+}
+
+void CWaiter::Sleep(const std::optional<TimePoint>& until) {
+    std::unique_lock<std::mutex> lk(m_lock);
+    if (until)
+        m_wake.wait_until(lk, *until, [&] { return m_woken; });
+    else
+        m_wake.wait(lk, [&] { return m_woken; });
+}
+
+void CWaitable::EnlistLocked(CWaitBlock* block, DWORD index) {
+    m_waiters.push_back(CEntry{block, index});
+}
+
+void CWaitable::DelistLocked(CWaitBlock* block) {
+    m_waiters.erase(std::remove_if(m_waiters.begin(), m_waiters.end(),
+                                   [block](const CEntry& e) { return e.block == block; }),
+                    m_waiters.end());
+}
+
+void CWaitable::ReleaseWaitersLocked() {
+    for (const CEntry& e : m_waiters) {
+        CWaitBlock* b = e.block;
+        if (b->result.load(std::memory_order_acquire) != CWaitBlock::kPending || !IsSignalled(b->threadId))
+            continue;
+        if (b->all) {
+            b->waiter->Wake();
+            continue;
+        }
+        DWORD r = (IsAbandoned() ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + e.index;
+        if (b->Decide(r)) {
+            Consume(b->threadId, b->thread);
+            b->waiter->Wake();
+        }
+    }
+}
+
+namespace {
+
+// The objects of one wait locked together, in address order, with the queue after them.
+class CWaitLocks {
+public:
+    CWaitLocks(const std::vector<CWaitable*>& ordered, const CQueueWait* queue)
+        : m_ordered(ordered), m_queue(queue) {
+        for (CWaitable* o : m_ordered)
+            o->m_lock.lock();
+        if (m_queue)
+            m_queue->thread->queue.Lock().lock();
+    }
+    ~CWaitLocks() {
+        if (m_queue)
+            m_queue->thread->queue.Lock().unlock();
+        for (auto it = m_ordered.rbegin(); it != m_ordered.rend(); ++it)
+            (*it)->m_lock.unlock();
+    }
+    CWaitLocks(const CWaitLocks&) = delete;
+    CWaitLocks& operator=(const CWaitLocks&) = delete;
+
+private:
+    const std::vector<CWaitable*>& m_ordered;
+    const CQueueWait* m_queue;
+};
+
+// With every lock of the wait held: the result when the wait ends now (objects consumed).
+std::optional<DWORD> TryEnd(const std::vector<std::shared_ptr<CWaitable>>& objects, bool all,
+                            CWaitBlock& block, const CQueueWait* queue, std::optional<TimePoint>& wakeAt) {
+    const DWORD me = block.threadId;
+    auto queueReady = [&] { return queue && queue->ready(wakeAt); };
+    if (all && !objects.empty()) {
+        bool every = std::all_of(objects.begin(), objects.end(), [&](auto& o) { return o->IsSignalled(me); });
+        // The queue is asked even when not every object is signalled, for its wake-up time.
+        bool input = !queue || queueReady();
+        if (!every || !input)
+            return std::nullopt;
+        std::optional<DWORD> abandoned;
+        for (DWORD i = 0; i < objects.size(); ++i)
+            if (objects[i]->Consume(me, block.thread) && !abandoned)
+                abandoned = i;
+        return abandoned ? WAIT_ABANDONED_0 + *abandoned : WAIT_OBJECT_0;
+    }
+    for (DWORD i = 0; i < objects.size(); ++i)
+        if (objects[i]->IsSignalled(me))
+            return (objects[i]->Consume(me, block.thread) ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + i;
+    if (queueReady())
+        return WAIT_OBJECT_0 + static_cast<DWORD>(objects.size());
+    return std::nullopt;
+}
+
+} // namespace
+
+DWORD WaitForObjects(const std::vector<std::shared_ptr<CWaitable>>& objects, bool all,
+                     const std::optional<TimePoint>& deadline, const CQueueWait* queue) {
+    CThreadState* self = CurrentThread();
+    std::shared_ptr<CWaiter> ownWaiter = self ? self->waiter : std::make_shared<CWaiter>();
+    CWaitBlock block;
+    block.waiter = ownWaiter.get();
+    block.thread = self;
+    block.threadId = self ? self->id : 0;
+    block.all = all;
+    if (queue && queue->thread != self)
+        queue = nullptr; // only a thread's own queue can be waited on
+
+    std::vector<CWaitable*> ordered;
+    for (auto& o : objects)
+        ordered.push_back(o.get());
+    std::sort(ordered.begin(), ordered.end());
+    ordered.erase(std::unique(ordered.begin(), ordered.end()), ordered.end());
+
+    bool enlisted = false;
+    DWORD result = WAIT_TIMEOUT;
+    for (;;) {
+        block.waiter->Arm();
+        std::optional<TimePoint> wakeAt;
+        {
+            CWaitLocks locks(ordered, queue);
+            result = block.result.load(std::memory_order_acquire);
+            if (result != CWaitBlock::kPending)
+                break; // handed over by a signaller
+            if (auto r = TryEnd(objects, all, block, queue, wakeAt)) {
+                block.Decide(*r);
+                result = *r;
+                break;
+            }
+            if (deadline && Clock::now() >= *deadline) {
+                block.Decide(WAIT_TIMEOUT);
+                result = WAIT_TIMEOUT;
+                break;
+            }
+            if (!enlisted) {
+                for (DWORD i = 0; i < objects.size(); ++i)
+                    objects[i]->EnlistLocked(&block, i);
+                if (queue)
+                    queue->thread->queue.EnlistLocked(&block, queue->mask);
+                enlisted = true;
+            }
+        }
+        std::optional<TimePoint> until = deadline;
+        if (wakeAt && (!until || *wakeAt < *until))
+            until = wakeAt;
+        block.waiter->Sleep(until);
+    }
+    if (enlisted) {
+        for (CWaitable* o : ordered) {
+            std::lock_guard<std::mutex> g(o->m_lock);
+            o->DelistLocked(&block);
+        }
+        if (queue) {
+            std::lock_guard<std::mutex> g(queue->thread->queue.Lock());
+            queue->thread->queue.DelistLocked();
+        }
+    }
+    return result;
+}
+
+} // namespace win32::kernel
