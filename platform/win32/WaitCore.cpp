@@ -4,6 +4,11 @@
 #include "platform/win32/ThreadState.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace win32::kernel {
 
@@ -14,22 +19,34 @@ std::optional<TimePoint> DeadlineAfter(DWORD milliseconds) {
 }
 
 void CWaiter::Arm() {
-    std::lock_guard<std::mutex> g(m_lock);
-    m_woken = false;
+    m_state.exchange(kArmed, std::memory_order_seq_cst);
 }
 
 void CWaiter::Wake() {
-    std::lock_guard<std::mutex> g(m_lock);
-    m_woken = true;
-    m_wake.notify_one();
+    if (m_state.exchange(kWoken, std::memory_order_seq_cst) == kAsleep)
+        syscall(SYS_futex, &m_state, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
 void CWaiter::Sleep(const std::optional<TimePoint>& until) {
-    std::unique_lock<std::mutex> lk(m_lock);
-    if (until)
-        m_wake.wait_until(lk, *until, [&] { return m_woken; });
-    else
-        m_wake.wait(lk, [&] { return m_woken; });
+    uint32_t armed = kArmed;
+    if (!m_state.compare_exchange_strong(armed, kAsleep, std::memory_order_seq_cst))
+        return; // woken already
+    m_sleeps.fetch_add(1, std::memory_order_relaxed);
+    timespec at{};
+    if (until) {
+        // The steady clock is CLOCK_MONOTONIC, the clock of an absolute futex time-out.
+        auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(until->time_since_epoch()).count();
+        at.tv_sec = static_cast<time_t>(ns / 1000000000);
+        at.tv_nsec = static_cast<long>(ns % 1000000000);
+    }
+    int savedErrno = errno;
+    while (m_state.load(std::memory_order_seq_cst) == kAsleep) {
+        long rc = syscall(SYS_futex, &m_state, FUTEX_WAIT_BITSET_PRIVATE, kAsleep, until ? &at : nullptr,
+                          nullptr, FUTEX_BITSET_MATCH_ANY);
+        if (rc != 0 && errno == ETIMEDOUT)
+            break;
+    }
+    errno = savedErrno;
 }
 
 void CWaitable::EnlistLocked(CWaitBlock* block, DWORD index) {

@@ -13,7 +13,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -33,7 +33,8 @@ public:
     virtual ~CObject() = default;
 };
 
-// One thread's wake-up. Its lock guards m_woken only.
+// One thread's wake-up, a futex word of its own: waking a thread that is not asleep yet costs no
+// system call.
 class CWaiter {
 public:
     // Forgets earlier wake-ups. Call before looking at what the wait waits for, so that a change
@@ -42,11 +43,13 @@ public:
     void Wake();
     // Until woken since Arm, or until the time passes.
     void Sleep(const std::optional<TimePoint>& until);
+    // How many times the thread has gone to sleep here (it was not woken before it got there).
+    unsigned Sleeps() const { return m_sleeps.load(std::memory_order_relaxed); }
 
 private:
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    bool m_woken = false;
+    enum : uint32_t { kArmed, kWoken, kAsleep };
+    std::atomic<uint32_t> m_state{kArmed};
+    std::atomic<unsigned> m_sleeps{0};
 };
 
 class CThreadState;
