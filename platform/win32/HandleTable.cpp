@@ -16,40 +16,45 @@ CHandleTable& Handles() {
 
 HANDLE CHandleTable::Add(std::shared_ptr<CObject> object) {
     ULONG_PTR value = NewHandleValue();
-    std::unique_lock<std::shared_mutex> g(m_lock);
-    m_handles.emplace(value, std::move(object));
+    CShard& shard = ShardOf(value);
+    std::lock_guard<std::mutex> g(shard.lock);
+    shard.handles.emplace(value, std::move(object));
     return reinterpret_cast<HANDLE>(value);
 }
 
 std::shared_ptr<CObject> CHandleTable::Find(HANDLE h) const {
-    std::shared_lock<std::shared_mutex> g(m_lock);
-    auto it = m_handles.find(reinterpret_cast<ULONG_PTR>(h));
-    return it == m_handles.end() ? nullptr : it->second;
+    auto value = reinterpret_cast<ULONG_PTR>(h);
+    const CShard& shard = ShardOf(value);
+    std::lock_guard<std::mutex> g(shard.lock);
+    auto it = shard.handles.find(value);
+    return it == shard.handles.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<CObject> CHandleTable::Remove(HANDLE h, const std::function<bool(const CObject&)>& keep) {
-    std::shared_ptr<CObject> object;
-    std::unique_lock<std::shared_mutex> g(m_lock);
-    auto it = m_handles.find(reinterpret_cast<ULONG_PTR>(h));
-    if (it == m_handles.end() || (keep && !keep(*it->second)))
+    auto value = reinterpret_cast<ULONG_PTR>(h);
+    CShard& shard = ShardOf(value);
+    std::lock_guard<std::mutex> g(shard.lock);
+    auto it = shard.handles.find(value);
+    if (it == shard.handles.end() || (keep && !keep(*it->second)))
         return nullptr;
-    object = std::move(it->second);
-    m_handles.erase(it);
-    g.unlock();
-    return object;
+    auto object = std::move(it->second);
+    shard.handles.erase(it);
+    return object; // released by the caller, after the lock
 }
 
 void CHandleTable::ForEach(const std::function<void(const CObject&)>& f) const {
-    std::shared_lock<std::shared_mutex> g(m_lock);
-    for (const auto& [value, object] : m_handles)
-        f(*object);
+    for (const CShard& shard : m_shards) {
+        std::lock_guard<std::mutex> g(shard.lock);
+        for (const auto& [value, object] : shard.handles)
+            f(*object);
+    }
 }
 
 std::shared_ptr<CObject> CHandleTable::AddNamed(const std::wstring& name,
                                                 const std::function<std::shared_ptr<CObject>()>& make,
                                                 const std::function<bool(const CObject&)>& accept,
                                                 HANDLE* handle, bool* existed) {
-    std::unique_lock<std::shared_mutex> g(m_lock);
+    std::lock_guard<std::mutex> g(m_namedLock);
     auto it = m_named.find(name);
     std::shared_ptr<CObject> object = it == m_named.end() ? nullptr : it->second.lock();
     *existed = object != nullptr;
@@ -61,14 +66,12 @@ std::shared_ptr<CObject> CHandleTable::AddNamed(const std::wstring& name,
         object = make();
         m_named[name] = object;
     }
-    ULONG_PTR value = NewHandleValue();
-    m_handles.emplace(value, object);
-    *handle = reinterpret_cast<HANDLE>(value);
+    *handle = Add(object);
     return object;
 }
 
 std::shared_ptr<CObject> CHandleTable::FindNamed(const std::wstring& name) const {
-    std::shared_lock<std::shared_mutex> g(m_lock);
+    std::lock_guard<std::mutex> g(m_namedLock);
     auto it = m_named.find(name);
     return it == m_named.end() ? nullptr : it->second.lock();
 }

@@ -23,9 +23,10 @@ public:
         return false;
     }
     void Set() {
+        CWakeList wakes;
         std::lock_guard<std::mutex> g(m_lock);
         m_signalled = true;
-        ReleaseWaitersLocked();
+        ReleaseWaitersLocked(wakes);
     }
     void Reset() {
         std::lock_guard<std::mutex> g(m_lock);
@@ -33,9 +34,10 @@ public:
     }
     // Releases the waits there are now, as a set would, and leaves the event reset.
     void Pulse() {
+        CWakeList wakes;
         std::lock_guard<std::mutex> g(m_lock);
         m_signalled = true;
-        ReleaseWaitersLocked();
+        ReleaseWaitersLocked(wakes);
         m_signalled = false;
     }
 
@@ -64,6 +66,7 @@ public:
     }
     // False (ERROR_NOT_OWNER) when the thread does not own it.
     bool Release(DWORD threadId) {
+        CWakeList wakes;
         std::lock_guard<std::mutex> g(m_lock);
         if (m_owner != threadId || m_count == 0 || threadId == 0) {
             SetLastError(ERROR_NOT_OWNER);
@@ -73,18 +76,19 @@ public:
             m_owner = 0;
             if (CThreadState* self = CurrentThread())
                 self->RemoveOwned(this);
-            ReleaseWaitersLocked();
+            ReleaseWaitersLocked(wakes);
         }
         return true;
     }
     void Abandon(DWORD threadId) {
+        CWakeList wakes;
         std::lock_guard<std::mutex> g(m_lock);
         if (m_owner != threadId)
             return;
         m_owner = 0;
         m_count = 0;
         m_abandoned = true;
-        ReleaseWaitersLocked();
+        ReleaseWaitersLocked(wakes);
     }
 
 private:
@@ -102,6 +106,7 @@ public:
         return false;
     }
     bool Release(LONG count, LONG* previous) {
+        CWakeList wakes;
         std::lock_guard<std::mutex> g(m_lock);
         if (count <= 0 || count > m_maximum - m_count) {
             SetLastError(count <= 0 ? ERROR_INVALID_PARAMETER : ERROR_TOO_MANY_POSTS);
@@ -110,7 +115,7 @@ public:
         if (previous)
             *previous = m_count;
         m_count += count;
-        ReleaseWaitersLocked();
+        ReleaseWaitersLocked(wakes);
         return true;
     }
 

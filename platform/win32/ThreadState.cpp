@@ -12,10 +12,11 @@ namespace win32::kernel {
 // --- thread objects and sent messages ------------------------------------------------------------
 
 void CThreadObject::End(DWORD code) {
+    CWakeList wakes;
     std::lock_guard<std::mutex> g(m_lock);
     m_ended = true;
     m_exitCode = code;
-    ReleaseWaitersLocked();
+    ReleaseWaitersLocked(wakes);
 }
 
 DWORD CThreadObject::Resume() {
@@ -68,27 +69,29 @@ bool InRange(UINT msg, UINT lo, UINT hi) {
 }
 } // namespace
 
-void CMessageQueue::ChangedLocked(UINT kinds) {
+void CMessageQueue::ChangedLocked(UINT kinds, CWakeList& wakes) {
     ++m_serial;
     if (m_waiting && (m_waitMask & kinds))
-        m_waiting->waiter->Wake();
+        wakes.Add(m_waiting->waiter);
 }
 
 bool CMessageQueue::Post(const MSG& msg) {
+    CWakeList wakes;
     std::lock_guard<std::mutex> g(m_lock);
     if (!m_open)
         return false;
     m_posted.push_back(msg);
-    ChangedLocked(QS_POSTMESSAGE | QS_ALLPOSTMESSAGE);
+    ChangedLocked(QS_POSTMESSAGE | QS_ALLPOSTMESSAGE, wakes);
     return true;
 }
 
 bool CMessageQueue::Send(const std::shared_ptr<CSentMessage>& sent) {
+    CWakeList wakes;
     std::lock_guard<std::mutex> g(m_lock);
     if (!m_open)
         return false;
     m_sent.push_back(sent);
-    ChangedLocked(QS_SENDMESSAGE);
+    ChangedLocked(QS_SENDMESSAGE, wakes);
     return true;
 }
 
@@ -112,10 +115,11 @@ std::shared_ptr<CSentMessage> CMessageQueue::TakeSent() {
 }
 
 void CMessageQueue::Quit(int code) {
+    CWakeList wakes;
     std::lock_guard<std::mutex> g(m_lock);
     m_quitPending = true;
     m_quitCode = code;
-    ChangedLocked(QS_POSTMESSAGE | QS_ALLPOSTMESSAGE);
+    ChangedLocked(QS_POSTMESSAGE | QS_ALLPOSTMESSAGE, wakes);
 }
 
 const CTimer* CMessageQueue::DueTimerLocked(const CWindowFilter& filter, UINT lo, UINT hi,
@@ -187,6 +191,7 @@ std::optional<TimePoint> CMessageQueue::NextTimerDueLocked(TimePoint now) const 
 
 UINT_PTR CMessageQueue::SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
     static std::atomic<UINT_PTR> nextThreadTimer{0x7F00};
+    CWakeList wakes;
     std::lock_guard<std::mutex> g(m_lock);
     if (!m_open)
         return 0;
@@ -205,7 +210,7 @@ UINT_PTR CMessageQueue::SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC 
         m_timers.push_back(CTimer{hwnd, result, elapse, proc, due});
     }
     // A waiting owner sleeps until its next timer: let it look at the new one.
-    ChangedLocked(QS_TIMER);
+    ChangedLocked(QS_TIMER, wakes);
     return hwnd && result == 0 ? 1 : result;
 }
 

@@ -115,7 +115,7 @@ public:
 
 private:
     // After a change of these kinds (QS_*): wakes the owner when its wait looks at them.
-    void ChangedLocked(UINT kinds);
+    void ChangedLocked(UINT kinds, CWakeList& wakes);
     const CTimer* DueTimerLocked(const CWindowFilter& filter, UINT lo, UINT hi, TimePoint now) const;
 
     std::mutex m_lock;

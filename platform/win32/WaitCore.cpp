@@ -49,6 +49,20 @@ void CWaiter::Sleep(const std::optional<TimePoint>& until) {
     errno = savedErrno;
 }
 
+CWakeList::~CWakeList() {
+    for (size_t i = 0; i < m_count; ++i)
+        m_first[i]->Wake();
+    for (auto& w : m_more)
+        w->Wake();
+}
+
+void CWakeList::Add(const std::shared_ptr<CWaiter>& waiter) {
+    if (m_count < std::size(m_first))
+        m_first[m_count++] = waiter;
+    else
+        m_more.push_back(waiter);
+}
+
 void CWaitable::EnlistLocked(CWaitBlock* block, DWORD index) {
     m_waiters.push_back(CEntry{block, index});
 }
@@ -59,19 +73,19 @@ void CWaitable::DelistLocked(CWaitBlock* block) {
                     m_waiters.end());
 }
 
-void CWaitable::ReleaseWaitersLocked() {
+void CWaitable::ReleaseWaitersLocked(CWakeList& wakes) {
     for (const CEntry& e : m_waiters) {
         CWaitBlock* b = e.block;
         if (b->result.load(std::memory_order_acquire) != CWaitBlock::kPending || !IsSignalled(b->threadId))
             continue;
         if (b->all) {
-            b->waiter->Wake();
+            wakes.Add(b->waiter);
             continue;
         }
         DWORD r = (IsAbandoned() ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + e.index;
         if (b->Decide(r)) {
             Consume(b->threadId, b->thread);
-            b->waiter->Wake();
+            wakes.Add(b->waiter);
         }
     }
 }
@@ -81,8 +95,14 @@ namespace {
 // The objects of one wait locked together, in address order, with the queue after them.
 class CWaitLocks {
 public:
-    CWaitLocks(const std::vector<CWaitable*>& ordered, const CQueueWait* queue)
-        : m_ordered(ordered), m_queue(queue) {
+    struct Objects {
+        CWaitable* items[MAXIMUM_WAIT_OBJECTS];
+        size_t count = 0;
+        CWaitable** begin() { return items; }
+        CWaitable** end() { return items + count; }
+    };
+
+    CWaitLocks(Objects& ordered, const CQueueWait* queue) : m_ordered(ordered), m_queue(queue) {
         for (CWaitable* o : m_ordered)
             o->m_lock.lock();
         if (m_queue)
@@ -91,14 +111,14 @@ public:
     ~CWaitLocks() {
         if (m_queue)
             m_queue->thread->queue.Lock().unlock();
-        for (auto it = m_ordered.rbegin(); it != m_ordered.rend(); ++it)
-            (*it)->m_lock.unlock();
+        for (size_t i = m_ordered.count; i-- > 0;)
+            m_ordered.items[i]->m_lock.unlock();
     }
     CWaitLocks(const CWaitLocks&) = delete;
     CWaitLocks& operator=(const CWaitLocks&) = delete;
 
 private:
-    const std::vector<CWaitable*>& m_ordered;
+    Objects& m_ordered;
     const CQueueWait* m_queue;
 };
 
@@ -132,40 +152,44 @@ std::optional<DWORD> TryEnd(const std::vector<std::shared_ptr<CWaitable>>& objec
 DWORD WaitForObjects(const std::vector<std::shared_ptr<CWaitable>>& objects, bool all,
                      const std::optional<TimePoint>& deadline, const CQueueWait* queue) {
     CThreadState* self = CurrentThread();
-    std::shared_ptr<CWaiter> ownWaiter = self ? self->waiter : std::make_shared<CWaiter>();
     CWaitBlock block;
-    block.waiter = ownWaiter.get();
+    block.waiter = self ? self->waiter : std::make_shared<CWaiter>();
     block.thread = self;
     block.threadId = self ? self->id : 0;
     block.all = all;
     if (queue && queue->thread != self)
         queue = nullptr; // only a thread's own queue can be waited on
 
-    std::vector<CWaitable*> ordered;
+    // Locked in address order, each once. At most MAXIMUM_WAIT_OBJECTS: no allocation.
+    CWaitLocks::Objects ordered;
     for (auto& o : objects)
-        ordered.push_back(o.get());
+        ordered.items[ordered.count++] = o.get();
     std::sort(ordered.begin(), ordered.end());
-    ordered.erase(std::unique(ordered.begin(), ordered.end()), ordered.end());
+    ordered.count = static_cast<size_t>(std::unique(ordered.begin(), ordered.end()) - ordered.begin());
 
     bool enlisted = false;
-    DWORD result = WAIT_TIMEOUT;
     for (;;) {
         block.waiter->Arm();
         std::optional<TimePoint> wakeAt;
         {
             CWaitLocks locks(ordered, queue);
-            result = block.result.load(std::memory_order_acquire);
-            if (result != CWaitBlock::kPending)
-                break; // handed over by a signaller
-            if (auto r = TryEnd(objects, all, block, queue, wakeAt)) {
-                block.Decide(*r);
-                result = *r;
-                break;
+            DWORD result = block.result.load(std::memory_order_acquire); // a signaller may have decided
+            if (result == CWaitBlock::kPending) {
+                if (auto r = TryEnd(objects, all, block, queue, wakeAt))
+                    result = *r;
+                else if (deadline && Clock::now() >= *deadline)
+                    result = WAIT_TIMEOUT;
+                if (result != CWaitBlock::kPending)
+                    block.Decide(result); // nobody else can: every lock of the wait is held
             }
-            if (deadline && Clock::now() >= *deadline) {
-                block.Decide(WAIT_TIMEOUT);
-                result = WAIT_TIMEOUT;
-                break;
+            if (result != CWaitBlock::kPending) {
+                if (enlisted) {
+                    for (CWaitable* o : ordered)
+                        o->DelistLocked(&block);
+                    if (queue)
+                        queue->thread->queue.DelistLocked();
+                }
+                return result;
             }
             if (!enlisted) {
                 for (DWORD i = 0; i < objects.size(); ++i)
@@ -180,17 +204,6 @@ DWORD WaitForObjects(const std::vector<std::shared_ptr<CWaitable>>& objects, boo
             until = wakeAt;
         block.waiter->Sleep(until);
     }
-    if (enlisted) {
-        for (CWaitable* o : ordered) {
-            std::lock_guard<std::mutex> g(o->m_lock);
-            o->DelistLocked(&block);
-        }
-        if (queue) {
-            std::lock_guard<std::mutex> g(queue->thread->queue.Lock());
-            queue->thread->queue.DelistLocked();
-        }
-    }
-    return result;
 }
 
 } // namespace win32::kernel

@@ -52,6 +52,22 @@ private:
     std::atomic<unsigned> m_sleeps{0};
 };
 
+// Waiters to wake once the locks are released, so that a woken thread does not run into them.
+// Declare it before the lock guard: it wakes them in its destructor, after the guard unlocks.
+class CWakeList {
+public:
+    CWakeList() = default;
+    CWakeList(const CWakeList&) = delete;
+    CWakeList& operator=(const CWakeList&) = delete;
+    ~CWakeList();
+    void Add(const std::shared_ptr<CWaiter>& waiter);
+
+private:
+    std::shared_ptr<CWaiter> m_first[4];
+    size_t m_count = 0;
+    std::vector<std::shared_ptr<CWaiter>> m_more;
+};
+
 class CThreadState;
 
 // One call of a wait function, as the objects it waits on see it. Lives on the waiting thread's
@@ -59,7 +75,7 @@ class CThreadState;
 struct CWaitBlock {
     static constexpr DWORD kPending = 0xFFFFFFF0;
 
-    CWaiter* waiter = nullptr;
+    std::shared_ptr<CWaiter> waiter;
     CThreadState* thread = nullptr; // null for a thread whose clean-up has run
     DWORD threadId = 0;
     bool all = false;
@@ -94,7 +110,7 @@ protected:
     // After a change that may end waits, with m_lock held: hands the object to the enlisted
     // wait-any waits in arrival order while it stays signalled for them, and wakes the waits for
     // all (they take every object together, or nothing).
-    void ReleaseWaitersLocked();
+    void ReleaseWaitersLocked(CWakeList& wakes);
 
 private:
     struct CEntry {
