@@ -4,7 +4,7 @@
 #include "DeviceModel/BinaryBuffer.h"
 #include "DeviceModel/BuiltInAbortException.h"
 #include "DeviceModel/CommonServices.h"
-#include "DeviceModel/CustomInitializers.h"
+#include "DeviceModel/HARTParameterInitializer.h"
 #include "DeviceModel/MethodEnvironment.h"
 #include "DeviceModel/MethodExceptions.h"
 #include "DeviceModel/Methods/BuiltInLibraryBase.h"
@@ -186,8 +186,10 @@ void CMethodBase::CopyDataSet(CVirtualMemory* source) {
     ICommonServices* services = m_pEnvironment->m_pCommonServices;
     auto declarationServices = std::make_unique<CCommonServices>();
     auto copy = std::make_unique<CVirtualMemory>(nullptr, services, L"WorkingVM", source->IsOnline());
-    CParameterInitializerCustom initializer(copy.get(), declarationServices.get(),
-                                            m_pEnvironment->m_pOperations);
+    // The same declarations as the model's stores, standard parameters first, so that the source's
+    // value buffer fits the copy slot for slot.
+    CHARTParameterInitializer initializer(copy.get(), declarationServices.get(),
+                                          m_pEnvironment->m_pOperations, m_pEnvironment->m_pInitializers);
     initializer.Initialize();
     {
         CAutoLock lock(source->GetLock());

@@ -232,3 +232,35 @@ TEST_F(HARTCommandBuiltIns, GetMoreStatusRefusesDataThatIsNotHexadecimal) {
     std::array<BYTE, 25> more{};
     EXPECT_EQ(GetMoreStatus(nullptr, more.data()), 5);
 }
+TEST_F(HARTCommandBuiltIns, ResponseStatusMessage) {
+    texts.AddText(L"DISPLAY_RESPONSE_STATUS", L"Response");
+    texts.AddText(L"RC_TOO_LARGE", L"Value too large");
+    AddCommand(35)->AddResponseCode(std::make_unique<CHARTResponseCode>(3, 1, L"RC_TOO_LARGE", L""));
+    const struct {
+        LONG command;
+        LONG code;
+        const wchar_t* message;
+    } cases[] = {
+        {35, 3, L"Response: Value too large"},
+        {35, 9, L"Response: 9"},
+        {77, 3, L"Response: 3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CBuiltInDisplayResponseStatus::Message(&service, c.command, c.code), c.message);
+    EXPECT_EQ(CBuiltInDisplayResponseStatus::Message(nullptr, 35, 3), L"");
+}
+
+TEST_F(HARTCommandBuiltIns, XmtrStatusMessage) {
+    auto* bits = new CBitEnum8Parameter(&store, 5, L"status");
+    store.Add(bits, 5);
+    bits->AddPossibleValue(0x04, L"BIT_4", L"");
+    bits->AddPossibleValue(0x01, L"BIT_1", L"");
+    bits->AddPossibleValue(0x02, L"BIT_2", L"");
+    texts.AddText(L"BIT_1", L"one");
+    texts.AddText(L"BIT_4", L"four");
+    Declare<CUInt8Parameter>(6);
+    EXPECT_EQ(CBuiltInDisplayXmtrStatus::Message(&store, 5, 0x05), L"four\r\none\r\n");
+    EXPECT_EQ(CBuiltInDisplayXmtrStatus::Message(&store, 5, 0x08), L"");
+    EXPECT_EQ(CBuiltInDisplayXmtrStatus::Message(&store, 6, 0x05), L"Failed to get description.\r\n");
+    EXPECT_THROW(CBuiltInDisplayXmtrStatus::Message(&store, 99, 0x05), std::exception);
+}
