@@ -227,3 +227,53 @@ TEST_F(DialogBuiltIns, AssignmentsTruncateToTheParameterType) {
     EXPECT_EQ(date->GetValueWrapper()->CopyBytes(), dateBytes);
     EXPECT_EQ(library.AssignInteger(99, 5), 0);
 }
+
+TEST_F(DialogBuiltIns, GetDevVarValueEditsTheParameterOfTheRun) {
+    auto* value = new CUInt8Parameter(&online, 10, L"p10");
+    online.Add(value, 10);
+    const VariableIds ids{10};
+    const struct {
+        const wchar_t* answer;
+        LONG result;
+        BYTE value;
+    } cases[] = {{L"<Response clicked='ok'><Value tag='10' value='12'/></Response>", 0, 12},
+                 {L"<Response clicked='ok'><Value tag='10' value='300'/></Response>", 3, 4},
+                 {L"<Response clicked='ok'/>", -1, 4}};
+    for (const auto& c : cases) {
+        value->GetValueWrapper()->SetUChar(4);
+        LONG result = -1;
+        AddMethod(
+            1, [&](CLambdaMethod& self) { result = self.Library().GetDevVarValue(L"Set %{0}", &ids, 10); });
+        const size_t before = ui.Of(PAGE).size();
+        Start(1);
+        const std::wstring page = AnswerPage(before + 1, c.answer);
+        ASSERT_TRUE(WaitForEnd());
+        EXPECT_EQ(result, c.result) << c.answer;
+        EXPECT_EQ(value->GetValueWrapper()->GetUChar(), c.value);
+        EXPECT_EQ(PageAttribute(page, L"//FdtNumericControl", L"controlId"), L"3");
+        EXPECT_EQ(PageAttribute(page, L"//FdtNumericControl", L"tag"), L"10");
+        EXPECT_EQ(PageAttribute(page, L"//FdtNumericControl", L"label"), L"Set 4");
+        EXPECT_EQ(PageAttribute(page, L"//FdtButtonControl[@tag='ok']", L"controlId"), L"4");
+        EXPECT_EQ(PageAttribute(page, L"//FdtButtonControl[@tag='cancel']", L"controlId"), L"5");
+        EXPECT_EQ(PageAttribute(page, L"/MethodPage/ControlData", L"parameterID"), L"10");
+        EXPECT_EQ(PageAttribute(page, L"/MethodPage/ControlData", L"modified"), L"0");
+        EXPECT_EQ(PageAttribute(page, L"/MethodPage/ControlData", L"label"), L"Set %{0}");
+        EXPECT_EQ(PageAttribute(page, L"/MethodPage/Response/Value", L"tag"), L"10");
+        EXPECT_EQ(PageAttribute(page, L"/MethodPage/Response/Value", L"value"), L"4");
+    }
+}
+
+TEST_F(DialogBuiltIns, GetDevVarValueOfAnUnknownParameterPostsNothing) {
+    bool failed = false;
+    AddMethod(1, [&failed](CLambdaMethod& self) {
+        try {
+            self.Library().GetDevVarValue(L"Set", nullptr, 77);
+        } catch (const std::exception&) {
+            failed = true;
+        }
+    });
+    Start(1);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(ui.Of(PAGE).empty());
+}
