@@ -353,3 +353,26 @@ TEST_F(MethodRuntime, AnEndlessDelayEndsWithinOneTickOfACancel) {
     EXPECT_EQ(method->runs, 1);
     EXPECT_EQ(ui.Of(ENDED).size(), 1u);
 }
+
+TEST_F(MethodRuntime, ARunWithAbortMethodsCannotBeCancelledAtShutdown) {
+    CLambdaMethod* removed = AddMethod(2, nullptr);
+    CLambdaMethod* kept = AddMethod(3, nullptr);
+    AddMethod(1, [&](CLambdaMethod& self) {
+        self.AddAbortMethod(removed);
+        self.AddAbortMethod(kept);
+        self.AddAbortMethod(removed);
+        self.RemoveAbortMethod(2);
+        self.RemoveAbortMethod(42);
+        self.Library().PutMessage(L"m", nullptr);
+        self.method_abort();
+    });
+    EXPECT_TRUE(operations.CanCancelMethod());
+    Start(1);
+    ui.WaitFor(PAGE, 1);
+    EXPECT_FALSE(operations.CanCancelMethod());
+    operations.SetMethodResponse(Clicked(L"ok"));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(removed->runs, 1);
+    EXPECT_EQ(kept->runs, 1);
+    EXPECT_TRUE(operations.CanCancelMethod());
+}
