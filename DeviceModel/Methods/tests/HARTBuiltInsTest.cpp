@@ -146,6 +146,17 @@ TEST_F(HARTCommandBuiltIns, AbortTextIsTheDescriptionOfTheCaughtFailure) {
     EXPECT_EQ(abortText, L"Unknown error");
 }
 
+TEST_F(HARTCommandBuiltIns, ACommunicationStatusAbortsWhateverTheBodyIgnores) {
+    masks.IgnoreAllDeviceStatus();
+    masks.IgnoreAllResponseCodes();
+    masks.XmtrIgnoreAllDeviceStatus();
+    masks.XmtrIgnoreAllResponseCodes();
+    access.Answer(L"", Communication(0x01));
+    EXPECT_EQ(Send(status.data()), 5);
+    access.Answer(L"", Code(0xFF, 0xEF));
+    EXPECT_EQ(Send(status.data()), std::nullopt);
+}
+
 TEST_F(HARTCommandBuiltIns, BusyCodePassesTheMasksWithoutARetryOfItsOwn) {
     access.defaultReply = CScriptedHartAccess::Reply{L"", Code(0x20)};
     EXPECT_EQ(Send(status.data()), std::nullopt);
