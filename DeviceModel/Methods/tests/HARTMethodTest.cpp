@@ -103,18 +103,21 @@ TEST_F(HARTMethods, AbortsReachTheBodyAndRunTheAbortList) {
 TEST_F(HARTMethods, ClearedMasksStayClearedForTheNextRun) {
     access.defaultReply = CScriptedHartAccess::Reply{L"", CHARTStatus(0x80, STATUS_RESPONSE_CODE, 0x40)};
     int run = 0;
+    int sent = 0;
     std::array<BYTE, 3> status{};
-    const std::optional<LONG> code = RunCatchingAbort([&](CLambdaMethod& self) {
+    AddMethod(1, [&](CLambdaMethod& self) {
         if (++run == 1) {
             self.GetMasks()->IgnoreAllDeviceStatus();
             self.GetMasks()->IgnoreAllResponseCodes();
         }
         self.Library().Send(CCommandIdentifier(1, 0), status.data());
+        ++sent;
     });
-    EXPECT_EQ(code, std::nullopt);
-    Start(1, L"");
-    ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(run, 2);
+    for (int i = 0; i < 2; ++i) {
+        Start(1, L"");
+        ASSERT_TRUE(WaitForEnd());
+    }
+    EXPECT_EQ(sent, 2);
     EXPECT_EQ(status, (std::array<BYTE, 3>{0x40, 0x40, 0x80}));
     EXPECT_EQ(access.Commands(), (std::vector<BYTE>{1, 1}));
 }
