@@ -219,13 +219,9 @@ TEST_F(MethodRuntime, AbortListHoldsTwentyAndRunsInOrderWhenTheBodyDoesNotEndNor
         order.clear();
         Start(1);
         ASSERT_TRUE(WaitForEnd());
-        EXPECT_EQ(added, (std::vector<LONG>(20, 0) =
-                              [] {
-                                  std::vector<LONG> v(20, 0);
-                                  v.push_back(3);
-                                  return v;
-                              }()))
-            << c.ending;
+        std::vector<LONG> expected(20, 0);
+        expected.push_back(3);
+        EXPECT_EQ(added, expected) << c.ending;
         EXPECT_EQ(order.size(), c.abortMethodsRun ? 20u : 0u) << c.ending;
         if (order.size() > 1) {
             EXPECT_EQ(order[0], 10);
