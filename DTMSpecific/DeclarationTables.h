@@ -80,6 +80,34 @@ struct Image {
     const wchar_t* path;
 };
 
+// One data item of a command's transaction 0.
+struct CommandItem {
+    bool constant;
+    LONG parameterId;
+    BYTE byte;
+    ULONG mask;
+};
+
+struct CommandResponseCode {
+    LONG code;
+    LONG type;
+    const wchar_t* descriptionKey;
+};
+
+// A command: its request items, then its response items, in the item table; its selector
+// entries (all of one direction) and its response codes in ascending order.
+struct Command {
+    LONG number;
+    ULONG firstItem;
+    ULONG requestCount;
+    ULONG responseCount;
+    ULONG firstEntry;
+    ULONG entryCount;
+    bool writes;
+    ULONG firstCode;
+    ULONG codeCount;
+};
+
 template <class T> struct Table {
     const T* items;
     size_t count;
@@ -95,6 +123,14 @@ struct DeviceDeclarations {
     Table<Collection> collections;
     Table<Image> images;
     Table<LONG> notifyOrder;
+    Table<Command> commands;
+    Table<CommandItem> commandItems;
+    Table<LONG> selectorEntries;
+    Table<CommandResponseCode> responseCodes;
+    Table<LONG> uploadList;
+    Table<LONG> downloadList;
+    bool hasIdentity;
+    BYTE identity[3]; // manufacturer, device type, device revision
 };
 
 const DeviceDeclarations& GetDeviceDeclarations();

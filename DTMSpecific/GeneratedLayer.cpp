@@ -1,5 +1,8 @@
 #include "DTMSpecific/GeneratedLayer.h"
 
+#include "DTMSpecific/CommunicationInitializers.h"
+#include "DTMSpecific/CommunicationServiceInitializer.h"
+#include "DTMSpecific/DeviceModelServicesInitializer.h"
 #include "DTMSpecific/ParameterInitializer.h"
 
 std::unique_ptr<IInitializer> CGeneratedLayer::CreateParameterInitializer(CVirtualMemory* store,
@@ -19,15 +22,17 @@ std::unique_ptr<IInitializer> CGeneratedLayer::CreateMethodInitializer(CHARTMeth
     return nullptr;
 }
 
-std::unique_ptr<IInitializer> CGeneratedLayer::CreateCommunicationServiceInitializer(CUploadService*,
-                                                                                     CDownloadService*) {
-    return nullptr;
+std::unique_ptr<IInitializer>
+CGeneratedLayer::CreateCommunicationServiceInitializer(CUploadService* uploadService,
+                                                       CDownloadService* downloadService) {
+    return std::make_unique<CCommunicationServiceInitializer>(uploadService, downloadService);
 }
 
 std::unique_ptr<IInitializer> CGeneratedLayer::CreateMenuInitializer(IMenuBuilder*) {
     return nullptr;
 }
 
-std::unique_ptr<IInitializer> CGeneratedLayer::CreateDeviceModelServicesInitializer(IDeviceModel*) {
-    return nullptr;
+std::unique_ptr<IInitializer>
+CGeneratedLayer::CreateDeviceModelServicesInitializer(IDeviceModel* deviceModel) {
+    return std::make_unique<CDeviceModelServicesInitializer>(deviceModel);
 }

@@ -1,6 +1,7 @@
 #include "DTMSpecific/ParameterInitializer.h"
 
 #include "DTMSpecific/DeclarationTables.h"
+#include "DTMSpecific/InitializerGuard.h"
 #include "DeviceModel/BitEnumParameter.h"
 #include "DeviceModel/EnumParameter.h"
 #include "DeviceModel/HARTIndexArray.h"
@@ -8,9 +9,6 @@
 #include "DeviceModel/ParameterFactory.h"
 #include "DeviceModel/StandardCollectionParameter.h"
 #include "DeviceModel/VirtualMemory.h"
-#include "common/ExceptionGuards.h"
-#include "common/Logger.h"
-#include "common/Services.h"
 
 #include <stdexcept>
 #include <string>
@@ -137,24 +135,18 @@ void DeclareCollection(CParameterFactory& factory, CVirtualMemory* store, const 
 
 void CParameterInitializer::Initialize() {
     const DeviceDeclarations& d = d_::GetDeviceDeclarations();
-    CBaseException placeholder;
-    try {
-        CParameterFactory factory(m_pStore, m_pCommonServices);
-        for (const Parameter& p : d.parameters)
-            Declare(factory, m_pStore, m_pContext, p, d);
-        for (const d_::Link& link : d.links)
-            AddLink(m_pStore, link);
-        for (const Collection& c : d.collections)
-            DeclareCollection(factory, m_pStore, c, d);
-        for (const d_::Image& image : d.images)
-            factory.CreateImageParameter(image.id, image.name, image.path);
-    } catch (...) {
-        placeholder = ConvertCaughtException(L"CParameterInitializer::Initialize",
-                                             L".\\DTMSpecific\\ParameterInitializer", 7123);
-    }
-    if (placeholder.IsSet())
-        GetLogger().Log(LOG_LEVEL_ERROR, std::wstring(), placeholder.GetLocation(),
-                        placeholder.GetDescription(), placeholder.GetMessage());
+    RunGuardedInitializer(L"CParameterInitializer::Initialize", L".\\DTMSpecific\\ParameterInitializer", 7123,
+                          [&] {
+                              CParameterFactory factory(m_pStore, m_pCommonServices);
+                              for (const Parameter& p : d.parameters)
+                                  Declare(factory, m_pStore, m_pContext, p, d);
+                              for (const d_::Link& link : d.links)
+                                  AddLink(m_pStore, link);
+                              for (const Collection& c : d.collections)
+                                  DeclareCollection(factory, m_pStore, c, d);
+                              for (const d_::Image& image : d.images)
+                                  factory.CreateImageParameter(image.id, image.name, image.path);
+                          });
     // A working copy lacks the standard parameters and a failed declaration the later ones: an id
     // the store does not hold is skipped.
     for (LONG id : d.notifyOrder)

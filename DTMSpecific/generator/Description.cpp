@@ -176,12 +176,26 @@ private:
         if (verb == "image")
             return ImageStatement(w, at);
         if (verb == "standard") {
-            for (auto id : Codes(w, 1, at, 0x7FFFFFFF)) {
-                NewId(static_cast<int32_t>(id), at);
-                m_device.standardIds.push_back(static_cast<int32_t>(id));
+            for (size_t i = 1; i < w.size(); ++i) {
+                const size_t eq = w[i].find('=');
+                const auto id = static_cast<int32_t>(Integer(w[i].substr(0, eq), at, 0, 0x7FFFFFFF));
+                NewId(id, at);
+                m_device.standardIds.push_back(id);
+                if (eq != std::string::npos)
+                    m_device.standardWidths[id] = static_cast<uint32_t>(Integer(w[i].substr(eq + 1), at, 1, 255));
             }
             return EndBlock();
         }
+        if (verb == "responsecode")
+            return CommonCode(w, at);
+        if (verb == "command")
+            return CommandStatement(w, at);
+        if (verb == "request" || verb == "response" || verb == "read" || verb == "write" || verb == "codes")
+            return CommandPart(w, at);
+        if (verb == "upload" || verb == "download")
+            return ListStatement(w, at);
+        if (verb == "identity")
+            return IdentityStatement(w, at);
         if (verb == "notify") {
             for (auto id : Codes(w, 1, at, 0x7FFFFFFF))
                 m_device.notifyOrder.push_back(static_cast<int32_t>(id));
@@ -198,6 +212,213 @@ private:
     void EndBlock() {
         m_parameter = nullptr;
         m_collection = nullptr;
+        m_command = nullptr;
+    }
+
+    // The value bytes a declared parameter occupies in a command's data; 0 for what cannot be
+    // carried (records, arrays, images, unknown ids).
+    uint32_t Width(int32_t id) const {
+        for (const auto& p : m_device.parameters) {
+            if (p.id != id)
+                continue;
+            switch (p.kind) {
+            case Kind::Numeric: return p.dataType == 50 ? 4 : p.dataType == 12 ? 3 : 1;
+            case Kind::Enum8:
+            case Kind::BitEnum8:
+            case Kind::Index: return 1;
+            case Kind::Enum16: return 2;
+            case Kind::String: return p.dataType == 80 ? p.length * 3 / 4 : p.length;
+            case Kind::Date: return 3;
+            }
+        }
+        const auto standard = m_device.standardWidths.find(id);
+        return standard == m_device.standardWidths.end() ? 0 : standard->second;
+    }
+
+    void CommonCode(const std::vector<std::string>& w, const Place& at) {
+        EndBlock();
+        if (w.size() != 4 || !IsIdentifier(w[2]))
+            Fail(at, "responsecode needs a code, a key and a type");
+        ResponseCode code{static_cast<int32_t>(Integer(w[1], at, 0, 255)), static_cast<int32_t>(Integer(w[3], at, 0, 6)),
+                          w[2]};
+        if (!m_device.commonCodes.emplace(code.code, code).second)
+            Fail(at, "response code " + w[1] + " given twice");
+    }
+
+    void CommandStatement(const std::vector<std::string>& w, const Place& at) {
+        EndBlock();
+        if (w.size() != 2)
+            Fail(at, "command needs its number");
+        Command c;
+        c.number = static_cast<int32_t>(Integer(w[1], at, 0, 255));
+        c.file = m_file;
+        c.line = at.line;
+        for (const auto& other : m_device.commands)
+            if (other.number == c.number)
+                Fail(at, "command " + w[1] + " declared twice");
+        m_device.commands.push_back(c);
+        m_command = &m_device.commands.back();
+    }
+
+    // "<offset>[-<last>]:<id>[&<mask>]" or "<offset>:const=<byte>"; the offsets must follow from the
+    // widths, and masked items share a group of bytes the way the command layer packs them.
+    std::vector<CommandItem> Items(const std::vector<std::string>& w, const Place& at) {
+        std::vector<CommandItem> items;
+        uint32_t next = 0;
+        bool groupOpen = false;
+        uint32_t groupStart = 0, groupWidth = 0, groupMask = 0;
+        auto closeGroup = [&] {
+            if (groupOpen)
+                next = groupStart + groupWidth;
+            groupOpen = false;
+        };
+        for (size_t i = 1; i < w.size(); ++i) {
+            const std::string& word = w[i];
+            const size_t colon = word.find(':');
+            if (colon == std::string::npos)
+                Fail(at, "an item is <offset>:<parameter id> or <offset>:const=<byte>: '" + word + "'");
+            const std::string place = word.substr(0, colon), what = word.substr(colon + 1);
+            const size_t dash = place.find('-');
+            const auto offset = static_cast<uint32_t>(Integer(place.substr(0, dash), at, 0, 255));
+            const auto last = dash == std::string::npos
+                                  ? offset
+                                  : static_cast<uint32_t>(Integer(place.substr(dash + 1), at, 0, 255));
+            CommandItem item;
+            uint32_t width = 1;
+            if (what.rfind("const=", 0) == 0) {
+                if (groupOpen)
+                    Fail(at, "a constant inside an open bit-field group");
+                item.constant = true;
+                item.byte = static_cast<uint8_t>(Integer(what.substr(6), at, 0, 255));
+            } else {
+                const size_t amp = what.find('&');
+                item.id = static_cast<int32_t>(Integer(what.substr(0, amp), at, 0, 0x7FFFFFFF));
+                width = Width(item.id);
+                if (width == 0)
+                    Fail(at, "item names no declared value parameter: " + what.substr(0, amp));
+                if (amp != std::string::npos) {
+                    const std::string mask = what.substr(amp + 1);
+                    char* end = nullptr;
+                    item.mask = static_cast<uint32_t>(std::strtoul(mask.c_str(), &end, 0));
+                    if (*end || item.mask == 0)
+                        Fail(at, "bad mask '" + mask + "'");
+                }
+            }
+            if (item.mask) {
+                uint32_t maskWidth = 1;
+                while (maskWidth < 4 && (item.mask >> (8 * maskWidth)))
+                    ++maskWidth;
+                if (!groupOpen || (groupMask & item.mask) || groupWidth < maskWidth) {
+                    closeGroup();
+                    groupOpen = true;
+                    groupStart = next;
+                    groupWidth = maskWidth;
+                    groupMask = 0;
+                }
+                groupMask |= item.mask;
+                if (offset != groupStart || last != groupStart + maskWidth - 1)
+                    Fail(at, "item '" + word + "' stands at " + std::to_string(groupStart));
+            } else {
+                closeGroup();
+                if (offset != next || last != next + width - 1)
+                    Fail(at, "item '" + word + "' stands at " + std::to_string(next) +
+                                 (width > 1 ? "-" + std::to_string(next + width - 1) : std::string()));
+                next += width;
+            }
+            items.push_back(item);
+        }
+        return items;
+    }
+
+    static bool Carries(const std::vector<CommandItem>& items, int32_t id) {
+        for (const auto& item : items)
+            if (!item.constant && item.id == id)
+                return true;
+        return false;
+    }
+
+    void CommandPart(const std::vector<std::string>& w, const Place& at) {
+        if (!m_command)
+            Fail(at, "'" + w[0] + "' outside a command");
+        Command& c = *m_command;
+        const std::string& verb = w[0];
+        if (verb == "request") {
+            c.request = Items(w, at);
+        } else if (verb == "response") {
+            if (w.size() == 2 && w[1] == "as-request") {
+                c.response = c.request;
+            } else if (w.size() == 2 && w[1].rfind("as=", 0) == 0) {
+                const auto other = Integer(w[1].substr(3), at, 0, 255);
+                const Command* source = nullptr;
+                for (const auto& d : m_device.commands)
+                    if (d.number == other)
+                        source = &d;
+                if (!source)
+                    Fail(at, "command " + w[1].substr(3) + " is not declared before");
+                c.response = source->response;
+            } else {
+                c.response = Items(w, at);
+            }
+        } else if (verb == "read" || verb == "write") {
+            const bool write = verb == "write";
+            if (!(write ? c.reads : c.writes).empty())
+                Fail(at, "a command registers read or write entries, not both");
+            for (auto id : Codes(w, 1, at, 0x7FFFFFFF)) {
+                if (!Carries(write ? c.request : c.response, static_cast<int32_t>(id)))
+                    Fail(at, "entry for parameter " + std::to_string(id) + " that the " +
+                                 (write ? "request" : "response") + " does not carry");
+                (write ? c.writes : c.reads).push_back(static_cast<int32_t>(id));
+            }
+        } else {
+            for (size_t i = 1; i < w.size(); ++i) {
+                const size_t eq = w[i].find('=');
+                ResponseCode code;
+                code.code = static_cast<int32_t>(Integer(w[i].substr(0, eq), at, 0, 255));
+                if (eq == std::string::npos) {
+                    const auto common = m_device.commonCodes.find(code.code);
+                    if (common == m_device.commonCodes.end())
+                        Fail(at, "response code " + std::to_string(code.code) + " needs a key and a type");
+                    code = common->second;
+                } else {
+                    const std::string rest = w[i].substr(eq + 1);
+                    const size_t colon = rest.rfind(':');
+                    if (colon == std::string::npos || !IsIdentifier(rest.substr(0, colon)))
+                        Fail(at, "a response code is <code>=<key>:<type>");
+                    code.key = rest.substr(0, colon);
+                    code.type = static_cast<int32_t>(Integer(rest.substr(colon + 1), at, 0, 6));
+                }
+                if (!c.codes.empty() && c.codes.back().code >= code.code)
+                    Fail(at, "response codes go in ascending order");
+                c.codes.push_back(code);
+            }
+        }
+    }
+
+    void ListStatement(const std::vector<std::string>& w, const Place& at) {
+        EndBlock();
+        auto& list = w[0] == "upload" ? m_device.uploadIds : m_device.downloadIds;
+        for (auto id : Codes(w, 1, at, 0x7FFFFFFF)) {
+            if (Width(static_cast<int32_t>(id)) == 0)
+                Fail(at, "link to undeclared parameter " + std::to_string(id));
+            for (auto present : list)
+                if (present == static_cast<int32_t>(id))
+                    Fail(at, "parameter " + std::to_string(id) + " listed twice");
+            list.push_back(static_cast<int32_t>(id));
+        }
+    }
+
+    void IdentityStatement(const std::vector<std::string>& w, const Place& at) {
+        EndBlock();
+        if (w.size() != 4)
+            Fail(at, "identity needs a manufacturer, a device type and a device revision");
+        for (int i = 0; i < 3; ++i) {
+            char* end = nullptr;
+            const unsigned long value = std::strtoul(w[i + 1].c_str(), &end, 0);
+            if (*end || w[i + 1].empty() || value > 255)
+                Fail(at, "not a byte: '" + w[i + 1] + "'");
+            m_device.identity[i] = static_cast<uint8_t>(value);
+        }
+        m_device.hasIdentity = true;
     }
 
     void NewId(int32_t id, const Place& at) {
@@ -472,6 +693,7 @@ private:
     std::set<int32_t> m_ids;
     Parameter* m_parameter = nullptr;
     Collection* m_collection = nullptr;
+    Command* m_command = nullptr;
 };
 
 std::vector<std::vector<std::string>> Rows(const std::string& text, const std::string& file, size_t columns) {
@@ -604,6 +826,9 @@ std::vector<std::pair<std::string, std::string>> CollectTexts(const Device& devi
         }
     for (const auto& i : device.images)
         use(i.path);
+    for (const auto& c : device.commands)
+        for (const auto& code : c.codes)
+            use(code.key);
     for (const auto& [key, text] : device.texts)
         use(key);
     return texts;
@@ -738,6 +963,60 @@ std::string WriteTables(const Device& device) {
         out << "    {" << i.id << ", " << Literal(i.name) << ", " << Literal(i.path) << "},\n";
     if (device.images.empty())
         out << "    {0, L\"\", L\"\"},\n";
+    out << "};\n\nconst CommandItem CommandItems[] = {\n";
+    size_t itemCount = 0, entryCount = 0, codeCount = 0;
+    auto writeItems = [&](const std::vector<CommandItem>& items) {
+        for (const auto& item : items) {
+            out << "    {" << (item.constant ? "true" : "false") << ", " << item.id << ", " << unsigned(item.byte) << ", "
+                << item.mask << "u},\n";
+            ++itemCount;
+        }
+    };
+    for (const auto& c : device.commands) {
+        writeItems(c.request);
+        writeItems(c.response);
+    }
+    if (!itemCount)
+        out << "    {false, 0, 0, 0u},\n";
+    out << "};\n\nconst LONG SelectorEntries[] = {";
+    for (const auto& c : device.commands)
+        for (auto id : c.writes.empty() ? c.reads : c.writes) {
+            out << (entryCount % 16 ? " " : "\n    ") << id << ",";
+            ++entryCount;
+        }
+    if (!entryCount)
+        out << "0";
+    out << "\n};\n\nconst CommandResponseCode ResponseCodes[] = {\n";
+    for (const auto& c : device.commands)
+        for (const auto& code : c.codes) {
+            out << "    {" << code.code << ", " << code.type << ", " << Literal(code.key) << "},\n";
+            ++codeCount;
+        }
+    if (!codeCount)
+        out << "    {0, 0, L\"\"},\n";
+    out << "};\n\nconst Command Commands[] = {\n";
+    size_t firstItem = 0, firstEntry = 0, firstCode = 0;
+    for (const auto& c : device.commands) {
+        const size_t entries = c.writes.empty() ? c.reads.size() : c.writes.size();
+        out << "    {" << c.number << ", " << firstItem << "u, " << c.request.size() << "u, " << c.response.size() << "u, "
+            << firstEntry << "u, " << entries << "u, " << (c.writes.empty() ? "false" : "true") << ", " << firstCode
+            << "u, " << c.codes.size() << "u},\n";
+        firstItem += c.request.size() + c.response.size();
+        firstEntry += entries;
+        firstCode += c.codes.size();
+    }
+    if (device.commands.empty())
+        out << "    {0, 0u, 0u, 0u, 0u, 0u, false, 0u, 0u},\n";
+    auto writeIds = [&](const char* name, const std::vector<int32_t>& ids) {
+        out << "};\n\nconst LONG " << name << "[] = {";
+        for (size_t i = 0; i < ids.size(); ++i)
+            out << (i % 16 ? " " : "\n    ") << ids[i] << ",";
+        if (ids.empty())
+            out << "0";
+        out << "\n";
+    };
+    writeIds("UploadList", device.uploadIds);
+    writeIds("DownloadList", device.downloadIds);
     out << "};\n\nconst LONG NotifyOrder[] = {";
     for (size_t i = 0; i < device.notifyOrder.size(); ++i)
         out << (i % 16 ? " " : "\n    ") << device.notifyOrder[i] << ",";
@@ -750,8 +1029,13 @@ std::string WriteTables(const Device& device) {
         << device.parameters.size() << "u},\n        {Values, " << valueCount << "u},\n        {Links, "
         << device.links.size() << "u},\n        {Members, " << memberCount << "u},\n        {Collections, "
         << device.collections.size() << "u},\n        {Images, " << device.images.size()
-        << "u},\n        {NotifyOrder, " << device.notifyOrder.size()
-        << "u}};\n    return declarations;\n}\n\n} // namespace declarations\n";
+        << "u},\n        {NotifyOrder, " << device.notifyOrder.size() << "u},\n        {Commands, "
+        << device.commands.size() << "u},\n        {CommandItems, " << itemCount << "u},\n        {SelectorEntries, "
+        << entryCount << "u},\n        {ResponseCodes, " << codeCount << "u},\n        {UploadList, "
+        << device.uploadIds.size() << "u},\n        {DownloadList, " << device.downloadIds.size() << "u},\n        "
+        << (device.hasIdentity ? "true" : "false") << ", {" << unsigned(device.identity[0]) << ", "
+        << unsigned(device.identity[1]) << ", " << unsigned(device.identity[2])
+        << "}};\n    return declarations;\n}\n\n} // namespace declarations\n";
     return out.str();
 }
 

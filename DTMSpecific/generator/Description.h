@@ -76,6 +76,32 @@ struct Image {
     std::string path;
 };
 
+// One data item of a command's transaction 0: a parameter value (under a bit mask, 0: the whole
+// value) or a constant byte.
+struct CommandItem {
+    bool constant = false;
+    int32_t id = 0;
+    uint8_t byte = 0;
+    uint32_t mask = 0;
+};
+
+struct ResponseCode {
+    int32_t code = 0;
+    int32_t type = 0;
+    std::string key;
+};
+
+struct Command {
+    int32_t number = 0;
+    std::vector<CommandItem> request;
+    std::vector<CommandItem> response;
+    std::vector<int32_t> reads;
+    std::vector<int32_t> writes;
+    std::vector<ResponseCode> codes;  // ascending
+    std::string file;
+    int line = 0;
+};
+
 // The rows of the two common tables the description draws on.
 struct UnitRow {
     std::string key;
@@ -90,6 +116,13 @@ struct Tables {
 
 struct Device {
     std::vector<int32_t> standardIds;
+    std::map<int32_t, uint32_t> standardWidths;  // value bytes of the standard parameters
+    std::map<int32_t, ResponseCode> commonCodes;  // the codes a command names by number alone
+    std::vector<Command> commands;  // in declaration order
+    std::vector<int32_t> uploadIds;
+    std::vector<int32_t> downloadIds;
+    bool hasIdentity = false;
+    uint8_t identity[3] = {0, 0, 0};  // manufacturer, device type, device revision
     std::vector<Parameter> parameters;
     std::vector<Link> links;
     std::vector<Collection> collections;

@@ -66,6 +66,30 @@ TEST(Description, RefusesBrokenRulesWithFileAndLine) {
         {"frobnicate 1\n", "test.desc:1: unknown statement 'frobnicate'"},
         {"param 4 1a enum8 vis=1 hdl=0\n", "test.desc:1: bad name '1a'"},
         {"keys nothing 1 2\n", "test.desc:1: keys needs a pattern with {} and codes"},
+        {"param 4 a enum8 vis=1 hdl=0\ncommand 0\n  response 0:4&0xF0 0:const=1\n",
+         "test.desc:3: a constant inside an open bit-field group"},
+        {"param 4 a enum8 vis=1 hdl=0\ncommand 0\n  response 0:4&0xF0 0:4&0x0F 0:const=1\n",
+         "test.desc:3: a constant inside an open bit-field group"},
+        {"param 4 a float min=0 max=1 vis=1 hdl=0\ncommand 0\n  response 0:4\n",
+         "test.desc:3: item '0:4' stands at 0-3"},
+        {"param 4 a enum8 vis=1 hdl=0\ncommand 0\n  response 1:4\n", "test.desc:3: item '1:4' stands at 0"},
+        {"param 4 a enum8 vis=1 hdl=0\ncommand 0\n  response 0:4&0xF0 1:4&0x0F\n",
+         "test.desc:3: item '1:4&0x0F' stands at 0"},
+        {"command 0\n  response 0:9\n", "test.desc:2: item names no declared value parameter: 9"},
+        {"param 4 a enum8 vis=1 hdl=0\ncommand 0\n  response 0:4\n  read 5\n",
+         "test.desc:4: entry for parameter 5 that the response does not carry"},
+        {"param 4 a enum8 vis=1 hdl=0\ncommand 0\n  request 0:4\n  response as-request\n  read 4\n  write "
+         "4\n",
+         "test.desc:6: a command registers read or write entries, not both"},
+        {"command 0\n  codes 0\n", "test.desc:2: response code 0 needs a key and a type"},
+        {"command 0\n  codes 1=a:0 1=b:0\n", "test.desc:2: response codes go in ascending order"},
+        {"command 0\n  codes 1=a:7\n", "test.desc:2: number out of range: 7"},
+        {"command 0\ncommand 0\n", "test.desc:2: command 0 declared twice"},
+        {"command 11\n  response as=0\n", "test.desc:2: command 0 is not declared before"},
+        {"read 4\n", "test.desc:1: 'read' outside a command"},
+        {"upload 4\n", "test.desc:1: link to undeclared parameter 4"},
+        {"param 4 a enum8 vis=1 hdl=0\ndownload 4 4\n", "test.desc:2: parameter 4 listed twice"},
+        {"identity 0x36 0x0D 256\n", "test.desc:1: not a byte: '256'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -76,6 +100,28 @@ TEST(Description, RefusesBrokenRulesWithFileAndLine) {
             EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << e.what();
         }
     }
+}
+
+TEST(Description, CommandsShareMaskedBytesAndCopyLayouts) {
+    const Device device = ParseOne("standard 2=6\nparam 4 a enum8 vis=1 hdl=0\nparam 5 b enum8 vis=1 hdl=0\n"
+                                   "param 6 f float min=0 max=1 vis=1 hdl=0\n"
+                                   "responsecode 0 ok 0\n"
+                                   "command 0\n  response 0:const=254 1:4&0xF8 1:5&0x07 2-5:6\n  read 4 5 6\n"
+                                   "  codes 0 5=late:6\n"
+                                   "command 11\n  request 0-5:2\n  response as=0\n  codes 0\n"
+                                   "upload 6 2\nidentity 0x36 13 1\n");
+    ASSERT_EQ(device.commands.size(), 2u);
+    const Command& zero = device.commands[0];
+    ASSERT_EQ(zero.response.size(), 4u);
+    EXPECT_TRUE(zero.response[0].constant);
+    EXPECT_EQ(zero.response[1].mask, 0xF8u);
+    EXPECT_EQ(zero.response[3].id, 6);
+    EXPECT_EQ(zero.codes[1].key, "late");
+    EXPECT_EQ(zero.codes[1].type, 6);
+    EXPECT_EQ(device.commands[1].response.size(), 4u);
+    EXPECT_EQ(device.uploadIds, (std::vector<int32_t>{6, 2}));
+    EXPECT_TRUE(device.hasIdentity);
+    EXPECT_EQ(device.identity[1], 13);
 }
 
 TEST(Description, TablesAreRefusedWithTheirLine) {
