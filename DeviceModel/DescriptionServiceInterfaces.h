@@ -4,6 +4,8 @@
 
 #include "platform/base/Types.h"
 
+#include <string>
+
 // The description of pages, views and values for the user controls. One per device model.
 class IUIService {
 public:
@@ -22,8 +24,22 @@ public:
 class IMenuBuilder {
 public:
     virtual ~IMenuBuilder() = default;
+    // A new tree for the user interface of the ProgID; its root becomes the current item.
+    virtual void AddMenuTree(const std::wstring& progId, bool hideNavigation) = 0;
+    // Entries of the current menu.
+    virtual void AddParameter(LONG parameterId, bool visible, bool readOnly, bool autoSize,
+                              LONG helpContextId) = 0;
+    virtual void AddMethod(const std::wstring& methodName, bool visible) = 0;
+    virtual void AddCaption(const std::wstring& label, bool visible) = 0;
+    // Opens a sub-menu of the current item and makes it current.
+    virtual void BeginMenu(LONG menuId, const std::wstring& name, const std::wstring& label, bool visible,
+                           LONG helpContextId) = 0;
+    // Closes the current menu; returns the new current item.
+    virtual IMenuItem* EndMenu() = 0;
     // The menu declared with the id, else null.
     virtual IMenuItem* FindMenu(LONG menuId) = 0;
+    // The following entries go into the second column of the current menu's view.
+    virtual void NewColumn() = 0;
 };
 
 // The FDT documentation and printing data of the DTM.

@@ -40,6 +40,13 @@ public:
 
 class CMenus : public IMenuBuilder {
 public:
+    void AddMenuTree(const std::wstring&, bool) override {}
+    void AddParameter(LONG, bool, bool, bool, LONG) override {}
+    void AddMethod(const std::wstring&, bool) override {}
+    void AddCaption(const std::wstring&, bool) override {}
+    void BeginMenu(LONG, const std::wstring&, const std::wstring&, bool, LONG) override {}
+    IMenuItem* EndMenu() override { return nullptr; }
+    void NewColumn() override {}
     IMenuItem* FindMenu(LONG) override { return &m_menu; }
 
 private:

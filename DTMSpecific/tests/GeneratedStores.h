@@ -94,6 +94,13 @@ public:
 
 class CTestMenuBuilder : public IMenuBuilder {
 public:
+    void AddMenuTree(const std::wstring&, bool) override {}
+    void AddParameter(LONG, bool, bool, bool, LONG) override {}
+    void AddMethod(const std::wstring&, bool) override {}
+    void AddCaption(const std::wstring&, bool) override {}
+    void BeginMenu(LONG, const std::wstring&, const std::wstring&, bool, LONG) override {}
+    IMenuItem* EndMenu() override { return nullptr; }
+    void NewColumn() override {}
     IMenuItem* FindMenu(LONG id) override {
         auto it = menus.find(id);
         return it == menus.end() ? nullptr : &it->second;

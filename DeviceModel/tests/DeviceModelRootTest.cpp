@@ -56,7 +56,14 @@ public:
 class CFakeMenuBuilder : public CFakeUIService, public IMenuBuilder {
 public:
     using CFakeUIService::CFakeUIService;
+    void AddMenuTree(const std::wstring&, bool) override {}
+    void AddParameter(LONG, bool, bool, bool, LONG) override {}
+    void AddMethod(const std::wstring&, bool) override {}
+    void AddCaption(const std::wstring&, bool) override {}
+    void BeginMenu(LONG, const std::wstring&, const std::wstring&, bool, LONG) override {}
+    IMenuItem* EndMenu() override { return nullptr; }
     IMenuItem* FindMenu(LONG) override { return nullptr; }
+    void NewColumn() override {}
 };
 
 class CFakeDocumentation : public IDocumentationService, public CTrackedObject {
