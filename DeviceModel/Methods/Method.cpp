@@ -4,7 +4,8 @@
 #include "DeviceModel/BinaryBuffer.h"
 #include "DeviceModel/BuiltInAbortException.h"
 #include "DeviceModel/CommonServices.h"
-#include "DeviceModel/HARTParameterInitializer.h"
+#include "DeviceModel/CustomInitializers.h"
+#include "DeviceModel/InitializerFactory.h"
 #include "DeviceModel/MethodEnvironment.h"
 #include "DeviceModel/MethodExceptions.h"
 #include "DeviceModel/Methods/BuiltInLibraryBase.h"
@@ -189,10 +190,12 @@ void CMethodBase::CopyDataSet(CVirtualMemory* source) {
     ICommonServices* services = m_pEnvironment->m_pCommonServices;
     auto declarationServices = std::make_unique<CCommonServices>();
     auto copy = std::make_unique<CVirtualMemory>(nullptr, services, L"WorkingVM", source->IsOnline());
-    // The same declarations as the model's stores, standard parameters first, so that the source's
-    // value buffer fits the copy slot for slot.
-    CHARTParameterInitializer initializer(copy.get(), declarationServices.get(),
-                                          m_pEnvironment->m_pOperations, m_pEnvironment->m_pInitializers);
+    // The parameters come from the generated layer the device model was handed (none: an empty copy).
+    IInitializerFactory* generated = m_pEnvironment->m_pInitializers;
+    CParameterInitializerCustom initializer(
+        generated ? generated->CreateParameterInitializer(copy.get(), declarationServices.get(),
+                                                          m_pEnvironment->m_pOperations)
+                  : nullptr);
     initializer.Initialize();
     {
         CAutoLock lock(source->GetLock());
