@@ -64,10 +64,11 @@ public:
         Run([=, this] { Deliver(kind, invokeId, response); });
     }
     void SendAbort(const std::wstring& reference) {
-        Run([=, this] {
-            if (m_sink)
-                m_sink->OnAbort(CComBSTR(reference.c_str()));
-        });
+        Run([=, this] { DeliverAbort(reference); });
+    }
+    // Without waiting for it.
+    void PostAbort(const std::wstring& reference) {
+        Post([=, this] { DeliverAbort(reference); });
     }
     // Whether the parent holds a sink; what the last sink call answered.
     bool HasSink() {
@@ -169,6 +170,11 @@ private:
             break;
         }
         return S_OK;
+    }
+
+    void DeliverAbort(const std::wstring& reference) {
+        if (m_sink)
+            m_sink->OnAbort(CComBSTR(reference.c_str()));
     }
 
     void Deliver(Kind kind, const std::wstring& invokeId, const std::wstring& response) {
