@@ -1,0 +1,83 @@
+// HART-IP client of the parent channel: one session to one server, opened on first use, kept
+// with keep-alive while idle, reopened after any broken or lost exchange.
+#pragma once
+
+#include "frame/hartip/HartFrame.h"
+#include "frame/hartip/HartIpMessage.h"
+#include "frame/hartip/Socket.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace hartip {
+
+struct ClientSettings {
+    std::string server = "127.0.0.1:5094"; // host:port of a HART-IP device or gateway
+    std::chrono::milliseconds answerTimeout{3000};
+    std::chrono::milliseconds connectTimeout{3000};
+    std::uint32_t inactivityTimerMs = 30000; // asked of the server in session initiate
+    std::chrono::milliseconds keepAliveInterval{10000};
+};
+
+enum class Outcome {
+    Answered,     // a well-formed answer to this request
+    NoConnection, // no server, or it refused the session
+    Timeout,      // no answer in time, or the connection went away before one came
+    BrokenAnswer, // an answer failed its checks; its content was not used
+    Refused,      // the server answered with an error or NAK
+};
+
+struct Exchange {
+    Outcome outcome = Outcome::NoConnection;
+    std::uint8_t responseCode = 0;
+    std::uint8_t deviceStatus = 0;
+    Bytes data; // the answer's data after response code and device status
+};
+
+// Checks one whole answer message against its request; fills result on success.
+Outcome CheckAnswer(const HartFrame& request, std::uint16_t sequence, std::span<const std::uint8_t> message,
+                    Exchange& result);
+
+// Thread-safe: exchanges are serialised; the keep-alive runs on a thread of its own.
+class CHartIpClient {
+public:
+    // Opens a connected stream; the default dials settings.server over TCP.
+    using Connector = std::function<Socket()>;
+
+    explicit CHartIpClient(ClientSettings settings, Connector connector = {});
+    ~CHartIpClient();
+    CHartIpClient(const CHartIpClient&) = delete;
+    CHartIpClient& operator=(const CHartIpClient&) = delete;
+
+    Exchange Transact(const HartFrame& request);
+    // Ends the session politely; the next exchange opens a new one.
+    void Close();
+    bool HasSession() const;
+    int SessionsOpened() const;
+
+private:
+    bool OpenSession(); // under m_mutex
+    void DropSession(); // under m_mutex
+    enum class Received { Whole, Lost, Broken };
+    Received Receive(Clock::time_point deadline, Bytes& answer); // under m_mutex
+    // A session-control request and its answer; true for a matching Response.
+    bool RoundTrip(MessageId id, std::span<const std::uint8_t> body, Header& header); // under m_mutex
+    void KeepAliveLoop();
+
+    ClientSettings m_settings;
+    Connector m_connector;
+    mutable std::mutex m_mutex; // guards everything below
+    std::condition_variable m_wake;
+    Socket m_socket;
+    std::uint16_t m_sequence = 0;
+    Clock::time_point m_lastActivity;
+    int m_sessionsOpened = 0;
+    bool m_stopping = false;
+    std::thread m_keepAlive;
+};
+
+} // namespace hartip

@@ -1,0 +1,120 @@
+// HART-IP server: answers token-passing PDUs through a frame handler (the simulated transmitter),
+// one thread per connection, sessions dropped when silent past their inactivity timer.
+#pragma once
+
+#include "frame/hartip/HartFrame.h"
+#include "frame/hartip/HartIpMessage.h"
+#include "frame/hartip/Socket.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace hartip {
+
+// Faults of the link itself, applied by the server to the answer of one token-passing PDU.
+enum class LinkFault {
+    WrongCheckByte,
+    ShortByteCount,
+    OversizedByteCount,
+    WrongSequence,
+    DropConnection,
+    Nak
+};
+
+// What a device does with one request frame. Called on a connection thread, one call at a time
+// per connection; several connections may call at once.
+class IFrameHandler {
+public:
+    struct Reply {
+        std::optional<HartFrame> frame; // none: the device stays silent
+        std::chrono::milliseconds delay{0};
+        std::optional<LinkFault> linkFault;
+    };
+    virtual ~IFrameHandler() = default;
+    virtual Reply Handle(const HartFrame& request) = 0;
+};
+
+// One connection's protocol state, free of sockets so that it can be driven by any byte source.
+class CServerSession {
+public:
+    struct Step {
+        Bytes answer; // empty: nothing to send
+        bool close = false;
+        std::chrono::milliseconds delay{0};
+        std::optional<LinkFault> linkFault;
+    };
+    static constexpr std::uint32_t kDefaultInactivityMs = 30000;
+
+    explicit CServerSession(IFrameHandler& handler) : m_handler(handler) {}
+    // A header that cannot start a message of this protocol; the answer to it, then close.
+    static std::optional<Step> RejectHeader(const Header& header);
+    // One whole message whose header passed RejectHeader.
+    Step OnMessage(std::span<const std::uint8_t> message);
+
+    bool IsOpen() const { return m_open; }
+    std::uint32_t InactivityMs() const { return m_inactivityMs; }
+
+private:
+    IFrameHandler& m_handler;
+    bool m_open = false;
+    std::uint32_t m_inactivityMs = kDefaultInactivityMs;
+};
+
+struct ServerSettings {
+    std::string bindAddress = "127.0.0.1";
+    std::uint16_t port = kDefaultPort; // 0: any free port
+};
+
+class CHartIpServer {
+public:
+    CHartIpServer(IFrameHandler& handler, ServerSettings settings = {});
+    ~CHartIpServer();
+    CHartIpServer(const CHartIpServer&) = delete;
+    CHartIpServer& operator=(const CHartIpServer&) = delete;
+
+    bool Start();
+    void Stop();
+    std::uint16_t Port() const { return m_port; }
+    // Serves an already-connected socket (the in-process transport) on a thread of its own.
+    void Serve(Socket connection);
+
+    struct Stats {
+        int connections = 0;
+        int inactivityDrops = 0; // sessions ended because they stayed silent past their timer
+        int keepAlives = 0;
+    };
+    Stats GetStats() const;
+    // Waits until the counts satisfy done, or the time-out passes; the final check's result.
+    bool WaitForStats(const std::function<bool(const Stats&)>& done, std::chrono::milliseconds timeout) const;
+
+private:
+    struct Connection {
+        Socket socket;
+        std::thread thread;
+        std::atomic<bool> done{false};
+    };
+    void AcceptLoop();
+    void RunConnection(Connection& connection);
+    void Count(int Stats::*counter);
+
+    IFrameHandler& m_handler;
+    ServerSettings m_settings;
+    Socket m_listener;
+    std::uint16_t m_port = 0;
+    std::thread m_acceptThread;
+    std::atomic<bool> m_stopping{false};
+    mutable std::mutex m_mutex; // guards the connection list and the counts
+    std::list<Connection> m_open;
+    Stats m_stats; // under m_mutex
+    mutable std::condition_variable m_statsChanged;
+};
+
+} // namespace hartip
