@@ -9,6 +9,7 @@
 #include "common/NamespaceManager.h"
 #include "common/Services.h"
 #include "common/Threading.h"
+#include "common/XmlEscape.h"
 #include "common/XMLLoader.h"
 #include "common/XMLUtilities.h"
 #include "dtmbase/communication/CommunicationErrorDocument.h"
@@ -161,8 +162,9 @@ void CCommunicationProvider::AbortConnection() {
             CAutoLock call(m_callLock);
             if (m_communicationReference.empty())
                 return;
+            // The reference is the parent's text: escaped, so that it cannot change the document.
             document = L"<?xml version='1.0' ?><FDT>\t<Abort communicationReference='" +
-                       m_communicationReference + L"' /></FDT>";
+                       EscapeXmlText(m_communicationReference) + L"' /></FDT>";
             FailPendingJobs();
             parent = GetFdtCommunication();
         }

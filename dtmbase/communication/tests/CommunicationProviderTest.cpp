@@ -1,5 +1,8 @@
 #include "dtmbase/communication/CommunicationProvider.h"
 
+#include "common/NamespaceManager.h"
+#include "common/XMLLoader.h"
+#include "common/XMLUtilities.h"
 #include "dtmbase/communication/CommunicationErrorDocument.h"
 #include "dtmbase/communication/tests/ProviderTestSupport.h"
 
@@ -426,6 +429,20 @@ TEST_F(Provider, TerminateWithAHeldReferenceAbortsAndFailsTheWaitingCallerFirst)
     // A later Initialize reuses the running events thread and its sink.
     provider.Initialize(&status);
     EXPECT_TRUE(CComPtr<IUnknown>(provider.GetEventsSink()).IsEqualObject(sink));
+}
+
+TEST_F(Provider, TerminateEscapesTheParentsReferenceInItsAbortDocument) {
+    parent.SetScript(CScriptedParent::Connect,
+                     {Accept::Yes, Answer::Later, ConnectAnswer(L"communicationReference=\"R'&amp;&lt;x\"")});
+    CCommunicationJob job;
+    ASSERT_EQ(Connect(L"c1", job), CResponseWaiter::WAIT_RESULT_ANSWERED);
+    ASSERT_EQ(provider.GetCommunicationReference(), L"R'&<x");
+    provider.Terminate();
+    ASSERT_EQ(parent.Aborts().size(), 1u);
+    const std::wstring abort = parent.Aborts()[0];
+    CComPtr<IXMLDOMDocument2> document = GetXMLLoader().LoadFromString(abort, false, CNullNamespaceManager());
+    EXPECT_EQ(CXMLUtilities::GetAttributeValue(document, L"//Abort", L"communicationReference", true),
+              L"R'&<x");
 }
 
 TEST_F(Provider, TerminateWithoutAReferenceCancelsTheWaitingCaller) {
