@@ -1,5 +1,6 @@
 #include "dtmbase/HART/HARTXMLExtractor.h"
 #include "dtmbase/HART/HartXMLBuilder.h"
+#include "dtmbase/HART/tests/RequestDocument.h"
 
 #include "common/BaseException.h"
 #include "common/NamespaceManager.h"
@@ -19,32 +20,6 @@ SchemaVersion Version(LONG major, LONG minor, LONG release, LONG build) {
     version.Set(major, minor, release, build);
     return version;
 }
-
-// A built request, queried with the HART and data-type prefixes.
-class CRequest {
-public:
-    explicit CRequest(const std::wstring& xml) {
-        CNamespaceManager namespaces;
-        namespaces.AddNamespace(L"h", L"x-schema:FDTHARTCommunicationSchema.xml");
-        namespaces.AddNamespace(L"t", L"x-schema:FDTDataTypesSchema.xml");
-        m_document = GetXMLLoader().LoadFromString(xml, false, namespaces);
-    }
-    bool Has(const std::wstring& query) {
-        CComPtr<IXMLDOMNode> node;
-        return SUCCEEDED(m_document->selectSingleNode(CComBSTR(query.c_str()), &node)) && node;
-    }
-    std::optional<std::wstring> Value(const std::wstring& query) {
-        CComPtr<IXMLDOMNode> node;
-        if (FAILED(m_document->selectSingleNode(CComBSTR(query.c_str()), &node)) || !node)
-            return std::nullopt;
-        CComBSTR text;
-        node->get_text(&text);
-        return text ? std::wstring(text) : std::wstring();
-    }
-
-private:
-    CComPtr<IXMLDOMDocument2> m_document;
-};
 
 } // namespace
 
