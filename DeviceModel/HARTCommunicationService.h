@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-class CHartAccessSynchron;
+class IHartAccess;
 
 // The HART command level, also used by the method built-ins that send commands.
 class IHARTCommunication {
@@ -56,8 +56,8 @@ public:
     void SetResponseCodeAnalysisSuppressed(bool suppressed) override { m_analysisSuppressed = suppressed; }
     std::wstring ExecuteCommandRaw(const CCommandIdentifier& identifier, CHARTStatus& status) override;
 
-    void SetHartAccess(CHartAccessSynchron* access) { m_pHartAccess = access; }
-    CHartAccessSynchron* GetHartAccess() const { return m_pHartAccess; }
+    void SetHartAccess(IHartAccess* access) { m_pHartAccess = access; }
+    IHartAccess* GetHartAccess() const { return m_pHartAccess; }
     ULONG GetRetryCounter() const { return m_retryCounter; }
     ULONG GetRetryLimit() const { return m_retryLimit; }
     // Replaces the pause between busy retries (Sleep on the calling thread), for tests.
@@ -75,7 +75,7 @@ private:
     CCommandIdentifier GetIdentifier(LONG parameterId, bool write);
     void SetIndexValue(LONG parameterId, LONG value);
 
-    CHartAccessSynchron* m_pHartAccess = nullptr;
+    IHartAccess* m_pHartAccess = nullptr;
     bool m_analysisSuppressed = false;
     ULONG m_retryCounter = 0;
     ULONG m_retryLimit = 10;
