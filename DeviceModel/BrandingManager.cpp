@@ -8,6 +8,7 @@
 #include "common/XMLComHelpers.h"
 #include "common/XMLLoader.h"
 #include "common/XMLUtilities.h"
+#include "common/XmlEscape.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/Variant.h"
 #include "platform/win32/Error.h"
@@ -20,14 +21,10 @@ namespace {
 const wchar_t kDeviceTypeQuery[] = L"/DTMBrandingData/SupportedDeviceTypes/DeviceType[@name=";
 const wchar_t kDtmInformationNamespace[] = L"x-schema:DTMInformationSchema.xml";
 
-// The value as a query literal that matches exactly that text. The query language has no escape
-// inside a literal, so a quote is handled by choosing the other delimiter; a value that holds
-// both cannot be written at all and is refused.
+// A name that cannot be written as a query literal is refused rather than matched loosely.
 std::wstring QuoteLiteral(const std::wstring& value) {
-    if (value.find(L'\'') == std::wstring::npos)
-        return L"'" + value + L"'";
-    if (value.find(L'"') == std::wstring::npos)
-        return L"\"" + value + L"\"";
+    if (std::optional<std::wstring> literal = QuoteXPathLiteral(value))
+        return *literal;
     throw CBaseException(DTM_LOCATION(L"CBrandingManager::QuoteLiteral"), ERR_INVALID_ARGUMENT,
                          L"A name holds both quote characters: " + value);
 }

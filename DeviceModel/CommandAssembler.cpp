@@ -5,6 +5,7 @@
 #include "DeviceModel/CommunicationOptimizer.h"
 #include "DeviceModel/Parameters.h"
 #include "DeviceModel/PrimitiveParameter.h"
+#include "common/AutoLock.h"
 #include "common/BaseException.h"
 #include "common/Conversions.h"
 #include "platform/base/Format.h"
@@ -147,6 +148,8 @@ void CCommandDataDisassembler::Disassemble(TransactionItems& items, const std::w
             text::Format(L"The reply has %u data bytes, its items need %u", buffer.GetLength(), needed));
     }
 
+    // The apartment thread reads the same store for the user interfaces.
+    CAutoLock lock(m_registry.GetLock());
     ULONG offset = 0;
     CBitFieldGroup group;
     for (auto& item : items) {

@@ -53,6 +53,10 @@ public:
     virtual void SetBaseLibraryInterfaces(CBaseLibraryInterfaces* interfaces) = 0;
     // Not owned.
     virtual void SetOperations(IOperations* operations) = 0;
+    // Whether ReadParameter would ask the device for this parameter. Whoever plans reads ahead in
+    // the optimizer asks first: a planned read that is then skipped would leave the neighbours it
+    // carries pending and unread.
+    virtual bool WillReadParameter(LONG) { return true; }
 };
 
 // The command level under the parameter reads and writes.

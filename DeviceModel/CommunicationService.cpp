@@ -7,6 +7,7 @@
 #include "DeviceModel/PrimitiveParameter.h"
 #include "DeviceModel/UIManagerInterface.h"
 #include "common/BaseException.h"
+#include "common/AutoFlag.h"
 #include "common/ExceptionGuards.h"
 #include "common/LanguageSupport.h"
 
@@ -14,24 +15,8 @@
 
 namespace {
 
-// Sets the flag for one scope, also when the scope is left by an exception.
-class CScopedFlag {
-public:
-    explicit CScopedFlag(bool& flag) : m_flag(flag) { m_flag = true; }
-    CScopedFlag(const CScopedFlag&) = delete;
-    CScopedFlag& operator=(const CScopedFlag&) = delete;
-    ~CScopedFlag() { m_flag = false; }
-
-private:
-    bool& m_flag;
-};
-
 bool CanRead(LONG handling) {
     return handling == HANDLING_READ || handling == HANDLING_READ_WRITE;
-}
-
-bool CanWrite(LONG handling) {
-    return handling != HANDLING_READ && handling != 3;
 }
 
 } // namespace
@@ -86,9 +71,7 @@ void CCommunicationService::ReadParameter(LONG parameterId) {
         if (m_selector->HasReadCommand(parameterId) && !m_registry.Contains(parameterId)) {
             ExecuteReadCommand(GetCommandIdentifierForParameterRead(parameterId));
         } else {
-            CPrimitiveParameter* parameter = m_registry.GetPrimitiveParameter(parameterId);
-            if (parameter->IsVisible() && m_selector->HasReadCommand(parameterId) &&
-                CanRead(parameter->GetHandling()))
+            if (IsReadAllowed(*m_registry.GetPrimitiveParameter(parameterId)))
                 ExecuteReadCommand(GetCommandIdentifierForParameterRead(parameterId));
         }
         if (m_optimizer)
@@ -100,6 +83,20 @@ void CCommunicationService::ReadParameter(LONG parameterId) {
         ReportFailure(parameterId, true, failure, DTM_LOCATION(L"CCommunicationService::ReadParameter"));
 }
 
+bool CCommunicationService::IsReadAllowed(CPrimitiveParameter& parameter) {
+    return parameter.IsVisible() && m_selector->HasReadCommand(parameter.GetId()) &&
+           CanRead(parameter.GetHandling());
+}
+
+// Only a parameter that the current store holds can be skipped; any other read goes on to the
+// direct read or to its failure report.
+bool CCommunicationService::WillReadParameter(LONG parameterId) {
+    if (!m_registry.Contains(parameterId))
+        return true;
+    auto* parameter = dynamic_cast<CPrimitiveParameter*>(m_registry.GetParameter(parameterId));
+    return !parameter || IsReadAllowed(*parameter);
+}
+
 void CCommunicationService::WriteParameter(LONG parameterId, BYTE reRead) {
     CBaseException failure;
     try {
@@ -107,7 +104,7 @@ void CCommunicationService::WriteParameter(LONG parameterId, BYTE reRead) {
             ExecuteWriteCommand(GetCommandIdentifierForParameterWrite(parameterId));
         } else {
             CPrimitiveParameter* parameter = m_registry.GetPrimitiveParameter(parameterId);
-            if (parameter->IsVisible() && CanWrite(parameter->GetHandling())) {
+            if (parameter->IsVisible() && HandlingAllowsWrite(parameter->GetHandling())) {
                 ExecuteWriteCommand(GetCommandIdentifierForParameterWrite(parameterId));
                 if (reRead == 1)
                     ReReadDependentParameters(parameterId);
@@ -144,7 +141,8 @@ void CCommunicationService::ReportFailure(LONG parameterId, bool read, CBaseExce
 }
 
 void CCommunicationService::ReReadDependentParameters(LONG parameterId) {
-    CScopedFlag reReading(m_reReading);
+    m_reReading = true;
+    CAutoFlag reReading(&m_reReading);
     CPrimitiveParameter* parameter = m_registry.GetPrimitiveParameter(parameterId);
     const std::vector<CPrimitiveParameter*> dependents = parameter->GetDependentParameters();
     if (dependents.empty())
@@ -157,7 +155,7 @@ void CCommunicationService::ReReadDependentParameters(LONG parameterId) {
     std::set<LONG> collected;
     for (CPrimitiveParameter* dependent : dependents) {
         const LONG id = dependent->GetId();
-        if (!m_optimizer->IsReadNeeded(id))
+        if (!WillReadParameter(id) || !m_optimizer->IsReadNeeded(id))
             continue;
         m_optimizer->Insert(id);
         collected.insert(id);
@@ -214,7 +212,7 @@ void CCommunicationService::ExecutePossiblePreReadActions(CCommand* command, LON
 }
 
 void CCommunicationService::RunRequestOrResponseActions(CCommand* command, LONG transactionNumber,
-                                                        Action action) {
+                                                        Action action, const wchar_t* location) {
     CTransaction* transaction = command ? command->GetTransaction(transactionNumber) : nullptr;
     if (!transaction)
         return;
@@ -239,21 +237,25 @@ void CCommunicationService::RunRequestOrResponseActions(CCommand* command, LONG 
             done = ExecutePreReadAction(item->m_parameterId);
             break;
         }
+        // Set, so that the read or write that ran the action reports it instead of passing it as done.
         if (!done)
-            throw CBaseException();
+            throw CBaseException(DTM_LOCATION(location), L"Error executing action", std::wstring());
     }
 }
 
 void CCommunicationService::ExecutePostReadActions(CCommand* command, LONG transaction) {
-    RunRequestOrResponseActions(command, transaction, Action::PostRead);
+    RunRequestOrResponseActions(command, transaction, Action::PostRead,
+                                L"CCommunicationService::ExecutePostReadActions");
 }
 
 void CCommunicationService::ExecutePreWriteActions(CCommand* command, LONG transaction) {
-    RunRequestOrResponseActions(command, transaction, Action::PreWrite);
+    RunRequestOrResponseActions(command, transaction, Action::PreWrite,
+                                L"CCommunicationService::ExecutePreWriteActions");
 }
 
 void CCommunicationService::ExecutePostWriteActions(CCommand* command, LONG transaction) {
-    RunRequestOrResponseActions(command, transaction, Action::PostWrite);
+    RunRequestOrResponseActions(command, transaction, Action::PostWrite,
+                                L"CCommunicationService::ExecutePostWriteActions");
 }
 
 bool CCommunicationService::ExecutePreReadAction(LONG parameterId) {

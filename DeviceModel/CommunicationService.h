@@ -13,6 +13,7 @@
 class CBaseException;
 class CCommand;
 class CParameters;
+class CPrimitiveParameter;
 class ICommonServices;
 class IDTMNotification;
 class IUIManager;
@@ -32,6 +33,7 @@ public:
 
     // ICommunication.
     void ReadParameter(LONG parameterId) override;
+    bool WillReadParameter(LONG parameterId) override;
     void WriteParameter(LONG parameterId, BYTE reRead) override;
     void HandleCommunicationRequest(CCommunicationRequest* request) override;
     ICommunicationOptimizer* GetCommunicationOptimizer() override { return m_optimizer.get(); }
@@ -89,8 +91,10 @@ private:
     enum class Action { PreRead, PostRead, PreWrite, PostWrite };
 
     void ReReadDependentParameters(LONG parameterId);
+    bool IsReadAllowed(CPrimitiveParameter& parameter);
     bool ExecuteAction(LONG parameterId, Action action, const wchar_t* location);
-    void RunRequestOrResponseActions(CCommand* command, LONG transaction, Action action);
+    void RunRequestOrResponseActions(CCommand* command, LONG transaction, Action action,
+                                     const wchar_t* location);
     // Ends by rethrowing the failure with the location added.
     void ReportFailure(LONG parameterId, bool read, CBaseException& error, const std::wstring& location);
     void Log(LONG level, const std::wstring& message, const std::wstring& details) const;

@@ -33,9 +33,11 @@ CBaseException RunGuarded(const std::wstring& location, const std::function<void
 } // namespace
 
 void CParameterInitializerCustom::Initialize() {
-    RunGuarded(L"CParameterInitializerCustom::Initialize()", [this] { CParameterInitializer::Initialize(); });
+    if (m_generated)
+        RunGuarded(L"CParameterInitializerCustom::Initialize()", [this] { m_generated->Initialize(); });
 }
 
 void CCommandInitializerCustom::Initialize() {
-    RunGuarded(L"CCommandInitializerCustom::Initialize()", [this] { CCommandInitializer::Initialize(); });
+    if (m_generated)
+        RunGuarded(L"CCommandInitializerCustom::Initialize()", [this] { m_generated->Initialize(); });
 }

@@ -1,20 +1,31 @@
-// The wrappers that the device model runs in place of the generated parameter and command
-// initializers, so that a failure escaping generated code cannot end the model's start-up.
+// The wrappers that the device model runs around the generated parameter and command initializers,
+// so that a failure escaping generated code cannot end the model's start-up.
 #pragma once
 
-#include "DeviceModel/GeneratedInitializers.h"
+#include "DeviceModel/Initializer.h"
 
-// Runs the generated parameter declarations; whatever escapes them is converted and dropped, so the
-// parameters declared before the failure stay and start-up goes on.
-class CParameterInitializerCustom : public CParameterInitializer {
+#include <memory>
+
+// Runs the generated parameter declarations it is handed (none: nothing to run); whatever escapes
+// them is converted and dropped, so the parameters declared before the failure stay and start-up
+// goes on.
+class CParameterInitializerCustom : public IInitializer {
 public:
-    using CParameterInitializer::CParameterInitializer;
+    explicit CParameterInitializerCustom(std::unique_ptr<IInitializer> generated)
+        : m_generated(std::move(generated)) {}
     void Initialize() override;
+
+private:
+    std::unique_ptr<IInitializer> m_generated;
 };
 
 // The same guard around the generated command table.
-class CCommandInitializerCustom : public CCommandInitializer {
+class CCommandInitializerCustom : public IInitializer {
 public:
-    using CCommandInitializer::CCommandInitializer;
+    explicit CCommandInitializerCustom(std::unique_ptr<IInitializer> generated)
+        : m_generated(std::move(generated)) {}
     void Initialize() override;
+
+private:
+    std::unique_ptr<IInitializer> m_generated;
 };

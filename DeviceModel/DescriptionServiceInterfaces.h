@@ -2,10 +2,19 @@
 // creates, wires and deletes them; what they describe is their own business.
 #pragma once
 
+#include "platform/base/Types.h"
+
 // The description of pages, views and values for the user controls. One per device model.
 class IUIService {
 public:
     virtual ~IUIService() = default;
+};
+
+// One menu of a menu tree, as the updaters switch it.
+class IMenuItem {
+public:
+    virtual ~IMenuItem() = default;
+    virtual void SetVisible(bool visible) = 0;
 };
 
 // The menu-driven UI service as the generated menus and the parameters' updaters see it. The model
@@ -13,6 +22,8 @@ public:
 class IMenuBuilder {
 public:
     virtual ~IMenuBuilder() = default;
+    // The menu declared with the id, else null.
+    virtual IMenuItem* FindMenu(LONG menuId) = 0;
 };
 
 // The FDT documentation and printing data of the DTM.

@@ -35,8 +35,10 @@ template <class Body> CBaseException RunGuarded(const wchar_t* function, int lin
 
 } // namespace
 
-CDeviceModelBase::CDeviceModelBase(IDescriptionServicesFactory* descriptionServices)
-    : m_pDescriptionServices(descriptionServices), m_commonServices(std::make_unique<CCommonServices>()) {}
+CDeviceModelBase::CDeviceModelBase(IDescriptionServicesFactory* descriptionServices,
+                                   IInitializerFactory* initializers)
+    : m_pDescriptionServices(descriptionServices), m_pInitializers(initializers),
+      m_commonServices(std::make_unique<CCommonServices>()) {}
 
 CDeviceModelBase::~CDeviceModelBase() {
     if (m_commonServices)

@@ -21,6 +21,7 @@ class CVirtualMemory;
 class IDTMBase;
 class IDescriptionServicesFactory;
 class IInitializer;
+class IInitializerFactory;
 
 // Built, started and destroyed on the frame's apartment thread inside the DTM object's FDT calls;
 // afterwards the accessors only read fields that no longer change, from any thread. No lock of its
@@ -28,8 +29,11 @@ class IInitializer;
 class CDeviceModelBase : public IDeviceModel {
 public:
     // Creates the common services. The factory (not owned, must outlive the model) builds the UI,
-    // documentation and observe services; without one those services are not created.
-    explicit CDeviceModelBase(IDescriptionServicesFactory* descriptionServices = nullptr);
+    // documentation and observe services; without one those services are not created. The
+    // initializer factory (not owned, must outlive the model) brings the device's generated
+    // declarations; without one only the standard parameters are declared.
+    explicit CDeviceModelBase(IDescriptionServicesFactory* descriptionServices = nullptr,
+                              IInitializerFactory* initializers = nullptr);
     // Deletes exactly what was created, also after a failed start-up.
     ~CDeviceModelBase() override;
     CDeviceModelBase(const CDeviceModelBase&) = delete;
@@ -61,6 +65,7 @@ public:
     void SetBaseLibraryInterfaces(std::unique_ptr<CBaseLibraryInterfaces> interfaces);
     CBaseLibraryInterfaces* GetBaseLibraryInterfaces() const { return m_baseLibrary.get(); }
     CHARTMethodEnvironment* GetMethodEnvironment() const { return m_methodEnvironment.get(); }
+    IInitializerFactory* GetInitializerFactory() const { return m_pInitializers; }
     // Non-null only while the device-model services initializer runs.
     IInitializer* GetServicesInitializer() const { return m_servicesInitializer.get(); }
     const std::wstring& GetOfflineProgId() const { return m_offlineProgId; }
@@ -88,6 +93,7 @@ protected:
     CBinaryBuffer m_onlineBuffer;
     CParameters m_parameters;
     IDescriptionServicesFactory* m_pDescriptionServices;
+    IInitializerFactory* m_pInitializers;
     std::unique_ptr<CCommonServices> m_commonServices;
     std::unique_ptr<CBaseLibraryInterfaces> m_baseLibrary;
     std::unique_ptr<CVirtualMemory> m_offlineStore;

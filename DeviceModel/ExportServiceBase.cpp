@@ -406,7 +406,7 @@ void CExportServiceBase::ImportVariable(IXMLDOMNode* variable) {
                                   : nullptr;
             if (!primitive || RowFor(primitive->GetDataType()).form == ValueForm::None) {
                 failed = true;
-            } else if (primitive->GetHandling() == HANDLING_READ) {
+            } else if (!HandlingAllowsWrite(primitive->GetHandling())) {
                 throw CBaseException(DTM_LOCATION(L"CExportServiceBase::ImportVariable"), ERR_NOT_SPECIFIED,
                                      L"parameter " + name + L" is read only");
             } else {

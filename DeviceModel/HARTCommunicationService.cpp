@@ -137,9 +137,11 @@ CHARTStatus CHARTCommunicationService::ExecuteCommandOnce(const CCommandIdentifi
                 static_cast<BYTE>(identifier.GetCommandNumber() & 0xFF), request, status);
             access.Release();
             WriteDeviceStatus(status);
+            // An empty reply is decoded too: where the transaction declares response data it is a
+            // short reply and must be refused like any other.
             if (status.m_value != 0)
                 m_assembler->InvalidateResponseParameters(identifier);
-            else if (!reply.empty())
+            else
                 m_assembler->DisassembleResponse(identifier, reply);
         } catch (...) {
             failure = ConvertCaughtException(std::wstring(), DTM_SOURCE_FILE, __LINE__);

@@ -10,6 +10,7 @@
 #include "DeviceModel/HARTExportService.h"
 #include "DeviceModel/HARTIdentificationService.h"
 #include "DeviceModel/HARTParameterInitializer.h"
+#include "DeviceModel/InitializerFactory.h"
 #include "DeviceModel/MethodEnvironment.h"
 #include "DeviceModel/OperationsEntry.h"
 #include "DeviceModel/UploadService.h"
@@ -60,9 +61,11 @@ void CHARTDeviceModel::Callback_CreateMethodLayer() {
     m_methodEnvironment = std::make_unique<CHARTMethodEnvironment>(
         m_baseLibrary.get(), &m_parameters, dynamic_cast<CHARTCommunicationService*>(m_communication.get()),
         m_commonServices.get(), m_identification.get());
+    m_methodEnvironment->m_pInitializers = m_pInitializers;
     m_operations = std::make_unique<COperations>(m_methodEnvironment.get());
-    CMethodInitializer methods(m_methodEnvironment.get());
-    methods.Initialize();
+    if (m_pInitializers)
+        if (auto methods = m_pInitializers->CreateMethodInitializer(m_methodEnvironment.get()))
+            methods->Initialize();
     if (m_communication)
         m_communication->SetOperations(m_operations.get());
     Log(2, L"Method Layer is up and ready!");
@@ -89,26 +92,32 @@ void CHARTDeviceModel::Callback_CreateUpDownLoadServices(CUpDownLoadEnvironment 
 void CHARTDeviceModel::Callback_RunInitializers(CDeviceType* /*deviceType*/) {
     CBaseException failure;
     try {
-        ICommandBasedCommunication* commands = m_communication.get();
         CHARTParameterInitializer onlineParameters(m_onlineStore.get(), m_commonServices.get(),
-                                                   m_operations.get());
+                                                   m_operations.get(), m_pInitializers);
         // Without common services: the names were registered by the online pass.
-        CHARTParameterInitializer offlineParameters(m_offlineStore.get(), nullptr, m_operations.get());
-        CCommunicationServiceInitializer serviceLists(m_upload.get(), m_download.get());
-        CCommandInitializerCustom commandTable(commands ? commands->GetCommandAssembler() : nullptr,
-                                               commands ? commands->GetCommandSelector() : nullptr);
+        CHARTParameterInitializer offlineParameters(m_offlineStore.get(), nullptr, m_operations.get(),
+                                                    m_pInitializers);
         onlineParameters.Initialize();
         offlineParameters.Initialize();
+        if (!m_pInitializers)
+            return;
+
+        ICommandBasedCommunication* commands = m_communication.get();
+        CCommandInitializerCustom commandTable(
+            m_pInitializers->CreateCommandInitializer(commands ? commands->GetCommandAssembler() : nullptr,
+                                                      commands ? commands->GetCommandSelector() : nullptr));
         commandTable.Initialize();
-        serviceLists.Initialize();
+        if (auto serviceLists =
+                m_pInitializers->CreateCommunicationServiceInitializer(m_upload.get(), m_download.get()))
+            serviceLists->Initialize();
 
-        if (auto* menuBuilder = dynamic_cast<IMenuBuilder*>(m_uiService.get())) {
-            CMenuInitializer menus(menuBuilder);
-            menus.Initialize();
-        }
+        if (auto* menuBuilder = dynamic_cast<IMenuBuilder*>(m_uiService.get()))
+            if (auto menus = m_pInitializers->CreateMenuInitializer(menuBuilder))
+                menus->Initialize();
 
-        m_servicesInitializer = std::make_unique<CDeviceModelServicesInitializer>(this);
-        m_servicesInitializer->Initialize();
+        m_servicesInitializer = m_pInitializers->CreateDeviceModelServicesInitializer(this);
+        if (m_servicesInitializer)
+            m_servicesInitializer->Initialize();
         m_servicesInitializer.reset();
     } catch (...) {
         failure =

@@ -25,8 +25,10 @@ bool CHARTIdentificationService::IsExpectedDeviceTypeConnected() {
         if (!reply.empty()) {
             CBinaryData identity;
             identity.AssignHexString(reply);
-            expected =
-                identity[1] == m_manufacturer && identity[2] == m_deviceType && identity[5] == m_revision;
+            // The last byte is taken first: a reply too short for it is a failure, whichever of the
+            // bytes before it already differ.
+            const BYTE revision = identity[5];
+            expected = identity[1] == m_manufacturer && identity[2] == m_deviceType && revision == m_revision;
         }
     } catch (...) {
         failure = ConvertCaughtException(L"CHARTIdentificationService::IsExpectedDeviceTypeConnected",

@@ -3,6 +3,7 @@
 #include "DeviceModel/BitEnumParameter.h"
 #include "DeviceModel/CustomInitializers.h"
 #include "DeviceModel/EnumParameter.h"
+#include "DeviceModel/InitializerFactory.h"
 #include "DeviceModel/ParameterFactory.h"
 #include "DeviceModel/StringParameter.h"
 #include "DeviceModel/VirtualMemory.h"
@@ -71,6 +72,9 @@ void CStandardHartParameterInitializer::Initialize() {
 void CHARTParameterInitializer::Initialize() {
     CStandardHartParameterInitializer standard(m_pStore, m_pCommonServices, m_pContext);
     standard.Initialize();
-    CParameterInitializerCustom generated(m_pStore, m_pCommonServices, m_pContext);
+    if (!m_pGenerated)
+        return;
+    CParameterInitializerCustom generated(
+        m_pGenerated->CreateParameterInitializer(m_pStore, m_pCommonServices, m_pContext));
     generated.Initialize();
 }

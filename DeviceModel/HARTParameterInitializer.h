@@ -4,6 +4,8 @@
 
 #include "DeviceModel/InitializerBases.h"
 
+class IInitializerFactory;
+
 // Declares "device_status" (0), "polling_address" (1) and "tag" (2). Unguarded: a failure here
 // ends the model's start-up.
 class CStandardHartParameterInitializer : public CParameterInitializerBase {
@@ -13,9 +15,14 @@ public:
 };
 
 // The standard parameters first, so they are in the store before any generated one, then the
-// generated parameters under the custom guard.
+// generated parameters (those the factory creates, when there is one) under the custom guard.
 class CHARTParameterInitializer : public CParameterInitializerBase {
 public:
-    using CParameterInitializerBase::CParameterInitializerBase;
+    CHARTParameterInitializer(CVirtualMemory* store, ICommonServices* commonServices, IOperations* context,
+                              IInitializerFactory* generated)
+        : CParameterInitializerBase(store, commonServices, context), m_pGenerated(generated) {}
     void Initialize() override;
+
+private:
+    IInitializerFactory* m_pGenerated;
 };

@@ -10,6 +10,7 @@ class CHARTMethodEnvironment;
 class CUploadService;
 class CVirtualMemory;
 class ICommonServices;
+class IDeviceModel;
 class IMenuBuilder;
 class IOperations;
 
@@ -69,4 +70,14 @@ public:
 
 protected:
     IMenuBuilder* m_pMenuBuilder;
+};
+
+// Sets the expected device identity and prepares the export service's channels, once the command
+// table exists. Keeps the model, not owned.
+class CDeviceModelServicesInitializerBase : public IInitializer {
+public:
+    explicit CDeviceModelServicesInitializerBase(IDeviceModel* deviceModel) : m_pDeviceModel(deviceModel) {}
+
+protected:
+    IDeviceModel* m_pDeviceModel;
 };

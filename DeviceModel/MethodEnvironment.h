@@ -9,6 +9,7 @@ class CMethodStore;
 class COperations;
 class CParameters;
 class ICommonServices;
+class IInitializerFactory;
 class IIdentificationService;
 class IUIService;
 
@@ -45,4 +46,7 @@ public:
     IIdentificationService* m_pIdentification;
     IUIService* m_pUIService = nullptr;
     COperations* m_pOperations = nullptr;
+    // Declares the parameters of a method's working copy (through CParameterInitializerCustom);
+    // null when the device model was given no generated layer.
+    IInitializerFactory* m_pInitializers = nullptr;
 };

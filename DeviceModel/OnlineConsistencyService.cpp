@@ -62,7 +62,7 @@ bool COnlineConsistencyService::CreateConsistentOnlineDataSet() {
         if (optimizer) {
             std::vector<LONG> filtered;
             for (LONG id : m_readList) {
-                if (!optimizer->IsReadNeeded(id))
+                if (!m_pCommunication->WillReadParameter(id) || !optimizer->IsReadNeeded(id))
                     continue;
                 optimizer->Insert(id);
                 filtered.push_back(id);

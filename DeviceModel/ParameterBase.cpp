@@ -2,6 +2,7 @@
 
 #include "DeviceModel/VirtualMemory.h"
 
+#include <atomic>
 #include <ctime>
 
 CParameterBase::CParameterBase(LONG kind, CVirtualMemory* store, LONG id)
@@ -26,10 +27,25 @@ void CParameterBase::NotifyAttributeChanged() {
         m_pStore->NotifyChange(110, m_id);
 }
 
-LONGLONG CParameterBase::CurrentTimeStamp() {
+namespace {
+
+LONGLONG SystemTimeStamp() {
     const std::time_t now = std::time(nullptr);
     std::tm fields{};
     if (!gmtime_r(&now, &fields) || fields.tm_year < 0)
         return 0;
     return static_cast<LONGLONG>(timegm(&fields));
+}
+
+std::atomic<CParameterBase::Clock> g_clock{nullptr};
+
+} // namespace
+
+LONGLONG CParameterBase::CurrentTimeStamp() {
+    Clock clock = g_clock.load();
+    return clock ? clock() : SystemTimeStamp();
+}
+
+void CParameterBase::SetClock(Clock clock) {
+    g_clock.store(clock);
 }

@@ -74,8 +74,12 @@ public:
     LONGLONG GetChangeTimeStamp() const { return m_changeTimeStamp; }
     void UpdateChangeTimeStamp() { m_changeTimeStamp = CurrentTimeStamp(); }
 
-    // Now in seconds since 1970; 0 when the clock reports a year before 1900.
+    // Now in seconds since 1970, from the clock; the system clock gives 0 for a year before 1900.
+    // Change time stamps and every age check read it.
     static LONGLONG CurrentTimeStamp();
+    using Clock = LONGLONG (*)();
+    // Replaces the clock for the whole process (tests); null restores the system clock.
+    static void SetClock(Clock clock);
 
 protected:
     void SetName(const std::wstring& name) { m_name = name; }

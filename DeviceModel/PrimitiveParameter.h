@@ -51,7 +51,14 @@ enum ParameterHandling : LONG {
     HANDLING_READ = 0,
     HANDLING_WRITE = 1,
     HANDLING_READ_WRITE = 2,
+    HANDLING_NO_ACCESS = 3,
 };
+
+// Whether a value may go to the device or come in from outside. Values beyond the named ones are
+// not refused, so that a handling added later does not silently lock a parameter.
+inline bool HandlingAllowsWrite(LONG handling) {
+    return handling != HANDLING_READ && handling != HANDLING_NO_ACCESS;
+}
 
 // Owns its value wrapper, updaters and value checker; unit parameter, dependents, listeners and the
 // executor are only referred to. Thread: as CParameterBase.

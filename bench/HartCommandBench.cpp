@@ -1,6 +1,7 @@
 // The DTM's own cost of one parameter read through the HART command layer: request assembly, the
 // exchange with an access object that answers at once, decoding into the store, device status,
 // response-code analysis and the notifications.
+#include "DeviceModel/tests/DTMBaseDoubles.h"
 #include "DeviceModel/CommonServices.h"
 #include "DeviceModel/DTMBaseInterfaces.h"
 #include "DeviceModel/HARTCommunicationService.h"
@@ -34,12 +35,8 @@ public:
     size_t bytes = 0;
 };
 
-class CSilentDTMBase : public IDTMNotification {
+class CSilentDTMBase : public CNullDTMNotification {
 public:
-    void SignalError(const std::wstring&) override {}
-    void SignalProgress(const std::wstring&, SHORT, bool) override {}
-    bool SignalAuditTrailTransaction(bool) override { return false; }
-    void SignalAuditTrailEvent(const std::wstring&) override {}
 };
 
 void BM_ReadParameterThroughCommandLayer(benchmark::State& state) {

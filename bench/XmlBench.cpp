@@ -146,4 +146,52 @@ void BM_DomSerialise(benchmark::State& state) {
 }
 BENCHMARK(BM_DomSerialise);
 
+// `xml` and a deep clone of one chain of nested unprefixed elements: the cost per element should
+// not grow with the depth.
+CComPtr<IXMLDOMDocument2> NestedDom(int depth) {
+    std::wstring s;
+    s.reserve(static_cast<size_t>(depth) * 8);
+    for (int i = 0; i < depth; ++i)
+        s += L"<e>";
+    for (int i = 0; i < depth; ++i)
+        s += L"</e>";
+    CComPtr<IXMLDOMDocument2> doc;
+    xml::CreateDocument(&doc);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    doc->loadXML(CComBSTR(s), &ok);
+    return ok ? doc : nullptr;
+}
+
+void BM_DomDeepXml(benchmark::State& state) {
+    auto doc = NestedDom(static_cast<int>(state.range(0)));
+    if (!doc) {
+        state.SkipWithError("the nested document does not load");
+        return;
+    }
+    for (auto _ : state) {
+        CComBSTR s;
+        doc->get_xml(&s);
+        benchmark::DoNotOptimize(s.m_str);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DomDeepXml)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_DomDeepClone(benchmark::State& state) {
+    auto doc = NestedDom(static_cast<int>(state.range(0)));
+    if (!doc) {
+        state.SkipWithError("the nested document does not load");
+        return;
+    }
+    CComPtr<IXMLDOMElement> root;
+    doc->get_documentElement(&root);
+    for (auto _ : state) {
+        CComPtr<IXMLDOMNode> copy;
+        root->cloneNode(VARIANT_TRUE, &copy);
+        benchmark::DoNotOptimize(copy.p);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DomDeepClone)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 } // namespace

@@ -73,6 +73,16 @@ IUnknown* CGIT::GetInterface(DWORD cookie, REFIID riid) {
     return static_cast<IUnknown*>(result);
 }
 
+IUnknown* CGIT::FindInterface(DWORD cookie, REFIID riid) noexcept {
+    if (cookie == 0)
+        return nullptr;
+    IGlobalInterfaceTable* table = Table();
+    void* result = nullptr;
+    if (!table || FAILED(table->GetInterfaceFromGlobal(cookie, riid, &result)))
+        return nullptr;
+    return static_cast<IUnknown*>(result);
+}
+
 void CGIT::RevokeInterface(DWORD cookie) {
     if (cookie == 0)
         return;

@@ -42,6 +42,15 @@ public:
         return result;
     }
 
+    // As GetInterface, but null also when there is no table: for callers that treat a missing
+    // interface and a missing table alike.
+    IUnknown* FindInterface(DWORD cookie, REFIID riid) noexcept;
+    template <class T> CComPtr<T> FindInterface(DWORD cookie) noexcept {
+        CComPtr<T> result;
+        result.Attach(static_cast<T*>(FindInterface(cookie, __uuidof(T))));
+        return result;
+    }
+
     // Cookie 0, a missing table and a refused revocation are ignored.
     void RevokeInterface(DWORD cookie);
 

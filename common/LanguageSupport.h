@@ -4,6 +4,8 @@
 #include "platform/base/Format.h"
 #include "platform/base/Types.h"
 
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -42,6 +44,13 @@ template <class... Args> std::wstring FormatLanguageText(const std::wstring& for
         return text::FormatSafe(format, std::forward<Args>(args)...);
     } catch (const text::FormatError& e) {
         LogLanguageTextMismatch(format, e.what());
+        return format;
+    } catch (const std::bad_alloc&) {
+        // Texts are shown, never fatal, whatever their arguments hold.
+        LogLanguageTextMismatch(format, "out of memory");
+        return format;
+    } catch (const std::length_error&) {
+        LogLanguageTextMismatch(format, "text too long");
         return format;
     }
 }

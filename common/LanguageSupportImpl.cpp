@@ -5,6 +5,7 @@
 #include "common/ExceptionGuards.h"
 #include "common/Services.h"
 #include "common/XMLLoaderImpl.h"
+#include "common/XmlEscape.h"
 #include "platform/base/Text.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComPtr.h"
@@ -42,20 +43,6 @@ CComPtr<IXMLDOMDocument2> LoadDocument(const std::wstring& source, bool fromFile
         return loader.LoadFromString(source, false, GetNullNamespaceManager());
     loader.SetResolveExternals(true);
     return loader.LoadFromFile(source, false, GetNullNamespaceManager());
-}
-
-// The value as a query literal; false when it holds both quote characters and so cannot be one.
-// Language ids come from callers and codes from the file: neither may change what the query selects.
-bool QueryLiteral(const std::wstring& value, std::wstring& literal) {
-    if (value.find(L'\'') == std::wstring::npos) {
-        literal = L"'" + value + L"'";
-        return true;
-    }
-    if (value.find(L'"') == std::wstring::npos) {
-        literal = L"\"" + value + L"\"";
-        return true;
-    }
-    return false;
 }
 
 bool NodeText(IXMLDOMNode* node, std::wstring& value) {
@@ -143,10 +130,10 @@ void CLanguageSupportImpl::ResetForTest() {
 
 void CLanguageSupportImpl::SetLanguage(IXMLDOMDocument2* document, const std::wstring& languageId, bool keep,
                                        const wchar_t* function) {
-    std::wstring literal;
+    // Language ids come from callers and codes from the file: neither may change what a query selects.
     CComPtr<IXMLDOMNode> codeNode;
-    if (QueryLiteral(languageId, literal)) {
-        CComBSTR query(L"//languages/language[@lcid=" + literal + L"]/@code");
+    if (std::optional<std::wstring> literal = QuoteXPathLiteral(languageId)) {
+        CComBSTR query(L"//languages/language[@lcid=" + *literal + L"]/@code");
         if (document->selectSingleNode(query, &codeNode) != S_OK)
             codeNode = nullptr;
     }
@@ -157,8 +144,8 @@ void CLanguageSupportImpl::SetLanguage(IXMLDOMDocument2* document, const std::ws
     // Collected first, so that a failure half-way leaves the table as it was.
     std::vector<std::pair<std::wstring, std::wstring>> texts;
     CComPtr<IXMLDOMNodeList> locales;
-    if (QueryLiteral(code, literal)) {
-        CComBSTR query(L"//locale[@code=" + literal + L"]");
+    if (std::optional<std::wstring> literal = QuoteXPathLiteral(code)) {
+        CComBSTR query(L"//locale[@code=" + *literal + L"]");
         if (document->selectNodes(query, &locales) != S_OK)
             locales = nullptr;
     }

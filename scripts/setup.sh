@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those missing), then configures and builds
-# the given preset (default: ci).
+# the given preset (default: ci). JOBS sets the number of build jobs (default: all processors).
 set -euo pipefail
 preset=${1:-ci}
+jobs=${JOBS:-$(nproc)}
 top=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev)
@@ -20,4 +21,4 @@ fi
 
 cd "$top"
 cmake --preset "$preset"
-cmake --build --preset "$preset" -j "$(nproc)"
+cmake --build --preset "$preset" -j "$jobs"

@@ -6,6 +6,9 @@
 #include "DeviceModel/ValueWrapper.h"
 #include "DeviceModel/tests/HartTestDoubles.h"
 
+#include <thread>
+#include <vector>
+
 class CommandAssembly : public HartFixture {
 protected:
     CommandAssembly() {
@@ -149,4 +152,47 @@ TEST_F(CommandAssembly, ParameterReferencesWalkRecordsAndArrays) {
     EXPECT_EQ(ResolveParameterReference(60, registry, {{1, 0}}), array);
     EXPECT_EQ(ResolveParameterReference(10, registry, steps), Parameter(10));
     EXPECT_EQ(ResolveParameterReference(999, registry, steps), nullptr);
+}
+
+namespace {
+
+bool FreeForOtherThread(CRITICAL_SECTION* lock) {
+    bool taken = false;
+    std::thread other([&] {
+        taken = TryEnterCriticalSection(lock) != FALSE;
+        if (taken)
+            LeaveCriticalSection(lock);
+    });
+    other.join();
+    return taken;
+}
+
+// Records, at each value-change event, whether another thread could take the registry lock.
+class CLockProbe : public IUIManager {
+public:
+    explicit CLockProbe(CRITICAL_SECTION* lock) : m_lock(lock) {}
+    void NotifyAll(LONG, const std::wstring&) override { heldAtWrite.push_back(!FreeForOtherThread(m_lock)); }
+    void NotifyControl(const std::wstring&, LONG, const std::wstring&) override {
+        heldAtWrite.push_back(!FreeForOtherThread(m_lock));
+    }
+    std::vector<bool> heldAtWrite;
+
+private:
+    CRITICAL_SECTION* m_lock;
+};
+
+} // namespace
+
+TEST_F(CommandAssembly, ReplyValuesAreWrittenUnderTheRegistryLock) {
+    CLockProbe probe(registry.GetLock());
+    store.SetUIManager(&probe);
+    command->AddResponseParameter(11, 0, 0xF8);
+    command->AddResponseParameter(12, 0, 0x07);
+    command->AddResponseParameter(10, 0);
+
+    Reply(L"AB1234");
+
+    store.SetUIManager(&ui);
+    EXPECT_EQ(std::vector<bool>({true, true, true}), probe.heldAtWrite);
+    EXPECT_TRUE(FreeForOtherThread(registry.GetLock()));
 }

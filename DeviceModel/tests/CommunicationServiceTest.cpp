@@ -134,6 +134,15 @@ TEST_F(CommunicationRules, DependentsAreReReadInAscendingOrderOnce) {
     EXPECT_EQ(access.Commands(), (std::vector<BYTE>{35, 4, 3}));
     EXPECT_FALSE(service.IsReReadingDependents());
 
+    // A dependent that is not read must not take the other dependents of its command along.
+    Parameter(20)->AddDependentParameter(Parameter(30));
+    Parameter(20)->AddDependentParameter(Parameter(32));
+    Parameter(30)->SetVisible(false);
+    access.exchanges.clear();
+    service.WriteParameter(20, 1);
+    EXPECT_EQ(access.Commands(), (std::vector<BYTE>{36, 3}));
+    Parameter(30)->SetVisible(true);
+
     // Without an optimizer each dependent is read in list order.
     service.SetCommunicationOptimizer(nullptr);
     access.exchanges.clear();

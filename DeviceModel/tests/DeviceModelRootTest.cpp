@@ -56,6 +56,7 @@ public:
 class CFakeMenuBuilder : public CFakeUIService, public IMenuBuilder {
 public:
     using CFakeUIService::CFakeUIService;
+    IMenuItem* FindMenu(LONG) override { return nullptr; }
 };
 
 class CFakeDocumentation : public IDocumentationService, public CTrackedObject {
@@ -154,7 +155,7 @@ protected:
     }
 
     template <class Model = CHARTDeviceModel> Model& Start(LONG uiKind) {
-        auto model = std::make_unique<Model>(&factory);
+        auto model = std::make_unique<Model>(&factory, generated_double::Factory());
         Model& started = *model;
         this->model = std::move(model);
         started.InitializeFromBaseLibrary(&dtm, &access, uiKind, nullptr, OfflineKey, OnlineKey);
@@ -327,7 +328,7 @@ TEST_F(DeviceModelRoot, RefusesNullInterfacesAndCreatesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CHARTDeviceModel m(&factory);
+        CHARTDeviceModel m(&factory, generated_double::Factory());
         try {
             c.start(m);
             ADD_FAILURE() << "start-up did not refuse";
@@ -347,7 +348,7 @@ TEST_F(DeviceModelRoot, RefusesNullInterfacesAndCreatesNothing) {
 }
 
 TEST_F(DeviceModelRoot, BundleWithoutHartAccessGivesNoIdentificationService) {
-    CHARTDeviceModel m(&factory);
+    CHARTDeviceModel m(&factory, generated_double::Factory());
     auto interfaces = std::make_unique<CBaseLibraryInterfaces>();
     interfaces->m_pDTMBaseAccess = &dtm;
     interfaces->m_pUIManager = &dtm.ui;

@@ -109,6 +109,7 @@ protected:
             factory.CreateIndexParameter(15, L"index", 1, 0);
             auto* fixed = factory.CreateNumericParameter(16, L"fixed", EUInt8);
             fixed->SetHandling(HANDLING_READ);
+            factory.CreateNumericParameter(17, L"locked", EUInt8)->SetHandling(HANDLING_NO_ACCESS);
         }
         static_cast<CFloatParameter*>(offline.GetParameter(10))->SetValue(12.5f);
         static_cast<CFloatParameter*>(online.GetParameter(10))->SetValue(99.0f);
@@ -292,6 +293,7 @@ TEST_F(ExportServiceTest, RefusedVariablesReachTheFrameAndTheImportGoesOn) {
         {L"<fdt:DtmVariable name='pressure'><fdt:StatusInformation writeAccess='1'/></fdt:DtmVariable>",
          L"Not a number"},
         {NumberVariable(L"fixed", L"1", L"3"), L"Cannot set: parameter fixed is read only"},
+        {NumberVariable(L"locked", L"1", L"3"), L"Cannot set: parameter locked is read only"},
         {NumberVariable(L"index", L"1", L"1"), L""},
     };
     std::wstring all;
@@ -306,6 +308,7 @@ TEST_F(ExportServiceTest, RefusedVariablesReachTheFrameAndTheImportGoesOn) {
         EXPECT_EQ(frame.errors[i], cases[i].error) << i;
     EXPECT_EQ(Offline(10)->GetEngineeringValue(), L"12.50");
     EXPECT_EQ(Offline(16)->GetEngineeringValue(), L"0");
+    EXPECT_EQ(Offline(17)->GetEngineeringValue(), L"0");
     EXPECT_EQ(Offline(13)->GetEngineeringValue(), L"7");
     auto numeric = services.logger.WithMessage(L"Error setting numeric parameter");
     ASSERT_EQ(numeric.size(), 2u);

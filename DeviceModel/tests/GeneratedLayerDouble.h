@@ -1,14 +1,18 @@
-// The tests' own generated layer: the generated initializers run whatever body a test installs
-// (nothing by default). One definition for the whole test executable.
+// The tests' own generated layer, handed to the device model through its initializer factory: each
+// initializer runs whatever body a test installs (nothing by default). One definition for the whole
+// test executable.
 #pragma once
 
-#include "DeviceModel/GeneratedInitializers.h"
+#include "DeviceModel/InitializerFactory.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace generated_double {
+// The factory that creates the double's initializers.
+IInitializerFactory* Factory();
+
 // Each test that installs a body resets it to empty before it ends (BodyScope does that).
 extern std::function<void(CVirtualMemory*, ICommonServices*, IOperations*)> parameterBody;
 extern std::function<void(CCommandAssembler*, CCommandSelector*)> commandBody;

@@ -227,10 +227,12 @@ TEST_F(HARTExecution, TransactionFailuresAreReportedAndPassedOn) {
              access.reconnectSucceeds = false;
          }},
         {"short reply", [&] { access.AnswerCode(0, L"12"); }},
+        {"empty reply", [&] { access.AnswerCode(0, L""); }},
     };
     for (const Case& c : cases) {
         access = CScriptedHartAccess();
         dtm.errors.clear();
+        Parameter(10)->GetValueWrapper()->SetUShort(0x5555);
         ui.notifications.clear();
         service.GetCommunicationOptimizer()->Insert(10);
         Parameter(10)->SetValueValid(true);
@@ -241,7 +243,11 @@ TEST_F(HARTExecution, TransactionFailuresAreReportedAndPassedOn) {
             ADD_FAILURE() << c.name << ": no exception";
         } catch (const CBaseException& e) {
             EXPECT_EQ(e.GetLocation().find(L"CHARTCommunicationService::ExecuteCommand"), 0u) << c.name;
+            if (std::string(c.name).find("reply") != std::string::npos) {
+                EXPECT_EQ(e.GetErrorCode(), ERR_INVALID_COMMUNICATION_DATA) << c.name;
+            }
         }
+        EXPECT_EQ(Parameter(10)->GetValueWrapper()->GetUShort(), 0x5555) << c.name;
         EXPECT_FALSE(access.held) << c.name;
         EXPECT_EQ(dtm.errors, std::vector<std::wstring>{L"Communication failed"}) << c.name;
         EXPECT_FALSE(service.IsCommunicating()) << c.name;
@@ -251,6 +257,14 @@ TEST_F(HARTExecution, TransactionFailuresAreReportedAndPassedOn) {
     }
     // A reply too short for its items leaves no value marked valid.
     EXPECT_FALSE(Parameter(10)->IsValueValid());
+
+    // A transaction without response data takes an empty reply as complete.
+    AddCommand(38);
+    access = CScriptedHartAccess();
+    dtm.errors.clear();
+    access.AnswerCode(0, L"");
+    EXPECT_EQ(Run(38), CHARTStatus(0, STATUS_RESPONSE_CODE, 0));
+    EXPECT_TRUE(dtm.errors.empty());
 }
 
 TEST_F(HARTExecution, OwnershipTimeOutNamesTheAccessObject) {

@@ -23,10 +23,10 @@ TEST_F(Identification, ComparesManufacturerTypeAndRevision) {
         bool expected;
         size_t errors;
     };
-    for (const Case& c :
-         {Case{L"FE26E3050507020103", true, 0}, Case{L"0026E300FF07", true, 0},
-          Case{L"FE26E3050502", false, 0}, Case{L"FE27E3050507", false, 0}, Case{L"FE26E4050507", false, 0},
-          Case{L"", false, 0}, Case{L"FE26E30505", false, 1}}) {
+    for (const Case& c : {Case{L"FE26E3050507020103", true, 0}, Case{L"0026E300FF07", true, 0},
+                          Case{L"FE26E3050502", false, 0}, Case{L"FE27E3050507", false, 0},
+                          Case{L"FE26E4050507", false, 0}, Case{L"", false, 0}, Case{L"FE26E30505", false, 1},
+                          Case{L"FE27E30505", false, 1}, Case{L"FE11", false, 1}}) {
         access = CScriptedHartAccess();
         access.AnswerCode(0, c.reply);
         const size_t before = Errors();

@@ -2,6 +2,7 @@
 // notification and status, user dialogs; and a fixture with an online store in a registry.
 #pragma once
 
+#include "DeviceModel/tests/DTMBaseDoubles.h"
 #include "DeviceModel/CommonServices.h"
 #include "DeviceModel/DTMBaseInterfaces.h"
 #include "DeviceModel/HARTCommunicationService.h"
@@ -98,14 +99,10 @@ public:
     int reconnects = 0;
 };
 
-class CRecordingDTMBase : public IDTMNotification, public IDTMStatus {
+class CRecordingDTMBase : public CNullDTMNotification, public CNullDTMStatus {
 public:
     void SignalError(const std::wstring& text) override { errors.push_back(text); }
-    void SignalProgress(const std::wstring&, SHORT, bool) override {}
-    bool SignalAuditTrailTransaction(bool) override { return false; }
-    void SignalAuditTrailEvent(const std::wstring&) override {}
     void SetModifiedInDevice(bool modified) override { modifiedInDevice.push_back(modified); }
-    void SetDataSetState(LONG) override {}
 
     std::vector<std::wstring> errors;
     std::vector<bool> modifiedInDevice;

@@ -35,7 +35,7 @@ TEST_F(InitializerTest, StandardParametersAreDeclaredBeforeTheGeneratedOnes) {
     generated_double::parameterBody = [&](CVirtualMemory* store, ICommonServices*, IOperations*) {
         standardPresent = store->Contains(0) && store->Contains(1) && store->Contains(2);
     };
-    CHARTParameterInitializer(&online, &services, &operations).Initialize();
+    CHARTParameterInitializer(&online, &services, &operations, generated_double::Factory()).Initialize();
     EXPECT_EQ(generated_double::parameterRuns, 1);
     EXPECT_TRUE(standardPresent);
 
@@ -96,11 +96,11 @@ TEST_F(InitializerTest, DeviceStatusBitsCarryTheirStatuses) {
 }
 
 TEST_F(InitializerTest, NamesAreRegisteredOnlyWithCommonServices) {
-    CHARTParameterInitializer(&offline, nullptr, &operations).Initialize();
+    CHARTParameterInitializer(&offline, nullptr, &operations, generated_double::Factory()).Initialize();
     EXPECT_TRUE(offline.Contains(0) && offline.Contains(1) && offline.Contains(2));
     EXPECT_FALSE(services.GetLookup()->HasName(L"tag"));
 
-    CHARTParameterInitializer(&online, &services, &operations).Initialize();
+    CHARTParameterInitializer(&online, &services, &operations, generated_double::Factory()).Initialize();
     EXPECT_EQ(services.GetLookup()->GetIDForName(L"device_status"), 0);
     EXPECT_EQ(services.GetLookup()->GetIDForName(L"polling_address"), 1);
     EXPECT_EQ(services.GetLookup()->GetIDForName(L"tag"), 2);
@@ -131,9 +131,12 @@ TEST_F(InitializerTest, WrappersSwallowWhatEscapesGeneratedCode) {
             failures[i]();
         };
         generated_double::commandBody = [&](CCommandAssembler*, CCommandSelector*) { failures[i](); };
-        EXPECT_NO_THROW(CHARTParameterInitializer(&store, nullptr, &operations).Initialize());
+        EXPECT_NO_THROW(CHARTParameterInitializer(&store, nullptr, &operations, generated_double::Factory())
+                            .Initialize());
         EXPECT_TRUE(store.Contains(10));
-        EXPECT_NO_THROW(CCommandInitializerCustom(nullptr, nullptr).Initialize());
+        EXPECT_NO_THROW(
+            CCommandInitializerCustom(generated_double::Factory()->CreateCommandInitializer(nullptr, nullptr))
+                .Initialize());
     }
     EXPECT_EQ(generated_double::commandRuns, static_cast<int>(std::size(failures)));
 }

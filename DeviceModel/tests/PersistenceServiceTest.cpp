@@ -1,3 +1,4 @@
+#include "DeviceModel/tests/DTMBaseDoubles.h"
 #include "DeviceModel/BinaryBuffer.h"
 #include "DeviceModel/CommonServices.h"
 #include "DeviceModel/DTMBaseInterfaces.h"
@@ -20,12 +21,9 @@
 
 namespace {
 
-class CRecordingNotification : public IDTMNotification {
+class CRecordingNotification : public CNullDTMNotification {
 public:
     void SignalError(const std::wstring& text) override { errors.push_back(text); }
-    void SignalProgress(const std::wstring&, SHORT, bool) override {}
-    bool SignalAuditTrailTransaction(bool) override { return false; }
-    void SignalAuditTrailEvent(const std::wstring&) override {}
     std::vector<std::wstring> errors;
 };
 

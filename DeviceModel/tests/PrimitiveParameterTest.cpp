@@ -216,3 +216,23 @@ TEST_F(PrimitiveParameterTest, EditActionsRunThroughTheExecutor) {
     EXPECT_TRUE(local->ExecutePreEditAction());
     EXPECT_EQ(L"", operations.calls.back().second);
 }
+
+namespace {
+LONGLONG g_now = 0;
+LONGLONG FakeNow() {
+    return g_now;
+}
+} // namespace
+
+TEST_F(PrimitiveParameterTest, ChangeTimeStampsReadTheReplaceableClock) {
+    g_now = 1000;
+    CParameterBase::SetClock(&FakeNow);
+    auto* p = Declare<CUInt8Parameter>(5);
+    EXPECT_EQ(1000, p->GetChangeTimeStamp());
+    g_now = 1042;
+    const BYTE value = 7;
+    store.SetValue(5, &value, 1);
+    EXPECT_EQ(1042, p->GetChangeTimeStamp());
+    CParameterBase::SetClock(nullptr);
+    EXPECT_GT(CParameterBase::CurrentTimeStamp(), 1600000000);
+}

@@ -2,6 +2,7 @@
 // frame side whose audit trail and error messages are recorded.
 #pragma once
 
+#include "DeviceModel/tests/DTMBaseDoubles.h"
 #include "DeviceModel/CommonServices.h"
 #include "DeviceModel/DTMBaseInterfaces.h"
 #include "DeviceModel/LookupService.h"
@@ -46,10 +47,9 @@ public:
 };
 
 // The frame's side of the DTM base: answers transactions as told and records what reaches it.
-class CRecordingFrame : public IDTMNotification {
+class CRecordingFrame : public CNullDTMNotification {
 public:
     void SignalError(const std::wstring& text) override { errors.push_back(text); }
-    void SignalProgress(const std::wstring&, SHORT, bool) override {}
     bool SignalAuditTrailTransaction(bool start) override {
         transactions.push_back(start);
         if (throwOnTransaction)

@@ -2,6 +2,7 @@
 // service over an offline and an online store, and a frame side that records what reaches it.
 #pragma once
 
+#include "DeviceModel/tests/DTMBaseDoubles.h"
 #include "DeviceModel/AuditServiceInterface.h"
 #include "DeviceModel/CommunicationInterfaces.h"
 #include "DeviceModel/CommunicationOptimizer.h"
@@ -91,8 +92,8 @@ struct ProgressStep {
     std::wstring title;
 };
 
-class CRecordingTransferFrame : public IDTMNotification,
-                                public IDTMStatus,
+class CRecordingTransferFrame : public CNullDTMNotification,
+                                public CNullDTMStatus,
                                 public IDataSetPersistence,
                                 public IAuditFunctionEventBuilder,
                                 public IUserDialog {
@@ -101,9 +102,6 @@ public:
     void SignalProgress(const std::wstring& title, SHORT percent, bool show) override {
         progress.push_back({percent, show, title});
     }
-    bool SignalAuditTrailTransaction(bool) override { return false; }
-    void SignalAuditTrailEvent(const std::wstring&) override {}
-    void SetModifiedInDevice(bool) override {}
     void SetDataSetState(LONG state) override { dataSetStates.push_back(state); }
     void SetDirty() override { calls.push_back(L"SetDirty"); }
     void RequestSaveIfModified() override { calls.push_back(L"RequestSaveIfModified"); }

@@ -159,6 +159,10 @@ TEST(GIT, MissingTableIsComErrorEPointer) {
     expectEPointer([&] { git.GetInterface(5, IID_IGitProbe); });
     EXPECT_EQ(git.GetInterface(0, IID_IGitProbe), nullptr);
     EXPECT_NO_THROW(git.RevokeInterface(5));
+    // The finding form treats the missing table as a missing interface, and keeps doing so.
+    EXPECT_EQ(git.FindInterface(5, IID_IGitProbe), nullptr);
+    EXPECT_EQ(git.FindInterface<IGitProbe>(5), nullptr);
+    expectEPointer([&] { git.GetInterface(5, IID_IGitProbe); });
 }
 
 TEST(GIT, MissingTableIsCreatedOnceWhenThreadsFindItMissing) {

@@ -313,13 +313,13 @@ TEST(LanguageText, FormatsAndShowsAMismatchingTextUnformatted) {
 
     struct Case {
         const wchar_t* format;
-    } mismatches[] = {{L"%s of %d"}, {L"%d of %s %d"}, {L"%n"}};
+    } mismatches[] = {{L"%s of %d"}, {L"%d of %s %d"}, {L"%n"}, {L"Command %999999999d/%s"}};
     for (const Case& c : mismatches) {
         SCOPED_TRACE(c.format);
         EXPECT_EQ(c.format, FormatLanguageText(c.format, 3, L"five"));
     }
     const auto entries = logger.Entries();
-    ASSERT_EQ(3u, entries.size());
+    ASSERT_EQ(4u, entries.size());
     EXPECT_EQ(LOG_LEVEL_WARNING, entries[0].level);
     EXPECT_EQ(0u, entries[0].details.find(L"%s of %d"));
 }

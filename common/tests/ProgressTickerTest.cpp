@@ -128,7 +128,10 @@ TEST_P(ProgressTickerStepTest, ReportsEachStepPerIntervalAndRestartsAfter100) {
 INSTANTIATE_TEST_SUITE_P(Steps, ProgressTickerStepTest,
                          ::testing::Values(StepCase{10, {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 10}},
                                            StepCase{30, {0, 30, 60, 90, 100, 30, 60}},
-                                           StepCase{100, {0, 100, 100}}));
+                                           StepCase{100, {0, 100, 100}}),
+                         [](const ::testing::TestParamInfo<StepCase>& info) {
+                             return "Step" + std::to_string(info.param.step);
+                         });
 
 TEST(ProgressTicker, TimeModeFollowsTheDurationThenCallsBackAndEnds) {
     CRecordingSink sink;

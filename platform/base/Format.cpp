@@ -15,6 +15,10 @@ enum class Length { None, hh, h, l, ll, j, z, t, L, I32, I64, w };
 
 enum class Kind { Signed, Unsigned, Char, String, Float, Pointer, Percent };
 
+// Widths and precisions beyond this are refused: formats from data could otherwise ask for
+// gigabytes of padding.
+constexpr int kMaxField = 10000;
+
 // One parsed conversion; width/precision -1 mean "not given".
 struct Spec {
     bool left = false;
@@ -375,6 +379,17 @@ template <class Source> bool Run(std::wstring_view f, Source& src, std::wstring&
         if (s.precisionStar) {
             int p = src.Star();
             s.precision = p < 0 ? -1 : p;
+        }
+        if (s.width > kMaxField || s.precision > kMaxField) {
+            // Too wide to be meant: refused (checked) or left as written with its argument used up.
+            src.Invalid(f.substr(next, pos - next));
+            Spec plain = s;
+            plain.width = plain.precision = -1;
+            std::wstring discarded;
+            src.Put(plain, discarded);
+            out.append(f.substr(next, pos - next));
+            valid = false;
+            continue;
         }
         src.Put(s, out);
     }

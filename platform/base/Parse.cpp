@@ -225,6 +225,21 @@ bool ScanField(std::wstring_view in, size_t& pos, int width, int base, bool isSi
     return true;
 }
 
+// "0x" that no hexadecimal digit (or point) follows: strtod reads the "0", but scanf has already
+// taken the "x" as the start of a hexadecimal float and fails the field.
+bool HexPrefixWithoutDigits(std::wstring_view field) {
+    size_t i = 0;
+    if (i < field.size() && (field[i] == L'+' || field[i] == L'-'))
+        ++i;
+    if (i + 1 >= field.size() || field[i] != L'0' || (field[i + 1] != L'x' && field[i + 1] != L'X'))
+        return false;
+    if (i + 2 >= field.size())
+        return true;
+    wchar_t c = field[i + 2];
+    bool hex = (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
+    return !hex && c != L'.';
+}
+
 } // namespace
 
 int dtm_swscanf(const wchar_t* input, const wchar_t* format, ...) {
@@ -349,7 +364,7 @@ int dtm_swscanf(const wchar_t* input, const wchar_t* format, ...) {
                 field = field.substr(0, static_cast<size_t>(width));
             text::ParseResult r{};
             double v = text::ParseDouble(field, &r);
-            if (r.consumed == 0) {
+            if (r.consumed == 0 || HexPrefixWithoutDigits(field)) {
                 result = assigned;
                 break;
             }

@@ -380,6 +380,14 @@ HRESULT convert(const Source& s, USHORT flags, VARTYPE vt, VARIANT* r) {
         return S_OK;
     }
 
+    if (vt == VT_DATE && s.vt == VT_BSTR) {
+        // Date text, not a number of days.
+        if (!com::ParseDateText(com::BstrView(load<BSTR>(s.p)), &r->date))
+            return DISP_E_TYPEMISMATCH;
+        r->vt = VT_DATE;
+        return S_OK;
+    }
+
     HRESULT hr;
     auto n = numberOf(s, &hr);
     if (!n)
@@ -435,8 +443,6 @@ HRESULT convert(const Source& s, USHORT flags, VARTYPE vt, VARIANT* r) {
         break;
     }
     case VT_DATE: {
-        if (s.vt == VT_BSTR)
-            return DISP_E_TYPEMISMATCH; // date text is not parsed
         double d = n->asDouble();
         if (!(d >= kDateMin && d <= kDateMax))
             return DISP_E_OVERFLOW;

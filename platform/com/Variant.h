@@ -111,10 +111,21 @@ constexpr USHORT VARIANT_ALPHABOOL = 0x02;
 constexpr USHORT VARIANT_LOCALBOOL = 0x10;
 // Conversions between text, numbers and bool with the documented results: VT_NULL to anything but
 // VT_NULL/VT_EMPTY fails with DISP_E_TYPEMISMATCH, a number out of the target's range with
-// DISP_E_OVERFLOW, unparsable text with DISP_E_TYPEMISMATCH. Numbers to text use the C locale.
+// DISP_E_OVERFLOW, unparsable text with DISP_E_TYPEMISMATCH. Numbers to text use the C locale;
+// text to VT_DATE reads com::ParseDateText's forms.
 // dest may equal src.
 HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, USHORT flags, VARTYPE vt);
 HRESULT VariantChangeTypeEx(VARIANT* dest, const VARIANT* src, LCID lcid, USHORT flags, VARTYPE vt);
+
+// DATE (days since 30 December 1899, the fraction the time of day, also after midnight for days
+// before it) to and from SYSTEMTIME, to the second; FALSE outside the years 100 to 9999.
+INT VariantTimeToSystemTime(DOUBLE vtime, SYSTEMTIME* lpSystemTime);
+INT SystemTimeToVariantTime(SYSTEMTIME* lpSystemTime, DOUBLE* pvtime);
+namespace com {
+// Text to DATE as VariantChangeType reads it: "yyyy-mm-dd" (optionally " hh:mm[:ss]" or
+// "Thh:mm[:ss]") or the user's short date; false for anything else or an impossible date.
+bool ParseDateText(std::wstring_view text, DATE* out);
+} // namespace com
 
 SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT dims, SAFEARRAYBOUND* bounds);
 SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lowerBound, ULONG elements);

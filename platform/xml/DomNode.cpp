@@ -221,22 +221,42 @@ bool IsLeaf(const NodeRef& r) {
     return r.attr || (r.node.type() != pugi::node_element && r.node.type() != pugi::node_document);
 }
 
-// Copies the namespaces of created nodes from one subtree to its copy (same shape).
+// Visits a subtree and its copy (same shape, limbo left out of the copy) side by side, in the order
+// of WalkSubtree: f(node, copy) for nodes and attributes alike.
 template <class F> void ParallelWalk(const CXmlStore& from, pugi::xml_node a, pugi::xml_node b, F&& f) {
-    f(NodeRef{a, {}}, NodeRef{b, {}});
-    for (pugi::xml_attribute x = a.first_attribute(), y = b.first_attribute(); x && y;
-         x = x.next_attribute(), y = y.next_attribute())
-        f(NodeRef{a, x}, NodeRef{b, y});
-    for (pugi::xml_node x = a.first_child(), y = b.first_child(); x && y;
-         x = x.next_sibling(), y = y.next_sibling()) {
-        if (from.IsLimbo(x))
+    auto skipLimbo = [&](pugi::xml_node x) {
+        while (x && from.IsLimbo(x))
             x = x.next_sibling();
-        if (!x)
-            break;
-        ParallelWalk(from, x, y, f);
+        return x;
+    };
+    pugi::xml_node x = a, y = b;
+    while (true) {
+        f(NodeRef{x, {}}, NodeRef{y, {}});
+        for (pugi::xml_attribute p = x.first_attribute(), q = y.first_attribute(); p && q;
+             p = p.next_attribute(), q = q.next_attribute())
+            f(NodeRef{x, p}, NodeRef{y, q});
+        pugi::xml_node cx = skipLimbo(x.first_child()), cy = y.first_child();
+        if (cx && cy) {
+            x = cx;
+            y = cy;
+            continue;
+        }
+        while (true) {
+            if (x == a)
+                return;
+            pugi::xml_node nx = skipLimbo(x.next_sibling()), ny = y.next_sibling();
+            if (nx && ny) {
+                x = nx;
+                y = ny;
+                break;
+            }
+            x = x.parent();
+            y = y.parent();
+        }
     }
 }
 
+// Copies the namespaces of created nodes from one subtree to its copy.
 void CopyCreatedNamespaces(const CXmlStore& from, CXmlStore& to, pugi::xml_node a, pugi::xml_node b) {
     if (!from.HasCreatedNamespaces())
         return;
@@ -246,13 +266,26 @@ void CopyCreatedNamespaces(const CXmlStore& from, CXmlStore& to, pugi::xml_node 
     });
 }
 
+// Calls f(copy, uri) for the nodes of the copy whose originals in top's subtree take their
+// namespace from top's ancestors.
+template <class F>
+void ForEachOuterNamespace(const CXmlStore& from, pugi::xml_node top, pugi::xml_node copyTop, F&& f) {
+    CXmlStore::OuterPins pins = from.OuterNamespaces(top);
+    if (pins.empty())
+        return;
+    size_t ordinal = 0, next = 0;
+    ParallelWalk(from, top, copyTop, [&](const NodeRef&, const NodeRef& y) {
+        if (next < pins.size() && pins[next].first == ordinal)
+            f(y, pins[next++].second);
+        ++ordinal;
+    });
+}
+
 // A copy of from's subtree top (its copy in `to` is copyTop) keeps the namespaces that top's
 // ancestors gave it.
 void CopyOuterNamespaces(const CXmlStore& from, pugi::xml_node top, CXmlStore& to, pugi::xml_node copyTop) {
-    std::string uri;
-    ParallelWalk(from, top, copyTop, [&](const NodeRef& x, const NodeRef& y) {
-        if (from.OuterNamespace(top, x, &uri))
-            to.SetCreatedNamespace(y.Key(), uri);
+    ForEachOuterNamespace(from, top, copyTop, [&](const NodeRef& y, const std::string& uri) {
+        to.SetCreatedNamespace(y.Key(), uri);
     });
 }
 
@@ -328,15 +361,13 @@ HRESULT Insert(const NodeCtx& c, IXMLDOMNode* newChild, pugi::xml_node before, I
         if (!copy)
             return ReportError(E_FAIL, L"The node cannot be inserted here.", IID_IXMLDOMNode);
         std::vector<std::pair<CDomNode*, NodeRef>> moves;
-        std::string uri;
         ParallelWalk(*source, moving, copy, [&](const NodeRef& x, const NodeRef& y) {
             if (const std::string* ns = source->CreatedNamespace(x.Key()))
                 target.SetCreatedNamespace(y.Key(), *ns);
-            else if (source->OuterNamespace(moving, x, &uri))
-                target.SetCreatedNamespace(y.Key(), uri);
             if (CDomNode* w = source->Find(x.Key()))
                 moves.emplace_back(w, y);
         });
+        CopyOuterNamespaces(*source, moving, target, copy);
         for (auto& [w, ref] : moves) {
             source->Unregister(w->Ref().Key());
             target.Register(ref.Key(), w);

@@ -3,6 +3,7 @@
 #include "platform/xml/DomNode.h"
 
 #include <cstring>
+#include <unordered_map>
 
 namespace xml::detail {
 
@@ -128,22 +129,107 @@ bool CXmlStore::OuterNamespace(pugi::xml_node top, const NodeRef& n, std::string
     return true;
 }
 
-void CXmlStore::PinOuterNamespaces(pugi::xml_node top) {
+CXmlStore::OuterPins CXmlStore::OuterNamespaces(pugi::xml_node top) const {
+    OuterPins pins;
     if (!top || top.type() != pugi::node_element)
+        return pins;
+    // Prefixes bound inside the subtree on the path to the current node (with their counts), and
+    // what the ancestors of top bind, looked up once per prefix.
+    std::unordered_map<std::string_view, int> inside;
+    std::vector<std::string_view> pushed;
+    std::vector<size_t> marks;
+    std::unordered_map<std::string_view, std::pair<bool, std::string_view>> outside;
+    auto outer = [&](std::string_view prefix, std::string_view* uri) {
+        auto it = outside.find(prefix);
+        if (it == outside.end()) {
+            bool bound = false;
+            std::string_view found = ResolvePrefix(top.parent(), prefix, &bound);
+            it = outside.emplace(prefix, std::make_pair(bound && !found.empty(), found)).first;
+        }
+        *uri = it->second.second;
+        return it->second.first;
+    };
+    auto bind = [&](std::string_view prefix) {
+        ++inside[prefix];
+        pushed.push_back(prefix);
+    };
+    size_t ordinal = 0;
+    std::string_view uri;
+    auto check = [&](std::string_view prefix) {
+        if (prefix != "xml" && !inside.count(prefix) && outer(prefix, &uri))
+            pins.emplace_back(ordinal, std::string(uri));
+    };
+    auto enter = [&](pugi::xml_node e) {
+        marks.push_back(pushed.size());
+        std::string_view name = e.name();
+        if (CreatedNamespace(e.internal_object()))
+            bind(PrefixOf(name));
+        for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
+            std::string_view an = a.name();
+            if (an == "xmlns")
+                bind({});
+            else if (an.substr(0, 6) == "xmlns:")
+                bind(an.substr(6));
+            else if (!PrefixOf(an).empty() && CreatedNamespace(a.internal_object()))
+                bind(PrefixOf(an));
+        }
+        if (!CreatedNamespace(e.internal_object()))
+            check(PrefixOf(name));
+        ++ordinal;
+        for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
+            std::string_view an = a.name();
+            if (!CreatedNamespace(a.internal_object()) && an != "xmlns" && an.substr(0, 6) != "xmlns:" &&
+                !PrefixOf(an).empty())
+                check(PrefixOf(an));
+            ++ordinal;
+        }
+    };
+    auto leave = [&] {
+        for (size_t k = marks.back(); k < pushed.size(); ++k)
+            if (--inside[pushed[k]] == 0)
+                inside.erase(pushed[k]);
+        pushed.resize(marks.back());
+        marks.pop_back();
+    };
+    pugi::xml_node cur = top;
+    while (true) {
+        if (cur.type() == pugi::node_element) {
+            enter(cur);
+            if (pugi::xml_node c = cur.first_child()) {
+                cur = c;
+                continue;
+            }
+            leave();
+        } else {
+            ++ordinal;
+            for (pugi::xml_attribute a = cur.first_attribute(); a; a = a.next_attribute())
+                ++ordinal;
+        }
+        while (cur != top && !cur.next_sibling()) {
+            cur = cur.parent();
+            leave();
+        }
+        if (cur == top)
+            return pins;
+        cur = cur.next_sibling();
+    }
+}
+
+void CXmlStore::PinOuterNamespaces(pugi::xml_node top) {
+    OuterPins pins = OuterNamespaces(top);
+    if (pins.empty())
         return;
-    std::vector<std::pair<const void*, std::string>> pins;
-    std::string uri;
+    std::vector<std::pair<const void*, std::string>> keys;
+    size_t ordinal = 0, next = 0;
+    auto take = [&](const void* key) {
+        if (next < pins.size() && pins[next].first == ordinal)
+            keys.emplace_back(key, std::move(pins[next++].second));
+        ++ordinal;
+    };
     WalkSubtree(
-        *this, top,
-        [&](pugi::xml_node x) {
-            if (OuterNamespace(top, NodeRef{x, {}}, &uri))
-                pins.emplace_back(x.internal_object(), uri);
-        },
-        [&](pugi::xml_node e, pugi::xml_attribute a) {
-            if (OuterNamespace(top, NodeRef{e, a}, &uri))
-                pins.emplace_back(a.internal_object(), uri);
-        });
-    for (auto& [key, ns] : pins)
+        *this, top, [&](pugi::xml_node x) { take(x.internal_object()); },
+        [&](pugi::xml_node, pugi::xml_attribute a) { take(a.internal_object()); });
+    for (auto& [key, ns] : keys)
         SetCreatedNamespace(key, std::move(ns));
 }
 

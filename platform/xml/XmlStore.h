@@ -84,6 +84,10 @@ public:
     // nothing of n's ancestry (an attribute leaving its element). Created names, names bound inside
     // the subtree and names in no namespace give false.
     bool OuterNamespace(pugi::xml_node top, const NodeRef& n, std::string* uri) const;
+    // OuterNamespace for the whole subtree of element top in one walk: the URIs by the position of
+    // their node in WalkSubtree's order (nodes and attributes counted alike), ascending.
+    using OuterPins = std::vector<std::pair<size_t, std::string>>;
+    OuterPins OuterNamespaces(pugi::xml_node top) const;
     // Gives the nodes of top's subtree that depend on declarations above top their URIs, so that
     // moving the subtree away keeps its names' meaning.
     void PinOuterNamespaces(pugi::xml_node top);
@@ -130,10 +134,11 @@ public:
     };
     const std::vector<IndexEntry>& Index() const;
 
-private:
-    void PurgeKeys(pugi::xml_node n);
     // Whether element n itself binds prefix (a declaration or a created name); *uri the binding.
     bool BindsPrefix(pugi::xml_node n, std::string_view prefix, std::string_view* uri) const;
+
+private:
+    void PurgeKeys(pugi::xml_node n);
 
     std::unordered_map<const void*, CDomNode*> m_wrappers;
     std::unordered_map<const void*, std::string> m_createdNs;

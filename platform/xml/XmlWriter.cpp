@@ -1,15 +1,13 @@
 #include "platform/xml/XmlWriter.h"
 
 #include <cstring>
-#include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace xml::detail {
 
 namespace {
-
-using Scope = std::vector<std::pair<std::string_view, std::string_view>>;
 
 // Appends s, replacing the characters that special marks; runs without them are copied whole.
 template <class Replace>
@@ -38,23 +36,91 @@ struct Specials {
 };
 const Specials kSpecials;
 
-std::optional<std::string_view> Lookup(const Scope& scope, std::string_view prefix) {
-    for (auto it = scope.rbegin(); it != scope.rend(); ++it)
-        if (it->first == prefix)
-            return it->second;
-    return std::nullopt;
-}
+// Prefix bindings in scope while writing: one stack of URIs per prefix, and the order they were
+// bound in for leaving an element. Lookups cost the same at any depth.
+class CScope {
+public:
+    const std::string_view* Lookup(std::string_view prefix) const {
+        auto it = m_bound.find(prefix);
+        return it == m_bound.end() || it->second.empty() ? nullptr : &it->second.back();
+    }
+    void Bind(std::string_view prefix, std::string_view uri) {
+        m_bound[prefix].push_back(uri);
+        m_order.push_back(prefix);
+    }
+    size_t Mark() const { return m_order.size(); }
+    void Leave(size_t mark) {
+        while (m_order.size() > mark) {
+            m_bound[m_order.back()].pop_back();
+            m_order.pop_back();
+        }
+    }
+
+private:
+    std::unordered_map<std::string_view, std::vector<std::string_view>> m_bound;
+    std::vector<std::string_view> m_order;
+};
 
 class CWriter {
 public:
-    CWriter(const CXmlStore& store, std::string& out, bool forSave)
-        : m_store(store), m_out(out), m_forSave(forSave) {}
+    CWriter(const CXmlStore& store, std::string& out, bool forSave, pugi::xml_node top)
+        : m_store(store), m_out(out), m_forSave(forSave), m_outside(top.parent()) {}
 
+    // Writes n and its subtree without recursion, so that any depth is safe.
     void Node(pugi::xml_node n) {
+        if (n.type() != pugi::node_element) {
+            Leaf(n);
+            return;
+        }
+        struct Open {
+            pugi::xml_node element;
+            pugi::xml_node next;
+            size_t mark;
+        };
+        std::vector<Open> open;
+        auto start = [&](pugi::xml_node e) {
+            size_t mark = m_scope.Mark();
+            StartTag(e);
+            if (pugi::xml_node c = e.first_child()) {
+                m_out += '>';
+                open.push_back(Open{e, c, mark});
+            } else {
+                m_out += "/>";
+                m_scope.Leave(mark);
+            }
+        };
+        start(n);
+        while (!open.empty()) {
+            Open& top = open.back();
+            if (!top.next) {
+                m_out += "</";
+                m_out += top.element.name();
+                m_out += '>';
+                m_scope.Leave(top.mark);
+                open.pop_back();
+                continue;
+            }
+            pugi::xml_node c = top.next;
+            top.next = c.next_sibling();
+            if (c.type() == pugi::node_element)
+                start(c);
+            else
+                Leaf(c);
+        }
+    }
+
+    void Document(pugi::xml_node root) {
+        for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
+            if (m_store.IsLimbo(c))
+                continue;
+            Node(c);
+            m_out += "\r\n";
+        }
+    }
+
+private:
+    void Leaf(pugi::xml_node n) {
         switch (n.type()) {
-        case pugi::node_element:
-            Element(n);
-            break;
         case pugi::node_pcdata:
             AppendEscapedText(m_out, n.value());
             break;
@@ -108,49 +174,53 @@ public:
         }
     }
 
-    void Document(pugi::xml_node root) {
-        for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
-            if (m_store.IsLimbo(c))
-                continue;
-            Node(c);
-            m_out += "\r\n";
-        }
+    // What a prefix that nothing written so far binds means at e: e's own created names, else
+    // the declarations above the written node (looked up once per prefix).
+    std::string_view Unwritten(pugi::xml_node e, std::string_view prefix) {
+        std::string_view uri;
+        if (m_store.BindsPrefix(e, prefix, &uri))
+            return uri;
+        auto it = m_outer.find(prefix);
+        if (it == m_outer.end())
+            it = m_outer.emplace(prefix, m_store.ResolvePrefix(m_outside, prefix)).first;
+        return it->second;
     }
 
-private:
-    // Declares (prefix, uri) unless the written scope already binds the prefix to it.
+    // Declares (prefix, uri) unless the written scope already binds the prefix to it. Every
+    // binding met is kept in scope, declared or not, so that nodes below need not look above.
     void Need(std::string_view prefix, std::string_view uri) {
         if (prefix == "xml" || prefix == "xmlns")
             return;
-        std::optional<std::string_view> cur = Lookup(m_scope, prefix);
+        const std::string_view* cur = m_scope.Lookup(prefix);
         if (!cur) {
-            if (uri.empty())
+            if (uri.empty()) {
+                m_scope.Bind(prefix, uri);
                 return;
+            }
         } else if (*cur == uri || (!prefix.empty() && uri.empty())) {
             return;
         }
         m_extra.emplace_back(prefix, uri);
-        m_scope.emplace_back(prefix, uri);
+        m_scope.Bind(prefix, uri);
     }
 
-    void Element(pugi::xml_node e) {
-        const size_t mark = m_scope.size();
+    void StartTag(pugi::xml_node e) {
         std::string_view name = e.name();
         for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
             const char* an = a.name();
             if (an[0] == 'x' && std::strncmp(an, "xmlns", 5) == 0) {
                 if (an[5] == 0)
-                    m_scope.emplace_back(std::string_view(), a.value());
+                    m_scope.Bind(std::string_view(), a.value());
                 else if (an[5] == ':')
-                    m_scope.emplace_back(std::string_view(an + 6), a.value());
+                    m_scope.Bind(std::string_view(an + 6), a.value());
             }
         }
         m_extra.clear();
         std::string_view prefix = PrefixOf(name);
         if (const std::string* ns = m_store.CreatedNamespace(e.internal_object()))
             Need(prefix, *ns);
-        else if (!Lookup(m_scope, prefix))
-            Need(prefix, m_store.ResolvePrefix(e, prefix));
+        else if (!m_scope.Lookup(prefix))
+            Need(prefix, Unwritten(e, prefix));
         for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
             std::string_view an = a.name();
             std::string_view ap = PrefixOf(an);
@@ -158,8 +228,8 @@ private:
                 continue;
             if (const std::string* ns = m_store.CreatedNamespace(a.internal_object()))
                 Need(ap, *ns);
-            else if (!Lookup(m_scope, ap))
-                Need(ap, m_store.ResolvePrefix(e, ap));
+            else if (!m_scope.Lookup(ap))
+                Need(ap, Unwritten(e, ap));
         }
 
         m_out += '<';
@@ -180,25 +250,15 @@ private:
             AppendEscapedAttribute(m_out, a.value());
             m_out += '"';
         }
-        pugi::xml_node c = e.first_child();
-        if (!c) {
-            m_out += "/>";
-        } else {
-            m_out += '>';
-            for (; c; c = c.next_sibling())
-                Node(c);
-            m_out += "</";
-            m_out.append(name);
-            m_out += '>';
-        }
-        m_scope.resize(mark);
     }
 
     const CXmlStore& m_store;
     std::string& m_out;
     bool m_forSave;
-    Scope m_scope;
-    Scope m_extra;
+    pugi::xml_node m_outside; // the parent of the written node
+    CScope m_scope;
+    std::vector<std::pair<std::string_view, std::string_view>> m_extra;
+    std::unordered_map<std::string_view, std::string_view> m_outer;
 };
 
 } // namespace
@@ -240,7 +300,7 @@ void AppendEscapedAttribute(std::string& out, std::string_view s) {
 }
 
 void WriteXml(const CXmlStore& store, const NodeRef& n, std::string& out, bool forSave) {
-    CWriter w(store, out, forSave);
+    CWriter w(store, out, forSave, n.node);
     if (n.attr) {
         out += n.attr.name();
         out += "=\"";

@@ -117,6 +117,13 @@ TEST(Format, DecimalPointIgnoresTheProcessLocale) {
 
 TEST(Format, UnsupportedConversionsAreCopied) {
     EXPECT_EQ(text::Format(L"a%yb%", 1), L"a%yb%");
+    // An absurd field is left as written; its argument is still used up.
+    EXPECT_EQ(text::Format(L"%999999999d/%d", 1, 2), L"%999999999d/2");
+    EXPECT_EQ(text::Format(L"%*d/%d", 2000000000, 1, 2), L"%*d/2");
+    EXPECT_EQ(text::Format(L"%.*f/%d", 2000000000, 1.5, 2), L"%.*f/2");
+    wchar_t buf[32];
+    EXPECT_EQ(swprintf_s(buf, 32, L"%.999999999f", 1.5), -1);
+    EXPECT_EQ(text::Format(L"[%10000d]", 1).size(), 10002u); // the limit itself still formats
 }
 
 TEST(FormatChecked, FormatsLikeTheCLibrary) {
@@ -153,6 +160,13 @@ TEST(FormatChecked, RejectsWhatWouldReadGarbage) {
         {L"%y", Args{}},                         // unknown conversion
         {L"%", Args{}},                          // cut off
         {L"%5", Args{1LL}},                      // cut off after the width
+        // Fields wider than any real text would allocate gigabytes.
+        {L"Command %999999999d/%d", Args{1LL, 2LL}},
+        {L"%.999999999s", Args{std::wstring(L"x")}},
+        {L"%.999999999f", Args{1.5}},
+        {L"%*d", Args{2000000000LL, 1LL}},
+        {L"%*d", Args{-2000000000LL, 1LL}},
+        {L"%.*f", Args{2000000000LL, 1.5}},
     };
     for (const Case& c : cases)
         EXPECT_THROW(text::FormatChecked(c.format, c.args), text::FormatError)

@@ -181,6 +181,20 @@ TEST(Swscanf, DateAndMixedFields) {
     EXPECT_EQ(c, L'b');
 }
 
+TEST(Swscanf, FloatFieldsEndAsTheCLibraryEndsThem) {
+    // A hexadecimal prefix without digits fails the field, though strtod would read its "0".
+    for (const wchar_t* in :
+         {L"0x", L"-0X", L"0x ", L"0xg", L"0xp1", L"0x1", L"0x.", L"1e", L"100ergs", L" 2.5"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(in)));
+        float f = -7, cf = -7;
+        double d = -7, cd = -7;
+        EXPECT_EQ(dtm_swscanf(in, L"%f", &f), std::swscanf(in, L"%f", &cf));
+        EXPECT_EQ(f, cf);
+        EXPECT_EQ(dtm_swscanf(in, L"%lf", &d), std::swscanf(in, L"%lf", &cd));
+        EXPECT_EQ(d, cd);
+    }
+}
+
 TEST(Swscanf, StopsAtTheFirstFailure) {
     int a = -1, b = -1;
     EXPECT_EQ(dtm_swscanf(L"12-x", L"%d-%d", &a, &b), 1); // matching failure counts what came before

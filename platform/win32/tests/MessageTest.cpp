@@ -344,7 +344,18 @@ TEST_P(WaitBesideADueTimer, SleepsUntilWhatItWaitsForArrives) {
 
 INSTANTIATE_TEST_SUITE_P(Message, WaitBesideADueTimer,
                          testing::Values(DueTimerWait::WindowFilter, DueTimerWait::RangeFilter,
-                                         DueTimerWait::WaitForAll));
+                                         DueTimerWait::WaitForAll),
+                         [](const testing::TestParamInfo<DueTimerWait>& info) {
+                             switch (info.param) {
+                             case DueTimerWait::WindowFilter:
+                                 return "WindowFilter";
+                             case DueTimerWait::RangeFilter:
+                                 return "RangeFilter";
+                             case DueTimerWait::WaitForAll:
+                                 break;
+                             }
+                             return "WaitForAll";
+                         });
 
 TEST(Message, RegisteredMessagesAreStablePerName) {
     UINT a = RegisterWindowMessageW(L"DtmTestMessage");

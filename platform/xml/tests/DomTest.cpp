@@ -82,6 +82,34 @@ TEST(Dom, NodeXmlCarriesTheNamespaceDeclarationsItNeeds) {
     EXPECT_EQ(Xml(SelectOne(doc, L"//p:b/@x")), L"x=\"1\"");
 }
 
+TEST(Dom, WrittenAndClonedSubtreesKeepTheNamespacesOfEachLevel) {
+    auto doc = Load(L"<r xmlns='u0' xmlns:p='P0'><a xmlns:p='P1'><p:b><c xmlns='u1'><p:d q='1' p:e='2'/></c>"
+                    L"<d/><p:f xmlns:p='P2'/></p:b></a></r>");
+    struct Case {
+        const wchar_t* query;
+        const wchar_t* xml;
+    } cases[] = {
+        {L"//a", L"<a xmlns=\"u0\" xmlns:p=\"P1\"><p:b><c xmlns=\"u1\"><p:d q=\"1\" p:e=\"2\"/></c><d/>"
+                 L"<p:f xmlns:p=\"P2\"/></p:b></a>"},
+        {L"//p:b", L"<p:b xmlns:p=\"P1\"><c xmlns=\"u1\"><p:d q=\"1\" p:e=\"2\"/></c><d xmlns=\"u0\"/>"
+                   L"<p:f xmlns:p=\"P2\"/></p:b>"},
+        {L"//p:d", L"<p:d xmlns:p=\"P1\" q=\"1\" p:e=\"2\"/>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.query)));
+        auto n = SelectOne(doc, c.query);
+        ASSERT_TRUE(n);
+        EXPECT_EQ(Xml(n), c.xml);
+        CComPtr<IXMLDOMNode> copy;
+        ASSERT_EQ(n->cloneNode(VARIANT_TRUE, &copy), S_OK);
+        EXPECT_EQ(Xml(copy), c.xml);
+        // Moved into a document of its own, the copy still means the same names.
+        auto other = NewDocument();
+        Append(other, copy);
+        EXPECT_EQ(Xml(other), std::wstring(c.xml) + L"\r\n");
+    }
+}
+
 TEST(Dom, CreatedNodesKeepTheirNamespaceWhereverTheyLand) {
     auto doc = Load(L"<FDT xmlns='urn:fdt' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'/>");
     auto root = Root(doc);

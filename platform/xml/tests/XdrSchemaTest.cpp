@@ -6,15 +6,32 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace xml::xdr {
 namespace {
 
 std::string DataFile(const char* name) {
     return (std::filesystem::path(__FILE__).parent_path() / "data" / "xdr" / name).string();
+}
+
+// A test name from free text: its letters and digits, words joined in camel case.
+std::string NameFromText(std::string_view text) {
+    std::string name;
+    bool upper = true;
+    for (char c : text) {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+            upper = false;
+        } else {
+            upper = true;
+        }
+    }
+    return name.empty() ? "Empty" : name;
 }
 
 std::string Wrap(const std::string& body) {
@@ -174,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
             "maxOccurs '2'"},
         BadSchemaCase{"<ElementType name='A'><element type='q:B'/></ElementType>", "prefix of 'q:B'"},
         BadSchemaCase{"<ElementType/>", "has no name"},
-        BadSchemaCase{"<element type='A'/>", "not allowed in Schema"}));
+        BadSchemaCase{"<element type='A'/>", "not allowed in Schema"}),
+    [](const testing::TestParamInfo<BadSchemaCase>& info) { return NameFromText(info.param.reasonPart); });
 
 TEST(XdrSchema, ReportsFilesThatCannotBeUsed) {
     std::wstring error;
@@ -245,7 +263,12 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{DataType::Id, "1a", false}, ValueCase{DataType::IdRefs, "a b  c", true},
         ValueCase{DataType::IdRefs, " ", false}, ValueCase{DataType::Nmtoken, "1a-b", true},
         ValueCase{DataType::Nmtokens, "a b!", false}, ValueCase{DataType::Enumeration, "green", true},
-        ValueCase{DataType::Enumeration, "blue", false}, ValueCase{DataType::Enumeration, "", false}));
+        ValueCase{DataType::Enumeration, "blue", false}, ValueCase{DataType::Enumeration, "", false}),
+    // The index keeps apart values whose letters and digits are the same.
+    [](const testing::TestParamInfo<ValueCase>& info) {
+        return NameFromText(DataTypeName(info.param.type)) + (info.param.valid ? "Accepts" : "Refuses") +
+               NameFromText(info.param.value) + "_" + std::to_string(info.index);
+    });
 
 TEST(XdrDatatype, NamesRoundTripAndUnknownNamesAreRefused) {
     for (const char* name :

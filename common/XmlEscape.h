@@ -1,0 +1,15 @@
+// Query literals and escaped text for XML that is put together as text.
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The value as a query literal ('...' or "...") that matches exactly that text. The query
+// language has no escape inside a literal, so a quote is handled by choosing the other delimiter;
+// a value that holds both quote kinds cannot be written and gives no literal.
+std::optional<std::wstring> QuoteXPathLiteral(const std::wstring& value);
+
+// The value escaped for use as element text or as an attribute value in either quote kind:
+// & < > " ' and every control character become references, so the text loads back unchanged
+// (a tab or line break in an attribute included).
+std::wstring EscapeXmlText(const std::wstring& value);
