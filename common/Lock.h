@@ -29,6 +29,11 @@ public:
 
     void Acquire() DTM_ACQUIRE() { EnterCriticalSection(&m_section); }
     void Release() DTM_RELEASE() { LeaveCriticalSection(&m_section); }
+    // For probes (tests, diagnostics): true when the lock was free or already held by this thread;
+    // a success must be followed by Release.
+    bool TryAcquire() DTM_THREAD_ANNOTATION(try_acquire_capability(true)) {
+        return TryEnterCriticalSection(&m_section) != FALSE;
+    }
 
 private:
     CRITICAL_SECTION m_section;

@@ -68,13 +68,9 @@ CMenuBuilder::CMenuBuilder(CParameters* parameters, CCommunicationService* commu
                            IDTMBase* dtmBase, IAuditService* auditService, IOperations* operations)
     : CUIServiceBase(parameters, communication, commonServices, documentation, dtmBase, auditService,
                      operations),
-      m_pCurrentStore(parameters ? parameters->GetCurrentStore() : nullptr) {
-    InitializeCriticalSection(&m_requestLock);
-}
+      m_pCurrentStore(parameters ? parameters->GetCurrentStore() : nullptr) {}
 
-CMenuBuilder::~CMenuBuilder() {
-    DeleteCriticalSection(&m_requestLock);
-}
+CMenuBuilder::~CMenuBuilder() = default;
 
 ULONG CMenuBuilder::GetUserRoles(IUserInfo* user) {
     if (!user)

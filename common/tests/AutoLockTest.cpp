@@ -72,4 +72,27 @@ TEST_F(AutoLockTest, NullSectionGuardsNothing) {
     EXPECT_TRUE(FreeForOtherThread());
 }
 
+TEST(LockProbe, TryAcquireFailsOnlyWhileAnotherThreadHoldsTheLock) {
+    CLock lock;
+    auto tryFromOtherThread = [&] {
+        bool taken = false;
+        std::thread other([&] {
+            taken = lock.TryAcquire();
+            if (taken)
+                lock.Release();
+        });
+        other.join();
+        return taken;
+    };
+    EXPECT_TRUE(tryFromOtherThread());
+    {
+        CAutoLock guard(lock);
+        EXPECT_FALSE(tryFromOtherThread());
+        ASSERT_TRUE(lock.TryAcquire()); // re-entrant for the holder
+        lock.Release();
+        EXPECT_FALSE(tryFromOtherThread());
+    }
+    EXPECT_TRUE(tryFromOtherThread());
+}
+
 } // namespace

@@ -13,12 +13,12 @@
 
 #include <thread>
 
-inline bool FreeForOtherThread(CRITICAL_SECTION* lock) {
+inline bool FreeForOtherThread(CLock* lock) {
     bool taken = false;
     std::thread other([&] {
-        taken = TryEnterCriticalSection(lock) != FALSE;
+        taken = lock->TryAcquire();
         if (taken)
-            LeaveCriticalSection(lock);
+            lock->Release();
     });
     other.join();
     return taken;
@@ -74,7 +74,7 @@ public:
 
 class CLockCheckingAudit : public IAuditService {
 public:
-    explicit CLockCheckingAudit(CRITICAL_SECTION* lock) : m_lock(lock) {}
+    explicit CLockCheckingAudit(CLock* lock) : m_lock(lock) {}
     void EnableAuditTrail() override {}
     void DisableAuditTrail() override {}
     bool IsAuditTrailEnabled() override { return true; }
@@ -92,7 +92,7 @@ public:
     std::vector<bool> lockHeld;
 
 private:
-    CRITICAL_SECTION* m_lock;
+    CLock* m_lock;
 };
 
 class ServiceFixture : public DescriptionFixture {
