@@ -8,6 +8,15 @@ std::optional<std::wstring> QuoteXPathLiteral(const std::wstring& value) {
     return std::nullopt;
 }
 
+namespace {
+
+bool IsXmlCharacter(wchar_t c) {
+    const auto u = static_cast<unsigned long>(c);
+    return (u >= 0x20 && u <= 0xD7FF) || (u >= 0xE000 && u <= 0xFFFD) || (u >= 0x10000 && u <= 0x10FFFF);
+}
+
+} // namespace
+
 std::wstring EscapeXmlText(const std::wstring& value) {
     std::wstring out;
     out.reserve(value.size());
@@ -28,17 +37,18 @@ std::wstring EscapeXmlText(const std::wstring& value) {
         case L'\'':
             out += L"&apos;";
             break;
+        case L'\t':
+            out += L"&#x9;";
+            break;
+        case L'\n':
+            out += L"&#xA;";
+            break;
+        case L'\r':
+            out += L"&#xD;";
+            break;
         default:
-            if (c < 0x20 || c == 0x7F) {
-                static const wchar_t digits[] = L"0123456789ABCDEF";
-                out += L"&#x";
-                if (c >= 0x10)
-                    out += digits[(c >> 4) & 0xF];
-                out += digits[c & 0xF];
-                out += L';';
-            } else {
-                out += c;
-            }
+            // XML cannot hold the other control characters at all, not even as references.
+            out += IsXmlCharacter(c) ? c : L'\uFFFD';
         }
     }
     return out;
