@@ -7,6 +7,7 @@
 #include "DeviceModel/CustomInitializers.h"
 #include "DeviceModel/DescriptionServiceInterfaces.h"
 #include "DeviceModel/HARTParameterInitializer.h"
+#include "DeviceModel/tests/DescriptionServiceDoubles.h"
 #include "DeviceModel/Operations.h"
 #include "DeviceModel/VirtualMemory.h"
 
@@ -33,20 +34,10 @@ public:
     bool IsMethodRunning() override { return false; }
 };
 
-class CMenu : public IMenuItem {
-public:
-    void SetVisible(bool) override {}
-};
+class CMenu : public CNullMenuItem {};
 
-class CMenus : public IMenuBuilder {
+class CMenus : public CNullMenuBuilder {
 public:
-    void AddMenuTree(const std::wstring&, bool) override {}
-    void AddParameter(LONG, bool, bool, bool, LONG) override {}
-    void AddMethod(const std::wstring&, bool) override {}
-    void AddCaption(const std::wstring&, bool) override {}
-    void BeginMenu(LONG, const std::wstring&, const std::wstring&, bool, LONG) override {}
-    IMenuItem* EndMenu() override { return nullptr; }
-    void NewColumn() override {}
     IMenuItem* FindMenu(LONG) override { return &m_menu; }
 
 private:

@@ -12,6 +12,7 @@
 #include "DeviceModel/ValueWrapper.h"
 #include "DeviceModel/VirtualMemory.h"
 #include "common/tests/TestServices.h"
+#include "DeviceModel/tests/DescriptionServiceDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -82,25 +83,19 @@ public:
     std::map<LONG, std::unique_ptr<CTestMethod>> methods;
 };
 
-class CTestMenu : public IMenuItem {
+class CTestMenu : public CNullMenuItem {
 public:
     void SetVisible(bool v) override {
         visible = v;
         ++visibilitySets;
     }
+    bool IsVisible() override { return visible; }
     bool visible = true;
     int visibilitySets = 0;
 };
 
-class CTestMenuBuilder : public IMenuBuilder {
+class CTestMenuBuilder : public CNullMenuBuilder {
 public:
-    void AddMenuTree(const std::wstring&, bool) override {}
-    void AddParameter(LONG, bool, bool, bool, LONG) override {}
-    void AddMethod(const std::wstring&, bool) override {}
-    void AddCaption(const std::wstring&, bool) override {}
-    void BeginMenu(LONG, const std::wstring&, const std::wstring&, bool, LONG) override {}
-    IMenuItem* EndMenu() override { return nullptr; }
-    void NewColumn() override {}
     IMenuItem* FindMenu(LONG id) override {
         auto it = menus.find(id);
         return it == menus.end() ? nullptr : &it->second;
