@@ -18,38 +18,21 @@ bool IsXmlCharacter(wchar_t c) {
 } // namespace
 
 std::wstring EscapeXmlText(const std::wstring& value) {
+    static const struct {
+        wchar_t character;
+        const wchar_t* reference;
+    } kReferences[] = {{L'&', L"&amp;"},   {L'<', L"&lt;"},   {L'>', L"&gt;"},   {L'"', L"&quot;"},
+                       {L'\'', L"&apos;"}, {L'\t', L"&#x9;"}, {L'\n', L"&#xA;"}, {L'\r', L"&#xD;"}};
     std::wstring out;
     out.reserve(value.size());
     for (wchar_t c : value) {
-        switch (c) {
-        case L'&':
-            out += L"&amp;";
-            break;
-        case L'<':
-            out += L"&lt;";
-            break;
-        case L'>':
-            out += L"&gt;";
-            break;
-        case L'"':
-            out += L"&quot;";
-            break;
-        case L'\'':
-            out += L"&apos;";
-            break;
-        case L'\t':
-            out += L"&#x9;";
-            break;
-        case L'\n':
-            out += L"&#xA;";
-            break;
-        case L'\r':
-            out += L"&#xD;";
-            break;
-        default:
-            // XML cannot hold the other control characters at all, not even as references.
+        const wchar_t* reference = nullptr;
+        for (const auto& entry : kReferences)
+            reference = entry.character == c ? entry.reference : reference;
+        if (reference)
+            out += reference;
+        else // XML cannot hold the other control characters at all, not even as references.
             out += IsXmlCharacter(c) ? c : L'\uFFFD';
-        }
     }
     return out;
 }
