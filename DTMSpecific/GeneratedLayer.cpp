@@ -3,6 +3,7 @@
 #include "DTMSpecific/CommunicationInitializers.h"
 #include "DTMSpecific/CommunicationServiceInitializer.h"
 #include "DTMSpecific/DeviceModelServicesInitializer.h"
+#include "DTMSpecific/MenuInitializer.h"
 #include "DTMSpecific/ParameterInitializer.h"
 
 std::unique_ptr<IInitializer> CGeneratedLayer::CreateParameterInitializer(CVirtualMemory* store,
