@@ -63,6 +63,7 @@ LONG CMethodBase::AddAbortMethod(IMethod* method) {
     if (m_abortMethods.size() >= MAX_ABORT_METHODS)
         return 3;
     m_abortMethods.push_back(method);
+    m_abortMethodCount.store(m_abortMethods.size());
     return 0;
 }
 
@@ -71,6 +72,7 @@ void CMethodBase::RemoveAbortMethod(LONG methodId) {
         for (auto it = m_abortMethods.begin(); it != m_abortMethods.end(); ++it) {
             if ((*it)->GetId() == methodId) {
                 m_abortMethods.erase(it);
+                m_abortMethodCount.store(m_abortMethods.size());
                 return;
             }
         }
@@ -149,6 +151,7 @@ std::wstring CMethodBase::Execute(std::wstring& result, const std::wstring& argu
         RunAbortMethods();
     }
     m_abortMethods.clear();
+    m_abortMethodCount.store(0);
 
     if (!parent && !runCaller.empty()) {
         CBaseLibraryInterfaces* base = m_pEnvironment ? m_pEnvironment->m_pBaseLibrary : nullptr;

@@ -1,5 +1,5 @@
-// CHartAccessSynchron: the DTM's HART access object as the device model uses it. The frame
-// communication derives the real one from it; the device model only holds it.
+// IHartAccess: the HART access as the device model uses it. The real one (CHartAccessSynchron)
+// implements it over the frame communication; the device model only holds it.
 #pragma once
 
 #include "DeviceModel/HARTStatus.h"
@@ -11,9 +11,9 @@
 // by the calling thread between ObtainOwnership and ReleaseOwnership; every other operation is
 // made while holding it. Every operation throws CBaseException 528 while the object has no
 // communication provider.
-class CHartAccessSynchron {
+class IHartAccess {
 public:
-    virtual ~CHartAccessSynchron() = default;
+    virtual ~IHartAccess() = default;
 
     // True when obtained within the time-out (an abandoned ownership counts as obtained).
     virtual bool ObtainOwnership(DWORD timeoutMs) = 0;
