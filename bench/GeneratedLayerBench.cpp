@@ -2,6 +2,7 @@
 // method working copy (declaration, value copy, updaters). Heap growth is counted by replacing the
 // global allocation functions of this executable.
 #include "DTMSpecific/GeneratedLayer.h"
+#include "DTMSpecific/tests/MenuDoubles.h"
 #include "DeviceModel/BinaryBuffer.h"
 #include "DeviceModel/CommonServices.h"
 #include "DeviceModel/CustomInitializers.h"
@@ -33,24 +34,12 @@ public:
     bool IsMethodRunning() override { return false; }
 };
 
-class CMenu : public IMenuItem {
+class CMenus : public CNullMenuBuilder {
 public:
-    void SetVisible(bool) override {}
-};
-
-class CMenus : public IMenuBuilder {
-public:
-    void AddMenuTree(const std::wstring&, bool) override {}
-    void AddParameter(LONG, bool, bool, bool, LONG) override {}
-    void AddMethod(const std::wstring&, bool) override {}
-    void AddCaption(const std::wstring&, bool) override {}
-    void BeginMenu(LONG, const std::wstring&, const std::wstring&, bool, LONG) override {}
-    IMenuItem* EndMenu() override { return nullptr; }
-    void NewColumn() override {}
     IMenuItem* FindMenu(LONG) override { return &m_menu; }
 
 private:
-    CMenu m_menu;
+    CNullMenuItem m_menu;
 };
 
 void BM_DeclareBothStores(benchmark::State& state) {

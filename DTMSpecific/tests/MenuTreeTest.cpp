@@ -1,4 +1,5 @@
 #include "DTMSpecific/MenuInitializer.h"
+#include "DTMSpecific/tests/MenuDoubles.h"
 #include "DeviceModel/DescriptionServiceInterfaces.h"
 #include "common/tests/TestServices.h"
 
@@ -20,7 +21,7 @@ struct Entry {
     int column;
 };
 
-class CRecordedMenu : public IMenuItem {
+class CRecordedMenu : public CNullMenuItem {
 public:
     void SetVisible(bool v) override { visible = v; }
 
@@ -35,7 +36,7 @@ public:
 };
 
 // Keeps the trees as declared; throws at the call given by failAt (counted from 1).
-class CRecordingMenuBuilder : public IMenuBuilder {
+class CRecordingMenuBuilder : public CNullMenuBuilder {
 public:
     void AddMenuTree(const std::wstring& progId, bool hideNavigation) override {
         Call();
