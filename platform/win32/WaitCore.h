@@ -5,8 +5,9 @@
 // one wait takes (an auto-reset event, a mutex, a semaphore count) the signaller hands it to the
 // first waiting wait-any and stops once it is taken; waits for all are only woken to look again.
 // Locks are taken in this order, never the other way round: the window table, the thread table,
-// objects (by address), a thread's message queue, a waiter. The handle table is never held while
-// another of them is taken.
+// objects (by address), a thread's message queue; a thread's list of owned mutexes inside a
+// mutex's lock. The handle table is never held while another of them is taken, and threads are
+// woken after the locks are released.
 #pragma once
 
 #include "platform/base/Types.h"
