@@ -281,19 +281,27 @@ DWORD CThreadTable::NewId() {
 }
 
 void CThreadTable::Add(const std::shared_ptr<CThreadState>& state) {
-    std::unique_lock<std::shared_mutex> g(m_lock);
-    m_threads.emplace(state->id, state);
+    CShard& shard = ShardOf(state->id);
+    std::lock_guard<std::mutex> g(shard.lock);
+    shard.threads.emplace(state->id, state);
 }
 
 std::shared_ptr<CThreadState> CThreadTable::Find(DWORD id) const {
-    std::shared_lock<std::shared_mutex> g(m_lock);
-    auto it = m_threads.find(id);
-    return it == m_threads.end() ? nullptr : it->second;
+    const CShard& shard = ShardOf(id);
+    std::lock_guard<std::mutex> g(shard.lock);
+    auto it = shard.threads.find(id);
+    return it == shard.threads.end() ? nullptr : it->second;
 }
 
 void CThreadTable::Remove(DWORD id) {
-    std::unique_lock<std::shared_mutex> g(m_lock);
-    m_threads.erase(id);
+    std::shared_ptr<CThreadState> removed; // released after the lock
+    CShard& shard = ShardOf(id);
+    std::lock_guard<std::mutex> g(shard.lock);
+    auto it = shard.threads.find(id);
+    if (it != shard.threads.end()) {
+        removed = std::move(it->second);
+        shard.threads.erase(it);
+    }
 }
 
 CThreadTable& Threads() {

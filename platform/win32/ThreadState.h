@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <shared_mutex>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -163,7 +163,7 @@ private:
     std::vector<std::shared_ptr<CWaitable>> m_owned;
 };
 
-// The live threads by id. Its lock guards the map only.
+// The live threads by id, spread over shards by id; each shard's lock guards its map only.
 class CThreadTable {
 public:
     DWORD NewId();
@@ -172,8 +172,15 @@ public:
     void Remove(DWORD id);
 
 private:
-    mutable std::shared_mutex m_lock;
-    std::unordered_map<DWORD, std::shared_ptr<CThreadState>> m_threads;
+    struct alignas(64) CShard {
+        mutable std::mutex lock;
+        std::unordered_map<DWORD, std::shared_ptr<CThreadState>> threads;
+    };
+    static constexpr size_t kShards = 64;
+    CShard& ShardOf(DWORD id) { return m_shards[(id >> 2) % kShards]; }
+    const CShard& ShardOf(DWORD id) const { return m_shards[(id >> 2) % kShards]; }
+
+    CShard m_shards[kShards];
     std::atomic<DWORD> m_nextId{0x100};
 };
 
