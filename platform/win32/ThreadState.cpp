@@ -276,34 +276,6 @@ std::vector<std::shared_ptr<CWaitable>> CThreadState::TakeOwned() {
     return std::exchange(m_owned, {});
 }
 
-DWORD CThreadTable::NewId() {
-    return m_nextId += 4;
-}
-
-void CThreadTable::Add(const std::shared_ptr<CThreadState>& state) {
-    CShard& shard = ShardOf(state->id);
-    std::lock_guard<std::mutex> g(shard.lock);
-    shard.threads.emplace(state->id, state);
-}
-
-std::shared_ptr<CThreadState> CThreadTable::Find(DWORD id) const {
-    const CShard& shard = ShardOf(id);
-    std::lock_guard<std::mutex> g(shard.lock);
-    auto it = shard.threads.find(id);
-    return it == shard.threads.end() ? nullptr : it->second;
-}
-
-void CThreadTable::Remove(DWORD id) {
-    std::shared_ptr<CThreadState> removed; // released after the lock
-    CShard& shard = ShardOf(id);
-    std::lock_guard<std::mutex> g(shard.lock);
-    auto it = shard.threads.find(id);
-    if (it != shard.threads.end()) {
-        removed = std::move(it->second);
-        shard.threads.erase(it);
-    }
-}
-
 CThreadTable& Threads() {
     static CThreadTable* table = new CThreadTable; // never destroyed: threads may run at exit
     return *table;

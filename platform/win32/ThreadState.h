@@ -4,6 +4,7 @@
 
 #include "platform/base/Types.h"
 #include "platform/win32/Message.h"
+#include "platform/win32/ShardedMap.h"
 #include "platform/win32/WaitCore.h"
 
 #include <deque>
@@ -163,24 +164,16 @@ private:
     std::vector<std::shared_ptr<CWaitable>> m_owned;
 };
 
-// The live threads by id, spread over shards by id; each shard's lock guards its map only.
+// The live threads by id (see CShardedMap).
 class CThreadTable {
 public:
-    DWORD NewId();
-    void Add(const std::shared_ptr<CThreadState>& state);
-    std::shared_ptr<CThreadState> Find(DWORD id) const;
-    void Remove(DWORD id);
+    DWORD NewId() { return m_nextId += 4; }
+    void Add(const std::shared_ptr<CThreadState>& state) { m_threads.Add(state->id, state); }
+    std::shared_ptr<CThreadState> Find(DWORD id) const { return m_threads.Find(id); }
+    void Remove(DWORD id) { m_threads.Remove(id); }
 
 private:
-    struct alignas(64) CShard {
-        mutable std::mutex lock;
-        std::unordered_map<DWORD, std::shared_ptr<CThreadState>> threads;
-    };
-    static constexpr size_t kShards = 64;
-    CShard& ShardOf(DWORD id) { return m_shards[(id >> 2) % kShards]; }
-    const CShard& ShardOf(DWORD id) const { return m_shards[(id >> 2) % kShards]; }
-
-    CShard m_shards[kShards];
+    CShardedMap<DWORD, std::shared_ptr<CThreadState>> m_threads;
     std::atomic<DWORD> m_nextId{0x100};
 };
 
