@@ -3,6 +3,7 @@
 #pragma once
 
 #include "DTMSpecific/GeneratedLayer.h"
+#include "DTMSpecific/tests/MenuDoubles.h"
 #include "DeviceModel/CommonServices.h"
 #include "DeviceModel/DescriptionServiceInterfaces.h"
 #include "DeviceModel/HARTParameterInitializer.h"
@@ -12,7 +13,6 @@
 #include "DeviceModel/ValueWrapper.h"
 #include "DeviceModel/VirtualMemory.h"
 #include "common/tests/TestServices.h"
-#include "DeviceModel/tests/DescriptionServiceDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +89,6 @@ public:
         visible = v;
         ++visibilitySets;
     }
-    bool IsVisible() override { return visible; }
     bool visible = true;
     int visibilitySets = 0;
 };
