@@ -1,11 +1,10 @@
 #include "DeviceModel/AutoHARTAccessRelease.h"
 
-#include "DeviceModel/HartAccessSynchron.h"
+#include "DeviceModel/HartAccess.h"
 #include "common/BaseException.h"
 #include "common/ExceptionGuards.h"
 
-CAutoHARTAccessRelease::CAutoHARTAccessRelease(CHartAccessSynchron* access, DWORD timeoutMs)
-    : m_pAccess(access) {
+CAutoHARTAccessRelease::CAutoHARTAccessRelease(IHartAccess* access, DWORD timeoutMs) : m_pAccess(access) {
     if (!m_pAccess)
         throw CBaseException(DTM_LOCATION(L"CAutoHARTAccessRelease::CAutoHARTAccessRelease"),
                              ERR_CLASS_NOT_INITIALIZED, std::wstring());

@@ -3,14 +3,14 @@
 
 #include "platform/base/Types.h"
 
-class CHartAccessSynchron;
+class IHartAccess;
 
 // Lives on the stack of the thread that exchanges with the device.
 class CAutoHARTAccessRelease {
 public:
     // Throws CBaseException (512, "Timeout on Device Access object occured.") when the ownership is
     // not obtained within the time-out.
-    CAutoHARTAccessRelease(CHartAccessSynchron* access, DWORD timeoutMs);
+    CAutoHARTAccessRelease(IHartAccess* access, DWORD timeoutMs);
     CAutoHARTAccessRelease(const CAutoHARTAccessRelease&) = delete;
     CAutoHARTAccessRelease& operator=(const CAutoHARTAccessRelease&) = delete;
     virtual ~CAutoHARTAccessRelease();
@@ -19,6 +19,6 @@ public:
     void Release();
 
 private:
-    CHartAccessSynchron* m_pAccess;
+    IHartAccess* m_pAccess;
     bool m_held = false;
 };

@@ -6,7 +6,7 @@
 class CDTMBase;
 class CDeviceType;
 class CFunctionManager;
-class CHartAccessSynchron;
+class IHartAccess;
 class CPersistenceManager;
 class IContainerServices;
 class IDTMBase;
@@ -39,5 +39,5 @@ public:
 // type.
 class CHartBaseLibraryInterfaces : public CBaseLibraryInterfaces {
 public:
-    CHartAccessSynchron* m_pHartAccess = nullptr;
+    IHartAccess* m_pHartAccess = nullptr;
 };

@@ -8,15 +8,15 @@
 #include <functional>
 #include <string>
 
-class CHartAccessSynchron;
+class IHartAccess;
 
 // The HART command level, also used by the method built-ins that send commands.
 class IHARTCommunication {
 public:
     virtual ~IHARTCommunication() = default;
     // Busy replies (code 32) are repeated after 200 ms up to the retry limit; the reply is then
-    // analysed (command 48, notifications 550 and 551, message box). A failed transaction throws
-    // after it was logged and shown to the frame.
+    // analysed (command 48, NOTIFY_COMMUNICATION_ERROR and NOTIFY_RESPONSE_CODE_INFO, message box). A failed
+    // transaction throws after it was logged and shown to the frame.
     virtual CHARTStatus ExecuteCommand(const CCommandIdentifier& identifier) = 0;
     virtual void SetResponseCodeAnalysisSuppressed(bool suppressed) = 0;
     // One transaction without retry or analysis; the reply's data bytes as hexadecimal text.
@@ -56,8 +56,8 @@ public:
     void SetResponseCodeAnalysisSuppressed(bool suppressed) override { m_analysisSuppressed = suppressed; }
     std::wstring ExecuteCommandRaw(const CCommandIdentifier& identifier, CHARTStatus& status) override;
 
-    void SetHartAccess(CHartAccessSynchron* access) { m_pHartAccess = access; }
-    CHartAccessSynchron* GetHartAccess() const { return m_pHartAccess; }
+    void SetHartAccess(IHartAccess* access) { m_pHartAccess = access; }
+    IHartAccess* GetHartAccess() const { return m_pHartAccess; }
     ULONG GetRetryCounter() const { return m_retryCounter; }
     ULONG GetRetryLimit() const { return m_retryLimit; }
     // Replaces the pause between busy retries (Sleep on the calling thread), for tests.
@@ -75,13 +75,13 @@ private:
     CCommandIdentifier GetIdentifier(LONG parameterId, bool write);
     void SetIndexValue(LONG parameterId, LONG value);
 
-    CHartAccessSynchron* m_pHartAccess = nullptr;
+    IHartAccess* m_pHartAccess = nullptr;
     bool m_analysisSuppressed = false;
     ULONG m_retryCounter = 0;
     ULONG m_retryLimit = 10;
     std::function<void(DWORD)> m_retryPause;
 };
 
-// The "ResponseCodeInfo" text of notification 551.
+// The "ResponseCodeInfo" text of NOTIFY_RESPONSE_CODE_INFO.
 std::wstring BuildResponseCodeInfo(LONG commandNumber, LONG transactionNumber, LONG responseCode, LONG type,
                                    const std::wstring& description);

@@ -18,8 +18,8 @@
 #include "common/BaseException.h"
 #include "common/ExceptionGuards.h"
 
-void CHARTDeviceModel::InitializeFromBaseLibrary(IDTMBase* dtmBase, CHartAccessSynchron* hartAccess,
-                                                 LONG uiKind, CDeviceType* /*deviceType*/,
+void CHARTDeviceModel::InitializeFromBaseLibrary(IDTMBase* dtmBase, IHartAccess* hartAccess, LONG uiKind,
+                                                 CDeviceType* /*deviceType*/,
                                                  const std::wstring& offlineProgId,
                                                  const std::wstring& onlineProgId) {
     auto interfaces = std::make_unique<CHartBaseLibraryInterfaces>();

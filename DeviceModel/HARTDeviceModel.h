@@ -4,7 +4,7 @@
 
 #include "DeviceModel/DeviceModelBase.h"
 
-class CHartAccessSynchron;
+class IHartAccess;
 
 // Created by the DTM object on the frame's apartment thread and started there once, when the frame
 // first gives the DTM its device type.
@@ -15,7 +15,7 @@ public:
     // Installs the DTM base's interfaces with the HART access object (not owned) and runs the
     // start-up with the device type the DTM base holds; the device type given here is not used.
     // Failures pass on unchanged.
-    void InitializeFromBaseLibrary(IDTMBase* dtmBase, CHartAccessSynchron* hartAccess, LONG uiKind,
+    void InitializeFromBaseLibrary(IDTMBase* dtmBase, IHartAccess* hartAccess, LONG uiKind,
                                    CDeviceType* deviceType, const std::wstring& offlineProgId,
                                    const std::wstring& onlineProgId);
 

@@ -4,7 +4,7 @@
 #include "DeviceModel/IdentificationService.h"
 #include "platform/base/Types.h"
 
-class CHartAccessSynchron;
+class IHartAccess;
 
 // Talks to the HART access object directly: no retry, no analysis, no notification, nothing
 // written into the stores. Called on the command worker thread; holds the HART access ownership
@@ -14,14 +14,14 @@ public:
     static constexpr DWORD ACCESS_TIMEOUT_MS = 10000;
 
     // Not owned.
-    explicit CHARTIdentificationService(CHartAccessSynchron* access) : m_pHartAccess(access) {}
+    explicit CHARTIdentificationService(IHartAccess* access) : m_pHartAccess(access) {}
 
     // Compares bytes 1 (manufacturer), 2 (device type) and 5 (revision) of the command 0 reply.
     bool IsExpectedDeviceTypeConnected() override;
     void SetExpectedDeviceType(BYTE manufacturer, BYTE deviceType, BYTE revision);
 
 private:
-    CHartAccessSynchron* m_pHartAccess;
+    IHartAccess* m_pHartAccess;
     BYTE m_manufacturer = 0;
     BYTE m_deviceType = 0;
     BYTE m_revision = 0;

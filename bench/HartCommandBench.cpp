@@ -5,7 +5,7 @@
 #include "DeviceModel/CommonServices.h"
 #include "DeviceModel/DTMBaseInterfaces.h"
 #include "DeviceModel/HARTCommunicationService.h"
-#include "DeviceModel/HartAccessSynchron.h"
+#include "DeviceModel/HartAccess.h"
 #include "DeviceModel/NumericParameters.h"
 #include "DeviceModel/Parameters.h"
 #include "DeviceModel/UIManagerInterface.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-class CInstantHartAccess : public CHartAccessSynchron {
+class CInstantHartAccess : public IHartAccess {
 public:
     bool ObtainOwnership(DWORD) override { return true; }
     void ReleaseOwnership() override {}

@@ -6,7 +6,7 @@
 #include "DeviceModel/CommonServices.h"
 #include "DeviceModel/DTMBaseInterfaces.h"
 #include "DeviceModel/HARTCommunicationService.h"
-#include "DeviceModel/HartAccessSynchron.h"
+#include "DeviceModel/HartAccess.h"
 #include "DeviceModel/NumericParameters.h"
 #include "DeviceModel/Parameters.h"
 #include "DeviceModel/VirtualMemory.h"
@@ -24,7 +24,7 @@
 
 // Answers each exchange with the next scripted reply. Without one it behaves like a lost response
 // whose wait timed out: CBaseException 568, at once, so no test waits for a real time-out.
-class CScriptedHartAccess : public CHartAccessSynchron {
+class CScriptedHartAccess : public IHartAccess {
 public:
     struct Reply {
         std::wstring data;
@@ -60,7 +60,7 @@ public:
     void Reconnect() override {
         ++reconnects;
         if (!reconnectSucceeds)
-            throw CBaseException(L"CHartAccessSynchron::Reconnect", ERR_NO_CONNECTION, std::wstring());
+            throw CBaseException(L"IHartAccess::Reconnect", ERR_NO_CONNECTION, std::wstring());
         connected = true;
     }
     std::wstring DataExchange(BYTE command, const std::wstring& request, CHARTStatus& status) override {
@@ -70,7 +70,7 @@ public:
             onExchange(command);
         if (replies.empty()) {
             if (!defaultReply)
-                throw CBaseException(L"CHartAccessSynchron::DataExchange", ERR_NO_RESPONSE, L"WAIT_TIMEOUT");
+                throw CBaseException(L"IHartAccess::DataExchange", ERR_NO_RESPONSE, L"WAIT_TIMEOUT");
             status = defaultReply->status;
             return defaultReply->data;
         }

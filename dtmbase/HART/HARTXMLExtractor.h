@@ -1,0 +1,36 @@
+// CHartXMLExtractor: reads the response bytes and the HART status out of an answer of the parent.
+#pragma once
+
+#include "DeviceModel/HARTStatus.h"
+#include "common/NamespaceManager.h"
+#include "platform/com/ComPtr.h"
+#include "platform/xml/XmlDom.h"
+
+#include <string>
+
+// The status of one HART answer: device status, status kind (0 communication status, 1 command
+// response) and its value.
+using HartResponseStatus = CHARTStatus;
+
+// Holds the last answer loaded; used on the thread that loaded it.
+class CHartXMLExtractor {
+public:
+    CHartXMLExtractor();
+    virtual ~CHartXMLExtractor() = default;
+
+    // Replaces the held answer (no validation); on failure the previous one stays.
+    void LoadXML(const std::wstring& answer);
+    // 528 before the first load; 545 with the path as message when nothing matches and it must.
+    CComPtr<IXMLDOMNode> GetNode(const std::wstring& path, bool mustExist);
+    // The first byteArray anywhere; empty when there is none.
+    std::wstring GetByteArray();
+    // 545 for a missing device status, status element or value; a value outside 0 to 255 is a COM
+    // conversion error. Nothing is returned unless all three were read.
+    HartResponseStatus GetStatus();
+
+private:
+    BYTE ReadByte(const std::wstring& path);
+
+    CComPtr<IXMLDOMDocument2> m_document;
+    CNamespaceManager m_namespaceManager;
+};

@@ -1,0 +1,17 @@
+// The FDT communication error document: written for an abort from the parent, looked for in answers.
+#pragma once
+
+#include "platform/base/Types.h"
+
+#include <string>
+
+// An FDT root (in rootNamespace, or none) with one CommunicationError of the FDT data types: the
+// error's name ("" outside 1 to 11), the tag, and errorCode and descriptor only when given. No XML
+// declaration. DOM failures leave as _com_error. Any thread.
+std::wstring BuildCommunicationErrorDocument(LONG communicationError, const std::wstring& tag,
+                                             const std::wstring& errorCode, const std::wstring& descriptor,
+                                             const std::wstring& rootNamespace);
+
+// Whether the document holds an fdt:CommunicationError anywhere. Text that is not XML throws
+// CBaseException 526.
+bool ContainsCommunicationError(const std::wstring& document);
