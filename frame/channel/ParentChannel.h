@@ -72,6 +72,8 @@ public:
     // The channel for the calling apartment (a proxy outside the channel's own).
     CComPtr<IFdtCommunication> GetCommunication() const;
     DWORD ThreadId() const { return m_threadId; }
+    // The channel's cookie in the global interface table.
+    DWORD Cookie() const { return m_cookie; }
 
     void AddFault(const ParentFault& fault);
     void ClearFaults();
