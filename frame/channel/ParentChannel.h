@@ -100,12 +100,14 @@ private:
     DWORD m_threadId = 0;
     DWORD m_cookie = 0;
     HANDLE m_ready = nullptr;
+    HANDLE m_wake = nullptr;             // auto-reset: abort notices are waiting
     CParentChannel* m_channel = nullptr; // lives on m_thread
-    mutable std::mutex m_mutex;          // guards the faults, the records and the held reference
+    mutable std::mutex m_mutex;          // guards the faults, the records, the notices and the held reference
     mutable std::condition_variable m_recorded;
     std::vector<ParentFault> m_faults;
     std::vector<Record> m_records;
     std::wstring m_heldReference;
+    std::vector<bool> m_abortNotices;
 };
 
 } // namespace channel
