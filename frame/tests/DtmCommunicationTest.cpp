@@ -45,7 +45,7 @@ protected:
         ASSERT_TRUE(m_server.Start());
         GetXMLLoader().ClearSchemaCache();
         GetXMLLoader().AddSchemasFromFolder(text::FromUtf8(frameschemas::SchemaFolder(GetParam())), false);
-        StartParent(3000ms);
+        StartParent(1000ms);
     }
     void TearDown() override {
         m_provider.Terminate();
@@ -162,18 +162,22 @@ TEST_P(DtmCommunication, TransmitterFaultsReachTheCommandLayer) {
     }
 }
 
-TEST_P(DtmCommunication, ALateAnswerIsLostToTheDtmAndTheNextExchangeWorks) {
+// A transmitter answer that comes late or never outlasts the DTM's wait: 568 "0", and the next
+// exchange works once the parent has given up on the old one.
+TEST_P(DtmCommunication, LateOrLostAnswersEndTheDtmsWaitAndTheNextExchangeWorks) {
     Connect();
     transmitter::Fault late{transmitter::Fault::Kind::Late, 1, 1};
     late.delay = 1500ms;
-    m_transmitter.AddFault(late);
-    m_hart.SetTimeouts(kLongMs, kLongMs, 300);
-    CHARTStatus status;
-    const Thrown t = Catch([&] { m_hart.DataExchange(1, status, L""); });
-    EXPECT_EQ(t.code, 568);
-    EXPECT_EQ(t.message, L"0");
-    m_hart.SetTimeouts(kLongMs, kLongMs, kLongMs);
-    EXPECT_EQ(Exchange(1), L"0C42CAA666");
+    for (const transmitter::Fault& fault : {late, transmitter::Fault{transmitter::Fault::Kind::Lost, 1, 1}}) {
+        m_transmitter.AddFault(fault);
+        m_hart.SetTimeouts(kLongMs, kLongMs, 300);
+        CHARTStatus status;
+        const Thrown t = Catch([&] { m_hart.DataExchange(1, status, L""); });
+        EXPECT_EQ(t.code, 568);
+        EXPECT_EQ(t.message, L"0");
+        m_hart.SetTimeouts(kLongMs, kLongMs, kLongMs);
+        EXPECT_EQ(Exchange(1), L"0C42CAA666");
+    }
 }
 
 TEST_P(DtmCommunication, ParentFaultsAsTheDtmSeesThem) {
