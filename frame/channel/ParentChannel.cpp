@@ -208,7 +208,9 @@ private:
             answer = L"<FDT><DataExchangeResponse no XML";
         if (TakeFault(kind, {ParentFault::Kind::OtherInvokeId}))
             job.invokeId = NewReference();
-        const int times = TakeFault(kind, {ParentFault::Kind::DoubleAnswer}) ? 2 : 1;
+        int times = TakeFault(kind, {ParentFault::Kind::DoubleAnswer}) ? 2 : 1;
+        if (TakeFault(kind, {ParentFault::Kind::NoAnswer}))
+            times = 0;
         const bool withBuild = !TakeFault(kind, {ParentFault::Kind::VersionWithoutBuild});
         for (int i = 0; i < times; ++i)
             Deliver(job, answer, withBuild);

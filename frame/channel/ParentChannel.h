@@ -36,6 +36,7 @@ struct ParentFault {
     enum class Kind {
         Refuse,              // the request answers VARIANT_FALSE
         Fail,                // the request fails with hr
+        NoAnswer,            // the request is carried out, its answer never goes out
         DoubleAnswer,        // the answer goes out twice
         OtherInvokeId,       // the answer names another invoke id
         NotXml,              // the answer is no XML

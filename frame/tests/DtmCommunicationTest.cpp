@@ -203,6 +203,25 @@ TEST_P(DtmCommunication, ParentFaultsAsTheDtmSeesThem) {
             EXPECT_EQ(Catch([&] { m_hart.Disconnect(); }).code, 0) << c.name;
         }
     }
+    // An exchange the parent never answers, or answers under another invoke id, ends in the DTM's
+    // time-out; the next one works.
+    Connect();
+    for (K kind : {K::NoAnswer, K::OtherInvokeId}) {
+        m_host->AddFault({kind, channel::RequestKind::Transaction});
+        m_hart.SetTimeouts(kLongMs, kLongMs, 300);
+        CHARTStatus status;
+        const Thrown t = Catch([&] { m_hart.DataExchange(1, status, L""); });
+        EXPECT_EQ(t.code, 568);
+        EXPECT_EQ(t.message, L"0");
+        m_hart.SetTimeouts(kLongMs, kLongMs, kLongMs);
+        EXPECT_EQ(Exchange(1), L"0C42CAA666");
+    }
+    // A double answer is taken once.
+    m_host->AddFault({K::DoubleAnswer, channel::RequestKind::Transaction});
+    EXPECT_EQ(Exchange(1), L"0C42CAA666");
+    EXPECT_EQ(Exchange(2).size(), 16u);
+    EXPECT_EQ(Catch([&] { m_hart.Disconnect(); }).code, 0);
+
     // Nobody at the address: the communication error reaches the DTM.
     EXPECT_EQ(Catch([&] { m_hart.Connect(L"PT-101", 7, L"", SchemaVersion()); }).code, 563);
 }

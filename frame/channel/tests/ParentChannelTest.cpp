@@ -506,6 +506,14 @@ TEST_F(ParentChannelTest, ParentFaults) {
               E_OUTOFMEMORY);
     EXPECT_TRUE(Exchange(ExchangeXml(reference, 1)));
 
+    // No answer: the next request's answer comes, the first one's never does.
+    m_host->AddFault({K::NoAnswer, RequestKind::Transaction});
+    const std::wstring unanswered = NextInvokeId();
+    m_parent->TransactionRequest(CComBSTR(unanswered), CComBSTR(ExchangeXml(reference, 1)), &accepted);
+    EXPECT_EQ(accepted, VARIANT_TRUE);
+    EXPECT_TRUE(Exchange(ExchangeXml(reference, 2)));
+    EXPECT_FALSE(m_sink->answers.For(unanswered, 0ms));
+
     // Answers twice, under another invoke id, not XML.
     m_host->AddFault({K::DoubleAnswer, RequestKind::Transaction});
     std::size_t before = m_sink->answers.Count();
