@@ -1,5 +1,6 @@
 // The DTM's communication provider and HART access against the frame's parent channel, which
 // reaches the simulated transmitter over HART-IP on loopback.
+#include "DeviceModel/HARTIdentificationService.h"
 #include "common/XMLLoaderImpl.h"
 #include "dtmbase/HART/HartAccessSynchron.h"
 #include "dtmbase/communication/CommunicationProvider.h"
@@ -124,6 +125,18 @@ TEST_P(DtmCommunication, ConnectExchangeDisconnectAndTerminate) {
     EXPECT_TRUE(m_host->HeldReference().empty());
 }
 
+TEST_P(DtmCommunication, TheIdentityCheckFailsWhenManufacturerDeviceTypeOrRevisionDiffer) {
+    Connect();
+    CHARTIdentificationService identification(&m_hart);
+    identification.SetExpectedDeviceType(0x36, 0x0D, 1);
+    EXPECT_TRUE(identification.IsExpectedDeviceTypeConnected());
+    for (std::uint8_t index : {1, 2, 5}) {
+        m_transmitter.AddFault({transmitter::Fault::Kind::IdentityByte, 0, 1, 0x77, index});
+        EXPECT_FALSE(identification.IsExpectedDeviceTypeConnected()) << int(index);
+        EXPECT_TRUE(identification.IsExpectedDeviceTypeConnected()) << int(index);
+    }
+}
+
 TEST_P(DtmCommunication, TransmitterFaultsReachTheCommandLayer) {
     Connect();
     using transmitter::Fault;
@@ -154,12 +167,6 @@ TEST_P(DtmCommunication, TransmitterFaultsReachTheCommandLayer) {
     Exchange(1, L"", &status);
     EXPECT_EQ(status.m_kind, STATUS_COMMUNICATION);
     EXPECT_EQ(status.m_value, 130);
-
-    for (std::uint8_t index : {1, 2, 5}) {
-        m_transmitter.AddFault({Fault::Kind::IdentityByte, 0, 1, 0x77, index});
-        const std::wstring identity = Exchange(0);
-        EXPECT_EQ(identity.substr(index * 2, 2), L"77") << int(index);
-    }
 }
 
 // A transmitter answer that comes late or never outlasts the DTM's wait: 568 "0", and the next
