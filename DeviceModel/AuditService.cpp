@@ -13,13 +13,10 @@ constexpr const wchar_t* CommitFailedMessage =
 } // namespace
 
 CAuditService::CAuditService(ICommonServices* commonServices, IDTMNotification* notification)
-    : m_pCommonServices(commonServices), m_pNotification(notification) {
-    InitializeCriticalSection(&m_cacheLock);
-}
+    : m_pCommonServices(commonServices), m_pNotification(notification) {}
 
 CAuditService::~CAuditService() {
     DiscardCachedAuditEvents();
-    DeleteCriticalSection(&m_cacheLock);
 }
 
 bool CAuditService::StartAuditTransaction() {

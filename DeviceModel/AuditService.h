@@ -2,7 +2,7 @@
 #pragma once
 
 #include "DeviceModel/AuditServiceInterface.h"
-#include "platform/win32/Sync.h"
+#include "common/Lock.h"
 
 #include <atomic>
 #include <string>
@@ -49,6 +49,6 @@ private:
     std::atomic<bool> m_started{false};
     ICommonServices* m_pCommonServices;
     IDTMNotification* m_pNotification;
-    std::vector<std::wstring> m_cache;
-    mutable CRITICAL_SECTION m_cacheLock;
+    mutable CLock m_cacheLock;
+    std::vector<std::wstring> m_cache DTM_GUARDED_BY(m_cacheLock);
 };

@@ -17,10 +17,6 @@ public:
     const char* what() const noexcept override { return "No memory at CBinaryBuffer::EnsureSize"; }
 };
 
-void ReverseBytes(BYTE* bytes, ULONG count) {
-    std::reverse(bytes, bytes + count);
-}
-
 } // namespace
 
 CBinaryBuffer::CBinaryBuffer(const CBinaryBuffer& other) {
@@ -115,25 +111,19 @@ ULONG CBinaryBuffer::Append(const void* source, ULONG count) {
     const ULONG offset = m_length;
     Write(source, count, offset);
     if (Swapped() && count > 1)
-        ReverseBytes(m_data.get() + offset, count);
+        byteorder::Reverse(m_data.get() + offset, count);
     return offset;
 }
 
 template <class T> T CBinaryBuffer::ReadValue(ULONG offset) const {
     BYTE bytes[sizeof(T)] = {};
     Read(offset, bytes, sizeof(T));
-    if (Swapped())
-        ReverseBytes(bytes, sizeof(T));
-    T value;
-    std::memcpy(&value, bytes, sizeof(T));
-    return value;
+    return byteorder::Load<T>(bytes, Order());
 }
 
 template <class T> void CBinaryBuffer::WriteValue(T value, ULONG offset) {
     BYTE bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof(T));
-    if (Swapped())
-        ReverseBytes(bytes, sizeof(T));
+    byteorder::Store(value, bytes, Order());
     Write(bytes, sizeof(T), offset);
 }
 
@@ -150,16 +140,11 @@ SHORT CBinaryBuffer::ReadInt16(ULONG offset) const {
 ULONG CBinaryBuffer::ReadUInt24(ULONG offset) const {
     BYTE bytes[3] = {};
     Read(offset, bytes, 3);
-    if (Swapped())
-        ReverseBytes(bytes, 3);
-    // Machine order is little-endian: the first byte is the lowest.
-    return static_cast<ULONG>(bytes[0]) | (static_cast<ULONG>(bytes[1]) << 8) |
-           (static_cast<ULONG>(bytes[2]) << 16);
+    return byteorder::LoadUInt24(bytes, Order());
 }
 
 LONG CBinaryBuffer::ReadInt24(ULONG offset) const {
-    const ULONG raw = ReadUInt24(offset);
-    return raw >= 0x800000u ? static_cast<LONG>(raw) - 0x1000000 : static_cast<LONG>(raw);
+    return byteorder::UnpackInt24(ReadUInt24(offset));
 }
 
 LONG CBinaryBuffer::ReadInt32(ULONG offset) const {
@@ -179,17 +164,15 @@ void CBinaryBuffer::WriteInt16(SHORT value, ULONG offset) {
 }
 
 void CBinaryBuffer::WriteLow24(ULONG value, ULONG offset) {
-    BYTE bytes[3] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16)};
-    if (Swapped())
-        ReverseBytes(bytes, 3);
+    BYTE bytes[3];
+    byteorder::StoreUInt24(value, bytes, Order());
     Write(bytes, 3, offset);
 }
 
 void CBinaryBuffer::WriteInt24(LONG value, ULONG offset) {
     if (value > 0x7FFFFF)
         throw CRangeError(L"Value is too large for Int24");
-    const LONGLONG stored = value < 0 ? static_cast<LONGLONG>(value) + 0x1000000 : value;
-    WriteLow24(static_cast<ULONG>(stored), offset);
+    WriteLow24(byteorder::PackInt24(value), offset);
 }
 
 void CBinaryBuffer::WriteUInt24(ULONG value, ULONG offset) {

@@ -1,6 +1,7 @@
 // CBinaryBuffer: the device model's growable byte array (store values, HART requests and replies).
 #pragma once
 
+#include "platform/base/ByteOrder.h"
 #include "platform/base/Types.h"
 
 #include <memory>
@@ -79,6 +80,7 @@ public:
 
 private:
     bool Swapped() const { return m_swap == 1; }
+    byteorder::Order Order() const { return byteorder::FromReversedFlag(Swapped()); }
     template <class T> T ReadValue(ULONG offset) const;
     template <class T> void WriteValue(T value, ULONG offset);
     template <class T> ULONG AppendValue(T value);

@@ -36,6 +36,11 @@ public:
     ULONG GetDefaultValue() const { return m_defaultValue; }
     bool HasDefaultValue() const { return m_hasDefault; }
     LONG GetReservedValue() const { return m_reservedValue; }
+    // 1: a menu view shows the bits as LEDs, else as a list of bits.
+    void SetLEDFlag(LONG flag) { m_ledFlag = flag; }
+    LONG GetLEDFlag() const { return m_ledFlag; }
+    // Mode 2 is the status display: the bits as LEDs. Any other mode shows them as a list.
+    void SetBitEnumMode(LONG mode) { m_ledFlag = mode == 2 ? 1 : 0; }
 
     // The default when one is set, else 0.
     void ApplyDefaultValue() override;
@@ -49,6 +54,7 @@ private:
     bool m_hasDefault = false;
     PossibleEnumValues m_possibleBits;
     LONG m_reservedValue = 0;
+    LONG m_ledFlag = 0;
 };
 
 class CBitEnum8Parameter : public CBitEnumParameter {

@@ -132,6 +132,8 @@ public:
     // A later code of the same value replaces the earlier.
     void AddResponseCode(std::unique_ptr<CHARTResponseCode> code);
     const CHARTResponseCode* GetResponseCode(LONG code) const;
+    // The command-wide codes by ascending code.
+    const ResponseCodes& GetResponseCodes() const { return m_responseCodes; }
 
 private:
     LONG m_number;

@@ -8,6 +8,7 @@
 #include "common/AutoLock.h"
 #include "common/BaseException.h"
 #include "common/Conversions.h"
+#include "common/NotificationIds.h"
 #include "platform/base/Format.h"
 
 #include <algorithm>
@@ -82,7 +83,7 @@ void InvalidateItems(CParameters& registry, const TransactionItems& items) {
         if (item->m_kind != ITEM_PARAMETER)
             continue;
         registry.GetPrimitiveParameter(item->m_parameterId)->SetValueValid(false);
-        registry.NotifyChange(100, item->m_parameterId);
+        registry.NotifyChange(NOTIFY_PARAMETER_VALUE_CHANGED, item->m_parameterId);
     }
 }
 

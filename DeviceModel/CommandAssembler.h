@@ -84,7 +84,8 @@ public:
     std::wstring AssembleRequest(const CCommandIdentifier& identifier);
     // Does nothing for an unknown command or transaction or without response items.
     void DisassembleResponse(const CCommandIdentifier& identifier, const std::wstring& reply);
-    // Marks every response parameter invalid and raises event 100 for it; writes nothing.
+    // Marks every response parameter invalid and raises NOTIFY_PARAMETER_VALUE_CHANGED for it; writes
+    // nothing.
     void InvalidateResponseParameters(const CCommandIdentifier& identifier);
 
 private:
@@ -100,5 +101,5 @@ private:
 
 // Width in bytes of a masked group: that of the mask's highest nonzero byte.
 LONG MaskWidth(ULONG mask);
-// The response items of a transaction marked invalid, event 100 for each.
+// The response items of a transaction marked invalid, NOTIFY_PARAMETER_VALUE_CHANGED for each.
 void InvalidateItems(CParameters& registry, const TransactionItems& items);

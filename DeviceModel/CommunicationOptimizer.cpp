@@ -2,27 +2,28 @@
 
 #include "DeviceModel/CommandAssembler.h"
 #include "DeviceModel/CommandSelector.h"
+#include "common/AutoLock.h"
 
 void CCommunicationOptimizer::Remove(LONG parameterId) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CAutoLock lock(m_lock);
     m_pending.erase(parameterId);
 }
 
 void CCommunicationOptimizer::Insert(LONG parameterId) {
     try {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        CAutoLock lock(m_lock);
         m_pending.insert(parameterId);
     } catch (...) {
     }
 }
 
 void CCommunicationOptimizer::Clear() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CAutoLock lock(m_lock);
     m_pending.clear();
 }
 
 std::set<LONG> CCommunicationOptimizer::GetPending() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CAutoLock lock(m_lock);
     return m_pending;
 }
 
@@ -44,7 +45,7 @@ bool CCommunicationOptimizer::IsReadNeeded(LONG parameterId) {
     try {
         bool needed = false;
         ForEachReadResponseParameter(parameterId, [&](LONG id) {
-            std::lock_guard<std::mutex> lock(m_mutex);
+            CAutoLock lock(m_lock);
             if (m_pending.insert(id).second)
                 needed = true;
         });
@@ -57,7 +58,7 @@ bool CCommunicationOptimizer::IsReadNeeded(LONG parameterId) {
 void CCommunicationOptimizer::RemoveReadCommandParameters(LONG parameterId) {
     try {
         ForEachReadResponseParameter(parameterId, [&](LONG id) {
-            std::lock_guard<std::mutex> lock(m_mutex);
+            CAutoLock lock(m_lock);
             m_pending.erase(id);
         });
     } catch (...) {

@@ -1,9 +1,9 @@
 // The communication optimizer: the parameters whose read is pending in the current chain of reads.
 #pragma once
 
+#include "common/Lock.h"
 #include "platform/base/Types.h"
 
-#include <mutex>
 #include <set>
 
 class CCommandAssembler;
@@ -43,8 +43,8 @@ private:
     template <class Visit> void ForEachReadResponseParameter(LONG parameterId, Visit visit);
 
     // Guards the set: Clear may come from another thread than the reads.
-    mutable std::mutex m_mutex;
-    std::set<LONG> m_pending;
+    mutable CLock m_lock;
+    std::set<LONG> m_pending DTM_GUARDED_BY(m_lock);
     CCommandSelector* m_pSelector;
     CCommandAssembler* m_pAssembler;
     INameLookup* m_pLookup;

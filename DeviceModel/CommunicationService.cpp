@@ -10,6 +10,7 @@
 #include "common/AutoFlag.h"
 #include "common/ExceptionGuards.h"
 #include "common/LanguageSupport.h"
+#include "common/NotificationIds.h"
 
 #include <set>
 
@@ -313,8 +314,8 @@ void CCommunicationService::SetIsCommunicating(bool communicating) {
         const bool changed = communicating != m_communicating;
         m_communicating = communicating;
         if (changed && m_pUIManager)
-            m_pUIManager->NotifyAll(1, std::wstring(L"<DTMInfo isCommunicating='") +
-                                           (communicating ? L"1" : L"0") + L"' />");
+            m_pUIManager->NotifyAll(NOTIFY_DTM_INFO, std::wstring(L"<DTMInfo isCommunicating='") +
+                                                         (communicating ? L"1" : L"0") + L"' />");
     } catch (...) {
         ConvertCaughtException(L"CCommunicationService::SetIsCommunicating", DTM_SOURCE_FILE, __LINE__);
         LogError(L"Unknown Error", L"CCommunicationService::SetIsCommunicating");

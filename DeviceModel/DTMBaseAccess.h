@@ -16,6 +16,17 @@ class IDTMStatus;
 class IDataSetPersistence;
 class IUIManager;
 class IUserDialog;
+class IUserInfo;
+
+// The current session of the DTM object as the documentation service needs it.
+class IDTMSession {
+public:
+    virtual ~IDTMSession() = default;
+    // The user of the session; may be null.
+    virtual IUserInfo* GetUserInfo() = 0;
+    // True while the DTM may talk to its device (going offline, online, going online, communication set).
+    virtual bool HasCommunication() = 0;
+};
 
 // Implemented by the DTM base library. Every getter is a plain read that never fails; a getter may
 // answer null when the DTM has no such object (no frame yet, no channels). Nothing handed out is
@@ -40,4 +51,5 @@ public:
     virtual IAuditFunctionEventBuilder* GetAuditFunctionEventBuilder() = 0;
     virtual IAuditTrailEventBuilder* GetAuditTrailEventBuilder() = 0;
     virtual IChannelAdministration* GetChannelAdministration() = 0;
+    virtual IDTMSession* GetSession() = 0;
 };

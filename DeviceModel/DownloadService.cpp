@@ -5,20 +5,18 @@
 #include "DeviceModel/DTMBaseInterfaces.h"
 #include "DeviceModel/IdentificationService.h"
 #include "DeviceModel/Parameters.h"
+#include "common/AutoLock.h"
 #include "common/BaseException.h"
 #include "common/ExceptionGuards.h"
 #include "common/LanguageSupport.h"
 #include "common/Services.h"
+#include "fdtenums/FdtEnumTables.h"
 #include "platform/win32/Thread.h"
+
+#include <optional>
 
 namespace {
 
-constexpr LONG DATA_SET_ALL_DATA_LOADED = 3;
-constexpr LONG MESSAGE_QUESTION = 2;
-constexpr LONG BUTTONS_OK_CANCEL = 2;
-constexpr LONG DEFAULT_BUTTON_CANCEL = 4;
-// Answers are numbered from "nobutton" 0, so "buttonOk" comes back as 4.
-constexpr LONG ANSWER_OK = 4;
 constexpr const wchar_t* ProgressKey = L"DOWNLOAD_SERVICE_PROGRESS";
 
 } // namespace
@@ -36,12 +34,12 @@ void CDownloadService::Abort(const std::wstring& text) {
 }
 
 void CDownloadService::SetAbortText(const std::wstring& text) {
-    std::lock_guard<std::mutex> lock(m_abortTextLock);
+    CAutoLock lock(m_abortTextLock);
     m_abortText = text;
 }
 
 std::wstring CDownloadService::GetAbortText() const {
-    std::lock_guard<std::mutex> lock(m_abortTextLock);
+    CAutoLock lock(m_abortTextLock);
     return m_abortText;
 }
 
@@ -61,12 +59,11 @@ bool CDownloadService::PerformDownloadToDevice(bool& aborted) {
         m_support.SignalError(GetText(L"ERROR_CONNECTED_DEVICE"));
         result = false;
     } else {
-        m_pPreviousStore = nullptr;
+        std::optional<CCurrentStoreScope> offlineCurrent;
         CBaseException failure;
         try {
             Sleep(20);
-            m_pPreviousStore = m_pParameters->GetCurrentStore();
-            m_pParameters->SelectStore(CParameters::OFFLINE_STORE);
+            offlineCurrent.emplace(*m_pParameters, CParameters::OFFLINE_STORE);
             PrepareDownload();
             DownloadParameters();
             if (m_abort) {
@@ -76,7 +73,7 @@ bool CDownloadService::PerformDownloadToDevice(bool& aborted) {
             } else {
                 Progress(100);
                 if (m_pStatus)
-                    m_pStatus->SetDataSetState(DATA_SET_ALL_DATA_LOADED);
+                    m_pStatus->SetDataSetState(fdtenums::DataSetState::allDataLoaded);
             }
         } catch (...) {
             failure = ConvertCaughtException(location, DTM_SOURCE_FILE, __LINE__);
@@ -90,8 +87,8 @@ bool CDownloadService::PerformDownloadToDevice(bool& aborted) {
         // showing it.
         if (!result)
             Progress(100);
-        if (m_pPreviousStore)
-            m_pParameters->SelectStoreByName(m_pPreviousStore);
+        if (offlineCurrent)
+            offlineCurrent->Restore();
         if (m_neighbours.m_pPersistence)
             m_neighbours.m_pPersistence->RequestSaveIfModified();
     }
@@ -143,10 +140,12 @@ bool CDownloadService::ConfirmUnappliedData() {
     // Without a way to ask, unapplied changes are never dropped.
     if (!m_neighbours.m_pUserDialog)
         return false;
-    const LONG answer = m_neighbours.m_pUserDialog->ShowDialog(MESSAGE_QUESTION, GetText(ProgressKey),
-                                                               GetText(L"DOWNLOAD_SERVICE_UNAPPLIED_DATA"),
-                                                               BUTTONS_OK_CANCEL, DEFAULT_BUTTON_CANCEL);
-    if (answer != ANSWER_OK)
+    const LONG answer = m_neighbours.m_pUserDialog->ShowDialog(
+        fdtenums::MessageType::messageQuestion, GetText(ProgressKey),
+        GetText(L"DOWNLOAD_SERVICE_UNAPPLIED_DATA"), fdtenums::MessageButtons::buttonsOkCancel,
+        fdtenums::MessageButton::buttonCancel);
+    // Answers count "nobutton" as 0.
+    if (answer != fdtenums::MessageButtonAnswer::buttonOk)
         return false;
     administration->DiscardChanges();
     offline->RunAllUpdaters();

@@ -5,10 +5,10 @@
 #include "DeviceModel/ServiceEnvironments.h"
 #include "DeviceModel/TransferNeighbours.h"
 #include "DeviceModel/TransferSupport.h"
+#include "common/Lock.h"
 #include "platform/base/Types.h"
 
 #include <atomic>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -62,10 +62,9 @@ private:
     ICommonServices* m_pCommonServices;
     std::atomic<bool> m_abort{false};
     CTransferNeighbours m_neighbours;
-    std::wstring m_abortText;
-    mutable std::mutex m_abortTextLock;
+    mutable CLock m_abortTextLock;
+    std::wstring m_abortText DTM_GUARDED_BY(m_abortTextLock);
     CParameters* m_pParameters;
-    CVirtualMemory* m_pPreviousStore = nullptr;
     IIdentificationService* m_pIdentification;
     IDTMStatus* m_pStatus;
     CTransferSupport m_support;

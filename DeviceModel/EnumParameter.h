@@ -65,6 +65,9 @@ public:
     ULONG GetDefaultValue() const { return m_defaultValue; }
     bool HasDefaultValue() const { return m_hasDefault; }
     LONG GetReservedValue() const { return m_reservedValue; }
+    // How a menu view shows the choices: 2 as option buttons, anything else as a combo box.
+    void SetPresentationStyle(LONG style) { m_presentationStyle = style; }
+    LONG GetPresentationStyle() const { return m_presentationStyle; }
 
     // The default when one is set, else the first declared value, else nothing.
     void ApplyDefaultValue() override;
@@ -82,6 +85,7 @@ private:
     LONG m_reservedValue = 0;
     PossibleEnumValues m_possibleValues;
     bool m_logFailedCheck = false;
+    LONG m_presentationStyle = 0;
 };
 
 class CEnum8Parameter : public CEnumParameter {

@@ -126,30 +126,6 @@ std::wstring LimitText(CNumericParameter* parameter, DOUBLE limit) {
     return CNumericParameter::FormatIntegerValue(display, options->GetEditFormat(), IsSignedCode(code));
 }
 
-// The parameter's store is made current for the scope and the previous one afterwards.
-class CCurrentStoreScope {
-public:
-    CCurrentStoreScope(CParameters* registry, LONG storeId) : m_pRegistry(registry) {
-        if (m_pRegistry->GetCurrentStore())
-            m_previous = m_pRegistry->GetCurrentStoreId();
-        m_pRegistry->SelectStore(storeId);
-    }
-    ~CCurrentStoreScope() {
-        try {
-            if (m_previous != NoStore)
-                m_pRegistry->SelectStore(m_previous);
-        } catch (...) {
-        }
-    }
-    CCurrentStoreScope(const CCurrentStoreScope&) = delete;
-    CCurrentStoreScope& operator=(const CCurrentStoreScope&) = delete;
-
-private:
-    static constexpr LONG NoStore = -1;
-    CParameters* m_pRegistry;
-    LONG m_previous = NoStore;
-};
-
 } // namespace
 
 CExportServiceBase::CExportServiceBase(CParameters* registry, IAuditService* auditService,
@@ -167,7 +143,7 @@ bool CExportServiceBase::RegisterParameter(LONG id) {
 void CExportServiceBase::ExportVariables(IDTMParameterDocument* document) {
     const wchar_t* failure = L"Error during export variables in parameter document.";
     try {
-        CCurrentStoreScope offline(m_pRegistry, CParameters::OFFLINE_STORE);
+        CCurrentStoreScope offline(*m_pRegistry, CParameters::OFFLINE_STORE);
         try {
             CComPtr<IXMLDOMDocument> dom = document ? document->GetDocument() : nullptr;
             if (dom) {
@@ -366,7 +342,7 @@ void CExportServiceBase::ImportVariables(IDTMParameterDocument* document) {
         if (!exported)
             return;
         // Values from the frame land in the offline data set only, whatever the caller had current.
-        CCurrentStoreScope offline(m_pRegistry, CParameters::OFFLINE_STORE);
+        CCurrentStoreScope offline(*m_pRegistry, CParameters::OFFLINE_STORE);
         CComPtr<IXMLDOMNodeList> list;
         CComBSTR query(L".//fdt:DtmVariable");
         xmlcom::Check(exported->selectNodes(query, &list), exported.p);

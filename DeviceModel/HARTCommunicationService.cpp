@@ -13,9 +13,11 @@
 #include "common/ExceptionGuards.h"
 #include "common/LanguageSupport.h"
 #include "common/NamespaceManager.h"
+#include "common/NotificationIds.h"
 #include "common/Services.h"
 #include "common/XMLLoader.h"
 #include "common/XMLUtilities.h"
+#include "fdtenums/FdtEnumTables.h"
 #include "platform/base/Format.h"
 #include "platform/com/Bstr.h"
 #include "platform/win32/Thread.h"
@@ -25,11 +27,6 @@ namespace {
 constexpr const wchar_t* ResponseCodeInfoTemplate =
     L"<ResponseCodeInfo commandNumber='' commandTransaction='' responseCode='' responseCodeType='' "
     L"responseCodeDescription='' responseCodeHelp=''/>";
-
-// FDT message enumerations: "messageStop", "buttonsOk", "buttonOk".
-constexpr LONG MessageTypeStop = 3;
-constexpr LONG ButtonsOk = 1;
-constexpr LONG ButtonOk = 3;
 
 void LogFailure(const CBaseException& failure) {
     GetLogger().Log(LOG_LEVEL_ERROR, std::wstring(), failure.GetLocation(), failure.GetDescription(),
@@ -217,7 +214,8 @@ void CHARTCommunicationService::CheckMoreStatusAvailable(const CCommandIdentifie
 
 void CHARTCommunicationService::SignalCommunicationError(const CHARTStatus& status) {
     if (status.m_kind == STATUS_COMMUNICATION && status.m_value != 0 && m_pUIManager)
-        m_pUIManager->NotifyAll(550, text::Format(L"%u", static_cast<ULONG>(status.m_value)));
+        m_pUIManager->NotifyAll(NOTIFY_COMMUNICATION_ERROR,
+                                text::Format(L"%u", static_cast<ULONG>(status.m_value)));
 }
 
 void CHARTCommunicationService::AnalyseResponseCode(const CCommandIdentifier& identifier,
@@ -246,7 +244,8 @@ void CHARTCommunicationService::AnalyseResponseCode(const CCommandIdentifier& id
     const std::wstring description = GetText(code->GetDescriptionKey());
     if (m_pUIManager)
         m_pUIManager->NotifyAll(
-            551, BuildResponseCodeInfo(number, transactionNumber, value, code->GetType(), description));
+            NOTIFY_RESPONSE_CODE_INFO,
+            BuildResponseCodeInfo(number, transactionNumber, value, code->GetType(), description));
     if (value == 0)
         return;
     const std::wstring message =
@@ -260,7 +259,8 @@ void CHARTCommunicationService::AnalyseResponseCode(const CCommandIdentifier& id
 void CHARTCommunicationService::ShowResponseCodeMessage(LONG type, const std::wstring& text) {
     if (type < 3 || type > 6 || !m_pUserDialog)
         return;
-    m_pUserDialog->ShowDialog(MessageTypeStop, GetText(L"RESPONSE_CODE"), text, ButtonsOk, ButtonOk);
+    m_pUserDialog->ShowDialog(fdtenums::MessageType::messageStop, GetText(L"RESPONSE_CODE"), text,
+                              fdtenums::MessageButtons::buttonsOk, fdtenums::MessageButton::buttonOk);
 }
 
 void CHARTCommunicationService::WriteDeviceStatus(const CHARTStatus& status) {

@@ -15,8 +15,8 @@ class IHARTCommunication {
 public:
     virtual ~IHARTCommunication() = default;
     // Busy replies (code 32) are repeated after 200 ms up to the retry limit; the reply is then
-    // analysed (command 48, notifications 550 and 551, message box). A failed transaction throws
-    // after it was logged and shown to the frame.
+    // analysed (command 48, NOTIFY_COMMUNICATION_ERROR and NOTIFY_RESPONSE_CODE_INFO, message box). A failed
+    // transaction throws after it was logged and shown to the frame.
     virtual CHARTStatus ExecuteCommand(const CCommandIdentifier& identifier) = 0;
     virtual void SetResponseCodeAnalysisSuppressed(bool suppressed) = 0;
     // One transaction without retry or analysis; the reply's data bytes as hexadecimal text.
@@ -82,6 +82,6 @@ private:
     std::function<void(DWORD)> m_retryPause;
 };
 
-// The "ResponseCodeInfo" text of notification 551.
+// The "ResponseCodeInfo" text of NOTIFY_RESPONSE_CODE_INFO.
 std::wstring BuildResponseCodeInfo(LONG commandNumber, LONG transactionNumber, LONG responseCode, LONG type,
                                    const std::wstring& description);

@@ -67,6 +67,7 @@ void CStandardHartParameterInitializer::Initialize() {
     status->SetHandling(HANDLING_READ);
     status->SetLabel(L"STANDARD_HART_DEVICE_STATUS_LABEL");
     status->SetDynamic(true);
+    status->SetBitEnumMode(2);
 }
 
 void CHARTParameterInitializer::Initialize() {

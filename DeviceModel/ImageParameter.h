@@ -22,7 +22,7 @@ public:
     std::wstring GetHelp() const override;
     std::wstring GetLabel() const override;
 
-    // Event 110 while notify-changes is on.
+    // NOTIFY_PARAMETER_CHANGED while notify-changes is on.
     void SetImagePath(const std::wstring& path);
     std::wstring GetImagePath() const { return m_imagePath; }
 

@@ -10,15 +10,8 @@
 #include "DeviceModel/VirtualMemory.h"
 #include "common/BaseException.h"
 #include "common/ErrorCode.h"
+#include "common/NotificationIds.h"
 #include "platform/base/Format.h"
-
-namespace {
-
-constexpr LONG NOTIFY_PROGRESS = 140;
-constexpr LONG NOTIFY_STARTED = 141;
-constexpr LONG NOTIFY_FINISHED = 142;
-
-} // namespace
 
 COnlineConsistencyService::COnlineConsistencyService(ICommunication* communication,
                                                      CVirtualMemory* onlineStore,
@@ -44,8 +37,8 @@ void COnlineConsistencyService::NotifyAll(LONG id, const std::wstring& data) con
 
 bool COnlineConsistencyService::CreateConsistentOnlineDataSet() {
     Progress(0, true);
-    NotifyAll(NOTIFY_STARTED, std::wstring());
-    NotifyAll(NOTIFY_PROGRESS, L"0");
+    NotifyAll(NOTIFY_CONSISTENCY_STARTED, std::wstring());
+    NotifyAll(NOTIFY_CONSISTENCY_PROGRESS, L"0");
 
     m_readList.clear();
     if (m_subsetMode == 0)
@@ -87,11 +80,11 @@ bool COnlineConsistencyService::CreateConsistentOnlineDataSet() {
         m_consistent = false;
     }
 
-    NotifyAll(NOTIFY_PROGRESS, L"100");
+    NotifyAll(NOTIFY_CONSISTENCY_PROGRESS, L"100");
     Progress(100, true);
-    NotifyAll(NOTIFY_FINISHED, succeeded                       ? L"success"
-                               : (m_stoppedOnAbort || m_abort) ? L"canceled"
-                                                               : L"error");
+    NotifyAll(NOTIFY_CONSISTENCY_FINISHED, succeeded                       ? L"success"
+                                           : (m_stoppedOnAbort || m_abort) ? L"canceled"
+                                                                           : L"error");
     Progress(100, false);
     return succeeded;
 }
@@ -112,6 +105,6 @@ void COnlineConsistencyService::ReadParameters(const std::vector<LONG>& ids, ULO
         ++done;
         const USHORT percent = TransferPercent(done, total);
         Progress(percent, true);
-        NotifyAll(NOTIFY_PROGRESS, text::Format(L"%u", static_cast<ULONG>(percent)));
+        NotifyAll(NOTIFY_CONSISTENCY_PROGRESS, text::Format(L"%u", static_cast<ULONG>(percent)));
     }
 }

@@ -1,6 +1,7 @@
 #include "DeviceModel/ParameterBase.h"
 
 #include "DeviceModel/VirtualMemory.h"
+#include "common/NotificationIds.h"
 
 #include <atomic>
 #include <ctime>
@@ -24,7 +25,7 @@ void CParameterBase::SetHelp(const std::wstring& key) {
 
 void CParameterBase::NotifyAttributeChanged() {
     if (m_notifyChanges && m_pStore)
-        m_pStore->NotifyChange(110, m_id);
+        m_pStore->NotifyChange(NOTIFY_PARAMETER_CHANGED, m_id);
 }
 
 namespace {

@@ -63,7 +63,7 @@ public:
     std::wstring GetName() const { return m_name; }
     LONG GetId() const { return m_id; }
     CVirtualMemory* GetStore() const { return m_pStore; }
-    // Both report event 110 while notify-changes is on, also for an unchanged key.
+    // Both report NOTIFY_PARAMETER_CHANGED while notify-changes is on, also for an unchanged key.
     void SetLabel(const std::wstring& key);
     void SetHelp(const std::wstring& key);
     void SetNotifyChanges(bool notify) { m_notifyChanges = notify; }
@@ -83,7 +83,7 @@ public:
 
 protected:
     void SetName(const std::wstring& name) { m_name = name; }
-    // Event 110 for this parameter, only while notify-changes is on.
+    // NOTIFY_PARAMETER_CHANGED for this parameter, only while notify-changes is on.
     void NotifyAttributeChanged();
 
 private:

@@ -6,13 +6,10 @@
 
 #include <stdexcept>
 
-CParameters::CParameters() {
-    InitializeCriticalSection(&m_lock);
-}
+CParameters::CParameters() = default;
 
 CParameters::~CParameters() {
     m_stores.clear();
-    DeleteCriticalSection(&m_lock);
 }
 
 void CParameters::ThrowUnknownStore() {
@@ -164,4 +161,22 @@ void CParameters::SetNotificationFilter(INotificationFilter* filter) {
 std::vector<BYTE> CParameters::CopyValueBytes(LONG id) const {
     CAutoLock lock(m_lock);
     return Current().CopyValueBytes(id);
+}
+
+CCurrentStoreScope::CCurrentStoreScope(CParameters& registry, LONG storeId) : m_registry(registry) {
+    if (m_registry.GetCurrentStore())
+        m_previous = m_registry.GetCurrentStoreId();
+    m_registry.SelectStore(storeId);
+}
+
+void CCurrentStoreScope::Restore() {
+    if (!m_active)
+        return;
+    m_active = false;
+    try {
+        if (m_previous != NoStore)
+            m_registry.SelectStore(m_previous);
+    } catch (...) {
+        // The previous store was registered; only a registry torn down meanwhile gets here.
+    }
 }

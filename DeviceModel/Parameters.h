@@ -17,7 +17,7 @@ public:
     virtual CVirtualMemory* GetStore(LONG id) const = 0;
     virtual CVirtualMemory* GetCurrentStore() const = 0;
     virtual LONG GetCurrentStoreId() const = 0;
-    virtual CRITICAL_SECTION* GetLock() const = 0;
+    virtual CLock* GetLock() const = 0;
     virtual bool IsStoreModified(LONG id) = 0;
 };
 
@@ -25,9 +25,10 @@ public:
 // IVirtualMemory the registry forwards every store operation to the current store (before any
 // selection those throw the unknown-store error). Unknown ids and names throw std::runtime_error
 // with the text of "UNKNOWN_VIRTUAL_MEMORY".
-// The critical section guards copies and comparisons of whole value buffers and every read of
-// bytes for another thread; it is re-entrant for its owner. Built and fed on the frame's apartment
-// thread; the stores are added once during start-up and never removed.
+// The lock guards copies and comparisons of whole value buffers and every read of bytes for
+// another thread; it is re-entrant for its owner. Built and fed on the frame's apartment thread;
+// the stores are added once during start-up and never removed. The current store is selected once
+// at start-up; after that it is switched only for a while, through CCurrentStoreScope.
 class CParameters : public IParameters, public IVirtualMemory {
 public:
     static constexpr LONG OFFLINE_STORE = 1;
@@ -45,7 +46,7 @@ public:
     CVirtualMemory* GetCurrentStore() const override { return m_pCurrent; }
     LONG GetCurrentStoreId() const override;
     // Both faces answer the registry's own critical section.
-    CRITICAL_SECTION* GetLock() const override { return &m_lock; }
+    CLock* GetLock() const override { return &m_lock; }
     bool IsStoreModified(LONG id) override;
 
     void Add(CParameterBase* parameter, LONG id) override;
@@ -88,5 +89,27 @@ private:
 
     std::map<LONG, CVirtualMemory*> m_stores;
     CVirtualMemory* m_pCurrent = nullptr;
-    mutable CRITICAL_SECTION m_lock;
+    mutable CLock m_lock;
+};
+
+// Makes one store current for a while, and the store that was current before (if any) current
+// again when it ends, also when the scope is left by an exception. The one way to switch the
+// current store after start-up: uploads and downloads on the command worker thread, export and
+// import on the frame's apartment thread; the DTM object never runs two of them at once.
+class CCurrentStoreScope {
+public:
+    // Throws what SelectStore throws, and then has changed nothing.
+    CCurrentStoreScope(CParameters& registry, LONG storeId);
+    ~CCurrentStoreScope() { Restore(); }
+    CCurrentStoreScope(const CCurrentStoreScope&) = delete;
+    CCurrentStoreScope& operator=(const CCurrentStoreScope&) = delete;
+
+    // Ends the switch now; later calls and the destructor do nothing. Never throws.
+    void Restore();
+
+private:
+    static constexpr LONG NoStore = -1;
+    CParameters& m_registry;
+    LONG m_previous = NoStore;
+    bool m_active = true;
 };

@@ -15,7 +15,8 @@ class IOperations;
 class IParameterAction {
 public:
     virtual ~IParameterAction() = default;
-    // The edit setters report event 110 while notify-changes is on; the read/write ones never do.
+    // The edit setters report NOTIFY_PARAMETER_CHANGED while notify-changes is on; the read/write ones never
+    // do.
     virtual void SetPreEditAction(LONG actionId, IOperations* executor) = 0;
     virtual LONG GetPreEditAction() const = 0;
     virtual void SetPostEditAction(LONG actionId, IOperations* executor) = 0;
@@ -115,7 +116,7 @@ public:
     bool ExecutePreEditAction();
     bool ExecutePostEditAction();
 
-    // These report event 110 while notify-changes is on.
+    // These report NOTIFY_PARAMETER_CHANGED while notify-changes is on.
     void SetHandling(LONG handling);
     void SetVisible(bool visible);
     void SetDynamic(bool dynamic);

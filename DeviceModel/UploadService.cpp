@@ -12,12 +12,14 @@
 #include "common/ExceptionGuards.h"
 #include "common/LanguageSupport.h"
 #include "common/Services.h"
+#include "fdtenums/FdtEnumTables.h"
 #include "platform/base/Format.h"
 #include "platform/win32/Thread.h"
 
+#include <optional>
+
 namespace {
 
-constexpr LONG DATA_SET_ALL_DATA_LOADED = 3;
 constexpr const wchar_t* ProgressKey = L"UPLOAD_SERVICE_PROGRESS";
 
 void LogModelError(ICommonServices* services, const std::wstring& message, const std::wstring& details) {
@@ -46,12 +48,12 @@ void CUploadService::Abort(const std::wstring& text) {
 }
 
 void CUploadService::SetAbortText(const std::wstring& text) {
-    std::lock_guard<std::mutex> lock(m_abortTextLock);
+    CAutoLock lock(m_abortTextLock);
     m_abortText = text;
 }
 
 std::wstring CUploadService::GetAbortText() const {
-    std::lock_guard<std::mutex> lock(m_abortTextLock);
+    CAutoLock lock(m_abortTextLock);
     return m_abortText;
 }
 
@@ -86,14 +88,13 @@ bool CUploadService::RunUpload(bool& aborted, const std::wstring& location, bool
         m_support.SignalError(GetText(L"ERROR_CONNECTED_DEVICE"));
         result = false;
     } else {
-        m_pPreviousStore = nullptr;
+        std::optional<CCurrentStoreScope> offlineCurrent;
         CVirtualMemory* offline = nullptr;
         bool imageTaken = false;
         CBaseException failure;
         try {
             Sleep(20);
-            m_pPreviousStore = m_pParameters->GetCurrentStore();
-            m_pParameters->SelectStore(CParameters::OFFLINE_STORE);
+            offlineCurrent.emplace(*m_pParameters, CParameters::OFFLINE_STORE);
             offline = m_pParameters->GetCurrentStore();
             imageTaken = TakeBeforeImage(offline);
             PrepareUpload();
@@ -109,7 +110,7 @@ bool CUploadService::RunUpload(bool& aborted, const std::wstring& location, bool
                     offline->RunAllUpdaters();
                 Progress(100);
                 if (m_pStatus)
-                    m_pStatus->SetDataSetState(DATA_SET_ALL_DATA_LOADED);
+                    m_pStatus->SetDataSetState(fdtenums::DataSetState::allDataLoaded);
             }
         } catch (...) {
             failure = ConvertCaughtException(location, DTM_SOURCE_FILE, __LINE__);
@@ -129,8 +130,8 @@ bool CUploadService::RunUpload(bool& aborted, const std::wstring& location, bool
             Progress(100);
             result = false;
         }
-        if (m_pPreviousStore)
-            m_pParameters->SelectStoreByName(m_pPreviousStore);
+        if (offlineCurrent)
+            offlineCurrent->Restore();
         if (!aborted && m_neighbours.m_pPersistence) {
             m_neighbours.m_pPersistence->SetDirty();
             m_neighbours.m_pPersistence->RequestSaveIfModified();

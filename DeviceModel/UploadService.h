@@ -7,11 +7,11 @@
 #include "DeviceModel/ServiceEnvironments.h"
 #include "DeviceModel/TransferNeighbours.h"
 #include "DeviceModel/TransferSupport.h"
+#include "common/Lock.h"
 #include "platform/base/Types.h"
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -70,11 +70,10 @@ protected:
     ICommunication* m_pCommunication;
     std::atomic<bool> m_abort{false};
     CTransferNeighbours m_neighbours;
-    std::wstring m_abortText;
-    mutable std::mutex m_abortTextLock;
+    mutable CLock m_abortTextLock;
+    std::wstring m_abortText DTM_GUARDED_BY(m_abortTextLock);
     CParameters* m_pParameters;
     CBinaryBuffer m_beforeImage;
-    CVirtualMemory* m_pPreviousStore = nullptr;
     IIdentificationService* m_pIdentification;
     IDTMStatus* m_pStatus;
     CTransferSupport m_support;

@@ -10,6 +10,7 @@
 #include "common/AutoLock.h"
 #include "common/Conversions.h"
 #include "common/LanguageSupport.h"
+#include "common/NotificationIds.h"
 #include "platform/base/Format.h"
 #include "platform/base/Text.h"
 
@@ -121,7 +122,7 @@ void CVirtualMemory::RunReadNotifications(LONG id) {
         return;
     auto* primitive = dynamic_cast<CPrimitiveParameter*>(parameter);
     if (primitive && primitive->RunReadNotifications())
-        NotifyChange(130, id);
+        NotifyChange(NOTIFY_LAYOUT, id);
 }
 
 void CVirtualMemory::SetValue(LONG id, const BYTE* bytes, ULONG count) {
@@ -134,14 +135,14 @@ void CVirtualMemory::SetValue(LONG id, const BYTE* bytes, ULONG count) {
     parameter->UpdateChangeTimeStamp();
     if (!m_pUIManager)
         return;
-    NotifyChange(100, id);
+    NotifyChange(NOTIFY_PARAMETER_VALUE_CHANGED, id);
     if (changed) {
         for (CPrimitiveParameter* dependent : parameter->GetDependentParameters())
-            NotifyChange(100, dependent->GetId());
+            NotifyChange(NOTIFY_PARAMETER_VALUE_CHANGED, dependent->GetId());
     }
 }
 
-CRITICAL_SECTION* CVirtualMemory::GetLock() const {
+CLock* CVirtualMemory::GetLock() const {
     return m_pOwner ? m_pOwner->GetLock() : nullptr;
 }
 

@@ -1,8 +1,8 @@
 // CVirtualMemory: a parameter store - one data set with its parameters and their value buffer.
 #pragma once
 
+#include "common/Lock.h"
 #include "platform/base/Types.h"
-#include "platform/win32/Sync.h"
 
 #include <map>
 #include <memory>
@@ -44,7 +44,7 @@ public:
     virtual IUIManager* GetUIManager() const = 0;
     virtual const std::wstring& GetName() const = 0;
     virtual IParameterBufferAdministration* GetBufferAdministration() = 0;
-    virtual CRITICAL_SECTION* GetLock() const = 0;
+    virtual CLock* GetLock() const = 0;
     virtual void SetOwner(IParameters* owner) = 0;
     virtual bool IsOnline() const = 0;
     virtual void GetDifferingParameters(std::vector<LONG>& ids, IVirtualMemory* other) const = 0;
@@ -115,17 +115,18 @@ public:
     CPrimitiveParameter* GetCheckedParameter(LONG id) const override;
     void SetBuffer(CBinaryBuffer* buffer) override { m_pBuffer = buffer; }
     CBinaryBuffer* GetBuffer(bool workingCopyWanted) const override;
-    // Event 130 when the parameter's read notifications ran updaters.
+    // NOTIFY_LAYOUT when the parameter's read notifications ran updaters.
     void RunReadNotifications(LONG id) override;
     // Writes a value from the device, a load or a computation: exactly the parameter's size in
-    // bytes. Event 100 always (with a UI manager), and for the dependents when the value changed.
+    // bytes. NOTIFY_PARAMETER_VALUE_CHANGED always (with a UI manager), and for the dependents when the value
+    // changed.
     void SetValue(LONG id, const BYTE* bytes, ULONG count) override;
     void SetUIManager(IUIManager* uiManager) override { m_pUIManager = uiManager; }
     IUIManager* GetUIManager() const override { return m_pUIManager; }
     const std::wstring& GetName() const override { return m_name; }
     IParameterBufferAdministration* GetBufferAdministration() override { return this; }
     // The owner registry's lock; null before the store is registered.
-    CRITICAL_SECTION* GetLock() const override;
+    CLock* GetLock() const override;
     void SetOwner(IParameters* owner) override { m_pOwner = owner; }
     bool IsOnline() const override { return m_online; }
     void GetDifferingParameters(std::vector<LONG>& ids, IVirtualMemory* other) const override;

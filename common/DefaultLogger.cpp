@@ -72,9 +72,7 @@ std::string FileForm(const std::wstring& text) {
 
 } // namespace
 
-CDefaultLogger::CDefaultLogger() {
-    InitializeCriticalSection(&m_lock);
-}
+CDefaultLogger::CDefaultLogger() = default;
 
 CDefaultLogger::~CDefaultLogger() {
     {
@@ -83,7 +81,6 @@ CDefaultLogger::~CDefaultLogger() {
         if (m_logFile.is_open())
             m_logFile.close();
     }
-    DeleteCriticalSection(&m_lock);
 }
 
 bool CDefaultLogger::Configure(const std::wstring& configuration) {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "common/Logger.h"
-#include "platform/win32/Sync.h"
+#include "common/Lock.h"
 
 #include <atomic>
 #include <fstream>
@@ -36,11 +36,11 @@ public:
 private:
     void ReadLogLevel(IXMLDOMDocument2* document);
     // The text with its time and thread prefix; the caller holds m_lock. True when written.
-    bool WriteEntry(const std::wstring& text);
+    bool WriteEntry(const std::wstring& text) DTM_REQUIRES(m_lock);
 
-    std::ofstream m_logFile;
+    CLock m_lock;
+    std::ofstream m_logFile DTM_GUARDED_BY(m_lock);
     // Read before the lock by Log, written under it.
     std::atomic<bool> m_configured{false};
     std::atomic<int> m_logLevel{LOG_LEVEL_WARNING};
-    CRITICAL_SECTION m_lock;
 };

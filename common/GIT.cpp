@@ -1,5 +1,6 @@
 #include "common/GIT.h"
 
+#include "common/AutoLock.h"
 #include "common/BaseException.h"
 #include "platform/com/Activation.h"
 #include "platform/com/ComUtil.h"
@@ -42,7 +43,7 @@ CGIT& CGIT::GetInstance() {
 IGlobalInterfaceTable* CGIT::Table() {
     if (IGlobalInterfaceTable* table = m_pGIT.load())
         return table;
-    std::lock_guard<std::mutex> guard(m_createLock);
+    CAutoLock guard(m_createLock);
     if (IGlobalInterfaceTable* table = m_pGIT.load())
         return table;
     IGlobalInterfaceTable* table = nullptr;

@@ -1,11 +1,11 @@
 // CGIT: the process's global interface table, through which interface pointers cross threads.
 #pragma once
 
+#include "common/Lock.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/GlobalInterfaceTable.h"
 
 #include <atomic>
-#include <mutex>
 
 // Any thread may use it; the table itself is free-threaded, so only its (re-)creation is guarded.
 // An interface registered by a single-threaded apartment comes back to other apartments as a proxy
@@ -60,7 +60,7 @@ private:
 
     TableFactory m_factory;
     std::atomic<IGlobalInterfaceTable*> m_pGIT{nullptr};
-    std::mutex m_createLock; // two threads that find the table missing create it once
+    CLock m_createLock; // two threads that find the table missing create it once
 };
 
 // The process-wide instance (CGIT::GetInstance).

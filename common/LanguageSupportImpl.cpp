@@ -77,13 +77,9 @@ int32_t ReadInt32(const std::vector<unsigned char>& data, size_t offset) {
 
 } // namespace
 
-CLanguageSupportImpl::CLanguageSupportImpl() {
-    InitializeCriticalSection(&m_lock);
-}
+CLanguageSupportImpl::CLanguageSupportImpl() = default;
 
-CLanguageSupportImpl::~CLanguageSupportImpl() {
-    DeleteCriticalSection(&m_lock);
-}
+CLanguageSupportImpl::~CLanguageSupportImpl() = default;
 
 bool CLanguageSupportImpl::HasText(const std::wstring& key) {
     CAutoLock lock(m_lock);

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "common/LanguageSupport.h"
-#include "platform/win32/Sync.h"
+#include "common/Lock.h"
 
 #include <map>
 #include <string>
@@ -45,11 +45,11 @@ public:
 private:
     // The steps shared by the XML loaders, under m_lock; function names the thrower of a 520.
     void SetLanguage(IXMLDOMDocument2* document, const std::wstring& languageId, bool keep,
-                     const wchar_t* function);
+                     const wchar_t* function) DTM_REQUIRES(m_lock);
 
-    std::wstring m_loadedFile;
-    std::wstring m_language;
-    std::map<std::wstring, std::wstring> m_texts;
-    CRITICAL_SECTION m_lock;
-    std::wstring m_missingTextPrefix = L"##";
+    CLock m_lock;
+    std::wstring m_loadedFile DTM_GUARDED_BY(m_lock);
+    std::wstring m_language DTM_GUARDED_BY(m_lock);
+    std::map<std::wstring, std::wstring> m_texts DTM_GUARDED_BY(m_lock);
+    std::wstring m_missingTextPrefix DTM_GUARDED_BY(m_lock) = L"##";
 };

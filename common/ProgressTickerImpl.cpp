@@ -18,13 +18,10 @@ std::unique_ptr<CProgressTicker> CreateProgressTicker() {
     return std::make_unique<CProgressTickerImpl>();
 }
 
-CProgressTickerImpl::CProgressTickerImpl() {
-    InitializeCriticalSection(&m_lock);
-}
+CProgressTickerImpl::CProgressTickerImpl() = default;
 
 CProgressTickerImpl::~CProgressTickerImpl() {
     Terminate();
-    DeleteCriticalSection(&m_lock);
 }
 
 bool CProgressTickerImpl::Initialize(IProgressSink* sink, IProgressFinished* finished, bool show) {

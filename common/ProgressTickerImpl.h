@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/ProgressTicker.h"
+#include "common/Lock.h"
 #include "platform/win32/Sync.h"
 
 #include <string>
@@ -41,7 +42,7 @@ private:
     void Report(const CRunTarget& target, SHORT percent, bool show);
     void SetState(LONG state);
     // Starts a run prepared by the caller (state under m_lock already checked).
-    bool Start(LONG state);
+    bool Start(LONG state) DTM_REQUIRES(m_lock);
     void CloseHandles();
 
     IProgressSink* m_pSink = nullptr;
@@ -53,8 +54,8 @@ private:
     HANDLE m_hStart = nullptr;     // auto-reset
     HANDLE m_hStop = nullptr;      // auto-reset
     HANDLE m_hTerminate = nullptr; // manual-reset
-    LONG m_state = STATE_STOPPED;
-    CRITICAL_SECTION m_lock;
+    CLock m_lock;
+    LONG m_state DTM_GUARDED_BY(m_lock) = STATE_STOPPED;
     HANDLE m_hThread = INVALID_HANDLE_VALUE;
     DWORD m_dwThreadId = 0;
     bool m_show = true;

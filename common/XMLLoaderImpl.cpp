@@ -70,14 +70,11 @@ CXMLLoader& GetXMLLoader() {
     return loader;
 }
 
-CXMLLoaderImpl::CXMLLoaderImpl() {
-    InitializeCriticalSection(&m_lock);
-}
+CXMLLoaderImpl::CXMLLoaderImpl() = default;
 
 CXMLLoaderImpl::~CXMLLoaderImpl() {
     m_lastParseError.clear();
     m_schemaCache = nullptr;
-    DeleteCriticalSection(&m_lock);
 }
 
 CComPtr<IXMLDOMDocument2> CXMLLoaderImpl::CreateDOMDocument(bool validate) {

@@ -3,7 +3,7 @@
 
 #include "common/BaseException.h"
 #include "common/XMLLoader.h"
-#include "platform/win32/Sync.h"
+#include "common/Lock.h"
 
 #include <string>
 #include <vector>
@@ -38,14 +38,14 @@ private:
     // Runs the load as Validate and IsValid do; the caught failure, or a placeholder.
     CBaseException TryLoad(const std::wstring& function, const std::wstring& xml, bool validate);
     static std::wstring ValidationFailure(const std::wstring& where, const CBaseException& caught);
-    bool EnsureSchemaCache();
-    bool AddSchema(const std::wstring& folder, const std::wstring& path);
+    bool EnsureSchemaCache() DTM_REQUIRES(m_lock);
+    bool AddSchema(const std::wstring& folder, const std::wstring& path) DTM_REQUIRES(m_lock);
     void SetParseError(IXMLDOMDocument2* document);
     static void CollectSchemaFiles(const std::wstring& folder, std::vector<std::wstring>& paths,
                                    bool recurse);
 
-    std::wstring m_lastParseError;
-    CComPtr<IXMLDOMSchemaCollection> m_schemaCache;
-    CRITICAL_SECTION m_lock;
+    CLock m_lock;
+    std::wstring m_lastParseError DTM_GUARDED_BY(m_lock);
+    CComPtr<IXMLDOMSchemaCollection> m_schemaCache DTM_GUARDED_BY(m_lock);
     bool m_resolveExternals = false;
 };

@@ -274,3 +274,26 @@ void CXMLUtilities::InsertChildInOrder(IXMLDOMNode* parent, IXMLDOMNode* child,
     }
     AppendChild(parent, child);
 }
+
+void CXMLUtilities::InsertChildAfterLeading(IXMLDOMNode* parent, IXMLDOMNode* child,
+                                            const std::vector<std::wstring>& leadingNames) {
+    if (!parent)
+        xmlcom::ThrowPointer();
+    CComPtr<IXMLDOMNode> current;
+    Check(parent->get_firstChild(&current), parent);
+    while (current) {
+        const std::wstring fullName = xmlcom::NodeName(current);
+        const std::wstring localName = xmlcom::BaseName(current);
+        bool leading = false;
+        for (const std::wstring& name : leadingNames)
+            leading = leading || fullName == name || localName == name;
+        if (!leading) {
+            InsertBefore(parent, child, current);
+            return;
+        }
+        CComPtr<IXMLDOMNode> next;
+        Check(current->get_nextSibling(&next), current.p);
+        current = next;
+    }
+    AppendChild(parent, child);
+}

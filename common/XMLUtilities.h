@@ -46,4 +46,9 @@ public:
     // schema puts after it; appends when none is there.
     static void InsertChildInOrder(IXMLDOMNode* parent, IXMLDOMNode* child,
                                    const std::vector<std::wstring>& names);
+    // Inserts the child after the leading run of children named (full or local name) in
+    // leadingNames, before the first child of another name; appends when every child is named so.
+    // An empty list makes the child the first.
+    static void InsertChildAfterLeading(IXMLDOMNode* parent, IXMLDOMNode* child,
+                                        const std::vector<std::wstring>& leadingNames);
 };

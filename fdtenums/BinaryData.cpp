@@ -177,24 +177,18 @@ ULONG CBinaryData::Write(const void* bytes, ULONG count, ULONG position) {
 
 void CBinaryData::ReverseBytes(void* bytes, ULONG count) {
     if (bytes && count > 1)
-        std::reverse(static_cast<BYTE*>(bytes), static_cast<BYTE*>(bytes) + count);
+        byteorder::Reverse(static_cast<BYTE*>(bytes), count);
 }
 
 template <class T> T CBinaryData::ReadValue(ULONG position) const {
     BYTE bytes[sizeof(T)] = {};
     Read(bytes, sizeof(T), position);
-    if (Swapped())
-        ReverseBytes(bytes, sizeof(T));
-    T value;
-    std::memcpy(&value, bytes, sizeof(T));
-    return value;
+    return byteorder::Load<T>(bytes, Order());
 }
 
 template <class T> ULONG CBinaryData::WriteValue(T value, ULONG position) {
     BYTE bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof(T));
-    if (Swapped())
-        ReverseBytes(bytes, sizeof(T));
+    byteorder::Store(value, bytes, Order());
     return Write(bytes, sizeof(T), position);
 }
 
@@ -205,9 +199,8 @@ template <class T> ULONG CBinaryData::AppendValue(T value) {
 }
 
 ULONG CBinaryData::WriteBytes24(ULONG value, ULONG position) {
-    BYTE bytes[3] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16)};
-    if (Swapped())
-        ReverseBytes(bytes, 3);
+    BYTE bytes[3];
+    byteorder::StoreUInt24(value, bytes, Order());
     return Write(bytes, 3, position);
 }
 
@@ -239,15 +232,11 @@ DOUBLE CBinaryData::ReadDouble(ULONG position) const {
 ULONG CBinaryData::ReadUInt24(ULONG position) const {
     BYTE bytes[3] = {};
     Read(bytes, 3, position);
-    if (Swapped())
-        ReverseBytes(bytes, 3);
-    return static_cast<ULONG>(bytes[0]) | (static_cast<ULONG>(bytes[1]) << 8) |
-           (static_cast<ULONG>(bytes[2]) << 16);
+    return byteorder::LoadUInt24(bytes, Order());
 }
 
 LONG CBinaryData::ReadInt24(ULONG position) const {
-    const ULONG value = ReadUInt24(position);
-    return value > 0x7FFFFF ? static_cast<LONG>(value) - 0x1000000 : static_cast<LONG>(value);
+    return byteorder::UnpackInt24(ReadUInt24(position));
 }
 
 ULONG CBinaryData::WriteInt8(CHAR value, ULONG position) {
@@ -278,7 +267,7 @@ ULONG CBinaryData::WriteDouble(DOUBLE value, ULONG position) {
 ULONG CBinaryData::WriteInt24(LONG value, ULONG position) {
     if (value > 0x7FFFFF)
         throw CRangeError(L"Value is too large for Int24");
-    return WriteBytes24(static_cast<ULONG>(value) & 0xFFFFFFu, position);
+    return WriteBytes24(byteorder::PackInt24(value), position);
 }
 
 ULONG CBinaryData::WriteUInt24(ULONG value, ULONG position) {
@@ -316,7 +305,7 @@ ULONG CBinaryData::AppendInt24(LONG value) {
     if (value > 0x7FFFFF)
         throw CRangeError(L"Value is too large for an Int24");
     const ULONG position = m_size;
-    WriteBytes24(static_cast<ULONG>(value) & 0xFFFFFFu, position);
+    WriteBytes24(byteorder::PackInt24(value), position);
     return position;
 }
 

@@ -1,6 +1,7 @@
 // Growable byte buffer with typed access and a byte-order flag.
 #pragma once
 
+#include "platform/base/ByteOrder.h"
 #include "platform/base/HResult.h"
 #include "platform/base/Types.h"
 #include "platform/com/Variant.h"
@@ -117,6 +118,7 @@ public:
 
 private:
     bool Swapped() const { return m_byteOrder == 1; }
+    byteorder::Order Order() const { return byteorder::FromReversedFlag(Swapped()); }
     template <class T> T ReadValue(ULONG position) const;
     template <class T> ULONG WriteValue(T value, ULONG position);
     template <class T> ULONG AppendValue(T value);

@@ -1,5 +1,7 @@
 #include "fdtenums/FdtEnums.h"
 
+#include "fdtenums/FdtEnumTables.h"
+
 #include <string_view>
 
 namespace fdtenums {
@@ -9,6 +11,8 @@ struct Entry {
     int value;
     const wchar_t* name;
 };
+
+#define FDT_ENTRY(name, value, text) {value, text},
 
 template <size_t N> std::wstring ToText(const Entry (&table)[N], int value, const wchar_t* fallback) {
     for (const Entry& e : table)
@@ -26,135 +30,40 @@ template <size_t N> void ToValue(const Entry (&table)[N], const std::wstring& te
         }
 }
 
-const Entry kCommunicationError[] = {
-    {1, L"abort"},
-    {2, L"noConnection"},
-    {3, L"invalidCommunicationReference"},
-    {4, L"notSupportedFeature"},
-    {5, L"busy"},
-    {6, L"noParallelServices"},
-    {7, L"timeout"},
-    {8, L"noPendingRequest"},
-    {9, L"dtmSpecific"},
-    {10, L"unknownError"},
-    {11, L"sequenceTimeExpired"},
-};
-const Entry kMessageType[] = {
-    {0, L"messageExclamation"}, {1, L"messageInformation"}, {2, L"messageQuestion"}, {3, L"messageStop"}};
-const Entry kMessageButtons[] = {
-    {0, L"buttonsAbortRetryIgnore"}, {1, L"buttonsOk"},    {2, L"buttonsOkCancel"},
-    {3, L"buttonsRetryCancel"},      {4, L"buttonsYesNo"}, {5, L"buttonsYesNoCancel"},
-};
-const Entry kMessageButtonOut[] = {
-    {0, L"buttonAbort"},  {1, L"buttonRetry"}, {2, L"buttonIgnore"}, {3, L"buttonOk"},
-    {4, L"buttonCancel"}, {5, L"buttonYes"},   {6, L"buttonNo"},
-};
-const Entry kMessageButtonIn[] = {
-    {0, L"nobutton"}, {1, L"buttonAbort"},  {2, L"buttonRetry"}, {3, L"buttonIgnore"},
-    {4, L"buttonOk"}, {5, L"buttonCancel"}, {6, L"buttonYes"},   {7, L"buttonNo"},
-};
-const Entry kOperationPhase[] = {
-    {0, L"notSupported"}, {1, L"engineering"}, {2, L"commissioning"}, {3, L"runtime"}, {4, L"service"}};
-const Entry kUserLevel[] = {
-    {0, L"observer"}, {1, L"operator"}, {2, L"maintenance"}, {3, L"planningEngineer"}};
-const Entry kDataSetState[] = {
-    {0, L"default"}, {1, L"validModified"}, {2, L"invalidModified"}, {3, L"allDataLoaded"}};
-const Entry kFdtVersion[] = {{0, L"Fdt 1.2"}, {1, L"Fdt 1.2.1"}};
-const Entry kLogLevel[] = {
-    {1, L"LOG_LEVEL_ERROR"}, {2, L"LOG_LEVEL_WARNING"},       {3, L"LOG_LEVEL_INFO"},
-    {4, L"LOG_LEVEL_TRACE"}, {5, L"LOG_LEVEL_LIBRARY_TRACE"},
-};
-const Entry kDeviceGraphicState[] = {{0, L"device"}, {1, L"diagnosis"}, {2, L"oem"}};
-const Entry kDocumentClassification[] = {
-    {0, L"help"}, {1, L"technicalDocumentation"}, {2, L"orderingInformation"}, {3, L"miscellaneous"}};
-const Entry kDocumentKind[] = {{0, L"file"}, {1, L"url"}, {2, L"exe"}};
-const Entry kAddressSetResult[] = {{0, L"ok"},
-                                   {1, L"failedToSet"},
-                                   {2, L"failedDuplicateAddress"},
-                                   {3, L"cancelled"},
-                                   {4, L"dtmSpecificError"}};
-const Entry kAddressSelection[] = {{1, L"allAddresses"}, {2, L"openGUI"}};
-const Entry kCommunicationType[] = {{0, L"supported"}, {1, L"required"}};
-const Entry kLevelOfSupport[] = {{0, L"full"}, {1, L"partial"}};
-const Entry kAddressSettingMode[] = {
-    {0, L"openUserInterface"}, {1, L"noUserInterface"}, {2, L"setNextValidAddress"}};
-const Entry kApplicationId[] = {
-    {1, L"fdtAdjustSetValue"}, {2, L"fdtAssetManagement"},
-    {3, L"fdtAuditTrail"},     {4, L"fdtConfiguration"},
-    {5, L"fdtDiagnosis"},      {6, L"fdtForce"},
-    {7, L"fdtManagement"},     {8, L"fdtObserve"},
-    {9, L"fdtOfflineCompare"}, {10, L"fdtOfflineParameterize"},
-    {11, L"fdtOnlineCompare"}, {12, L"fdtOnlineParameterize"},
-    {13, L"fdtIdentify"},      {14, L"fdtCalibration"},
-    {15, L"fdtMainOperation"}, {16, L"fdtNetworkManagement"},
-};
-const Entry kDataType[] = {
-    {1, L"byte"},       {2, L"float"},        {3, L"double"},        {4, L"int"},
-    {5, L"unsigned"},   {6, L"enumerator"},   {7, L"bitEnumerator"}, {8, L"index"},
-    {9, L"ascii"},      {10, L"packedAscii"}, {11, L"password"},     {12, L"bitString"},
-    {13, L"hexString"}, {14, L"date"},        {15, L"time"},         {16, L"dateAndTime"},
-    {17, L"duration"},  {18, L"binary"},      {19, L"structured"},   {20, L"dtmSpecific"},
-};
-const Entry kStatusFlag[] = {{1, L"ok"}, {2, L"warning"}, {3, L"error"}, {4, L"invalid"}};
-const Entry kAccessResult[] = {{0, L"notSupported"}, {1, L"denied"}, {2, L"systemResponse"}, {3, L"ok"}};
-const Entry kProfileKind[] = {{0, L"standard"}, {1, L"specific"}};
-const Entry kFunctionBlockType[] = {
-    {0, L"alarm"},
-    {1, L"analogInput"},
-    {2, L"analogOutput"},
-    {3, L"computation"},
-    {4, L"contained"},
-    {5, L"correction"},
-    {6, L"device"},
-    {7, L"diagnostic"},
-    {8, L"digitalInput"},
-    {9, L"digitalOutput"},
-    {10, L"discrete"},
-    {11, L"discreteInput"},
-    {12, L"discreteOutput"},
-    {13, L"dynamic"},
-    {14, L"frequency"},
-    {15, L"frequencyInput"},
-    {16, L"frequencyOutput"},
-    {17, L"hart"},
-    {18, L"input"},
-    {19, L"local"},
-    {20, L"localDisplay"},
-    {21, L"operate"},
-    {22, L"output"},
-    {23, L"sensorCorrection"},
-    {24, L"service"},
-    {25, L"tune"},
-};
-const Entry kStatusQuality[] = {
-    {0, L"bad"},
-    {1, L"badConfigurationError"},
-    {2, L"badNotConnected"},
-    {3, L"badDeviceFailure"},
-    {4, L"badSensorFailure"},
-    {5, L"badLastKnownValue"},
-    {6, L"badCommFailure"},
-    {7, L"badOutOfService"},
-    {8, L"badWaitingForInitialData"},
-    {9, L"uncertain"},
-    {10, L"uncertainLastUsableValue"},
-    {11, L"uncertainSensorNotAccurate"},
-    {12, L"uncertainEUExceeded"},
-    {13, L"uncertainSubNormal"},
-    {14, L"good"},
-    {15, L"goodLocalOverride"},
-};
-const Entry kLimit[] = {{0, L"none"}, {1, L"low"}, {2, L"high"}, {3, L"constant"}};
-const Entry kLockFailure[] = {{0, L"dtmSpecific"},
-                              {1, L"noLock"},
-                              {2, L"notLongerValid"},
-                              {3, L"outOfResources"},
-                              {4, L"invalidValue"}};
+const Entry kCommunicationError[] = {FDT_ENUM_COMMUNICATION_ERROR(FDT_ENTRY)};
+const Entry kMessageType[] = {FDT_ENUM_MESSAGE_TYPE(FDT_ENTRY)};
+const Entry kMessageButtons[] = {FDT_ENUM_MESSAGE_BUTTONS(FDT_ENTRY)};
+const Entry kMessageButtonOut[] = {FDT_ENUM_MESSAGE_BUTTON(FDT_ENTRY)};
+const Entry kMessageButtonIn[] = {FDT_ENUM_MESSAGE_BUTTON_ANSWER(FDT_ENTRY)};
+const Entry kOperationPhase[] = {FDT_ENUM_OPERATION_PHASE(FDT_ENTRY)};
+const Entry kUserLevel[] = {FDT_ENUM_USER_LEVEL(FDT_ENTRY)};
+const Entry kDataSetState[] = {FDT_ENUM_DATA_SET_STATE(FDT_ENTRY)};
+const Entry kFdtVersion[] = {FDT_ENUM_FDT_VERSION(FDT_ENTRY)};
+const Entry kLogLevel[] = {FDT_ENUM_LOG_LEVEL(FDT_ENTRY)};
+const Entry kDeviceGraphicState[] = {FDT_ENUM_DEVICE_GRAPHIC_STATE(FDT_ENTRY)};
+const Entry kDocumentClassification[] = {FDT_ENUM_DOCUMENT_CLASSIFICATION(FDT_ENTRY)};
+const Entry kDocumentKind[] = {FDT_ENUM_DOCUMENT_KIND(FDT_ENTRY)};
+const Entry kAddressSetResult[] = {FDT_ENUM_ADDRESS_SET_RESULT(FDT_ENTRY)};
+const Entry kAddressSelection[] = {FDT_ENUM_ADDRESS_SELECTION(FDT_ENTRY)};
+const Entry kCommunicationType[] = {FDT_ENUM_COMMUNICATION_TYPE(FDT_ENTRY)};
+const Entry kLevelOfSupport[] = {FDT_ENUM_LEVEL_OF_SUPPORT(FDT_ENTRY)};
+const Entry kAddressSettingMode[] = {FDT_ENUM_ADDRESS_SETTING_MODE(FDT_ENTRY)};
+const Entry kApplicationId[] = {FDT_ENUM_APPLICATION_ID(FDT_ENTRY)};
+const Entry kDataType[] = {FDT_ENUM_DATA_TYPE(FDT_ENTRY)};
+const Entry kStatusFlag[] = {FDT_ENUM_STATUS_FLAG(FDT_ENTRY)};
+const Entry kAccessResult[] = {FDT_ENUM_ACCESS_RESULT(FDT_ENTRY)};
+const Entry kProfileKind[] = {FDT_ENUM_PROFILE_KIND(FDT_ENTRY)};
+const Entry kFunctionBlockType[] = {FDT_ENUM_FUNCTION_BLOCK_TYPE(FDT_ENTRY)};
+const Entry kStatusQuality[] = {FDT_ENUM_STATUS_QUALITY(FDT_ENTRY)};
+const Entry kLimit[] = {FDT_ENUM_LIMIT(FDT_ENTRY)};
+const Entry kLockFailure[] = {FDT_ENUM_LOCK_FAILURE(FDT_ENTRY)};
+
+#undef FDT_ENTRY
 
 // Unknown function block types read as "others", which has no entry of its own.
 constexpr int kFunctionBlockOthers = 26;
 // Status quality texts that match nothing read as "good".
-constexpr int kStatusQualityGood = 14;
+constexpr int kStatusQualityGood = StatusQuality::good;
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the ci preset (ASan + UBSan), then the platform under ThreadSanitizer.
+# Builds and runs every test: the ci preset (ASan + UBSan), which also replays every fuzz corpus
+# (ctest label "fuzz"), then all of them under ThreadSanitizer.
 # JOBS sets the number of build and test jobs (default: all processors).
 set -euo pipefail
 export JOBS=${JOBS:-$(nproc)}

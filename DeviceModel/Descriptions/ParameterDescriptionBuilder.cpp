@@ -239,7 +239,8 @@ LONG CParameterDescriptionBuilder::GetParameterType(LONG id) {
     return GetCustomParameterType(primitive);
 }
 
-void CParameterDescriptionBuilder::BuildDescription(CParameterBase* parameter, IXMLDOMElement* controlData) {
+void CParameterDescriptionBuilder::BuildDescription(CParameterBase* parameter, IXMLDOMNode* node) {
+    CComQIPtr<IXMLDOMElement> controlData(node);
     if (!controlData || !parameter)
         xmlcom::ThrowPointer();
     switch (parameter->GetKind()) {

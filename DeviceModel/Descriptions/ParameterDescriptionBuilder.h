@@ -62,7 +62,7 @@ public:
     // The attributes and children of one parameter on a given ControlData node, without the
     // template and the top-level available and enabled rules. Failures pass to the caller; a null
     // node is the E_POINTER COM error.
-    void BuildDescription(CParameterBase* parameter, IXMLDOMElement* controlData);
+    void BuildDescription(CParameterBase* parameter, IXMLDOMNode* controlData);
     LONG GetParameterType(LONG id);
 
     CVirtualMemory* GetVirtualMemory() const { return m_pStore; }

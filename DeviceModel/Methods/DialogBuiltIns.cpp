@@ -1,6 +1,6 @@
 #include "DeviceModel/Methods/DialogBuiltIns.h"
 
-#include "DeviceModel/Descriptions/LayoutBuilder.h"
+#include "DeviceModel/BitEnumParameter.h"
 #include "DeviceModel/Descriptions/ParameterDescriptionBuilder.h"
 #include "DeviceModel/Descriptions/UILayoutDescriptionWriter.h"
 #include "DeviceModel/MethodExceptions.h"
@@ -21,11 +21,42 @@
 
 namespace {
 
-CComPtr<IXMLDOMNode> ControlDataNode(IXMLDOMDocument2* page) {
+CComPtr<IXMLDOMElement> ControlDataElement(IXMLDOMDocument2* page) {
     CComPtr<IXMLDOMNode> node = xmlcom::SelectSingleNode(page, L"/MethodPage/ControlData");
-    if (!node)
+    CComPtr<IXMLDOMElement> element;
+    if (node)
+        node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&element));
+    if (!element)
         xmlcom::ThrowPointer();
-    return node;
+    return element;
+}
+
+// The edit control of a value parameter by its data type; other kinds and types get none.
+void AddParameterControl(const std::wstring& label, CPrimitiveParameter* parameter,
+                         CUILayoutDescriptionWriter& writer, ULONG controlId) {
+    if (parameter->GetKind() != KIND_PRIMITIVE)
+        return;
+    const std::wstring tag = CConversions::to_string(static_cast<ULONG>(parameter->GetId()));
+    const std::wstring text = !label.empty() ? label : GetText(parameter->GetLabel());
+    const LONG type = parameter->GetDataType();
+    if ((type >= EUInt8 && type <= EUInt32) || (type >= EInt8 && type <= EInt32) || type == EFloat ||
+        type == EDouble) {
+        writer.AddNumericControl(controlId, tag, text);
+    } else if ((type >= EIndex8 && type <= EIndex32) || (type >= EEnum8 && type <= EEnum32)) {
+        writer.AddComboBoxControl(controlId, tag, text);
+    } else if (type >= EBitEnum8 && type <= EBitEnum32) {
+        writer.AddBitEnumeratedControl(controlId, tag, text);
+        if (auto* bits = dynamic_cast<CBitEnumParameter*>(parameter))
+            for (const auto& bit : bits->GetPossibleValues())
+                writer.AddBitEnumeratorToCurrent(GetText(bit->GetDescription()), bit->GetValue(),
+                                                 GetText(bit->GetHelp()));
+    } else if (type == EPackedAscii) {
+        writer.AddPackedAsciiControl(controlId, tag, text, -1);
+    } else if (type == EAscii) {
+        writer.AddTextControl(controlId, tag, text, -1);
+    } else if (type == EDate) {
+        writer.AddDatePickerControl(controlId, tag, text);
+    }
 }
 
 } // namespace
@@ -158,13 +189,12 @@ CBuiltInGetDevVarValue::CBuiltInGetDevVarValue(const CBuiltInLibraryBase& librar
     {
         CUILayoutDescriptionWriter writer(m_page);
         StartPage(writer);
-        CLayoutBuilder builder;
-        builder.BuildParameterControl(text, m_pParameter, writer, 3);
+        AddParameterControl(text, m_pParameter, writer, 3);
         AddButton(writer, 4, true);
         AddButton(writer, 5, false);
     }
     CParameterDescriptionBuilder descriptions(store);
-    descriptions.BuildDescription(m_pParameter, ControlDataNode(m_page));
+    descriptions.BuildDescription(m_pParameter, ControlDataElement(m_page));
     SetControlData(L"modified", L"0");
     SetControlData(L"label", message);
     SetDefaultResponse(L"ok");
@@ -210,7 +240,7 @@ CBuiltInGetLocalVarValue::CBuiltInGetLocalVarValue(const CBuiltInLibraryBase& li
     }
     if (m_pVariable) {
         CParameterDescriptionBuilder descriptions(nullptr);
-        descriptions.BuildDescription(m_pVariable, ControlDataNode(m_page));
+        descriptions.BuildDescription(m_pVariable, ControlDataElement(m_page));
         SetControlData(L"modified", L"0");
         SetControlData(L"label", L"");
     }

@@ -5,6 +5,7 @@
 #include "DeviceModel/BuiltInAbortException.h"
 #include "DeviceModel/CommonServices.h"
 #include "DeviceModel/CustomInitializers.h"
+#include "DeviceModel/InitializerFactory.h"
 #include "DeviceModel/MethodEnvironment.h"
 #include "DeviceModel/MethodExceptions.h"
 #include "DeviceModel/Methods/BuiltInLibraryBase.h"
@@ -62,6 +63,7 @@ LONG CMethodBase::AddAbortMethod(IMethod* method) {
     if (m_abortMethods.size() >= MAX_ABORT_METHODS)
         return 3;
     m_abortMethods.push_back(method);
+    m_abortMethodCount.store(m_abortMethods.size());
     return 0;
 }
 
@@ -70,6 +72,7 @@ void CMethodBase::RemoveAbortMethod(LONG methodId) {
         for (auto it = m_abortMethods.begin(); it != m_abortMethods.end(); ++it) {
             if ((*it)->GetId() == methodId) {
                 m_abortMethods.erase(it);
+                m_abortMethodCount.store(m_abortMethods.size());
                 return;
             }
         }
@@ -148,6 +151,7 @@ std::wstring CMethodBase::Execute(std::wstring& result, const std::wstring& argu
         RunAbortMethods();
     }
     m_abortMethods.clear();
+    m_abortMethodCount.store(0);
 
     if (!parent && !runCaller.empty()) {
         CBaseLibraryInterfaces* base = m_pEnvironment ? m_pEnvironment->m_pBaseLibrary : nullptr;
@@ -186,8 +190,12 @@ void CMethodBase::CopyDataSet(CVirtualMemory* source) {
     ICommonServices* services = m_pEnvironment->m_pCommonServices;
     auto declarationServices = std::make_unique<CCommonServices>();
     auto copy = std::make_unique<CVirtualMemory>(nullptr, services, L"WorkingVM", source->IsOnline());
-    CParameterInitializerCustom initializer(copy.get(), declarationServices.get(),
-                                            m_pEnvironment->m_pOperations);
+    // The parameters come from the generated layer the device model was handed (none: an empty copy).
+    IInitializerFactory* generated = m_pEnvironment->m_pInitializers;
+    CParameterInitializerCustom initializer(
+        generated ? generated->CreateParameterInitializer(copy.get(), declarationServices.get(),
+                                                          m_pEnvironment->m_pOperations)
+                  : nullptr);
     initializer.Initialize();
     {
         CAutoLock lock(source->GetLock());

@@ -45,7 +45,8 @@ public:
     std::wstring GetHelp() override { return m_help; }
     void SetHelp(const std::wstring& key) override { m_help = key; }
     LONG AddAbortMethod(IMethod* method) override;
-    bool HasAbortMethods() override { return !m_abortMethods.empty(); }
+    // Any thread: the operations ask it before a shutdown cancel.
+    bool HasAbortMethods() override { return m_abortMethodCount.load() != 0; }
     bool IsValid() override { return m_valid; }
     void SetValid(bool valid) override { m_valid = valid; }
     std::wstring GetCallerId() override { return m_callerId; }
@@ -97,6 +98,7 @@ private:
     std::unique_ptr<CVirtualMemory> m_workingCopy;
     CVirtualMemory* m_pSourceStore = nullptr;
     std::vector<IMethod*> m_abortMethods;
+    std::atomic<size_t> m_abortMethodCount{0};
     bool m_valid = true;
     std::wstring m_callerId;
     CBuiltInLibraryBase* m_pLibrary = nullptr;

@@ -77,6 +77,7 @@ TEST_F(InitializerTest, DeviceStatusBitsCarryTheirStatuses) {
     EXPECT_TRUE(status->IsVisible());
     EXPECT_EQ(status->GetLabel(), L"STANDARD_HART_DEVICE_STATUS_LABEL");
     EXPECT_EQ(status->GetHelp(), L"FIELD_DEVICE_STATUS_HELP");
+    EXPECT_EQ(status->GetLEDFlag(), 1);
 
     const struct {
         ULONG mask;

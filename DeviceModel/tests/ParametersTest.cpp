@@ -122,3 +122,31 @@ TEST_F(ParametersTest, CopiesForAnotherThreadWaitForTheLock) {
     EXPECT_TRUE(copied.load());
     EXPECT_EQ((std::vector<BYTE>{0x0D, 0x0C}), bytes);
 }
+
+TEST_F(ParametersTest, StoreScopeSwitchesForAWhileAndBackOnEveryExit) {
+    registry.SelectStore(CParameters::ONLINE_STORE);
+    try {
+        CCurrentStoreScope offlineCurrent(registry, CParameters::OFFLINE_STORE);
+        EXPECT_EQ(registry.GetCurrentStoreId(), CParameters::OFFLINE_STORE);
+        throw std::runtime_error("left early");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(registry.GetCurrentStoreId(), CParameters::ONLINE_STORE);
+
+    {
+        CCurrentStoreScope offlineCurrent(registry, CParameters::OFFLINE_STORE);
+        offlineCurrent.Restore();
+        EXPECT_EQ(registry.GetCurrentStoreId(), CParameters::ONLINE_STORE);
+        registry.SelectStore(CParameters::OFFLINE_STORE);
+    }
+    EXPECT_EQ(registry.GetCurrentStoreId(), CParameters::OFFLINE_STORE) << "restored once only";
+
+    // An unknown store changes nothing; without a store before, none is restored.
+    EXPECT_THROW(CCurrentStoreScope(registry, 7), std::runtime_error);
+    EXPECT_EQ(registry.GetCurrentStoreId(), CParameters::OFFLINE_STORE);
+    CParameters fresh;
+    CVirtualMemory other(nullptr, &services, L"Other", true);
+    fresh.AddStore(&other, CParameters::ONLINE_STORE);
+    { CCurrentStoreScope onlineCurrent(fresh, CParameters::ONLINE_STORE); }
+    EXPECT_EQ(fresh.GetCurrentStore(), &other);
+}

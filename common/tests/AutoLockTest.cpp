@@ -6,6 +6,11 @@
 
 #include <thread>
 
+// These cases guard raw sections, which the lock analysis does not follow.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wthread-safety-analysis"
+#endif
+
 namespace {
 
 class AutoLockTest : public ::testing::Test {

@@ -262,3 +262,30 @@ TEST_F(XMLUtilities, InsertChildInOrderLandsBeforeTheFirstNamedChild) {
     }
     EXPECT_EQ(ComErrorOf([&] { CXMLUtilities::InsertChildInOrder(nullptr, root, {}); }), E_POINTER);
 }
+
+TEST_F(XMLUtilities, InsertChildAfterLeadingLandsAfterTheLeadingRun) {
+    struct Case {
+        const wchar_t* children;
+        std::vector<std::wstring> names;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"", {L"A"}, L"<New/>"},                                           // no children
+        {L"<A/><A/>", {L"A"}, L"<A/><A/><New/>"},                           // only leading names
+        {L"<A/><f:B/><C/><A/>", {L"A", L"B"}, L"<A/><f:B/><New/><C/><A/>"}, // mixed, local name counts
+        {L"<A/><f:B/><C/>", {L"A", L"f:B", L"C"}, L"<A/><f:B/><C/><New/>"}, // full name counts
+        {L"<C/><A/>", {L"A"}, L"<New/><C/><A/>"},                           // the run is empty
+        {L"<A/><C/>", {}, L"<New/><A/><C/>"},                               // empty name list
+    };
+    for (const Case& c : cases) {
+        CComPtr<IXMLDOMDocument2> doc = Parse(L"<r xmlns:f='urn:f'>" + std::wstring(c.children) + L"</r>");
+        ASSERT_TRUE(doc) << c.children;
+        CComPtr<IXMLDOMElement> child;
+        doc->createElement(CComBSTR(L"New"), &child);
+        CComPtr<IXMLDOMNode> r = Select(doc, L"/r");
+        CXMLUtilities::InsertChildAfterLeading(r, child, c.names);
+        std::wstring xml = Xml(r);
+        xml.replace(xml.find(L" xmlns:f=\"urn:f\""), 16, L"");
+        EXPECT_EQ(L"<r>" + std::wstring(c.expected) + L"</r>", xml) << c.children;
+    }
+    EXPECT_EQ(ComErrorOf([&] { CXMLUtilities::InsertChildAfterLeading(nullptr, root, {}); }), E_POINTER);
+}

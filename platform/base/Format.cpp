@@ -380,7 +380,8 @@ template <class Source> bool Run(std::wstring_view f, Source& src, std::wstring&
             int p = src.Star();
             s.precision = p < 0 ? -1 : p;
         }
-        if (s.width > kMaxField || s.precision > kMaxField) {
+        // A string's precision only cuts it short, so any is harmless.
+        if (s.width > kMaxField || (s.precision > kMaxField && s.kind != Kind::String)) {
             // Too wide to be meant: refused (checked) or left as written with its argument used up.
             src.Invalid(f.substr(next, pos - next));
             Spec plain = s;

@@ -2,7 +2,7 @@
 
 #include "platform/base/Text.h"
 #include "platform/win32/Error.h"
-#include "platform/win32/Kernel.h"
+#include "platform/win32/HandleTable.h"
 #include "platform/win32/Path.h"
 
 #include <algorithm>
@@ -40,6 +40,7 @@ public:
 // A listing taken by FindFirstFileW.
 class CFindObject : public CObject {
 public:
+    std::mutex m_lock; // guards m_next
     std::vector<WIN32_FIND_DATAW> m_entries;
     size_t m_next = 0;
 };
@@ -88,17 +89,18 @@ DWORD Rights(DWORD access) {
 }
 
 // True when an open with these rights and share mode is compatible with every open handle of the
-// file. The kernel lock is held.
-bool SharingAllowsLocked(dev_t dev, ino_t ino, DWORD rights, DWORD share) {
-    for (auto& [value, object] : Kernel().handles) {
-        auto f = std::dynamic_pointer_cast<CFileObject>(object);
+// file.
+bool SharingAllows(dev_t dev, ino_t ino, DWORD rights, DWORD share) {
+    bool allowed = true;
+    Handles().ForEach([&](const CObject& object) {
+        auto* f = dynamic_cast<const CFileObject*>(&object);
         if (!f || f->m_dev != dev || f->m_ino != ino)
-            continue;
+            return;
         DWORD theirs = Rights(f->m_access);
         if ((rights & ~f->m_share) != 0 || (theirs & ~share) != 0)
-            return false;
-    }
-    return true;
+            allowed = false;
+    });
+    return allowed;
 }
 
 // Whether something could delete or rename the file now (every handle shares delete).
@@ -106,14 +108,12 @@ bool DeleteAllowed(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return true;
-    std::lock_guard<std::mutex> g(Kernel().lock);
-    return SharingAllowsLocked(st.st_dev, st.st_ino, FILE_SHARE_DELETE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    return SharingAllows(st.st_dev, st.st_ino, FILE_SHARE_DELETE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
 }
 
 std::shared_ptr<CFileObject> FindFile(HANDLE h) {
-    std::lock_guard<std::mutex> g(Kernel().lock);
-    auto f = Kernel().Find<CFileObject>(h);
+    auto f = Handles().Find<CFileObject>(h);
     if (!f)
         SetLastError(ERROR_INVALID_HANDLE);
     return f;
@@ -271,8 +271,7 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
             DWORD effective = rights;
             if (dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == TRUNCATE_EXISTING)
                 effective |= FILE_SHARE_WRITE;
-            std::lock_guard<std::mutex> g(Kernel().lock);
-            if (!SharingAllowsLocked(st.st_dev, st.st_ino, effective, dwShareMode)) {
+            if (!SharingAllows(st.st_dev, st.st_ino, effective, dwShareMode)) {
                 SetLastError(ERROR_SHARING_VIOLATION);
                 return INVALID_HANDLE_VALUE;
             }
@@ -294,11 +293,7 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     file->m_path = path;
     file->m_directory = S_ISDIR(st.st_mode);
     file->m_deleteOnClose = (dwFlagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0;
-    HANDLE h;
-    {
-        std::lock_guard<std::mutex> g(Kernel().lock);
-        h = Kernel().AddHandle(file);
-    }
+    HANDLE h = Handles().Add(file);
     bool reportsExisting = dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == OPEN_ALWAYS;
     SetLastError(existed && reportsExisting ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return h;
@@ -548,15 +543,14 @@ HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData) {
     }
     *lpFindFileData = find->m_entries[0];
     find->m_next = 1;
-    std::lock_guard<std::mutex> g(Kernel().lock);
-    return Kernel().AddHandle(find);
+    return Handles().Add(find);
 }
 
 BOOL FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData) {
-    std::lock_guard<std::mutex> g(Kernel().lock);
-    auto find = Kernel().Find<CFindObject>(hFindFile);
+    auto find = Handles().Find<CFindObject>(hFindFile);
     if (!find || !lpFindFileData)
         return Fail(find ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+    std::lock_guard<std::mutex> g(find->m_lock);
     if (find->m_next >= find->m_entries.size())
         return Fail(ERROR_NO_MORE_FILES);
     *lpFindFileData = find->m_entries[find->m_next++];
@@ -564,11 +558,9 @@ BOOL FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData) {
 }
 
 BOOL FindClose(HANDLE hFindFile) {
-    std::lock_guard<std::mutex> g(Kernel().lock);
-    auto it = Kernel().handles.find(reinterpret_cast<ULONG_PTR>(hFindFile));
-    if (it == Kernel().handles.end() || !std::dynamic_pointer_cast<CFindObject>(it->second))
+    if (!Handles().Remove(hFindFile,
+                          [](const CObject& o) { return dynamic_cast<const CFindObject*>(&o) != nullptr; }))
         return Fail(ERROR_INVALID_HANDLE);
-    Kernel().handles.erase(it);
     return TRUE;
 }
 

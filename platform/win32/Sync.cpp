@@ -1,8 +1,9 @@
 #include "platform/win32/Sync.h"
 
 #include "platform/win32/Error.h"
-#include "platform/win32/Kernel.h"
+#include "platform/win32/HandleTable.h"
 #include "platform/win32/Thread.h"
+#include "platform/win32/ThreadState.h"
 
 #include <algorithm>
 #include <unistd.h>
@@ -16,11 +17,31 @@ class CEventObject : public CWaitable {
 public:
     CEventObject(bool manual, bool initial) : m_manual(manual), m_signalled(initial) {}
     bool IsSignalled(DWORD) const override { return m_signalled; }
-    bool Consume(DWORD) override {
+    bool Consume(DWORD, CThreadState*) override {
         if (!m_manual)
             m_signalled = false;
         return false;
     }
+    void Set() {
+        CWakeList wakes;
+        std::lock_guard<std::mutex> g(m_lock);
+        m_signalled = true;
+        ReleaseWaitersLocked(wakes);
+    }
+    void Reset() {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_signalled = false;
+    }
+    // Releases the waits there are now, as a set would, and leaves the event reset.
+    void Pulse() {
+        CWakeList wakes;
+        std::lock_guard<std::mutex> g(m_lock);
+        m_signalled = true;
+        ReleaseWaitersLocked(wakes);
+        m_signalled = false;
+    }
+
+private:
     const bool m_manual;
     bool m_signalled;
 };
@@ -29,19 +50,48 @@ public:
 class CMutexObject : public CWaitable, public std::enable_shared_from_this<CMutexObject> {
 public:
     bool IsSignalled(DWORD threadId) const override { return m_owner == 0 || m_owner == threadId; }
-    bool Consume(DWORD threadId) override {
+    bool IsAbandoned() const override { return m_abandoned; }
+    bool Consume(DWORD threadId, CThreadState* thread) override {
         if (m_owner == threadId) {
             ++m_count;
             return false;
         }
         m_owner = threadId;
         m_count = 1;
-        if (auto t = Kernel().FindThread(threadId))
-            t->ownedMutexes.push_back(shared_from_this());
+        if (thread)
+            thread->AddOwned(shared_from_this());
         bool abandoned = m_abandoned;
         m_abandoned = false;
         return abandoned;
     }
+    // False (ERROR_NOT_OWNER) when the thread does not own it.
+    bool Release(DWORD threadId) {
+        CWakeList wakes;
+        std::lock_guard<std::mutex> g(m_lock);
+        if (m_owner != threadId || m_count == 0 || threadId == 0) {
+            SetLastError(ERROR_NOT_OWNER);
+            return false;
+        }
+        if (--m_count == 0) {
+            m_owner = 0;
+            if (CThreadState* self = CurrentThread())
+                self->RemoveOwned(this);
+            ReleaseWaitersLocked(wakes);
+        }
+        return true;
+    }
+    void Abandon(DWORD threadId) {
+        CWakeList wakes;
+        std::lock_guard<std::mutex> g(m_lock);
+        if (m_owner != threadId)
+            return;
+        m_owner = 0;
+        m_count = 0;
+        m_abandoned = true;
+        ReleaseWaitersLocked(wakes);
+    }
+
+private:
     DWORD m_owner = 0;
     LONG m_count = 0;
     bool m_abandoned = false;
@@ -51,23 +101,32 @@ class CSemaphoreObject : public CWaitable {
 public:
     CSemaphoreObject(LONG count, LONG maximum) : m_count(count), m_maximum(maximum) {}
     bool IsSignalled(DWORD) const override { return m_count > 0; }
-    bool Consume(DWORD) override {
+    bool Consume(DWORD, CThreadState*) override {
         --m_count;
         return false;
     }
+    bool Release(LONG count, LONG* previous) {
+        CWakeList wakes;
+        std::lock_guard<std::mutex> g(m_lock);
+        if (count <= 0 || count > m_maximum - m_count) {
+            SetLastError(count <= 0 ? ERROR_INVALID_PARAMETER : ERROR_TOO_MANY_POSTS);
+            return false;
+        }
+        if (previous)
+            *previous = m_count;
+        m_count += count;
+        ReleaseWaitersLocked(wakes);
+        return true;
+    }
+
+private:
     LONG m_count;
     const LONG m_maximum;
 };
 
-void AbandonMutexesLocked(CThreadState& thread) {
-    for (auto& m : thread.ownedMutexes) {
-        if (m->m_owner == thread.id) {
-            m->m_owner = 0;
-            m->m_count = 0;
-            m->m_abandoned = true;
-        }
-    }
-    thread.ownedMutexes.clear();
+void AbandonMutexes(CThreadState& thread) {
+    for (auto& m : thread.TakeOwned())
+        static_cast<CMutexObject&>(*m).Abandon(thread.id);
 }
 
 } // namespace win32::kernel
@@ -96,14 +155,14 @@ BOOL InitializeCriticalSectionEx(LPCRITICAL_SECTION cs, DWORD, DWORD) {
 
 void EnterCriticalSection(LPCRITICAL_SECTION cs) {
     pthread_mutex_lock(&cs->Lock);
-    cs->OwningThread = CurrentThreadIdFast();
+    cs->OwningThread = CurrentThreadId();
     ++cs->RecursionCount;
 }
 
 BOOL TryEnterCriticalSection(LPCRITICAL_SECTION cs) {
     if (pthread_mutex_trylock(&cs->Lock) != 0)
         return FALSE;
-    cs->OwningThread = CurrentThreadIdFast();
+    cs->OwningThread = CurrentThreadId();
     ++cs->RecursionCount;
     return TRUE;
 }
@@ -124,70 +183,75 @@ namespace {
 
 // A named object of the right kind is opened again; a name held by another kind is an error.
 template <class T> HANDLE CreateOrOpenNamed(LPCWSTR name, const std::function<std::shared_ptr<T>()>& make) {
-    CKernel& k = Kernel();
-    std::lock_guard<std::mutex> g(k.lock);
-    if (name && *name) {
-        auto it = k.named.find(name);
-        if (it != k.named.end()) {
-            if (auto existing = it->second.lock()) {
-                if (!std::dynamic_pointer_cast<T>(existing)) {
-                    SetLastError(ERROR_INVALID_HANDLE);
-                    return nullptr;
-                }
-                SetLastError(ERROR_ALREADY_EXISTS);
-                return k.AddHandle(existing);
-            }
-        }
+    if (!name || !*name) {
+        SetLastError(ERROR_SUCCESS);
+        return Handles().Add(make());
     }
-    auto object = make();
-    if (name && *name)
-        k.named[name] = object;
-    SetLastError(ERROR_SUCCESS);
-    return k.AddHandle(object);
+    HANDLE h = nullptr;
+    bool existed = false;
+    Handles().AddNamed(
+        name, [&] { return make(); }, [](const CObject& o) { return dynamic_cast<const T*>(&o) != nullptr; },
+        &h, &existed);
+    SetLastError(!h ? ERROR_INVALID_HANDLE : existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return h;
 }
 
 template <class T> HANDLE OpenNamed(LPCWSTR name) {
-    CKernel& k = Kernel();
-    std::lock_guard<std::mutex> g(k.lock);
     if (!name || !*name) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    auto it = k.named.find(name);
-    auto existing = it == k.named.end() ? nullptr : it->second.lock();
-    if (!existing || !std::dynamic_pointer_cast<T>(existing)) {
+    auto existing = std::dynamic_pointer_cast<T>(Handles().FindNamed(name));
+    if (!existing) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;
     }
-    return k.AddHandle(existing);
+    return Handles().Add(existing);
 }
 
 template <class T, class F> BOOL WithObject(HANDLE h, F&& f) {
-    CKernel& k = Kernel();
-    std::lock_guard<std::mutex> g(k.lock);
-    auto object = k.Find<T>(h);
+    auto object = Handles().Find<T>(h);
     if (!object) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    BOOL ok = f(*object);
-    k.NotifyAll();
-    return ok;
+    return f(*object) ? TRUE : FALSE;
+}
+
+// The object a handle names for the wait functions, the calling thread for its pseudo handle.
+std::shared_ptr<CObject> FindObject(HANDLE h) {
+    if (h == GetCurrentThread()) {
+        CThreadState* self = CurrentThread();
+        return self ? self->object : nullptr;
+    }
+    return Handles().Find(h);
 }
 
 } // namespace
 
+namespace win32::kernel {
+
+bool ResolveWaitables(DWORD count, const HANDLE* handles, std::vector<std::shared_ptr<CWaitable>>& out) {
+    out.clear();
+    for (DWORD i = 0; i < count; ++i) {
+        auto w = std::dynamic_pointer_cast<CWaitable>(FindObject(handles[i]));
+        if (!w) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return false;
+        }
+        out.push_back(std::move(w));
+    }
+    return true;
+}
+
+} // namespace win32::kernel
+
 BOOL CloseHandle(HANDLE hObject) {
-    std::shared_ptr<CObject> object; // released after the lock: a file closes its descriptor then
-    CKernel& k = Kernel();
-    std::lock_guard<std::mutex> g(k.lock);
-    auto it = k.handles.find(reinterpret_cast<ULONG_PTR>(hObject));
-    if (it == k.handles.end()) {
+    // Released here, without the table's lock: a file closes its descriptor then.
+    if (!Handles().Remove(hObject)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    object = std::move(it->second);
-    k.handles.erase(it);
     return TRUE;
 }
 
@@ -197,22 +261,12 @@ BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, 
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    CKernel& k = Kernel();
-    std::shared_ptr<CObject> object;
-    {
-        std::lock_guard<std::mutex> g(k.lock);
-        if (source == GetCurrentThread()) {
-            auto self = CurrentThreadLocked();
-            object = self ? self->object : nullptr;
-        } else {
-            object = k.FindHandle(source);
-        }
-        if (!object) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return FALSE;
-        }
-        *target = k.AddHandle(object);
+    auto object = FindObject(source);
+    if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
     }
+    *target = Handles().Add(std::move(object));
     if (options & DUPLICATE_CLOSE_SOURCE)
         CloseHandle(source);
     return TRUE;
@@ -244,36 +298,23 @@ HANDLE OpenEventW(DWORD, BOOL, LPCWSTR lpName) {
 
 BOOL SetEvent(HANDLE hEvent) {
     return WithObject<CEventObject>(hEvent, [](CEventObject& e) {
-        e.m_signalled = true;
-        return TRUE;
+        e.Set();
+        return true;
     });
 }
 
 BOOL ResetEvent(HANDLE hEvent) {
     return WithObject<CEventObject>(hEvent, [](CEventObject& e) {
-        e.m_signalled = false;
-        return TRUE;
+        e.Reset();
+        return true;
     });
 }
 
 BOOL PulseEvent(HANDLE hEvent) {
-    // Waiters only see the signal if they look while it is set, so the pulse is an approximation:
-    // set, wake everybody, and let the next waiter that runs reset it (auto) or reset at once after
-    // the waiters had their chance (manual). Documented as unreliable on Windows as well.
-    CKernel& k = Kernel();
-    Lock lk(k.lock);
-    auto e = k.Find<CEventObject>(hEvent);
-    if (!e) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    e->m_signalled = true;
-    k.NotifyAll();
-    lk.unlock();
-    SwitchToThread();
-    lk.lock();
-    e->m_signalled = false;
-    return TRUE;
+    return WithObject<CEventObject>(hEvent, [](CEventObject& e) {
+        e.Pulse();
+        return true;
+    });
 }
 
 HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lpName) {
@@ -295,23 +336,8 @@ HANDLE OpenMutexW(DWORD, BOOL, LPCWSTR lpName) {
 }
 
 BOOL ReleaseMutex(HANDLE hMutex) {
-    DWORD me = CurrentThreadIdFast();
-    return WithObject<CMutexObject>(hMutex, [me](CMutexObject& m) {
-        if (m.m_owner != me || m.m_count == 0) {
-            SetLastError(ERROR_NOT_OWNER);
-            return FALSE;
-        }
-        if (--m.m_count == 0) {
-            m.m_owner = 0;
-            if (auto t = Kernel().FindThread(me)) {
-                auto& owned = t->ownedMutexes;
-                owned.erase(
-                    std::remove_if(owned.begin(), owned.end(), [&](auto& p) { return p.get() == &m; }),
-                    owned.end());
-            }
-        }
-        return TRUE;
-    });
+    DWORD me = CurrentThreadId();
+    return WithObject<CMutexObject>(hMutex, [me](CMutexObject& m) { return m.Release(me); });
 }
 
 HANDLE CreateSemaphoreW(LPSECURITY_ATTRIBUTES, LONG lInitialCount, LONG lMaximumCount, LPCWSTR lpName) {
@@ -324,16 +350,8 @@ HANDLE CreateSemaphoreW(LPSECURITY_ATTRIBUTES, LONG lInitialCount, LONG lMaximum
 }
 
 BOOL ReleaseSemaphore(HANDLE hSemaphore, LONG lReleaseCount, LONG* lpPreviousCount) {
-    return WithObject<CSemaphoreObject>(hSemaphore, [&](CSemaphoreObject& s) {
-        if (lReleaseCount <= 0 || lReleaseCount > s.m_maximum - s.m_count) {
-            SetLastError(lReleaseCount <= 0 ? ERROR_INVALID_PARAMETER : ERROR_TOO_MANY_POSTS);
-            return FALSE;
-        }
-        if (lpPreviousCount)
-            *lpPreviousCount = s.m_count;
-        s.m_count += lReleaseCount;
-        return TRUE;
-    });
+    return WithObject<CSemaphoreObject>(
+        hSemaphore, [&](CSemaphoreObject& s) { return s.Release(lReleaseCount, lpPreviousCount); });
 }
 
 // --- waits --------------------------------------------------------------------------------------
@@ -344,8 +362,7 @@ DWORD WaitForMultipleObjectsEx(DWORD nCount, const HANDLE* lpHandles, BOOL bWait
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
-    CKernel& k = Kernel();
-    Lock lk(k.lock);
+    auto deadline = DeadlineAfter(dwMilliseconds);
     std::vector<std::shared_ptr<CWaitable>> objects;
     if (!ResolveWaitables(nCount, lpHandles, objects))
         return WAIT_FAILED;
@@ -357,7 +374,7 @@ DWORD WaitForMultipleObjectsEx(DWORD nCount, const HANDLE* lpHandles, BOOL bWait
                     return WAIT_FAILED;
                 }
     }
-    return WaitForObjectsLocked(lk, objects, bWaitAll != FALSE, dwMilliseconds);
+    return WaitForObjects(objects, bWaitAll != FALSE, deadline);
 }
 
 DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, DWORD dwMilliseconds) {
@@ -373,34 +390,25 @@ DWORD WaitForSingleObjectEx(HANDLE hHandle, DWORD dwMilliseconds, BOOL bAlertabl
 }
 
 DWORD SignalObjectAndWait(HANDLE hObjectToSignal, HANDLE hObjectToWaitOn, DWORD dwMilliseconds, BOOL) {
-    CKernel& k = Kernel();
-    Lock lk(k.lock);
+    auto deadline = DeadlineAfter(dwMilliseconds);
     std::vector<std::shared_ptr<CWaitable>> objects;
     if (!ResolveWaitables(1, &hObjectToWaitOn, objects))
         return WAIT_FAILED;
-    auto signal = k.FindHandle(hObjectToSignal);
-    if (auto e = std::dynamic_pointer_cast<CEventObject>(signal)) {
-        e->m_signalled = true;
-    } else if (auto s = std::dynamic_pointer_cast<CSemaphoreObject>(signal)) {
-        if (s->m_count >= s->m_maximum) {
-            SetLastError(ERROR_TOO_MANY_POSTS);
-            return WAIT_FAILED;
-        }
-        ++s->m_count;
-    } else if (auto m = std::dynamic_pointer_cast<CMutexObject>(signal)) {
-        DWORD me = CurrentThreadIdFast();
-        if (m->m_owner != me) {
-            SetLastError(ERROR_NOT_OWNER);
-            return WAIT_FAILED;
-        }
-        if (--m->m_count == 0)
-            m->m_owner = 0;
-    } else {
+    auto signal = Handles().Find(hObjectToSignal);
+    bool ok = true;
+    if (auto e = std::dynamic_pointer_cast<CEventObject>(signal))
+        e->Set();
+    else if (auto s = std::dynamic_pointer_cast<CSemaphoreObject>(signal))
+        ok = s->Release(1, nullptr);
+    else if (auto m = std::dynamic_pointer_cast<CMutexObject>(signal))
+        ok = m->Release(CurrentThreadId());
+    else {
         SetLastError(ERROR_INVALID_HANDLE);
-        return WAIT_FAILED;
+        ok = false;
     }
-    k.NotifyAll();
-    return WaitForObjectsLocked(lk, objects, false, dwMilliseconds);
+    if (!ok)
+        return WAIT_FAILED;
+    return WaitForObjects(objects, false, deadline);
 }
 
 // --- interlocked --------------------------------------------------------------------------------

@@ -1,8 +1,10 @@
 // Critical sections, events, mutexes, semaphores, the wait functions and the interlocked operations.
 //
-// All waitable objects and all thread message queues share one process-wide lock and condition, so
-// a wait on several objects (all or any, with or without messages) sees every change atomically.
-// Every function may be called from any thread.
+// Each object has a lock of its own and knows the waits that look at it; a change wakes only those
+// (all of them for a manual-reset event, the one that takes it for an auto-reset event, a mutex or
+// a semaphore count). A wait on several objects (all or any, with or without messages) locks them
+// together, so it still sees every change atomically. Every function may be called from any
+// thread.
 #pragma once
 
 #include "platform/base/Types.h"

@@ -1,7 +1,8 @@
 #include "platform/win32/Thread.h"
 
 #include "platform/win32/Error.h"
-#include "platform/win32/Kernel.h"
+#include "platform/win32/HandleTable.h"
+#include "platform/win32/ThreadState.h"
 #include "platform/win32/Sync.h"
 
 #include <climits>
@@ -13,6 +14,11 @@ using namespace win32::kernel;
 
 namespace {
 
+// The stack a thread gets when its creator asks for the default (0): the reservation the code was
+// written for, rather than the C library's 8 MiB. Only the pages a thread touches are committed, so
+// thousands of mostly idle threads cost little memory and address space either way.
+constexpr SIZE_T kDefaultStackSize = 1024 * 1024;
+
 struct CStart {
     std::shared_ptr<CThreadState> state;
     std::function<DWORD()> body;
@@ -21,46 +27,31 @@ struct CStart {
 void* ThreadMain(void* arg) {
     std::unique_ptr<CStart> start(static_cast<CStart*>(arg));
     AdoptThreadState(start->state);
-    {
-        CKernel& k = Kernel();
-        Lock lk(k.lock);
-        WaitUntil(lk, std::nullopt, [&] { return !start->state->object->m_suspended; });
-    }
-    DWORD code = start->body();
-    {
-        std::lock_guard<std::mutex> g(Kernel().lock);
-        start->state->exitCode = code;
-    }
+    start->state->object->WaitWhileSuspended();
+    start->state->exitCode = start->body();
     // The rest of the thread's end (hooks, queue, windows, the handle's signal) runs in the
     // clean-up of its state, after the thread_local destructors.
     return nullptr;
 }
 
 HANDLE StartThread(SIZE_T stackSize, std::function<DWORD()> body, DWORD flags, DWORD* id) {
-    CKernel& k = Kernel();
-    std::shared_ptr<CThreadState> state;
-    HANDLE handle;
-    {
-        std::lock_guard<std::mutex> g(k.lock);
-        state = std::make_shared<CThreadState>(k.NewThreadId());
-        state->object->m_suspended = (flags & CREATE_SUSPENDED) != 0;
-        k.threads.emplace(state->id, state);
-        handle = k.AddHandle(state->object);
-    }
+    auto state = std::make_shared<CThreadState>(Threads().NewId());
+    state->object->m_suspended = (flags & CREATE_SUSPENDED) != 0;
+    Threads().Add(state);
+    HANDLE handle = Handles().Add(state->object);
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-    if (stackSize > 0)
-        pthread_attr_setstacksize(&attr, std::max<SIZE_T>(stackSize, PTHREAD_STACK_MIN));
+    pthread_attr_setstacksize(
+        &attr, std::max<SIZE_T>(stackSize > 0 ? stackSize : kDefaultStackSize, PTHREAD_STACK_MIN));
     auto* start = new CStart{state, std::move(body)};
     pthread_t thread;
     int rc = pthread_create(&thread, &attr, &ThreadMain, start);
     pthread_attr_destroy(&attr);
     if (rc != 0) {
         delete start;
-        std::lock_guard<std::mutex> g(k.lock);
-        k.threads.erase(state->id);
-        k.handles.erase(reinterpret_cast<ULONG_PTR>(handle));
+        Threads().Remove(state->id);
+        Handles().Remove(handle);
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
@@ -69,12 +60,12 @@ HANDLE StartThread(SIZE_T stackSize, std::function<DWORD()> body, DWORD flags, D
     return handle;
 }
 
-std::shared_ptr<CThreadObject> FindThreadObjectLocked(HANDLE h) {
+std::shared_ptr<CThreadObject> FindThreadObject(HANDLE h) {
     if (h == GetCurrentThread()) {
-        auto self = CurrentThreadLocked();
+        CThreadState* self = CurrentThread();
         return self ? self->object : nullptr;
     }
-    return Kernel().Find<CThreadObject>(h);
+    return Handles().Find<CThreadObject>(h);
 }
 
 } // namespace
@@ -106,33 +97,27 @@ std::uintptr_t _beginthreadex(void*, unsigned stack_size, unsigned(__stdcall* st
 }
 
 DWORD ResumeThread(HANDLE hThread) {
-    CKernel& k = Kernel();
-    std::lock_guard<std::mutex> g(k.lock);
-    auto t = FindThreadObjectLocked(hThread);
+    auto t = FindThreadObject(hThread);
     if (!t) {
         SetLastError(ERROR_INVALID_HANDLE);
         return static_cast<DWORD>(-1);
     }
-    DWORD previous = t->m_suspended ? 1 : 0;
-    t->m_suspended = false;
-    k.NotifyAll();
-    return previous;
+    return t->Resume();
 }
 
 BOOL GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {
-    std::lock_guard<std::mutex> g(Kernel().lock);
-    auto t = FindThreadObjectLocked(hThread);
+    auto t = FindThreadObject(hThread);
     if (!t || !lpExitCode) {
         SetLastError(t ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    std::lock_guard<std::mutex> g(t->m_lock);
     *lpExitCode = t->m_ended ? t->m_exitCode : STILL_ACTIVE;
     return TRUE;
 }
 
 DWORD GetThreadId(HANDLE Thread) {
-    std::lock_guard<std::mutex> g(Kernel().lock);
-    auto t = FindThreadObjectLocked(Thread);
+    auto t = FindThreadObject(Thread);
     if (!t) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
@@ -141,7 +126,7 @@ DWORD GetThreadId(HANDLE Thread) {
 }
 
 DWORD GetCurrentThreadId() {
-    return CurrentThreadIdFast();
+    return CurrentThreadId();
 }
 
 HANDLE GetCurrentThread() {
@@ -149,23 +134,23 @@ HANDLE GetCurrentThread() {
 }
 
 BOOL SetThreadPriority(HANDLE hThread, int nPriority) {
-    std::lock_guard<std::mutex> g(Kernel().lock);
-    auto t = FindThreadObjectLocked(hThread);
+    auto t = FindThreadObject(hThread);
     if (!t) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    std::lock_guard<std::mutex> g(t->m_lock);
     t->m_priority = nPriority;
     return TRUE;
 }
 
 int GetThreadPriority(HANDLE hThread) {
-    std::lock_guard<std::mutex> g(Kernel().lock);
-    auto t = FindThreadObjectLocked(hThread);
+    auto t = FindThreadObject(hThread);
     if (!t) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0x7FFFFFFF; // THREAD_PRIORITY_ERROR_RETURN
     }
+    std::lock_guard<std::mutex> g(t->m_lock);
     return t->m_priority;
 }
 
@@ -194,14 +179,12 @@ BOOL SwitchToThread() {
 namespace win32 {
 
 void AtThreadExit(std::function<void()> hook) {
-    std::lock_guard<std::mutex> g(Kernel().lock);
-    if (auto self = CurrentThreadLocked())
+    if (CThreadState* self = CurrentThread())
         self->exitHooks.push_back(std::move(hook));
 }
 
 bool IsThreadAlive(DWORD threadId) {
-    std::lock_guard<std::mutex> g(Kernel().lock);
-    auto t = Kernel().FindThread(threadId);
+    auto t = Threads().Find(threadId);
     return t && t->alive;
 }
 

@@ -28,7 +28,7 @@ constexpr int THREAD_PRIORITY_TIME_CRITICAL = 15;
 constexpr int THREAD_PRIORITY_IDLE = -15;
 
 // The handle is waitable (signalled when the thread has ended) and must be closed by the caller.
-// A zero stack size takes the default. CREATE_SUSPENDED holds the thread until ResumeThread.
+// A zero stack size gives 1 MiB. CREATE_SUSPENDED holds the thread until ResumeThread.
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwStackSize,
                     LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter, DWORD dwCreationFlags,
                     LPDWORD lpThreadId);

@@ -2,15 +2,78 @@
 
 #include "platform/base/Text.h"
 #include "platform/win32/Error.h"
-#include "platform/win32/Kernel.h"
+#include "platform/win32/HandleTable.h"
+#include "platform/win32/ThreadState.h"
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <unordered_map>
 #include <unistd.h>
 
 using namespace win32::kernel;
 
 namespace {
+
+struct CWindowClass {
+    std::wstring name;
+    ATOM atom = 0;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    int clsExtra = 0;
+    int wndExtra = 0;
+    HINSTANCE instance = nullptr;
+    HICON icon = nullptr;
+    HICON iconSmall = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    std::wstring menuName;
+    ULONG_PTR menuId = 0; // when lpszMenuName was MAKEINTRESOURCE
+    int windows = 0;
+};
+
+struct CWindowData {
+    HWND hwnd = nullptr;
+    DWORD thread = 0;
+    std::shared_ptr<CWindowClass> cls;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    std::wstring text;
+    RECT rect{}; // relative to the parent's client area for children, screen otherwise
+    HWND parent = nullptr;
+    HWND owner = nullptr;
+    bool messageOnly = false;
+    std::vector<HWND> children;
+    LONG_PTR id = 0;
+    LONG_PTR userData = 0;
+    HINSTANCE instance = nullptr;
+    std::vector<BYTE> extra;
+    std::map<std::wstring, HANDLE> props;
+    bool destroying = false;
+};
+
+// The windows, their classes and the top-level order. lock guards all of it: the maps and lists
+// here, every field of every CWindowData and CWindowClass, and the focus, active and capture
+// slots of each CThreadState. Window procedures always run with it released.
+class CWindowTable {
+public:
+    std::shared_ptr<CWindowData> Find(HWND h) const {
+        auto it = windows.find(reinterpret_cast<ULONG_PTR>(h));
+        return it == windows.end() ? nullptr : it->second;
+    }
+
+    std::mutex lock;
+    std::unordered_map<ULONG_PTR, std::shared_ptr<CWindowData>> windows;
+    std::vector<HWND> topLevel; // creation order
+    std::vector<std::shared_ptr<CWindowClass>> classes;
+};
+
+CWindowTable& Windows() {
+    static CWindowTable* table = new CWindowTable; // never destroyed: threads may run at exit
+    return *table;
+}
 
 bool IsAtom(LPCWSTR name) {
     return reinterpret_cast<ULONG_PTR>(name) < 0x10000;
@@ -19,7 +82,7 @@ bool IsAtom(LPCWSTR name) {
 std::shared_ptr<CWindowClass> FindClassLocked(LPCWSTR name) {
     if (!name)
         return nullptr;
-    for (auto& c : Kernel().classes) {
+    for (auto& c : Windows().classes) {
         if (IsAtom(name) ? c->atom == static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(name))
                          : text::EqualsNoCase(c->name, name))
             return c;
@@ -34,22 +97,22 @@ std::wstring PropKey(LPCWSTR name) {
 }
 
 DWORD CallerIdLocked() {
-    auto self = CurrentThreadLocked();
+    auto self = CurrentThread();
     return self ? self->id : 0;
 }
 
 // A window of any thread, or null with ERROR_INVALID_WINDOW_HANDLE.
 std::shared_ptr<CWindowData> WindowOrError(HWND hwnd) {
-    auto w = Kernel().FindWin(hwnd);
+    auto w = Windows().Find(hwnd);
     if (!w)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return w;
 }
 
 std::vector<HWND>* SiblingListLocked(const CWindowData& w) {
-    CKernel& k = Kernel();
+    CWindowTable& k = Windows();
     if (w.parent) {
-        auto p = k.FindWin(w.parent);
+        auto p = k.Find(w.parent);
         return p ? &p->children : nullptr;
     }
     return w.messageOnly ? nullptr : &k.topLevel;
@@ -61,7 +124,7 @@ void Unlink(std::vector<HWND>& list, HWND hwnd) {
 
 POINT ScreenOriginLocked(HWND hwnd) {
     POINT origin{0, 0};
-    for (auto w = Kernel().FindWin(hwnd); w; w = Kernel().FindWin(w->parent)) {
+    for (auto w = Windows().Find(hwnd); w; w = Windows().Find(w->parent)) {
         origin.x += w->rect.left;
         origin.y += w->rect.top;
         if (!w->parent)
@@ -72,8 +135,8 @@ POINT ScreenOriginLocked(HWND hwnd) {
 
 // Removes the window and its descendants from every table, without messages.
 void RemoveWindowLocked(HWND hwnd) {
-    CKernel& k = Kernel();
-    auto w = k.FindWin(hwnd);
+    CWindowTable& k = Windows();
+    auto w = k.Find(hwnd);
     if (!w)
         return;
     for (HWND child : std::vector<HWND>(w->children))
@@ -82,11 +145,8 @@ void RemoveWindowLocked(HWND hwnd) {
         Unlink(*list, hwnd);
     if (w->cls)
         --w->cls->windows;
-    if (auto t = k.FindThread(w->thread)) {
-        auto& timers = t->timers;
-        timers.erase(
-            std::remove_if(timers.begin(), timers.end(), [&](const CTimer& x) { return x.hwnd == hwnd; }),
-            timers.end());
+    if (auto t = Threads().Find(w->thread)) {
+        t->queue.RemoveTimers(hwnd);
         for (HWND* slot : {&t->focus, &t->active, &t->capture})
             if (*slot == hwnd)
                 *slot = nullptr;
@@ -95,18 +155,17 @@ void RemoveWindowLocked(HWND hwnd) {
         if (other->owner == hwnd)
             other->owner = nullptr;
     k.windows.erase(reinterpret_cast<ULONG_PTR>(hwnd));
-    k.NotifyAll();
 }
 
 void SendDestroyTree(HWND hwnd) {
     SendMessageW(hwnd, WM_DESTROY, 0, 0);
     std::vector<HWND> children;
     {
-        std::lock_guard<std::mutex> g(Kernel().lock);
-        if (auto w = Kernel().FindWin(hwnd))
+        std::lock_guard<std::mutex> g(Windows().lock);
+        if (auto w = Windows().Find(hwnd))
             children = w->children;
         for (HWND c : children)
-            if (auto cw = Kernel().FindWin(c))
+            if (auto cw = Windows().Find(c))
                 cw->destroying = true;
     }
     for (HWND c : children)
@@ -116,19 +175,19 @@ void SendDestroyTree(HWND hwnd) {
 void FreeTree(HWND hwnd) {
     std::vector<HWND> children;
     {
-        std::lock_guard<std::mutex> g(Kernel().lock);
-        if (auto w = Kernel().FindWin(hwnd))
+        std::lock_guard<std::mutex> g(Windows().lock);
+        if (auto w = Windows().Find(hwnd))
             children = w->children;
     }
     for (HWND c : children)
         FreeTree(c);
     SendMessageW(hwnd, WM_NCDESTROY, 0, 0);
-    std::lock_guard<std::mutex> g(Kernel().lock);
+    std::lock_guard<std::mutex> g(Windows().lock);
     RemoveWindowLocked(hwnd);
 }
 
 void CollectDescendantsLocked(HWND hwnd, std::vector<HWND>& out) {
-    auto w = Kernel().FindWin(hwnd);
+    auto w = Windows().Find(hwnd);
     if (!w)
         return;
     for (HWND c : w->children) {
@@ -138,11 +197,11 @@ void CollectDescendantsLocked(HWND hwnd, std::vector<HWND>& out) {
 }
 
 bool IsDescendantLocked(HWND ancestor, HWND hwnd) {
-    auto w = Kernel().FindWin(hwnd);
+    auto w = Windows().Find(hwnd);
     while (w && w->parent) {
         if (w->parent == ancestor)
             return true;
-        w = Kernel().FindWin(w->parent);
+        w = Windows().Find(w->parent);
     }
     return false;
 }
@@ -157,8 +216,8 @@ LRESULT CopyText(const std::wstring& text, WPARAM size, LPWSTR buffer) {
 }
 
 bool IsOwnThread(HWND hwnd) {
-    std::lock_guard<std::mutex> g(Kernel().lock);
-    auto w = Kernel().FindWin(hwnd);
+    std::lock_guard<std::mutex> g(Windows().lock);
+    auto w = Windows().Find(hwnd);
     return w && w->thread == CallerIdLocked();
 }
 
@@ -169,7 +228,7 @@ ATOM RegisterClassCore(const WNDCLASSEXW& wc) {
         return 0;
     }
     static ATOM nextAtom = 0xC000;
-    CKernel& k = Kernel();
+    CWindowTable& k = Windows();
     std::lock_guard<std::mutex> g(k.lock);
     if (FindClassLocked(wc.lpszClassName)) {
         SetLastError(ERROR_CLASS_ALREADY_EXISTS);
@@ -199,13 +258,53 @@ ATOM RegisterClassCore(const WNDCLASSEXW& wc) {
 
 namespace win32::kernel {
 
-void RemoveThreadWindowsLocked(DWORD threadId) {
+void RemoveThreadWindows(DWORD threadId) {
+    std::lock_guard<std::mutex> g(Windows().lock);
     std::vector<HWND> own;
-    for (auto& [value, w] : Kernel().windows)
+    for (auto& [value, w] : Windows().windows)
         if (w->thread == threadId)
             own.push_back(w->hwnd);
     for (HWND h : own)
         RemoveWindowLocked(h);
+}
+
+DWORD WindowThread(HWND hwnd) {
+    std::lock_guard<std::mutex> g(Windows().lock);
+    auto w = Windows().Find(hwnd);
+    return w ? w->thread : 0;
+}
+
+std::vector<HWND> WindowAndDescendants(HWND hwnd) {
+    std::lock_guard<std::mutex> g(Windows().lock);
+    std::vector<HWND> out;
+    if (Windows().Find(hwnd)) {
+        out.push_back(hwnd);
+        CollectDescendantsLocked(hwnd, out);
+    }
+    return out;
+}
+
+std::vector<std::pair<HWND, DWORD>> TopLevelWindows() {
+    std::lock_guard<std::mutex> g(Windows().lock);
+    std::vector<std::pair<HWND, DWORD>> out;
+    for (HWND top : Windows().topLevel)
+        if (auto w = Windows().Find(top))
+            out.emplace_back(top, w->thread);
+    return out;
+}
+
+LRESULT CallWindowProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    WNDPROC proc = nullptr;
+    {
+        std::lock_guard<std::mutex> g(Windows().lock);
+        auto w = Windows().Find(hwnd);
+        if (!w) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+        proc = w->proc;
+    }
+    return proc ? proc(hwnd, msg, wParam, lParam) : 0;
 }
 
 } // namespace win32::kernel
@@ -232,7 +331,7 @@ ATOM RegisterClassW(const WNDCLASSW* c) {
 }
 
 BOOL UnregisterClassW(LPCWSTR lpClassName, HINSTANCE) {
-    CKernel& k = Kernel();
+    CWindowTable& k = Windows();
     std::lock_guard<std::mutex> g(k.lock);
     auto c = FindClassLocked(lpClassName);
     if (!c) {
@@ -248,7 +347,7 @@ BOOL UnregisterClassW(LPCWSTR lpClassName, HINSTANCE) {
 }
 
 BOOL GetClassInfoExW(HINSTANCE, LPCWSTR lpszClass, WNDCLASSEXW* lpwcx) {
-    std::lock_guard<std::mutex> g(Kernel().lock);
+    std::lock_guard<std::mutex> g(Windows().lock);
     auto c = FindClassLocked(lpszClass);
     if (!c || !lpwcx) {
         SetLastError(c ? ERROR_INVALID_PARAMETER : ERROR_CLASS_DOES_NOT_EXIST);
@@ -273,7 +372,7 @@ BOOL GetClassInfoW(HINSTANCE hInstance, LPCWSTR lpClassName, WNDCLASSW* lpWndCla
 }
 
 int GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount) {
-    std::lock_guard<std::mutex> g(Kernel().lock);
+    std::lock_guard<std::mutex> g(Windows().lock);
     auto w = WindowOrError(hWnd);
     if (!w || nMaxCount <= 0)
         return 0;
@@ -285,7 +384,7 @@ int GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount) {
 HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X, int Y,
                      int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
                      LPVOID lpParam) {
-    CKernel& k = Kernel();
+    CWindowTable& k = Windows();
     HWND hwnd = nullptr;
     {
         std::lock_guard<std::mutex> g(k.lock);
@@ -294,13 +393,13 @@ HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName,
             SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
             return nullptr;
         }
-        auto self = CurrentThreadLocked();
+        auto self = CurrentThread();
         if (!self)
             return nullptr;
         bool messageOnly = hWndParent == HWND_MESSAGE;
         std::shared_ptr<CWindowData> parent;
         if (hWndParent && !messageOnly) {
-            parent = k.FindWin(hWndParent);
+            parent = k.Find(hWndParent);
             if (!parent) {
                 SetLastError(ERROR_INVALID_WINDOW_HANDLE);
                 return nullptr;
@@ -312,7 +411,7 @@ HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName,
             return nullptr;
         }
         auto w = std::make_shared<CWindowData>();
-        hwnd = reinterpret_cast<HWND>(k.NewHandleValue());
+        hwnd = reinterpret_cast<HWND>(NewHandleValue());
         w->hwnd = hwnd;
         w->thread = self->id;
         w->cls = cls;
@@ -337,7 +436,7 @@ HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName,
             if (parent) {
                 auto root = parent;
                 while (root->parent)
-                    root = k.FindWin(root->parent);
+                    root = k.Find(root->parent);
                 w->owner = root->hwnd;
             }
             if (!messageOnly)
@@ -371,7 +470,7 @@ HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName,
                  MAKELPARAM(static_cast<WORD>(r.right - r.left), static_cast<WORD>(r.bottom - r.top)));
     {
         std::lock_guard<std::mutex> g(k.lock);
-        if (auto w = k.FindWin(hwnd))
+        if (auto w = k.Find(hwnd))
             r = w->rect;
     }
     SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(r.left), static_cast<WORD>(r.top)));
@@ -381,7 +480,7 @@ HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName,
 }
 
 BOOL DestroyWindow(HWND hWnd) {
-    CKernel& k = Kernel();
+    CWindowTable& k = Windows();
     std::vector<HWND> owned;
     {
         std::lock_guard<std::mutex> g(k.lock);
@@ -396,16 +495,16 @@ BOOL DestroyWindow(HWND hWnd) {
             return TRUE;
         w->destroying = true;
         for (HWND top : k.topLevel)
-            if (auto o = k.FindWin(top); o && o->owner == hWnd && o->thread == w->thread)
+            if (auto o = k.Find(top); o && o->owner == hWnd && o->thread == w->thread)
                 owned.push_back(top);
     }
     for (HWND o : owned)
         DestroyWindow(o);
     {
         std::lock_guard<std::mutex> g(k.lock);
-        if (auto w = k.FindWin(hWnd))
+        if (auto w = k.Find(hWnd))
             w->style &= ~WS_VISIBLE;
-        if (auto self = CurrentThreadLocked()) {
+        if (auto self = CurrentThread()) {
             for (HWND* slot : {&self->focus, &self->active, &self->capture})
                 if (*slot && (*slot == hWnd || IsDescendantLocked(hWnd, *slot)))
                     *slot = nullptr;
@@ -417,12 +516,12 @@ BOOL DestroyWindow(HWND hWnd) {
 }
 
 LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-    CKernel& k = Kernel();
+    CWindowTable& k = Windows();
     switch (Msg) {
     case WM_NCCREATE: {
         auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         std::lock_guard<std::mutex> g(k.lock);
-        if (auto w = k.FindWin(hWnd); w && cs && cs->lpszName && !IsAtom(cs->lpszName))
+        if (auto w = k.Find(hWnd); w && cs && cs->lpszName && !IsAtom(cs->lpszName))
             w->text = cs->lpszName;
         return TRUE;
     }
@@ -431,7 +530,7 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_SETTEXT: {
         std::lock_guard<std::mutex> g(k.lock);
-        auto w = k.FindWin(hWnd);
+        auto w = k.Find(hWnd);
         if (!w)
             return FALSE;
         auto* s = reinterpret_cast<LPCWSTR>(lParam);
@@ -440,12 +539,12 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_GETTEXT: {
         std::lock_guard<std::mutex> g(k.lock);
-        auto w = k.FindWin(hWnd);
+        auto w = k.Find(hWnd);
         return w ? CopyText(w->text, wParam, reinterpret_cast<LPWSTR>(lParam)) : 0;
     }
     case WM_GETTEXTLENGTH: {
         std::lock_guard<std::mutex> g(k.lock);
-        auto w = k.FindWin(hWnd);
+        auto w = k.Find(hWnd);
         return w ? static_cast<LRESULT>(w->text.size()) : 0;
     }
     case WM_WINDOWPOSCHANGED: {
@@ -465,7 +564,7 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         HWND parent = nullptr;
         {
             std::lock_guard<std::mutex> g(k.lock);
-            if (auto w = k.FindWin(hWnd); w && (w->style & WS_CHILD))
+            if (auto w = k.Find(hWnd); w && (w->style & WS_CHILD))
                 parent = w->parent;
         }
         return parent ? SendMessageW(parent, Msg, wParam, lParam) : 0;
@@ -486,8 +585,8 @@ LRESULT CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wPara
 }
 
 BOOL IsWindow(HWND hWnd) {
-    std::lock_guard<std::mutex> g(Kernel().lock);
-    return Kernel().FindWin(hWnd) ? TRUE : FALSE;
+    std::lock_guard<std::mutex> g(Windows().lock);
+    return Windows().Find(hWnd) ? TRUE : FALSE;
 }
 
 // --- window data --------------------------------------------------------------------------------
@@ -504,7 +603,7 @@ template <class T> bool ExtraSlot(CWindowData& w, int index, T*& slot) {
 }
 
 template <class T> T GetLongCore(HWND hWnd, int nIndex) {
-    std::lock_guard<std::mutex> g(Kernel().lock);
+    std::lock_guard<std::mutex> g(Windows().lock);
     auto w = WindowOrError(hWnd);
     if (!w)
         return 0;
@@ -535,7 +634,7 @@ template <class T> T GetLongCore(HWND hWnd, int nIndex) {
 }
 
 template <class T> T SetLongCore(HWND hWnd, int nIndex, T value) {
-    std::lock_guard<std::mutex> g(Kernel().lock);
+    std::lock_guard<std::mutex> g(Windows().lock);
     auto w = WindowOrError(hWnd);
     if (!w)
         return 0;
@@ -599,7 +698,7 @@ LONG SetWindowLongW(HWND hWnd, int nIndex, LONG v) {
 BOOL SetWindowTextW(HWND hWnd, LPCWSTR lpString) {
     if (IsOwnThread(hWnd))
         return SendMessageW(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString)) ? TRUE : FALSE;
-    std::lock_guard<std::mutex> g(Kernel().lock);
+    std::lock_guard<std::mutex> g(Windows().lock);
     auto w = WindowOrError(hWnd);
     if (!w)
         return FALSE;
@@ -614,7 +713,7 @@ int GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount) {
     if (IsOwnThread(hWnd))
         return static_cast<int>(SendMessageW(hWnd, WM_GETTEXT, static_cast<WPARAM>(nMaxCount),
                                              reinterpret_cast<LPARAM>(lpString)));
-    std::lock_guard<std::mutex> g(Kernel().lock);
+    std::lock_guard<std::mutex> g(Windows().lock);
     auto w = WindowOrError(hWnd);
     return w ? static_cast<int>(CopyText(w->text, static_cast<WPARAM>(nMaxCount), lpString)) : 0;
 }
@@ -622,7 +721,7 @@ int GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount) {
 int GetWindowTextLengthW(HWND hWnd) {
     if (IsOwnThread(hWnd))
         return static_cast<int>(SendMessageW(hWnd, WM_GETTEXTLENGTH, 0, 0));
-    std::lock_guard<std::mutex> g(Kernel().lock);
+    std::lock_guard<std::mutex> g(Windows().lock);
     auto w = WindowOrError(hWnd);
     return w ? static_cast<int>(w->text.size()) : 0;
 }
@@ -633,7 +732,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     bool was = false;
     bool show = nCmdShow != SW_HIDE;
     {
-        std::lock_guard<std::mutex> g(Kernel().lock);
+        std::lock_guard<std::mutex> g(Windows().lock);
         auto w = WindowOrError(hWnd);
         if (!w)
             return FALSE;
@@ -650,8 +749,8 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
 }
 
 BOOL IsWindowVisible(HWND hWnd) {
-    std::lock_guard<std::mutex> g(Kernel().lock);
-    for (auto w = Kernel().FindWin(hWnd); w; w = Kernel().FindWin(w->parent)) {
+    std::lock_guard<std::mutex> g(Windows().lock);
+    for (auto w = Windows().Find(hWnd); w; w = Windows().Find(w->parent)) {
         if (!(w->style & WS_VISIBLE))
             return FALSE;
         if (!w->parent)
@@ -663,7 +762,7 @@ BOOL IsWindowVisible(HWND hWnd) {
 BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
     bool wasDisabled = false;
     {
-        std::lock_guard<std::mutex> g(Kernel().lock);
+        std::lock_guard<std::mutex> g(Windows().lock);
         auto w = WindowOrError(hWnd);
         if (!w)
             return FALSE;
@@ -675,7 +774,7 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
         else
             w->style |= WS_DISABLED;
         if (!bEnable)
-            if (auto t = Kernel().FindThread(w->thread); t && t->focus == hWnd)
+            if (auto t = Threads().Find(w->thread); t && t->focus == hWnd)
                 t->focus = nullptr;
     }
     SendMessageW(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
@@ -683,13 +782,13 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
 }
 
 BOOL IsWindowEnabled(HWND hWnd) {
-    std::lock_guard<std::mutex> g(Kernel().lock);
-    auto w = Kernel().FindWin(hWnd);
+    std::lock_guard<std::mutex> g(Windows().lock);
+    auto w = Windows().Find(hWnd);
     return w && !(w->style & WS_DISABLED) ? TRUE : FALSE;
 }
 
 BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags) {
-    CKernel& k = Kernel();
+    CWindowTable& k = Windows();
     WINDOWPOS wp{hWnd, hWndInsertAfter, X, Y, std::max(cx, 0), std::max(cy, 0), uFlags};
     {
         std::lock_guard<std::mutex> g(k.lock);
@@ -749,7 +848,7 @@ BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL) {
 }
 
 BOOL GetWindowRect(HWND hWnd, LPRECT lpRect) {
-    std::lock_guard<std::mutex> g(Kernel().lock);
+    std::lock_guard<std::mutex> g(Windows().lock);
     auto w = WindowOrError(hWnd);
     if (!w || !lpRect)
         return FALSE;
@@ -760,7 +859,7 @@ BOOL GetWindowRect(HWND hWnd, LPRECT lpRect) {
 }
 
 BOOL GetClientRect(HWND hWnd, LPRECT lpRect) {
-    std::lock_guard<std::mutex> g(Kernel().lock);
+    std::lock_guard<std::mutex> g(Windows().lock);
     auto w = WindowOrError(hWnd);
     if (!w || !lpRect)
         return FALSE;
@@ -769,7 +868,7 @@ BOOL GetClientRect(HWND hWnd, LPRECT lpRect) {
 }
 
 BOOL ClientToScreen(HWND hWnd, POINT* lpPoint) {
-    std::lock_guard<std::mutex> g(Kernel().lock);
+    std::lock_guard<std::mutex> g(Windows().lock);
     if (!WindowOrError(hWnd) || !lpPoint)
         return FALSE;
     POINT o = ScreenOriginLocked(hWnd);
@@ -779,7 +878,7 @@ BOOL ClientToScreen(HWND hWnd, POINT* lpPoint) {
 }
 
 BOOL ScreenToClient(HWND hWnd, POINT* lpPoint) {
-    std::lock_guard<std::mutex> g(Kernel().lock);
+    std::lock_guard<std::mutex> g(Windows().lock);
     if (!WindowOrError(hWnd) || !lpPoint)
         return FALSE;
     POINT o = ScreenOriginLocked(hWnd);
@@ -789,7 +888,7 @@ BOOL ScreenToClient(HWND hWnd, POINT* lpPoint) {
 }
 
 int MapWindowPoints(HWND hWndFrom, HWND hWndTo, POINT* lpPoints, UINT cPoints) {
-    std::lock_guard<std::mutex> g(Kernel().lock);
+    std::lock_guard<std::mutex> g(Windows().lock);
     POINT from = hWndFrom ? ScreenOriginLocked(hWndFrom) : POINT{0, 0};
     POINT to = hWndTo ? ScreenOriginLocked(hWndTo) : POINT{0, 0};
     LONG dx = from.x - to.x;
@@ -805,7 +904,7 @@ int MapWindowPoints(HWND hWndFrom, HWND hWndTo, POINT* lpPoints, UINT cPoints) {
 // --- the tree -----------------------------------------------------------------------------------
 
 HWND GetParent(HWND hWnd) {
-    std::lock_guard<std::mutex> g(Kernel().lock);
+    std::lock_guard<std::mutex> g(Windows().lock);
     auto w = WindowOrError(hWnd);
     if (!w)
         return nullptr;
@@ -813,7 +912,7 @@ HWND GetParent(HWND hWnd) {
 }
 
 HWND GetAncestor(HWND hwnd, UINT gaFlags) {
-    std::lock_guard<std::mutex> g(Kernel().lock);
+    std::lock_guard<std::mutex> g(Windows().lock);
     auto w = WindowOrError(hwnd);
     if (!w)
         return nullptr;
@@ -823,10 +922,10 @@ HWND GetAncestor(HWND hwnd, UINT gaFlags) {
     case GA_ROOT:
     case GA_ROOTOWNER: {
         while (w->parent)
-            w = Kernel().FindWin(w->parent);
+            w = Windows().Find(w->parent);
         if (gaFlags == GA_ROOTOWNER)
             while (w->owner)
-                w = Kernel().FindWin(w->owner);
+                w = Windows().Find(w->owner);
         return w->hwnd;
     }
     default:
@@ -836,7 +935,7 @@ HWND GetAncestor(HWND hwnd, UINT gaFlags) {
 }
 
 HWND SetParent(HWND hWndChild, HWND hWndNewParent) {
-    CKernel& k = Kernel();
+    CWindowTable& k = Windows();
     std::lock_guard<std::mutex> g(k.lock);
     auto w = WindowOrError(hWndChild);
     if (!w)
@@ -865,12 +964,12 @@ HWND SetParent(HWND hWndChild, HWND hWndNewParent) {
 }
 
 BOOL IsChild(HWND hWndParent, HWND hWnd) {
-    std::lock_guard<std::mutex> g(Kernel().lock);
+    std::lock_guard<std::mutex> g(Windows().lock);
     return hWndParent && IsDescendantLocked(hWndParent, hWnd) ? TRUE : FALSE;
 }
 
 HWND GetWindow(HWND hWnd, UINT uCmd) {
-    std::lock_guard<std::mutex> g(Kernel().lock);
+    std::lock_guard<std::mutex> g(Windows().lock);
     auto w = WindowOrError(hWnd);
     if (!w)
         return nullptr;
@@ -898,8 +997,8 @@ HWND GetWindow(HWND hWnd, UINT uCmd) {
 
 HWND GetTopWindow(HWND hWnd) {
     if (!hWnd) {
-        std::lock_guard<std::mutex> g(Kernel().lock);
-        return Kernel().topLevel.empty() ? nullptr : Kernel().topLevel.front();
+        std::lock_guard<std::mutex> g(Windows().lock);
+        return Windows().topLevel.empty() ? nullptr : Windows().topLevel.front();
     }
     return GetWindow(hWnd, GW_CHILD);
 }
@@ -922,9 +1021,9 @@ BOOL EnumList(const std::vector<HWND>& list, WNDENUMPROC fn, LPARAM lParam) {
 BOOL EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam) {
     std::vector<HWND> list;
     {
-        std::lock_guard<std::mutex> g(Kernel().lock);
+        std::lock_guard<std::mutex> g(Windows().lock);
         if (!hWndParent) {
-            for (HWND top : Kernel().topLevel) {
+            for (HWND top : Windows().topLevel) {
                 list.push_back(top);
                 CollectDescendantsLocked(top, list);
             }
@@ -938,8 +1037,8 @@ BOOL EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam) {
 BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam) {
     std::vector<HWND> list;
     {
-        std::lock_guard<std::mutex> g(Kernel().lock);
-        list = Kernel().topLevel;
+        std::lock_guard<std::mutex> g(Windows().lock);
+        list = Windows().topLevel;
     }
     return EnumList(list, lpEnumFunc, lParam);
 }
@@ -947,34 +1046,34 @@ BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam) {
 BOOL EnumThreadWindows(DWORD dwThreadId, WNDENUMPROC lpfn, LPARAM lParam) {
     std::vector<HWND> list;
     {
-        std::lock_guard<std::mutex> g(Kernel().lock);
-        for (HWND top : Kernel().topLevel)
-            if (auto w = Kernel().FindWin(top); w && w->thread == dwThreadId)
+        std::lock_guard<std::mutex> g(Windows().lock);
+        for (HWND top : Windows().topLevel)
+            if (auto w = Windows().Find(top); w && w->thread == dwThreadId)
                 list.push_back(top);
     }
     return EnumList(list, lpfn, lParam);
 }
 
 HWND GetDlgItem(HWND hDlg, int nIDDlgItem) {
-    std::lock_guard<std::mutex> g(Kernel().lock);
+    std::lock_guard<std::mutex> g(Windows().lock);
     auto w = WindowOrError(hDlg);
     if (!w)
         return nullptr;
     for (HWND c : w->children)
-        if (auto cw = Kernel().FindWin(c); cw && cw->id == nIDDlgItem)
+        if (auto cw = Windows().Find(c); cw && cw->id == nIDDlgItem)
             return c;
     SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
     return nullptr;
 }
 
 int GetDlgCtrlID(HWND hWnd) {
-    std::lock_guard<std::mutex> g(Kernel().lock);
+    std::lock_guard<std::mutex> g(Windows().lock);
     auto w = WindowOrError(hWnd);
     return w ? static_cast<int>(w->id) : 0;
 }
 
 DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
-    std::lock_guard<std::mutex> g(Kernel().lock);
+    std::lock_guard<std::mutex> g(Windows().lock);
     auto w = WindowOrError(hWnd);
     if (!w)
         return 0;
@@ -988,8 +1087,8 @@ DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
 HWND SetFocus(HWND hWnd) {
     HWND previous = nullptr;
     {
-        std::lock_guard<std::mutex> g(Kernel().lock);
-        auto self = CurrentThreadLocked();
+        std::lock_guard<std::mutex> g(Windows().lock);
+        auto self = CurrentThread();
         if (!self)
             return nullptr;
         if (hWnd) {
@@ -1014,15 +1113,15 @@ HWND SetFocus(HWND hWnd) {
 }
 
 HWND GetFocus() {
-    std::lock_guard<std::mutex> g(Kernel().lock);
-    auto self = CurrentThreadLocked();
+    std::lock_guard<std::mutex> g(Windows().lock);
+    auto self = CurrentThread();
     return self ? self->focus : nullptr;
 }
 
 namespace {
 HWND SwapThreadSlot(HWND CThreadState::*slot, HWND hWnd) {
-    std::lock_guard<std::mutex> g(Kernel().lock);
-    auto self = CurrentThreadLocked();
+    std::lock_guard<std::mutex> g(Windows().lock);
+    auto self = CurrentThread();
     if (!self)
         return nullptr;
     if (hWnd && !WindowOrError(hWnd))
@@ -1037,8 +1136,8 @@ HWND SetActiveWindow(HWND hWnd) {
     return SwapThreadSlot(&CThreadState::active, hWnd);
 }
 HWND GetActiveWindow() {
-    std::lock_guard<std::mutex> g(Kernel().lock);
-    auto self = CurrentThreadLocked();
+    std::lock_guard<std::mutex> g(Windows().lock);
+    auto self = CurrentThread();
     return self ? self->active : nullptr;
 }
 HWND SetCapture(HWND hWnd) {
@@ -1049,15 +1148,15 @@ BOOL ReleaseCapture() {
     return TRUE;
 }
 HWND GetCapture() {
-    std::lock_guard<std::mutex> g(Kernel().lock);
-    auto self = CurrentThreadLocked();
+    std::lock_guard<std::mutex> g(Windows().lock);
+    auto self = CurrentThread();
     return self ? self->capture : nullptr;
 }
 
 // --- properties ---------------------------------------------------------------------------------
 
 BOOL SetPropW(HWND hWnd, LPCWSTR lpString, HANDLE hData) {
-    std::lock_guard<std::mutex> g(Kernel().lock);
+    std::lock_guard<std::mutex> g(Windows().lock);
     auto w = WindowOrError(hWnd);
     if (!w || !lpString)
         return FALSE;
@@ -1066,8 +1165,8 @@ BOOL SetPropW(HWND hWnd, LPCWSTR lpString, HANDLE hData) {
 }
 
 HANDLE GetPropW(HWND hWnd, LPCWSTR lpString) {
-    std::lock_guard<std::mutex> g(Kernel().lock);
-    auto w = Kernel().FindWin(hWnd);
+    std::lock_guard<std::mutex> g(Windows().lock);
+    auto w = Windows().Find(hWnd);
     if (!w || !lpString)
         return nullptr;
     auto it = w->props.find(PropKey(lpString));
@@ -1075,8 +1174,8 @@ HANDLE GetPropW(HWND hWnd, LPCWSTR lpString) {
 }
 
 HANDLE RemovePropW(HWND hWnd, LPCWSTR lpString) {
-    std::lock_guard<std::mutex> g(Kernel().lock);
-    auto w = Kernel().FindWin(hWnd);
+    std::lock_guard<std::mutex> g(Windows().lock);
+    auto w = Windows().Find(hWnd);
     if (!w || !lpString)
         return nullptr;
     auto it = w->props.find(PropKey(lpString));

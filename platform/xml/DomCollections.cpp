@@ -207,9 +207,10 @@ void* CDomNamedNodeMap::QueryInterfaceExtra(REFIID riid) {
     return riid == IID_IDispatch ? static_cast<IDispatch*>(this) : nullptr;
 }
 
+// The XML declaration shows its version, encoding and standalone as attributes too.
 bool CDomNamedNodeMap::Element(NodeImpl& impl) const {
     return GetImpl(m_element, &impl) && impl.node && !impl.ref.attr &&
-           impl.ref.node.type() == pugi::node_element;
+           (impl.ref.node.type() == pugi::node_element || impl.ref.node.type() == pugi::node_declaration);
 }
 
 HRESULT CDomNamedNodeMap::getNamedItem(BSTR name, IXMLDOMNode** p) {
@@ -230,7 +231,7 @@ HRESULT CDomNamedNodeMap::setNamedItem(IXMLDOMNode* item, IXMLDOMNode** p) {
     if (p)
         *p = nullptr;
     NodeImpl e;
-    if (!Element(e) || !item)
+    if (!Element(e) || e.ref.node.type() != pugi::node_element || !item)
         return E_INVALIDARG;
     CComPtr<IXMLDOMAttribute> attr;
     if (FAILED(item->QueryInterface(IID_IXMLDOMAttribute, reinterpret_cast<void**>(&attr.p))))

@@ -560,7 +560,9 @@ HRESULT Attributes(const NodeCtx& c, IXMLDOMNamedNodeMap** out) {
     if (!out)
         return E_POINTER;
     *out = nullptr;
-    if (c.ref.attr || c.ref.node.type() != pugi::node_element)
+    // The XML declaration's pseudo-attributes are attributes, here as in queries.
+    if (c.ref.attr ||
+        (c.ref.node.type() != pugi::node_element && c.ref.node.type() != pugi::node_declaration))
         return S_FALSE;
     CComPtr<CDomNamedNodeMap> map = MakeComObject<CDomNamedNodeMap>(static_cast<IUnknown*>(c.self));
     *out = map.Detach();

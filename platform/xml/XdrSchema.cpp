@@ -1,6 +1,7 @@
 #include "platform/xml/XdrSchema.h"
 
 #include "platform/base/Text.h"
+#include "platform/xml/XmlDom.h"
 
 #include <pugixml.hpp>
 
@@ -246,7 +247,12 @@ private:
     }
 
     // element and group children of e, in order, as particles.
-    static void ReadItems(pugi::xml_node e, const std::string& owner, std::vector<Particle>& items) {
+    // Content models are read and matched recursively, so their nesting is bounded.
+    static void ReadItems(pugi::xml_node e, const std::string& owner, std::vector<Particle>& items,
+                          int depth = 0) {
+        if (depth > limits::kSchemaGroupDepth)
+            Fail("the groups of " + owner + " are nested deeper than " +
+                 std::to_string(limits::kSchemaGroupDepth) + " levels");
         for (pugi::xml_node c : e.children()) {
             if (!IsXdr(c))
                 continue;
@@ -264,7 +270,7 @@ private:
                 pugi::xml_attribute order = c.attribute("order");
                 p.order = order ? ReadOrder(order.value(), groupOwner) : Order::Seq;
                 ReadOccurs(c, groupOwner, p);
-                ReadItems(c, owner, p.items);
+                ReadItems(c, owner, p.items, depth + 1);
                 items.push_back(std::move(p));
             } else if (e.type() == pugi::node_element && LocalOf(e.name()) == "group" &&
                        local != "description") {

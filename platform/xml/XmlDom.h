@@ -268,6 +268,7 @@ inline constexpr long kUndeclaredPrefix = static_cast<long>(0xC00CE01D);
 inline constexpr long kMissingSchema = static_cast<long>(0xC00CE01E);
 inline constexpr long kBadNameChar = static_cast<long>(0xC00CE501);
 inline constexpr long kBadAttribute = static_cast<long>(0xC00CE502);
+inline constexpr long kBadChar = static_cast<long>(0xC00CE508);
 inline constexpr long kBadReference = static_cast<long>(0xC00CE50D);
 inline constexpr long kEntityLimit = static_cast<long>(0xC00CE510);
 inline constexpr long kBadComment = static_cast<long>(0xC00CE552);
@@ -281,6 +282,16 @@ inline constexpr long kBadEncoding = static_cast<long>(0xC00CE55E);
 inline constexpr long kUnclosedTags = static_cast<long>(0xC00CE55F);
 inline constexpr long kEndTagMismatch = static_cast<long>(0xC00CE56D);
 inline constexpr long kDuplicateAttribute = static_cast<long>(0xC00CE578);
+inline constexpr long kTooDeep = static_cast<long>(0xC00CE5FE);
 inline constexpr long kSyntax = static_cast<long>(0xC00CE5FF);
 } // namespace errors
+
+// What outside input may ask of the recursion-free walks and the recursive parsers: documents nest
+// elements at most this deep (deeper ones fail to load with kTooDeep), queries nest expressions
+// and predicates at most this deep (E_FAIL), XDR schemas nest groups at most this deep.
+namespace limits {
+inline constexpr int kElementDepth = 10000;
+inline constexpr int kQueryDepth = 100;
+inline constexpr int kSchemaGroupDepth = 100;
+} // namespace limits
 } // namespace xml

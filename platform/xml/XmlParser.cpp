@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -15,9 +16,12 @@ namespace xml::detail {
 
 namespace {
 
-// Entity expansion stops beyond this many nested references or this much output.
+// Entity expansion stops beyond this many nested references, or when the text it adds to the
+// whole document passes the budget: a multiple of the input, at least a floor, at most a cap.
 constexpr int kMaxEntityDepth = 8;
 constexpr size_t kMinExpansionBudget = 1 << 20;
+constexpr size_t kExpansionPerInputByte = 10;
+constexpr size_t kMaxExpansionBudget = 64 << 20;
 
 bool IsNameStart(unsigned char c) {
     return c >= 0x80 || std::isalpha(c) || c == '_' || c == ':';
@@ -33,6 +37,110 @@ bool IsPredefined(std::string_view name) {
     return name == "lt" || name == "gt" || name == "amp" || name == "quot" || name == "apos";
 }
 
+size_t ExpansionBudget(size_t inputSize) {
+    return std::min(kMaxExpansionBudget, std::max(kMinExpansionBudget, inputSize * kExpansionPerInputByte));
+}
+
+// Whether cp is a character XML 1.0 allows.
+bool IsXmlChar(unsigned long cp) {
+    if (cp < 0x20)
+        return cp == 0x9 || cp == 0xA || cp == 0xD;
+    return cp < 0xD800 || (cp >= 0xE000 && cp < 0xFFFE) || (cp >= 0x10000 && cp <= 0x10FFFF);
+}
+
+// The offset of the first byte that does not start a well-formed UTF-8 sequence of an XML
+// character (overlong forms, surrogates, values above U+10FFFF, cut-off sequences, control
+// characters), or npos.
+size_t FindBadCharacter(std::string_view t) {
+    const auto* p = reinterpret_cast<const unsigned char*>(t.data());
+    const size_t n = t.size();
+    size_t i = 0;
+    constexpr uint64_t kHigh = 0x8080808080808080ull, kSpaces = 0x2020202020202020ull;
+    while (i < n) {
+        // Eight printable ASCII bytes at a time: no high bit, and no byte below 0x20.
+        if (n - i >= 8) {
+            uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            if ((w & kHigh) == 0 && ((w - kSpaces) & ~w & kHigh) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        unsigned char c = p[i];
+        if (c >= 0x20 && c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (c < 0x80) {
+            if (!IsXmlChar(c))
+                return i;
+            ++i;
+            continue;
+        }
+        size_t len;
+        unsigned long cp;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            cp = c & 0x07;
+        } else {
+            return i;
+        }
+        if (n - i < len)
+            return i;
+        for (size_t k = 1; k < len; ++k) {
+            unsigned char d = p[i + k];
+            if ((d & 0xC0) != 0x80)
+                return i;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || !IsXmlChar(cp))
+            return i;
+        i += len;
+    }
+    return std::string_view::npos;
+}
+
+// The code point of a character reference's body ("#65", "#x41"); false when it has no digits,
+// a digit of the wrong base, or names no character XML allows.
+bool CharacterReference(std::string_view body, unsigned long& cp) {
+    if (body.size() < 2 || body[0] != '#')
+        return false;
+    bool hex = body[1] == 'x';
+    std::string_view digits = body.substr(hex ? 2 : 1);
+    if (digits.empty())
+        return false;
+    cp = 0;
+    for (char d : digits) {
+        int v = d >= '0' && d <= '9'          ? d - '0'
+                : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
+                : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10
+                                              : -1;
+        if (v < 0)
+            return false;
+        cp = cp * (hex ? 16 : 10) + static_cast<unsigned long>(v);
+        if (cp > 0x10FFFF)
+            return false;
+    }
+    return IsXmlChar(cp);
+}
+
+// The length of the reference that starts at t[i] == '&' up to and with its ';' (the name or
+// number read as far as it can go), or 0 when no ';' ends it there.
+size_t ReferenceLength(std::string_view t, size_t i) {
+    size_t p = i + 1;
+    if (p < t.size() && t[p] == '#')
+        ++p;
+    while (p < t.size() && IsNameChar(static_cast<unsigned char>(t[p])))
+        ++p;
+    return p < t.size() && t[p] == ';' ? p + 1 - i : 0;
+}
+
 void Fail(ParseErrorInfo& err, long code, std::wstring reason) {
     err.errorCode = code;
     err.reason = std::move(reason);
@@ -40,17 +148,15 @@ void Fail(ParseErrorInfo& err, long code, std::wstring reason) {
 
 // ---- references ------------------------------------------------------------------------------
 
-// True when some '&' does not start a predefined entity or character reference: only then is the
-// full entity scan needed.
+// True when some '&' does not start a predefined entity reference: only then is the full scan of
+// references needed.
 bool HasOtherReferences(std::string_view t) {
     const char* p = t.data();
     const char* end = p + t.size();
     while ((p = static_cast<const char*>(std::memchr(p, '&', end - p))) != nullptr) {
         ++p;
-        if (p < end && *p == '#') {
-            ++p;
-            continue;
-        }
+        if (p < end && *p == '#')
+            return true; // checked by the full scan
         const char* s = p;
         while (p < end && p - s < 40 && IsNameChar(static_cast<unsigned char>(*p)))
             ++p;
@@ -121,8 +227,15 @@ void ReadEntityDeclarations(std::string_view subset, EntityTable& table) {
 size_t CheckReference(std::string_view t, size_t i, EntityScan& scan) {
     size_t s = i + 1;
     if (s < t.size() && t[s] == '#') {
-        size_t e = t.find(';', s);
-        return e == std::string_view::npos ? t.size() : e + 1;
+        size_t len = ReferenceLength(t, i);
+        unsigned long cp = 0;
+        if (!len || !CharacterReference(t.substr(s, len - 2), cp)) {
+            scan.errorCode = errors::kBadChar;
+            scan.reason = L"A character reference names no character XML allows.";
+            scan.errorOffset = i;
+            return t.size();
+        }
+        return i + len;
     }
     size_t p = s;
     while (p < t.size() && IsNameChar(static_cast<unsigned char>(t[p])))
@@ -236,27 +349,33 @@ void AppendCodePoint(std::string& out, unsigned long cp) {
     }
 }
 
-// Decodes references of raw text (parsed without escape processing) with the declared entities.
-bool Expand(std::string_view raw, const EntityTable& table, int depth, size_t& budget, std::string& out) {
+// Why an expansion stopped.
+enum class ExpandStop { None, Limit, BadChar };
+
+// Decodes references of raw text (parsed without escape processing) with the declared entities;
+// out may grow to budget bytes.
+ExpandStop Expand(std::string_view raw, const EntityTable& table, int depth, size_t budget,
+                  std::string& out) {
     if (depth > kMaxEntityDepth)
-        return false;
+        return ExpandStop::Limit;
     for (size_t i = 0; i < raw.size(); ++i) {
         char c = raw[i];
         if (c != '&') {
             out += c;
             continue;
         }
-        size_t e = raw.find(';', i);
-        if (e == std::string_view::npos) {
+        size_t len = ReferenceLength(raw, i);
+        if (!len) {
             out += c;
             continue;
         }
-        std::string_view name = raw.substr(i + 1, e - i - 1);
+        size_t e = i + len - 1;
+        std::string_view name = raw.substr(i + 1, len - 2);
         if (!name.empty() && name[0] == '#') {
-            unsigned long cp = name.size() > 1 && (name[1] == 'x' || name[1] == 'X')
-                                   ? std::strtoul(std::string(name.substr(2)).c_str(), nullptr, 16)
-                                   : std::strtoul(std::string(name.substr(1)).c_str(), nullptr, 10);
-            AppendCodePoint(out, cp > 0x10FFFF ? 0xFFFD : cp);
+            unsigned long cp = 0;
+            if (!CharacterReference(name, cp))
+                return ExpandStop::BadChar;
+            AppendCodePoint(out, cp);
         } else if (name == "lt") {
             out += '<';
         } else if (name == "gt") {
@@ -268,37 +387,47 @@ bool Expand(std::string_view raw, const EntityTable& table, int depth, size_t& b
         } else if (name == "apos") {
             out += '\'';
         } else if (auto it = table.find(name); it != table.end()) {
-            if (!it->second.external && !Expand(it->second.value, table, depth + 1, budget, out))
-                return false;
+            if (!it->second.external)
+                if (ExpandStop stop = Expand(it->second.value, table, depth + 1, budget, out);
+                    stop != ExpandStop::None)
+                    return stop;
         } else {
             out.append(raw.substr(i, e - i + 1));
         }
         i = e;
         if (out.size() > budget)
-            return false;
+            return ExpandStop::Limit;
     }
-    return true;
+    return ExpandStop::None;
 }
 
-bool ExpandTree(pugi::xml_node root, const EntityTable& table, size_t budget) {
+// Expands the references of every text and attribute value; the budget is for the whole tree.
+// On failure *where is the node whose value could not be expanded.
+ExpandStop ExpandTree(pugi::xml_node root, const EntityTable& table, size_t budget, pugi::xml_node* where) {
     std::string buf;
-    bool ok = true;
-    auto fix = [&](const char* raw, auto&& set) {
-        if (!ok || !std::strchr(raw, '&'))
+    ExpandStop stop = ExpandStop::None;
+    size_t used = 0;
+    auto fix = [&](pugi::xml_node at, const char* raw, auto&& set) {
+        if (stop != ExpandStop::None || !std::strchr(raw, '&'))
             return;
         buf.clear();
-        size_t local = budget;
-        if (!Expand(raw, table, 0, local, buf)) {
-            ok = false;
+        size_t rawSize = std::strlen(raw);
+        stop = Expand(raw, table, 0, budget - used + rawSize, buf);
+        if (stop == ExpandStop::None && buf.size() > rawSize)
+            used += buf.size() - rawSize;
+        if (stop == ExpandStop::None && used > budget)
+            stop = ExpandStop::Limit;
+        if (stop != ExpandStop::None) {
+            *where = at;
             return;
         }
         set(buf.c_str());
     };
-    for (pugi::xml_node n = root.first_child(); n && ok;) {
+    for (pugi::xml_node n = root.first_child(); n && stop == ExpandStop::None;) {
         if (n.type() == pugi::node_pcdata)
-            fix(n.value(), [&](const char* v) { n.set_value(v); });
+            fix(n, n.value(), [&](const char* v) { n.set_value(v); });
         for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
-            fix(a.value(), [&](const char* v) { a.set_value(v); });
+            fix(n, a.value(), [&](const char* v) { a.set_value(v); });
         if (n.first_child()) {
             n = n.first_child();
             continue;
@@ -308,7 +437,7 @@ bool ExpandTree(pugi::xml_node root, const EntityTable& table, size_t budget) {
         if (n)
             n = n.next_sibling();
     }
-    return ok;
+    return stop;
 }
 
 // ---- structure ---------------------------------------------------------------------------
@@ -471,6 +600,10 @@ bool CheckStructure(const pugi::xml_document& doc, const std::string& text, Pars
         bool element = n.type() == pugi::node_element;
         if (element) {
             marks.push_back(scope.size());
+            if (marks.size() > static_cast<size_t>(limits::kElementDepth))
+                return failAt(n, errors::kTooDeep,
+                              L"Elements are nested deeper than " + std::to_wstring(limits::kElementDepth) +
+                                  L" levels.");
             size_t count = 0;
             bool anyPrefix = false;
             for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
@@ -622,6 +755,10 @@ std::wstring WideFromUtf8(std::string_view s) {
             }
             cp = (cp << 6) | (d & 0x3F);
         }
+        // Overlong forms and values that are no character would smuggle markup past the checks.
+        if (ok && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
+                   cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)))
+            ok = false;
         if (!ok) {
             out += L'\xFFFD';
             ++i;
@@ -723,6 +860,12 @@ bool DecodeToUtf8(std::string_view b, std::string& out, ParseErrorInfo& err) {
 bool ParseUtf8(pugi::xml_document& doc, const std::string& text, const ParseOptions& options,
                ParseErrorInfo& err) {
     err = ParseErrorInfo();
+    if (size_t bad = FindBadCharacter(text); bad != std::string_view::npos) {
+        doc.reset();
+        Fail(err, errors::kBadChar, L"An invalid character was found in text content.");
+        SetPosition(text, bad, err);
+        return false;
+    }
     EntityScan scan;
     if (HasOtherReferences(text)) {
         ScanEntities(text, scan);
@@ -749,12 +892,20 @@ bool ParseUtf8(pugi::xml_document& doc, const std::string& text, const ParseOpti
         doc.reset();
         return false;
     }
-    if (scan.needsExpansion &&
-        !ExpandTree(doc, scan.entities, std::max(kMinExpansionBudget, text.size() * 10))) {
-        doc.reset();
-        Fail(err, errors::kEntityLimit, L"Entity expansion exceeds the allowed depth or size.");
-        SetPosition(text, 0, err);
-        return false;
+    if (scan.needsExpansion) {
+        pugi::xml_node where;
+        ExpandStop stop = ExpandTree(doc, scan.entities, ExpansionBudget(text.size()), &where);
+        if (stop != ExpandStop::None) {
+            ptrdiff_t off = where ? where.offset_debug() : -1;
+            doc.reset();
+            if (stop == ExpandStop::BadChar)
+                Fail(err, errors::kBadChar,
+                     L"An entity holds a character reference to no character XML allows.");
+            else
+                Fail(err, errors::kEntityLimit, L"Entity expansion exceeds the allowed depth or size.");
+            SetPosition(text, off < 0 ? 0 : static_cast<size_t>(off), err);
+            return false;
+        }
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "platform/xml/XslPattern.h"
 
+#include "platform/xml/XmlDom.h"
 #include "platform/xml/XmlParser.h"
 
 #include <algorithm>
@@ -48,6 +49,7 @@ struct Expr {
     std::string text;
     double num = 0;
     std::unique_ptr<PathExpr> path;
+    int height = 1; // of the tree below, which evaluation walks recursively
     explicit Expr(Kind k) : kind(k) {}
 };
 
@@ -294,19 +296,55 @@ private:
 
     static bool IsNodeSet(const Expr& e) { return e.kind == Expr::Path || e.kind == Expr::Union; }
 
+    // Parsing and evaluation recurse: nesting and the height of the tree are bounded.
+    [[noreturn]] void TooDeep() {
+        throw SyntaxError{L"The query nests deeper than " + std::to_wstring(limits::kQueryDepth) +
+                          L" levels: '" + std::wstring(m_text.substr(0, 64)) +
+                          (m_text.size() > 64 ? L"...'." : L"'.")};
+    }
+    struct Nest {
+        explicit Nest(CParser& p) : parser(p) {
+            if (++parser.m_nesting > limits::kQueryDepth)
+                parser.TooDeep();
+        }
+        ~Nest() { --parser.m_nesting; }
+        Nest(const Nest&) = delete;
+        Nest& operator=(const Nest&) = delete;
+        CParser& parser;
+    };
+    ExprPtr Sealed(ExprPtr e) {
+        int h = 0;
+        for (const auto& a : e->args)
+            h = std::max(h, a->height);
+        if (e->path) {
+            if (e->path->filter)
+                h = std::max(h, e->path->filter->height);
+            for (const auto& p : e->path->filterPreds)
+                h = std::max(h, p->height);
+            for (const Step& st : e->path->steps)
+                for (const auto& p : st.preds)
+                    h = std::max(h, p->height);
+        }
+        e->height = h + 1;
+        if (e->height > limits::kQueryDepth)
+            TooDeep();
+        return e;
+    }
+
     bool IsWord(const char* w) const {
         const Token& t = Peek();
         return (t.kind == Token::Name || t.kind == Token::Word) && t.text == w;
     }
 
     ExprPtr OrExpr() {
+        Nest nest(*this);
         ExprPtr l = AndExpr();
         while (IsWord("or")) {
             ++m_i;
             auto e = std::make_unique<Expr>(Expr::Or);
             e->args.push_back(std::move(l));
             e->args.push_back(AndExpr());
-            l = std::move(e);
+            l = Sealed(std::move(e));
         }
         return l;
     }
@@ -317,16 +355,17 @@ private:
             auto e = std::make_unique<Expr>(Expr::And);
             e->args.push_back(std::move(l));
             e->args.push_back(UnaryExpr());
-            l = std::move(e);
+            l = Sealed(std::move(e));
         }
         return l;
     }
     ExprPtr UnaryExpr() {
         if (Peek().kind == Token::Word && Peek().text == "not") {
+            Nest nest(*this);
             ++m_i;
             auto e = std::make_unique<Expr>(Expr::Not);
             e->args.push_back(UnaryExpr());
-            return e;
+            return Sealed(std::move(e));
         }
         return CompareExpr();
     }
@@ -354,7 +393,7 @@ private:
             e->op = op;
             e->args.push_back(std::move(l));
             e->args.push_back(UnionExpr());
-            l = std::move(e);
+            l = Sealed(std::move(e));
         }
     }
     ExprPtr UnionExpr() {
@@ -371,7 +410,7 @@ private:
                 Error(L"A union needs node sets");
             u->args.push_back(std::move(r));
         }
-        return u;
+        return Sealed(std::move(u));
     }
 
     static bool IsNodeTypeName(const std::string& n) {
@@ -405,7 +444,7 @@ private:
                 RelativeSteps(*path, true);
             auto e = std::make_unique<Expr>(Expr::Path);
             e->path = std::move(path);
-            return e;
+            return Sealed(std::move(e));
         }
         case Token::Name:
             if (Peek(1).kind == Token::LParen && !IsNodeTypeName(t.text))
@@ -434,7 +473,7 @@ private:
             while (Accept(Token::Comma));
             Expect(Token::RParen, L"')'");
         }
-        return e;
+        return Sealed(std::move(e));
     }
 
     ExprPtr LocationPath() {
@@ -456,7 +495,7 @@ private:
         }
         auto e = std::make_unique<Expr>(Expr::Path);
         e->path = std::move(path);
-        return e;
+        return Sealed(std::move(e));
     }
 
     bool StartsStep() const {
@@ -560,6 +599,7 @@ private:
     std::vector<Token> m_t;
     std::wstring_view m_text;
     size_t m_i = 0;
+    int m_nesting = 0;
 };
 
 // ---- evaluation ------------------------------------------------------------------------------
@@ -643,13 +683,15 @@ private:
                 }
                 break;
             case Axis::Parent:
+                // The parents of all descendants nest (the document holds the rest).
                 ordered = single;
-                antichain = single;
+                antichain = single && !s.descendant;
                 break;
             case Axis::Attribute:
             case Axis::Child:
                 if (s.descendant) {
-                    ordered = ordered && (antichain || single);
+                    // A positional step after "//" answers parent by parent, not in document order.
+                    ordered = ordered && (antichain || single) && !(s.positional && s.axis == Axis::Child);
                     antichain = false;
                 } else {
                     ordered = ordered && (antichain || single);
@@ -903,6 +945,22 @@ private:
         return false;
     }
 
+    // Whether a simple step selects anything from n (without the string values AnyOf builds).
+    bool Exists(const Step& s, const NodeRef& n) const {
+        if (n.attr)
+            return false;
+        if (s.axis == Axis::Attribute) {
+            for (pugi::xml_attribute a = n.node.first_attribute(); a; a = a.next_attribute())
+                if (MatchAttribute(s, NodeRef{n.node, a}))
+                    return true;
+            return false;
+        }
+        for (pugi::xml_node c = n.node.first_child(); c; c = c.next_sibling())
+            if (!Skip(c) && MatchNode(s, c))
+                return true;
+        return false;
+    }
+
     // The boolean value of a predicate, without building node sets for the common forms.
     bool Truth(const Expr& e, const Focus& f) {
         switch (e.kind) {
@@ -918,7 +976,7 @@ private:
             break;
         case Expr::Path:
             if (const Step* s = SimpleStep(e))
-                return AnyOf(*s, f.node, [](std::string_view) { return true; });
+                return Exists(*s, f.node);
             break;
         case Expr::Cmp:
             if (e.op == Op::Eq || e.op == Op::Ne) {
@@ -1186,16 +1244,31 @@ private:
         case Op::INe:
             return !EqualNoCase(ToString(a), ToString(b));
         case Op::Lt:
-            return ToNum(a) < ToNum(b);
         case Op::Le:
-            return ToNum(a) <= ToNum(b);
         case Op::Gt:
-            return ToNum(a) > ToNum(b);
-        case Op::Ge:
-            return ToNum(a) >= ToNum(b);
+        case Op::Ge: {
+            // XSL Patterns order text as text unless a number is involved; XPath always orders
+            // numbers.
+            int order;
+            if (!m_xpath && IsText(a) && IsText(b)) {
+                int c = ToString(a).compare(ToString(b));
+                order = c < 0 ? -1 : c > 0 ? 1 : 0;
+            } else {
+                double x = ToNum(a), y = ToNum(b);
+                if (std::isnan(x) || std::isnan(y))
+                    return false;
+                order = x < y ? -1 : x > y ? 1 : 0;
+            }
+            return op == Op::Lt   ? order < 0
+                   : op == Op::Le ? order <= 0
+                   : op == Op::Gt ? order > 0
+                                  : order >= 0;
+        }
         }
         return false;
     }
+
+    static bool IsText(const Value& v) { return v.kind == Value::String || v.kind == Value::Nodes; }
 
     bool Compare(Op op, const Value& a, const Value& b) const {
         // A node set compares through each of its nodes' string values.

@@ -8,7 +8,8 @@
 // predicates counted from 0, unions with "|" (also in parentheses) and the functions position(),
 // last(), index(), end(), count(), contains(), starts-with(), string(), string-length(),
 // normalize-space(), number(), concat(), name(), local-name(), true(), false().
-// With SelectionLanguage "XPath" the same engine counts positions from 1.
+// "<", "<=", ">" and ">=" compare as text unless one side is a number, as XSL Patterns do.
+// With SelectionLanguage "XPath" the same engine counts positions from 1 and orders by number.
 //
 // Names: an unprefixed name matches the name as written, whatever the default namespace; a prefix
 // of "SelectionNamespaces" matches by namespace URI and local name; an undeclared prefix matches

@@ -16,7 +16,11 @@
 #include "DeviceModel/UIManagerInterface.h"
 #include "DeviceModel/VirtualMemory.h"
 #include "DeviceModel/tests/DeviceModelTestDoubles.h"
+#include "common/NamespaceManager.h"
+#include "common/XMLLoader.h"
+#include "common/XMLUtilities.h"
 #include "common/tests/TestServices.h"
+#include "platform/com/Bstr.h"
 
 #include <gtest/gtest.h>
 
@@ -70,13 +74,18 @@ public:
         return data;
     }
 
+    // Runs on the notifying thread after each notification; set before the method starts.
+    std::function<void(const Notification&)> onNotify;
+
 private:
     void Add(Notification notification) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_notifications.push_back(std::move(notification));
+            m_notifications.push_back(notification);
         }
         m_changed.notify_all();
+        if (onNotify)
+            onNotify(notification);
     }
 
     std::mutex m_mutex;
@@ -145,6 +154,25 @@ public:
 private:
     std::shared_ptr<Control> m_control;
 };
+
+// An attribute of the first node the query selects in a page text; empty when there is none.
+inline std::wstring PageAttribute(const std::wstring& page, const std::wstring& query,
+                                  const std::wstring& name) {
+    CComPtr<IXMLDOMDocument2> document =
+        GetXMLLoader().LoadFromString(page, false, GetNullNamespaceManager());
+    return CXMLUtilities::GetAttributeValue(document, query, name, false);
+}
+// How many nodes the query selects in a page text.
+inline long PageCount(const std::wstring& page, const std::wstring& query) {
+    CComPtr<IXMLDOMDocument2> document =
+        GetXMLLoader().LoadFromString(page, false, GetNullNamespaceManager());
+    CComPtr<IXMLDOMNodeList> nodes;
+    CComBSTR text(query);
+    long length = 0;
+    if (SUCCEEDED(document->selectNodes(text, &nodes)) && nodes)
+        nodes->get_length(&length);
+    return length;
+}
 
 // Stores 1 (offline) and 2 (online) in a registry, the environment over them and the operations
 // object with its method store. Methods run on a worker thread; the test thread plays the user.
@@ -219,13 +247,18 @@ protected:
         return xml + L"</Response>";
     }
 
-    // Runs the manual timer's tick on the test thread once DELAY has started it.
+    // Runs the manual timer's tick on the test thread once DELAY has started it. The tick runs under
+    // the timer's mutex, so it never runs after Stop, as with the real timer.
     void Tick() {
         std::unique_lock<std::mutex> lock(timer->mutex);
         ASSERT_TRUE(timer->changed.wait_for(lock, kMethodTestTimeout, [this] { return bool(timer->tick); }));
-        std::function<void()> tick = timer->tick;
-        lock.unlock();
-        tick();
+        timer->tick();
+    }
+    // Waits until DELAY has started its timer the given number of times.
+    void WaitForDelayStarts(int starts) {
+        std::unique_lock<std::mutex> lock(timer->mutex);
+        ASSERT_TRUE(timer->changed.wait_for(lock, kMethodTestTimeout,
+                                            [this, starts] { return timer->starts >= starts; }));
     }
 
     std::vector<LogEntry> Logged(const std::wstring& message) {

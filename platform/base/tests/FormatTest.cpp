@@ -124,6 +124,9 @@ TEST(Format, UnsupportedConversionsAreCopied) {
     wchar_t buf[32];
     EXPECT_EQ(swprintf_s(buf, 32, L"%.999999999f", 1.5), -1);
     EXPECT_EQ(text::Format(L"[%10000d]", 1).size(), 10002u); // the limit itself still formats
+    EXPECT_EQ(
+        text::FormatChecked(L"%.999999999s|%.*s", {std::wstring(L"x"), 2000000000LL, std::wstring(L"y")}),
+        L"x|y"); // a string's precision only cuts it short
 }
 
 TEST(FormatChecked, FormatsLikeTheCLibrary) {
@@ -162,7 +165,6 @@ TEST(FormatChecked, RejectsWhatWouldReadGarbage) {
         {L"%5", Args{1LL}},                      // cut off after the width
         // Fields wider than any real text would allocate gigabytes.
         {L"Command %999999999d/%d", Args{1LL, 2LL}},
-        {L"%.999999999s", Args{std::wstring(L"x")}},
         {L"%.999999999f", Args{1.5}},
         {L"%*d", Args{2000000000LL, 1LL}},
         {L"%*d", Args{-2000000000LL, 1LL}},

@@ -110,6 +110,45 @@ TEST(Dom, WrittenAndClonedSubtreesKeepTheNamespacesOfEachLevel) {
     }
 }
 
+TEST(Dom, DocumentsAtTheDepthLimitAreWalkedWithoutRunningOffTheStack) {
+    const int depth = xml::limits::kElementDepth;
+    std::wstring text;
+    for (int i = 0; i < depth; ++i)
+        text += i % 2 ? L"<e>" : L"<p:e xmlns:p='urn:p'>";
+    text += L"deep";
+    for (int i = depth - 1; i >= 0; --i)
+        text += i % 2 ? L"</e>" : L"</p:e>";
+    auto doc = Load(text);
+    auto root = Root(doc);
+
+    const std::wstring written = Xml(root);
+    auto again = Load(written);
+    EXPECT_EQ(Xml(Root(again)), written);
+    EXPECT_EQ(Text(Root(again)), L"deep");
+
+    CComPtr<IXMLDOMNode> copy;
+    ASSERT_EQ(root->cloneNode(VARIANT_TRUE, &copy), S_OK);
+    EXPECT_EQ(Xml(copy), written);
+
+    EXPECT_EQ(Select(doc, L"//e").size(), static_cast<size_t>(depth / 2));
+    EXPECT_EQ(Select(doc, L"//*[not(*)]").size(), 1u);
+    CComPtr<IXMLDOMNodeList> byName;
+    ASSERT_EQ(doc->getElementsByTagName(CComBSTR(L"p:e"), &byName), S_OK);
+    long n = 0;
+    byName->get_length(&n);
+    EXPECT_EQ(n, depth / 2);
+
+    // Taken out, the subtree keeps the namespaces its ancestors gave it.
+    auto inner = SelectOne(doc, L"/*/*/*");
+    CComPtr<IXMLDOMNode> parent, removed;
+    inner->get_parentNode(&parent);
+    ASSERT_EQ(parent->removeChild(inner, &removed), S_OK);
+    EXPECT_EQ(Select(removed, L".//e").size(), static_cast<size_t>(depth / 2 - 1));
+    auto other = NewDocument();
+    Append(other, removed);
+    EXPECT_EQ(Text(Root(other)), L"deep");
+}
+
 TEST(Dom, CreatedNodesKeepTheirNamespaceWhereverTheyLand) {
     auto doc = Load(L"<FDT xmlns='urn:fdt' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'/>");
     auto root = Root(doc);

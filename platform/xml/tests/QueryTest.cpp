@@ -86,6 +86,104 @@ TEST(Query, PathsPredicatesIndexesAndUnions) {
         EXPECT_EQ(Select(doc, c.query), c.expected) << std::wstring(c.query).c_str();
 }
 
+TEST(Query, DescendantStepsAnswerInDocumentOrderEachNodeOnce) {
+    auto doc = Load(L"<r><a><b/><c><d/><e/></c></a><f><g/><h/></f></r>");
+    struct Case {
+        const wchar_t* query;
+        Names expected;
+        const wchar_t* first;
+    } cases[] = {
+        {L"//*[1]", {L"c", L"e", L"f", L"h"}, L"c"},
+        {L"//*[0]", {L"r", L"a", L"b", L"d", L"g"}, L"r"},
+        {L"//*[end()]", {L"r", L"c", L"e", L"f", L"h"}, L"r"},
+        {L"/r//*[0]/..", {L"r", L"a", L"c", L"f"}, L"r"},
+        {L"//..//.", {L"#document", L"r", L"a", L"b", L"c", L"d", L"e", L"f", L"g", L"h"}, L"#document"},
+        {L"//..", {L"#document", L"r", L"a", L"c", L"f"}, L"#document"},
+        {L"//*//*[1]", {L"c", L"e", L"f", L"h"}, L"c"},
+        {L"(//c | //a)//*", {L"b", L"c", L"d", L"e"}, L"b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.query)));
+        EXPECT_EQ(Select(doc, c.query), c.expected);
+        auto one = SelectOne(doc, c.query);
+        ASSERT_TRUE(one);
+        EXPECT_EQ(Name(one), c.first);
+    }
+}
+
+TEST(Query, TheXmlDeclarationShowsItsSettingsAsAttributes) {
+    auto doc = Load(L"<?xml version='1.0' encoding='UTF-8' standalone='yes'?><r a='1'/>");
+    CComPtr<IXMLDOMNode> decl;
+    ASSERT_EQ(doc->get_firstChild(&decl), S_OK);
+    EXPECT_EQ(Name(decl), L"xml");
+    CComPtr<IXMLDOMNamedNodeMap> attrs;
+    ASSERT_EQ(decl->get_attributes(&attrs), S_OK);
+    long n = 0;
+    attrs->get_length(&n);
+    EXPECT_EQ(n, 3);
+    CComPtr<IXMLDOMNode> encoding;
+    ASSERT_EQ(attrs->getNamedItem(CComBSTR(L"encoding"), &encoding), S_OK);
+    EXPECT_EQ(Text(encoding), L"UTF-8");
+    const Names all{L"@version=1.0", L"@encoding=UTF-8", L"@standalone=yes"};
+    EXPECT_EQ(Select(doc, L"/pi()/@*"), all);
+    EXPECT_EQ(Select(doc, L"//@*"),
+              (Names{L"@version=1.0", L"@encoding=UTF-8", L"@standalone=yes", L"@a=1"}));
+    EXPECT_EQ(Select(decl, L"@encoding"), Names{L"@encoding=UTF-8"});
+    ASSERT_EQ(doc->setProperty(CComBSTR(L"SelectionLanguage"), CComVariant(L"XPath")), S_OK);
+    EXPECT_EQ(Select(doc, L"/processing-instruction()/@*"), all);
+    // Other processing instructions have no attributes.
+    auto pi = Load(L"<?pi a='1'?><r/>");
+    CComPtr<IXMLDOMNode> first;
+    pi->get_firstChild(&first);
+    CComPtr<IXMLDOMNamedNodeMap> none;
+    EXPECT_EQ(first->get_attributes(&none), S_FALSE);
+    EXPECT_EQ(Select(pi, L"/pi()/@*"), Names{});
+}
+
+TEST(Query, OrderingComparesTextAgainstTextAndNumbersAgainstNumbers) {
+    auto doc =
+        Load(L"<r><item a='b' b='a'>1</item><item a='a' b='b'>2</item><item a='c' b='c'>12</item></r>");
+    struct Case {
+        const wchar_t* query;
+        Names patterns; // the default language
+        Names xpath;
+    } cases[] = {
+        {L"//item[. > \"10\"]", {L"2", L"12"}, {L"12"}},
+        {L"//item[. $gt$ '10']", {L"2", L"12"}, {}},
+        {L"//item[. > 10]", {L"12"}, {L"12"}},
+        {L"//item[. < '2']", {L"1", L"12"}, {L"1"}},
+        {L"//item[. <= '12']", {L"1", L"12"}, {L"1", L"2", L"12"}},
+        {L"//item[. >= 2]", {L"2", L"12"}, {L"2", L"12"}},
+        {L"//item[@a >= 'b']", {L"1", L"12"}, {}},
+        {L"//item[@a > @b]", {L"1"}, {}},
+        {L"//item['10' < .]", {L"2", L"12"}, {L"12"}},
+        {L"//item[count(@*) > '1']", {L"1", L"2", L"12"}, {L"1", L"2", L"12"}},
+    };
+    auto texts = [&](const wchar_t* q) {
+        Names out;
+        CComPtr<IXMLDOMNodeList> list;
+        HRESULT hr = doc->selectNodes(CComBSTR(q), &list);
+        if (FAILED(hr))
+            return Names{L"failed"};
+        long n = 0;
+        list->get_length(&n);
+        for (long i = 0; i < n; ++i) {
+            CComPtr<IXMLDOMNode> item;
+            list->get_item(i, &item);
+            out.push_back(Text(item));
+        }
+        return out;
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(texts(c.query), c.patterns) << std::wstring(c.query).c_str();
+    ASSERT_EQ(doc->setProperty(CComBSTR(L"SelectionLanguage"), CComVariant(L"XPath")), S_OK);
+    for (const Case& c : cases) {
+        if (std::wstring(c.query).find(L'$') == std::wstring::npos) { // operators of the default language
+            EXPECT_EQ(texts(c.query), c.xpath) << "XPath " << std::wstring(c.query).c_str();
+        }
+    }
+}
+
 TEST(Query, RelativeQueriesStartAtTheContextNode) {
     auto doc = Load(kList);
     CComPtr<IXMLDOMNode> group = SelectOne(doc, L"//group");
@@ -145,6 +243,46 @@ TEST(Query, MalformedQueriesFailWithAnErrorObject) {
     }
     CComPtr<IXMLDOMNode> n;
     EXPECT_EQ(doc->selectSingleNode(CComBSTR(L"//item[@id="), &n), E_FAIL);
+}
+
+TEST(Query, QueriesNestedBeyondTheLimitFailWithAnErrorObject) {
+    auto doc = Load(kList);
+    auto repeat = [](const std::wstring& s, int n) {
+        std::wstring r;
+        for (int i = 0; i < n; ++i)
+            r += s;
+        return r;
+    };
+    const int deep = 5000, fits = xml::limits::kQueryDepth / 4;
+    struct Case {
+        std::wstring query;
+        bool fails;
+    } cases[] = {
+        {repeat(L"(", deep) + L"//item" + repeat(L")", deep), true},
+        {repeat(L"item[", deep) + L"@id" + repeat(L"]", deep), true},
+        {L"//item[" + repeat(L"(", deep) + L"1" + repeat(L")", deep) + L"]", true},
+        {L"//item[" + repeat(L"$not$ ", deep) + L"@id]", true},
+        {L"//item[@id" + repeat(L" or @id", deep) + L"]", true},
+        {L"//item[@id" + repeat(L" = @id", deep) + L"]", true},
+        {repeat(L"(", fits) + L"//item" + repeat(L")", fits), false},
+        {L"//item[" + repeat(L"$not$ ", fits * 2) + L"@id]", false},
+        {L"//item[@id" + repeat(L" or @id", fits) + L"]", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.query.substr(0, 40)));
+        CComPtr<IXMLDOMNodeList> list;
+        HRESULT hr = doc->selectNodes(CComBSTR(c.query), &list);
+        if (!c.fails) {
+            EXPECT_EQ(hr, S_OK);
+            continue;
+        }
+        EXPECT_EQ(hr, E_FAIL);
+        CComPtr<IErrorInfo> info;
+        ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+        CComBSTR description;
+        info->GetDescription(&description);
+        EXPECT_NE(description.str().find(L"deeper"), std::wstring::npos);
+    }
 }
 
 TEST(Query, InvalidSelectionNamespacesAreRefused) {

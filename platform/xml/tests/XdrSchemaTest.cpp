@@ -1,6 +1,7 @@
 #include "platform/xml/XdrSchema.h"
 
 #include "platform/base/Text.h"
+#include "platform/xml/XmlDom.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +194,27 @@ INSTANTIATE_TEST_SUITE_P(
         BadSchemaCase{"<ElementType/>", "has no name"},
         BadSchemaCase{"<element type='A'/>", "not allowed in Schema"}),
     [](const testing::TestParamInfo<BadSchemaCase>& info) { return NameFromText(info.param.reasonPart); });
+
+TEST(XdrSchema, GroupsNestedBeyondTheLimitAreRefused) {
+    auto nested = [](int depth) {
+        std::string model;
+        for (int i = 0; i < depth; ++i)
+            model += "<group order='seq'>";
+        model += "<element type='B'/>";
+        for (int i = 0; i < depth; ++i)
+            model += "</group>";
+        return Wrap("<ElementType name='B'/><ElementType name='A' content='eltOnly'>" + model +
+                    "</ElementType>");
+    };
+    std::wstring error;
+    auto fits = LoadSchemaFromText(nested(xml::limits::kSchemaGroupDepth), &error);
+    ASSERT_TRUE(fits) << text::ToUtf8(error);
+    EXPECT_NE(fits->FindElementType("A"), nullptr);
+    for (int depth : {xml::limits::kSchemaGroupDepth + 1, 5000}) {
+        EXPECT_FALSE(LoadSchemaFromText(nested(depth), &error, "Deep.xml")) << depth;
+        EXPECT_NE(text::ToUtf8(error).find("nested deeper than"), std::string::npos) << text::ToUtf8(error);
+    }
+}
 
 TEST(XdrSchema, ReportsFilesThatCannotBeUsed) {
     std::wstring error;

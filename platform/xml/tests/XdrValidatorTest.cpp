@@ -1,6 +1,7 @@
 #include "platform/xml/XdrValidator.h"
 
 #include "platform/base/Text.h"
+#include "platform/xml/XmlDom.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,22 @@ protected:
     pugi::xml_document m_doc;
     std::optional<Violation> m_violation;
 };
+
+TEST_F(XdrValidator, ValidatesDocumentsAtTheDepthLimit) {
+    UseSchema("<ElementType name='e' content='eltOnly' model='closed'>"
+              "<element type='e' minOccurs='0'/></ElementType>");
+    auto nested = [](const std::string& innermost) {
+        std::string xml;
+        for (int i = 0; i < xml::limits::kElementDepth; ++i)
+            xml += i ? "<e>" : "<e xmlns='x-schema:Test.xml'>";
+        xml += innermost;
+        for (int i = 0; i < xml::limits::kElementDepth; ++i)
+            xml += "</e>";
+        return xml;
+    };
+    EXPECT_EQ(Check(nested("")), "");
+    EXPECT_NE(Check(nested("text")).find("Text is not allowed"), std::string::npos);
+}
 
 TEST_F(XdrValidator, AcceptsValidDocumentOfTwoNamespacesFromFiles) {
     std::wstring error;

@@ -1,0 +1,404 @@
+#include "frame/channel/ParentChannel.h"
+
+#include "frame/channel/HartCommunicationXml.h"
+#include "platform/base/Guid.h"
+#include "platform/com/Apartment.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/GlobalInterfaceTable.h"
+#include "platform/win32/Message.h"
+#include "platform/win32/Sync.h"
+#include "platform/win32/Thread.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <deque>
+#include <map>
+
+namespace channel {
+
+namespace {
+
+constexpr UINT kAbortNotice = WM_APP + 27;
+using Clock = std::chrono::steady_clock;
+
+std::wstring Text(BSTR b) {
+    return b ? std::wstring(b) : std::wstring();
+}
+
+bool EqualsNoCase(const std::wstring& a, const std::wstring& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
+               return std::towupper(x) == std::towupper(y);
+           });
+}
+
+std::wstring NewReference() {
+    UUID id{};
+    UuidCreate(&id);
+    return GuidToString(id, true, false);
+}
+
+} // namespace
+
+class CParentChannel : public CComObjectBase<CParentChannel, IFdtCommunication> {
+public:
+    CParentChannel(CParentChannelHost& host, const ParentSettings& settings)
+        : m_host(host), m_settings(settings), m_client(settings.hartIp),
+          m_cache(frameschemas::LoadSchemaCache(settings.flavour)) {}
+
+    HRESULT Abort(BSTR text) override {
+        Note(L"Abort", L"", Text(text));
+        if (TakeFault(RequestKind::Abort, {ParentFault::Kind::Fail}))
+            return E_FAIL;
+        if (const auto reference = ParseAbort(Text(text)))
+            Drop(*reference);
+        return S_OK;
+    }
+    HRESULT ConnectRequest(IFdtCommunicationEvents* sink, BSTR invokeId, BSTR protocolId, BSTR request,
+                           VARIANT_BOOL* accepted) override {
+        Note(L"ConnectRequest", Text(invokeId), Text(request));
+        if (!accepted)
+            return E_POINTER;
+        *accepted = VARIANT_FALSE;
+        if (!EqualsNoCase(Text(protocolId), kHartProtocolId) || !sink)
+            return S_OK;
+        return Accept(RequestKind::Connect, Text(invokeId), Text(request), sink, accepted);
+    }
+    HRESULT DisconnectRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* accepted) override {
+        Note(L"DisconnectRequest", Text(invokeId), Text(request));
+        if (!accepted)
+            return E_POINTER;
+        *accepted = VARIANT_FALSE;
+        return Accept(RequestKind::Disconnect, Text(invokeId), Text(request), nullptr, accepted);
+    }
+    HRESULT TransactionRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* accepted) override {
+        Note(L"TransactionRequest", Text(invokeId), Text(request));
+        if (!accepted)
+            return E_POINTER;
+        *accepted = VARIANT_FALSE;
+        return Accept(RequestKind::Transaction, Text(invokeId), Text(request), nullptr, accepted);
+    }
+    HRESULT GetSupportedProtocols(BSTR* protocols) override {
+        Note(L"GetSupportedProtocols", L"", L"");
+        if (!protocols)
+            return E_POINTER;
+        *protocols = SysAllocString(SupportedProtocols().c_str());
+        return S_OK;
+    }
+    HRESULT SequenceBegin(BSTR, VARIANT_BOOL* accepted) override { return Refuse(accepted); }
+    HRESULT SequenceStart(BSTR, VARIANT_BOOL* accepted) override { return Refuse(accepted); }
+    HRESULT SequenceEnd(BSTR, VARIANT_BOOL* accepted) override { return Refuse(accepted); }
+
+    // INFINITE when nothing waits.
+    DWORD MillisecondsToNextJob() const {
+        if (m_jobs.empty())
+            return INFINITE;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(m_jobs.front().due - Clock::now());
+        return left.count() <= 0 ? 0 : static_cast<DWORD>(left.count());
+    }
+
+    // Answers every job that is due (all of them when everything is), oldest first.
+    void RunDueJobs(bool everything) {
+        while (!m_jobs.empty() && (everything || m_jobs.front().due <= Clock::now())) {
+            Job job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            Run(job);
+        }
+    }
+
+    void NotifyAbort(bool held) {
+        std::wstring reference = m_host.HeldReference();
+        CComPtr<IFdtCommunicationEvents> sink = m_lastSink;
+        if (held && !reference.empty()) {
+            sink = m_connections[reference].sink;
+            Drop(reference);
+        } else {
+            reference = NewReference();
+        }
+        if (!sink)
+            return;
+        CComBSTR text(reference);
+        m_host.Note({true, GetCurrentThreadId(), L"OnAbort", L"", reference});
+        sink->OnAbort(text);
+    }
+
+private:
+    struct Job {
+        HartRequest request;
+        std::wstring invokeId;
+        CComPtr<IFdtCommunicationEvents> sink;
+        Clock::time_point due;
+    };
+    struct Connection {
+        hartip::UniqueAddress address{};
+        CComPtr<IFdtCommunicationEvents> sink;
+    };
+
+    static HRESULT Refuse(VARIANT_BOOL* accepted) {
+        if (!accepted)
+            return E_POINTER;
+        *accepted = VARIANT_FALSE;
+        return S_OK;
+    }
+
+    void Note(const wchar_t* method, std::wstring invokeId, std::wstring text) {
+        m_host.Note({false, GetCurrentThreadId(), method, std::move(invokeId), std::move(text)});
+    }
+
+    std::optional<ParentFault> TakeFault(RequestKind kind, std::initializer_list<ParentFault::Kind> kinds) {
+        return m_host.TakeFault(kind, kinds);
+    }
+
+    static RequestKind KindOf(HartRequest::Kind k) {
+        switch (k) {
+        case HartRequest::Kind::Connect:
+            return RequestKind::Connect;
+        case HartRequest::Kind::Disconnect:
+            return RequestKind::Disconnect;
+        case HartRequest::Kind::Transaction:
+            break;
+        }
+        return RequestKind::Transaction;
+    }
+
+    HRESULT Accept(RequestKind kind, std::wstring invokeId, const std::wstring& text,
+                   IFdtCommunicationEvents* sink, VARIANT_BOOL* accepted) {
+        if (auto fault = TakeFault(kind, {ParentFault::Kind::Refuse, ParentFault::Kind::Fail}))
+            return fault->kind == ParentFault::Kind::Fail ? fault->hr : S_OK;
+        auto request = ParseRequest(m_cache, text);
+        if (!request || KindOf(request->kind) != kind)
+            return S_OK;
+        CComPtr<IFdtCommunicationEvents> answerTo = sink;
+        if (kind == RequestKind::Connect) {
+            m_lastSink = sink;
+        } else {
+            const auto it = m_connections.find(request->reference);
+            answerTo = it != m_connections.end() ? it->second.sink : m_lastSink;
+        }
+        if (!answerTo)
+            return S_OK;
+        m_jobs.push_back(
+            Job{std::move(*request), std::move(invokeId), answerTo, Clock::now() + m_settings.answerDelay});
+        *accepted = VARIANT_TRUE;
+        if (m_settings.answerBeforeReturn)
+            RunDueJobs(true);
+        return S_OK;
+    }
+
+    void Drop(const std::wstring& reference) {
+        m_connections.erase(reference);
+        if (m_host.HeldReference() == reference)
+            m_host.SetHeldReference(L"");
+    }
+
+    void Run(Job& job) {
+        const RequestKind kind = KindOf(job.request.kind);
+        std::wstring answer;
+        switch (job.request.kind) {
+        case HartRequest::Kind::Connect:
+            answer = Connect(job);
+            break;
+        case HartRequest::Kind::Disconnect:
+            answer = Disconnect(job.request.reference);
+            break;
+        case HartRequest::Kind::Transaction:
+            answer = Transaction(job.request);
+            break;
+        }
+        if (TakeFault(kind, {ParentFault::Kind::NotXml}))
+            answer = L"<FDT><DataExchangeResponse no XML";
+        if (TakeFault(kind, {ParentFault::Kind::OtherInvokeId}))
+            job.invokeId = NewReference();
+        const int times = TakeFault(kind, {ParentFault::Kind::DoubleAnswer}) ? 2 : 1;
+        const bool withBuild = !TakeFault(kind, {ParentFault::Kind::VersionWithoutBuild});
+        for (int i = 0; i < times; ++i)
+            Deliver(job, answer, withBuild);
+    }
+
+    std::wstring Connect(const Job& job) {
+        const hartip::Exchange identity =
+            m_client.Transact(hartip::PollingRequest(job.request.shortAddress, 0));
+        const auto address = identity.outcome == hartip::Outcome::Answered && identity.responseCode == 0
+                                 ? hartip::UniqueAddressFromIdentity(identity.data)
+                                 : std::nullopt;
+        if (!address)
+            return CommunicationError(L"noConnection");
+        if (TakeFault(RequestKind::Connect, {ParentFault::Kind::ZeroReference}))
+            return ConnectResponse(L"00000000-0000-0000-0000-000000000000");
+        if (TakeFault(RequestKind::Connect, {ParentFault::Kind::NoReference}))
+            return ConnectResponseWithoutReference();
+        const std::wstring reference = NewReference();
+        m_connections[reference] = Connection{*address, job.sink};
+        m_host.SetHeldReference(reference);
+        if (TakeFault(RequestKind::Connect, {ParentFault::Kind::PrefixedReference}))
+            return ConnectResponsePrefixedReference(reference);
+        return ConnectResponse(reference);
+    }
+
+    std::wstring Disconnect(const std::wstring& reference) {
+        if (!m_connections.count(reference))
+            return CommunicationError(L"invalidCommunicationReference");
+        if (TakeFault(RequestKind::Disconnect, {ParentFault::Kind::DisconnectError}))
+            return CommunicationError(L"busy");
+        Drop(reference);
+        return DisconnectResponse(reference);
+    }
+
+    std::wstring Transaction(const HartRequest& request) {
+        const auto it = m_connections.find(request.reference);
+        if (it == m_connections.end())
+            return CommunicationError(L"invalidCommunicationReference");
+        const hartip::Exchange e =
+            m_client.Transact(hartip::LongRequest(it->second.address, request.command, request.data));
+        if (e.outcome != hartip::Outcome::Answered)
+            return CommunicationError(L"timeout");
+        // A first status byte with its top bit set is a communication status, not a response code.
+        const bool communication = (e.responseCode & 0x80) != 0;
+        return DataExchangeResponse(request.reference, request.command, e.data, e.deviceStatus,
+                                    communication ? 0 : 1, e.responseCode);
+    }
+
+    void Deliver(const Job& job, const std::wstring& answer, bool withBuild) {
+        CComBSTR invokeId(job.invokeId), text(answer);
+        const DWORD thread = GetCurrentThreadId();
+        switch (job.request.kind) {
+        case HartRequest::Kind::Connect: {
+            CComPtr<IFdtCommunicationEvents2> sink2;
+            if (m_settings.flavour == frameschemas::Flavour::Fdt121 &&
+                SUCCEEDED(job.sink->QueryInterface(&sink2)) && sink2) {
+                const std::wstring version = ParentVersion(withBuild);
+                m_host.Note({true, thread, L"OnConnectResponse2", job.invokeId, version + L" " + answer});
+                sink2->OnConnectResponse2(invokeId, CComBSTR(version), text);
+            } else {
+                m_host.Note({true, thread, L"OnConnectResponse", job.invokeId, answer});
+                job.sink->OnConnectResponse(invokeId, text);
+            }
+            break;
+        }
+        case HartRequest::Kind::Disconnect:
+            m_host.Note({true, thread, L"OnDisconnectResponse", job.invokeId, answer});
+            job.sink->OnDisconnectResponse(invokeId, text);
+            break;
+        case HartRequest::Kind::Transaction:
+            m_host.Note({true, thread, L"OnTransactionResponse", job.invokeId, answer});
+            job.sink->OnTransactionResponse(invokeId, text);
+            break;
+        }
+    }
+
+    CParentChannelHost& m_host;
+    ParentSettings m_settings;
+    hartip::CHartIpClient m_client;
+    CComPtr<IXMLDOMSchemaCollection> m_cache;
+    std::deque<Job> m_jobs;
+    std::map<std::wstring, Connection> m_connections;
+    CComPtr<IFdtCommunicationEvents> m_lastSink;
+};
+
+CParentChannelHost::CParentChannelHost(ParentSettings settings) : m_settings(std::move(settings)) {
+    m_ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    m_thread = std::thread([this] { Main(); });
+    WaitForSingleObject(m_ready, INFINITE);
+}
+
+CParentChannelHost::~CParentChannelHost() {
+    PostThreadMessageW(m_threadId, WM_QUIT, 0, 0);
+    m_thread.join();
+    CloseHandle(m_ready);
+}
+
+void CParentChannelHost::Main() {
+    m_threadId = GetCurrentThreadId();
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        CComPtr<CParentChannel> channel = MakeComObject<CParentChannel>(*this, m_settings);
+        m_channel = channel;
+        com::GetGlobalInterfaceTable()->RegisterInterfaceInGlobal(static_cast<IFdtCommunication*>(channel.p),
+                                                                  IID_IFdtCommunication, &m_cookie);
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE); // the queue exists before anyone posts
+        SetEvent(m_ready);
+        for (bool quit = false; !quit;) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, channel->MillisecondsToNextJob(), QS_ALLINPUT);
+            while (!quit && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (msg.message == WM_QUIT)
+                    quit = true;
+                else if (msg.message == kAbortNotice && !msg.hwnd)
+                    channel->NotifyAbort(msg.wParam != 0);
+                else
+                    DispatchMessageW(&msg);
+            }
+            if (!quit)
+                channel->RunDueJobs(false);
+        }
+        com::GetGlobalInterfaceTable()->RevokeInterfaceFromGlobal(m_cookie);
+        m_channel = nullptr;
+    }
+    CoUninitialize();
+}
+
+CComPtr<IFdtCommunication> CParentChannelHost::GetCommunication() const {
+    CComPtr<IFdtCommunication> result;
+    com::GetGlobalInterfaceTable()->GetInterfaceFromGlobal(m_cookie, IID_IFdtCommunication,
+                                                           reinterpret_cast<void**>(&result));
+    return result;
+}
+
+void CParentChannelHost::AddFault(const ParentFault& fault) {
+    std::lock_guard lock(m_mutex);
+    if (fault.count != 0)
+        m_faults.push_back(fault);
+}
+
+void CParentChannelHost::ClearFaults() {
+    std::lock_guard lock(m_mutex);
+    m_faults.clear();
+}
+
+std::optional<ParentFault> CParentChannelHost::TakeFault(RequestKind request,
+                                                         std::initializer_list<ParentFault::Kind> kinds) {
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_faults.begin(); it != m_faults.end(); ++it) {
+        if (std::find(kinds.begin(), kinds.end(), it->kind) == kinds.end() ||
+            (it->request != RequestKind::Any && it->request != request))
+            continue;
+        ParentFault taken = *it;
+        if (it->count > 0 && --it->count == 0)
+            m_faults.erase(it);
+        return taken;
+    }
+    return std::nullopt;
+}
+
+void CParentChannelHost::NotifyAbort(bool heldReference) {
+    PostThreadMessageW(m_threadId, kAbortNotice, heldReference ? 1 : 0, 0);
+}
+
+std::wstring CParentChannelHost::HeldReference() const {
+    std::lock_guard lock(m_mutex);
+    return m_heldReference;
+}
+
+void CParentChannelHost::SetHeldReference(const std::wstring& reference) {
+    std::lock_guard lock(m_mutex);
+    m_heldReference = reference;
+}
+
+void CParentChannelHost::Note(Record record) {
+    std::lock_guard lock(m_mutex);
+    m_records.push_back(std::move(record));
+    m_recorded.notify_all();
+}
+
+std::vector<Record> CParentChannelHost::Records() const {
+    std::lock_guard lock(m_mutex);
+    return m_records;
+}
+
+bool CParentChannelHost::WaitForRecords(const std::function<bool(const std::vector<Record>&)>& done,
+                                        std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(m_mutex);
+    return m_recorded.wait_for(lock, timeout, [&] { return done(m_records); });
+}
+
+} // namespace channel

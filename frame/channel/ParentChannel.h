@@ -1,0 +1,109 @@
+// The parent HART channel of the stand-in frame: the IFdtCommunication a frame hands to a DTM. It
+// lives on an apartment thread of its own (message loop), takes the DTM's FDT HART requests,
+// carries them to a HART-IP server (the simulated transmitter or a real device) and answers
+// through the DTM's sink, in request order, from its own thread.
+#pragma once
+
+#include "frame/hartip/HartIpClient.h"
+#include "frame/schemas/SchemaFolder.h"
+#include "platform/com/ComPtr.h"
+#include "platform/fdt/FdtCommunication.h"
+#include "platform/win32/Handle.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace channel {
+
+struct ParentSettings {
+    frameschemas::Flavour flavour = frameschemas::Flavour::Fdt121;
+    hartip::ClientSettings hartIp; // hartIp.server: host:port of the HART-IP server
+    std::chrono::milliseconds answerDelay{0};
+    // Answers go out during the request call itself, before it returns.
+    bool answerBeforeReturn = false;
+};
+
+enum class RequestKind { Connect, Disconnect, Transaction, Abort, Any };
+
+struct ParentFault {
+    enum class Kind {
+        Refuse,              // the request answers VARIANT_FALSE
+        Fail,                // the request fails with hr
+        DoubleAnswer,        // the answer goes out twice
+        OtherInvokeId,       // the answer names another invoke id
+        NotXml,              // the answer is no XML
+        ZeroReference,       // connect answered with the all-zero reference
+        NoReference,         // connect answered without reference
+        PrefixedReference,   // connect answered with only "fftypes:communicationReference"
+        VersionWithoutBuild, // the 1.2.1 version document lacks "build"
+        DisconnectError,     // disconnect answered with a communication error; the connection stays
+    };
+    Kind kind = Kind::Refuse;
+    RequestKind request = RequestKind::Any;
+    int count = 1; // < 0: until cleared
+    HRESULT hr = E_FAIL;
+};
+
+struct Record {
+    bool answer = false; // false: a request as it came in
+    DWORD thread = 0;
+    std::wstring method; // "ConnectRequest" ... / "OnConnectResponse" ...
+    std::wstring invokeId;
+    std::wstring text;
+};
+
+class CParentChannel;
+
+// Owns the apartment thread and the channel object on it. Methods are safe from any thread.
+class CParentChannelHost {
+public:
+    explicit CParentChannelHost(ParentSettings settings);
+    ~CParentChannelHost();
+    CParentChannelHost(const CParentChannelHost&) = delete;
+    CParentChannelHost& operator=(const CParentChannelHost&) = delete;
+
+    // The channel for the calling apartment (a proxy outside the channel's own).
+    CComPtr<IFdtCommunication> GetCommunication() const;
+    DWORD ThreadId() const { return m_threadId; }
+
+    void AddFault(const ParentFault& fault);
+    void ClearFaults();
+    // Sends the connection's sink an abort notice for its reference (dropping the connection), or
+    // for a reference that is not held.
+    void NotifyAbort(bool heldReference);
+    // The reference of the connection made last, empty when none is held.
+    std::wstring HeldReference() const;
+
+    std::vector<Record> Records() const;
+    bool WaitForRecords(const std::function<bool(const std::vector<Record>&)>& done,
+                        std::chrono::milliseconds timeout) const;
+
+    // Used by the channel object on its thread.
+    std::optional<ParentFault> TakeFault(RequestKind request, std::initializer_list<ParentFault::Kind> kinds);
+    void Note(Record record);
+    void SetHeldReference(const std::wstring& reference);
+
+private:
+    void Main();
+
+    ParentSettings m_settings;
+    std::thread m_thread;
+    DWORD m_threadId = 0;
+    DWORD m_cookie = 0;
+    HANDLE m_ready = nullptr;
+    CParentChannel* m_channel = nullptr; // lives on m_thread
+    mutable std::mutex m_mutex;          // guards the faults, the records and the held reference
+    mutable std::condition_variable m_recorded;
+    std::vector<ParentFault> m_faults;
+    std::vector<Record> m_records;
+    std::wstring m_heldReference;
+};
+
+} // namespace channel
