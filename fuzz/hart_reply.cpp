@@ -4,7 +4,7 @@
 // the reply's data bytes.
 #include "DeviceModel/CommonServices.h"
 #include "DeviceModel/HARTCommunicationService.h"
-#include "DeviceModel/HartAccessSynchron.h"
+#include "DeviceModel/HartAccess.h"
 #include "DeviceModel/NumericParameters.h"
 #include "DeviceModel/Parameters.h"
 #include "DeviceModel/StringParameter.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-class CFuzzedAccess : public CHartAccessSynchron {
+class CFuzzedAccess : public IHartAccess {
 public:
     bool ObtainOwnership(DWORD) override { return true; }
     void ReleaseOwnership() override {}
