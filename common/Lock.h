@@ -29,6 +29,10 @@ public:
 
     void Acquire() DTM_ACQUIRE() { EnterCriticalSection(&m_section); }
     void Release() DTM_RELEASE() { LeaveCriticalSection(&m_section); }
+    // Without waiting; true when this thread now holds the lock (once more). For probes in tests.
+    bool TryAcquire() DTM_THREAD_ANNOTATION(try_acquire_capability(true)) {
+        return TryEnterCriticalSection(&m_section) != FALSE;
+    }
 
 private:
     CRITICAL_SECTION m_section;

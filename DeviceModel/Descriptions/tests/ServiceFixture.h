@@ -13,12 +13,13 @@
 
 #include <thread>
 
-inline bool FreeForOtherThread(CRITICAL_SECTION* lock) {
+inline bool FreeForOtherThread(CLock* lock) {
     bool taken = false;
     std::thread other([&] {
-        taken = TryEnterCriticalSection(lock) != FALSE;
-        if (taken)
-            LeaveCriticalSection(lock);
+        if (lock->TryAcquire()) {
+            taken = true;
+            lock->Release();
+        }
     });
     other.join();
     return taken;
@@ -69,7 +70,7 @@ public:
 
 class CLockCheckingAudit : public IAuditService {
 public:
-    explicit CLockCheckingAudit(CRITICAL_SECTION* lock) : m_lock(lock) {}
+    explicit CLockCheckingAudit(CLock* lock) : m_lock(lock) {}
     void EnableAuditTrail() override {}
     void DisableAuditTrail() override {}
     bool IsAuditTrailEnabled() override { return true; }
@@ -87,7 +88,7 @@ public:
     std::vector<bool> lockHeld;
 
 private:
-    CRITICAL_SECTION* m_lock;
+    CLock* m_lock;
 };
 
 class ServiceFixture : public DescriptionFixture {
