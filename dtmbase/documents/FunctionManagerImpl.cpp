@@ -116,16 +116,25 @@ CComPtr<IXMLDOMElement> CFunctionManagerImpl::WriteFunctionElement(
     return element;
 }
 
+// The attributes of a Function element in the order the frame reads them.
+static std::vector<std::pair<std::wstring, std::wstring>> FunctionAttributes(LONG functionId, bool printable,
+                                                                             bool hasGui) {
+    const std::wstring id = IdText(functionId);
+    std::vector<std::pair<std::wstring, std::wstring>> attributes = {{L"fdt:name", id},
+                                                                     {L"help", L""},
+                                                                     {L"printable", Flag(printable)},
+                                                                     {L"label", L""},
+                                                                     {L"hasGUI", Flag(hasGui)}};
+    if (hasGui)
+        attributes.emplace_back(L"resizable", L"1");
+    attributes.emplace_back(L"functionId", id);
+    return attributes;
+}
+
 IFunction* CFunctionManagerImpl::AddFunction(LONG functionId, const std::wstring& labelKey, LONG availability,
                                              bool printable) {
     RequireFreeId(functionId);
-    const std::wstring id = IdText(functionId);
-    WriteFunctionElement(L"Function", {{L"fdt:name", id},
-                                       {L"help", L""},
-                                       {L"printable", Flag(printable)},
-                                       {L"label", L""},
-                                       {L"hasGUI", L"0"},
-                                       {L"functionId", id}});
+    WriteFunctionElement(L"Function", FunctionAttributes(functionId, printable, false));
     auto* entry = new CFunctionBase(functionId);
     RegisterFunction(entry);
     entry->SetAvailability(availability);
@@ -137,14 +146,7 @@ IFunction* CFunctionManagerImpl::AddActiveXFunction(LONG functionId, const std::
                                                     const std::wstring& progId, LONG availability,
                                                     bool printable) {
     RequireFreeId(functionId);
-    const std::wstring id = IdText(functionId);
-    WriteFunctionElement(L"Function", {{L"fdt:name", id},
-                                       {L"help", L""},
-                                       {L"printable", Flag(printable)},
-                                       {L"label", L""},
-                                       {L"hasGUI", L"1"},
-                                       {L"resizable", L"1"},
-                                       {L"functionId", id}});
+    WriteFunctionElement(L"Function", FunctionAttributes(functionId, printable, true));
     auto* entry = new CFunctionActiveX(functionId, progId, m_uiManager);
     RegisterFunction(entry);
     entry->SetAvailability(availability);
