@@ -108,6 +108,15 @@ struct Command {
     ULONG codeCount;
 };
 
+// One call of the menu declarations.
+struct MenuOp {
+    enum Kind : BYTE { Tree, Begin, Caption, Parameter, Method, Column, End } kind;
+    LONG id;
+    const wchar_t* text;
+    const wchar_t* name;
+    bool readOnly;
+};
+
 template <class T> struct Table {
     const T* items;
     size_t count;
@@ -129,6 +138,7 @@ struct DeviceDeclarations {
     Table<CommandResponseCode> responseCodes;
     Table<LONG> uploadList;
     Table<LONG> downloadList;
+    Table<MenuOp> menuOps;
     bool hasIdentity;
     BYTE identity[3]; // manufacturer, device type, device revision
 };

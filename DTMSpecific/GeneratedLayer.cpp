@@ -3,6 +3,7 @@
 #include "DTMSpecific/CommunicationInitializers.h"
 #include "DTMSpecific/CommunicationServiceInitializer.h"
 #include "DTMSpecific/DeviceModelServicesInitializer.h"
+#include "DTMSpecific/MenuInitializer.h"
 #include "DTMSpecific/ParameterInitializer.h"
 
 std::unique_ptr<IInitializer> CGeneratedLayer::CreateParameterInitializer(CVirtualMemory* store,
@@ -11,13 +12,12 @@ std::unique_ptr<IInitializer> CGeneratedLayer::CreateParameterInitializer(CVirtu
     return std::make_unique<CParameterInitializer>(store, commonServices, context);
 }
 
-// The command table, the service lists, the menus, the device-model services and the methods are
-// not declared yet.
-std::unique_ptr<IInitializer> CGeneratedLayer::CreateCommandInitializer(CCommandAssembler*,
-                                                                        CCommandSelector*) {
-    return nullptr;
+std::unique_ptr<IInitializer> CGeneratedLayer::CreateCommandInitializer(CCommandAssembler* commandAssembler,
+                                                                        CCommandSelector* commandSelector) {
+    return std::make_unique<CCommandInitializer>(commandAssembler, commandSelector);
 }
 
+// The methods are not declared yet.
 std::unique_ptr<IInitializer> CGeneratedLayer::CreateMethodInitializer(CHARTMethodEnvironment*) {
     return nullptr;
 }
@@ -28,8 +28,8 @@ CGeneratedLayer::CreateCommunicationServiceInitializer(CUploadService* uploadSer
     return std::make_unique<CCommunicationServiceInitializer>(uploadService, downloadService);
 }
 
-std::unique_ptr<IInitializer> CGeneratedLayer::CreateMenuInitializer(IMenuBuilder*) {
-    return nullptr;
+std::unique_ptr<IInitializer> CGeneratedLayer::CreateMenuInitializer(IMenuBuilder* menuBuilder) {
+    return std::make_unique<CMenuInitializer>(menuBuilder);
 }
 
 std::unique_ptr<IInitializer>

@@ -1,7 +1,10 @@
 // The generated device layer at start-up: both data sets declared and first updated, and one
-// method working copy (declaration, value copy, updaters). Heap growth is counted by replacing the
-// global allocation functions of this executable.
+// method working copy (declaration, value copy, updaters); then the menu builder's answers over the
+// generated menus. Heap growth is counted by replacing the global allocation functions of this
+// executable.
 #include "DTMSpecific/GeneratedLayer.h"
+#include "DTMSpecific/tests/MenuDoubles.h"
+#include "DTMSpecific/tests/RealMenus.h"
 #include "DeviceModel/BinaryBuffer.h"
 #include "DeviceModel/CommonServices.h"
 #include "DeviceModel/CustomInitializers.h"
@@ -33,24 +36,12 @@ public:
     bool IsMethodRunning() override { return false; }
 };
 
-class CMenu : public IMenuItem {
+class CMenus : public CNullMenuBuilder {
 public:
-    void SetVisible(bool) override {}
-};
-
-class CMenus : public IMenuBuilder {
-public:
-    void AddMenuTree(const std::wstring&, bool) override {}
-    void AddParameter(LONG, bool, bool, bool, LONG) override {}
-    void AddMethod(const std::wstring&, bool) override {}
-    void AddCaption(const std::wstring&, bool) override {}
-    void BeginMenu(LONG, const std::wstring&, const std::wstring&, bool, LONG) override {}
-    IMenuItem* EndMenu() override { return nullptr; }
-    void NewColumn() override {}
     IMenuItem* FindMenu(LONG) override { return &m_menu; }
 
 private:
-    CMenu m_menu;
+    CNullMenuItem m_menu;
 };
 
 void BM_DeclareBothStores(benchmark::State& state) {
@@ -97,6 +88,64 @@ void BM_MethodWorkingCopy(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MethodWorkingCopy)->Unit(benchmark::kMillisecond);
+
+// The real menu builder over the generated trees and both data sets.
+CRealMenus& Menus() {
+    static CNoOperations operations;
+    static CRealMenus menus(&operations);
+    return menus;
+}
+
+void BM_OnlineNavigation(benchmark::State& state) {
+    CPlanningEngineer user;
+    CRealMenus& menus = Menus();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(menus.builder.GetLayoutDescription(&user, CRealMenus::OnlineProgId, 2));
+}
+BENCHMARK(BM_OnlineNavigation)->Unit(benchmark::kMillisecond);
+
+void BM_MenuView(benchmark::State& state) {
+    CPlanningEngineer user;
+    CRealMenus& menus = Menus();
+    const LONG menu = static_cast<LONG>(state.range(0));
+    const bool online = menu < 1010000;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(menus.builder.GetMenuLayoutDescription(
+            &user, online ? CRealMenus::OnlineProgId : CRealMenus::OfflineProgId, online ? 2 : 1, menu));
+}
+BENCHMARK(BM_MenuView)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(1005000)
+    ->Arg(1005012)
+    ->Arg(1005010)
+    ->Arg(1005003)
+    ->Arg(1005013)
+    ->Arg(1005008)
+    ->Arg(1005009)
+    ->Arg(1005014)
+    ->Arg(1005015)
+    ->Arg(1005006)
+    ->Arg(1005007)
+    ->Arg(1005005)
+    ->Arg(1005011)
+    ->Arg(1005016)
+    ->Arg(1005017)
+    ->Arg(1005018)
+    ->Arg(1010001)
+    ->Arg(1010019);
+
+// The list form of the largest view, the review page.
+void BM_ReviewViewData(benchmark::State& state) {
+    CRealMenus& menus = Menus();
+    std::wstring controls = L"<ListOfControls>";
+    for (LONG id : {90, 35, 117, 29, 55, 36, 102, 9,  119, 118, 6,  115, 25, 27,  38, 31, 32,
+                    28, 33, 34,  17, 18, 19, 20,  21, 22,  24,  15, 23,  16, 116, 4,  11})
+        controls += L"<Control tag='" + std::to_wstring(id) + L"'/>";
+    controls += L"</ListOfControls>";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(menus.builder.GetViewData(2, controls));
+}
+BENCHMARK(BM_ReviewViewData)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

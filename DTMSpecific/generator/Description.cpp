@@ -182,7 +182,8 @@ private:
                 NewId(id, at);
                 m_device.standardIds.push_back(id);
                 if (eq != std::string::npos)
-                    m_device.standardWidths[id] = static_cast<uint32_t>(Integer(w[i].substr(eq + 1), at, 1, 255));
+                    m_device.standardWidths[id] =
+                        static_cast<uint32_t>(Integer(w[i].substr(eq + 1), at, 1, 255));
             }
             return EndBlock();
         }
@@ -196,6 +197,9 @@ private:
             return ListStatement(w, at);
         if (verb == "identity")
             return IdentityStatement(w, at);
+        if (verb == "tree" || verb == "menu" || verb == "end" || verb == "show" || verb == "method" ||
+            verb == "caption" || verb == "column")
+            return MenuStatement(w, at);
         if (verb == "notify") {
             for (auto id : Codes(w, 1, at, 0x7FFFFFFF))
                 m_device.notifyOrder.push_back(static_cast<int32_t>(id));
@@ -222,13 +226,18 @@ private:
             if (p.id != id)
                 continue;
             switch (p.kind) {
-            case Kind::Numeric: return p.dataType == 50 ? 4 : p.dataType == 12 ? 3 : 1;
+            case Kind::Numeric:
+                return p.dataType == 50 ? 4 : p.dataType == 12 ? 3 : 1;
             case Kind::Enum8:
             case Kind::BitEnum8:
-            case Kind::Index: return 1;
-            case Kind::Enum16: return 2;
-            case Kind::String: return p.dataType == 80 ? p.length * 3 / 4 : p.length;
-            case Kind::Date: return 3;
+            case Kind::Index:
+                return 1;
+            case Kind::Enum16:
+                return 2;
+            case Kind::String:
+                return p.dataType == 80 ? p.length * 3 / 4 : p.length;
+            case Kind::Date:
+                return 3;
             }
         }
         const auto standard = m_device.standardWidths.find(id);
@@ -239,8 +248,8 @@ private:
         EndBlock();
         if (w.size() != 4 || !IsIdentifier(w[2]))
             Fail(at, "responsecode needs a code, a key and a type");
-        ResponseCode code{static_cast<int32_t>(Integer(w[1], at, 0, 255)), static_cast<int32_t>(Integer(w[3], at, 0, 6)),
-                          w[2]};
+        ResponseCode code{static_cast<int32_t>(Integer(w[1], at, 0, 255)),
+                          static_cast<int32_t>(Integer(w[3], at, 0, 6)), w[2]};
         if (!m_device.commonCodes.emplace(code.code, code).second)
             Fail(at, "response code " + w[1] + " given twice");
     }
@@ -404,6 +413,65 @@ private:
                 if (present == static_cast<int32_t>(id))
                     Fail(at, "parameter " + std::to_string(id) + " listed twice");
             list.push_back(static_cast<int32_t>(id));
+        }
+    }
+
+    // tree online|offline <ProgID>; menu <id> <name> ... end; show <id> [readonly]; method <name>;
+    // caption "<text>"; column. Every menu opens with a caption of its own label.
+    void MenuStatement(const std::vector<std::string>& w, const Place& at) {
+        EndBlock();
+        const std::string& verb = w[0];
+        m_device.lastMenuPlace = at.file + ":" + std::to_string(at.line);
+        auto& ops = m_device.menuOps;
+        if (verb == "tree") {
+            if (w.size() != 3 || (w[1] != "online" && w[1] != "offline") || w[2].empty())
+                Fail(at, "tree needs online or offline and a ProgID");
+            if (m_device.openMenus)
+                Fail(at, "a menu of the previous tree is not closed");
+            m_menuPrefix = w[1] == "online" ? "Online menu: " : "Offline menu: ";
+            ops.push_back({MenuOp::Tree, 0, w[2], std::string(), false});
+            return;
+        }
+        if (m_menuPrefix.empty())
+            Fail(at, "'" + verb + "' outside a menu tree");
+        if (verb == "menu") {
+            if (w.size() != 3 || !IsIdentifier(w[2]))
+                Fail(at, "menu needs an id and a name");
+            const auto id = static_cast<int32_t>(Integer(w[1], at, 0, 0x7FFFFFFF));
+            if (!m_menuIds.insert(id).second)
+                Fail(at, "menu " + w[1] + " declared twice");
+            const std::string label = "{" + w[2] + "_Label}";
+            ops.push_back({MenuOp::Begin, id, label, m_menuPrefix + w[2], false});
+            ops.push_back({MenuOp::Caption, 0, label, std::string(), false});
+            ++m_device.openMenus;
+            return;
+        }
+        if (!m_device.openMenus)
+            Fail(at, "'" + verb + "' outside a menu");
+        if (verb == "end") {
+            if (w.size() != 1)
+                Fail(at, "end stands alone");
+            ops.push_back({MenuOp::End, 0, std::string(), std::string(), false});
+            --m_device.openMenus;
+        } else if (verb == "show") {
+            if (w.size() < 2 || w.size() > 3 || (w.size() == 3 && w[2] != "readonly"))
+                Fail(at, "show needs a parameter id and may be readonly");
+            const auto id = static_cast<int32_t>(Integer(w[1], at, 0, 0x7FFFFFFF));
+            if (Width(id) == 0)
+                Fail(at, "menu entry for undeclared parameter " + w[1]);
+            ops.push_back({MenuOp::Parameter, id, std::string(), std::string(), w.size() == 3});
+        } else if (verb == "method") {
+            if (w.size() != 2 || !IsIdentifier(w[1]))
+                Fail(at, "method needs a method name");
+            ops.push_back({MenuOp::Method, 0, w[1], std::string(), false});
+        } else if (verb == "caption") {
+            if (w.size() != 2)
+                Fail(at, "caption needs its label text");
+            ops.push_back({MenuOp::Caption, 0, w[1], std::string(), false});
+        } else {
+            if (w.size() != 1)
+                Fail(at, "column stands alone");
+            ops.push_back({MenuOp::Column, 0, std::string(), std::string(), false});
         }
     }
 
@@ -694,6 +762,8 @@ private:
     Parameter* m_parameter = nullptr;
     Collection* m_collection = nullptr;
     Command* m_command = nullptr;
+    std::string m_menuPrefix;
+    std::set<int32_t> m_menuIds;
 };
 
 std::vector<std::vector<std::string>> Rows(const std::string& text, const std::string& file, size_t columns) {
@@ -750,6 +820,8 @@ void Parse(const std::string& text, const std::string& file, const Tables& table
 }
 
 void Check(const Device& device) {
+    if (device.openMenus)
+        throw Error(device.lastMenuPlace + ": a menu is not closed");
     std::set<int32_t> arrays, values;
     for (const auto& c : device.collections)
         if (c.isArray)
@@ -829,6 +901,10 @@ std::vector<std::pair<std::string, std::string>> CollectTexts(const Device& devi
     for (const auto& c : device.commands)
         for (const auto& code : c.codes)
             use(code.key);
+    for (const auto& op : device.menuOps)
+        if ((op.kind == MenuOp::Begin || op.kind == MenuOp::Caption) && op.text.size() > 2 &&
+            op.text.front() == '{' && op.text.back() == '}')
+            use(op.text.substr(1, op.text.size() - 2));
     for (const auto& [key, text] : device.texts)
         use(key);
     return texts;
@@ -967,8 +1043,8 @@ std::string WriteTables(const Device& device) {
     size_t itemCount = 0, entryCount = 0, codeCount = 0;
     auto writeItems = [&](const std::vector<CommandItem>& items) {
         for (const auto& item : items) {
-            out << "    {" << (item.constant ? "true" : "false") << ", " << item.id << ", " << unsigned(item.byte) << ", "
-                << item.mask << "u},\n";
+            out << "    {" << (item.constant ? "true" : "false") << ", " << item.id << ", "
+                << unsigned(item.byte) << ", " << item.mask << "u},\n";
             ++itemCount;
         }
     };
@@ -998,9 +1074,10 @@ std::string WriteTables(const Device& device) {
     size_t firstItem = 0, firstEntry = 0, firstCode = 0;
     for (const auto& c : device.commands) {
         const size_t entries = c.writes.empty() ? c.reads.size() : c.writes.size();
-        out << "    {" << c.number << ", " << firstItem << "u, " << c.request.size() << "u, " << c.response.size() << "u, "
-            << firstEntry << "u, " << entries << "u, " << (c.writes.empty() ? "false" : "true") << ", " << firstCode
-            << "u, " << c.codes.size() << "u},\n";
+        out << "    {" << c.number << ", " << firstItem << "u, " << c.request.size() << "u, "
+            << c.response.size() << "u, " << firstEntry << "u, " << entries << "u, "
+            << (c.writes.empty() ? "false" : "true") << ", " << firstCode << "u, " << c.codes.size()
+            << "u},\n";
         firstItem += c.request.size() + c.response.size();
         firstEntry += entries;
         firstCode += c.codes.size();
@@ -1015,6 +1092,13 @@ std::string WriteTables(const Device& device) {
             out << "0";
         out << "\n";
     };
+    out << "};\n\nconst MenuOp MenuOps[] = {\n";
+    static const char* const opKinds[] = {"Tree", "Begin", "Caption", "Parameter", "Method", "Column", "End"};
+    for (const auto& op : device.menuOps)
+        out << "    {MenuOp::" << opKinds[op.kind] << ", " << op.id << ", " << Literal(op.text) << ", "
+            << Literal(op.name) << ", " << (op.flag ? "true" : "false") << "},\n";
+    if (device.menuOps.empty())
+        out << "    {MenuOp::Tree, 0, L\"\", L\"\", false},\n";
     writeIds("UploadList", device.uploadIds);
     writeIds("DownloadList", device.downloadIds);
     out << "};\n\nconst LONG NotifyOrder[] = {";
@@ -1030,9 +1114,10 @@ std::string WriteTables(const Device& device) {
         << device.links.size() << "u},\n        {Members, " << memberCount << "u},\n        {Collections, "
         << device.collections.size() << "u},\n        {Images, " << device.images.size()
         << "u},\n        {NotifyOrder, " << device.notifyOrder.size() << "u},\n        {Commands, "
-        << device.commands.size() << "u},\n        {CommandItems, " << itemCount << "u},\n        {SelectorEntries, "
-        << entryCount << "u},\n        {ResponseCodes, " << codeCount << "u},\n        {UploadList, "
-        << device.uploadIds.size() << "u},\n        {DownloadList, " << device.downloadIds.size() << "u},\n        "
+        << device.commands.size() << "u},\n        {CommandItems, " << itemCount
+        << "u},\n        {SelectorEntries, " << entryCount << "u},\n        {ResponseCodes, " << codeCount
+        << "u},\n        {UploadList, " << device.uploadIds.size() << "u},\n        {DownloadList, "
+        << device.downloadIds.size() << "u},\n        {MenuOps, " << device.menuOps.size() << "u},\n        "
         << (device.hasIdentity ? "true" : "false") << ", {" << unsigned(device.identity[0]) << ", "
         << unsigned(device.identity[1]) << ", " << unsigned(device.identity[2])
         << "}};\n    return declarations;\n}\n\n} // namespace declarations\n";

@@ -97,9 +97,18 @@ struct Command {
     std::vector<CommandItem> response;
     std::vector<int32_t> reads;
     std::vector<int32_t> writes;
-    std::vector<ResponseCode> codes;  // ascending
+    std::vector<ResponseCode> codes; // ascending
     std::string file;
     int line = 0;
+};
+
+// One call of the menu declarations, in order.
+struct MenuOp {
+    enum Kind { Tree, Begin, Caption, Parameter, Method, Column, End } kind = Tree;
+    int32_t id = 0;    // menu or parameter id
+    std::string text;  // ProgID, label, caption or method name
+    std::string name;  // menu name
+    bool flag = false; // read-only parameter
 };
 
 // The rows of the two common tables the description draws on.
@@ -117,12 +126,15 @@ struct Tables {
 struct Device {
     std::vector<int32_t> standardIds;
     std::map<int32_t, uint32_t> standardWidths;  // value bytes of the standard parameters
-    std::map<int32_t, ResponseCode> commonCodes;  // the codes a command names by number alone
-    std::vector<Command> commands;  // in declaration order
+    std::map<int32_t, ResponseCode> commonCodes; // the codes a command names by number alone
+    std::vector<Command> commands;               // in declaration order
     std::vector<int32_t> uploadIds;
     std::vector<int32_t> downloadIds;
+    std::vector<MenuOp> menuOps;
+    int openMenus = 0;
+    std::string lastMenuPlace; // "<file>:<line>" of the last menu statement
     bool hasIdentity = false;
-    uint8_t identity[3] = {0, 0, 0};  // manufacturer, device type, device revision
+    uint8_t identity[3] = {0, 0, 0}; // manufacturer, device type, device revision
     std::vector<Parameter> parameters;
     std::vector<Link> links;
     std::vector<Collection> collections;

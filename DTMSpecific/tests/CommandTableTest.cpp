@@ -50,6 +50,25 @@ protected:
     CGeneratedLayer layer;
 };
 
+TEST(CommandTableFailure, IsLoggedOnceWithItsLocation) {
+    CRecordingLogger log;
+    CFakeLanguageTexts texts;
+    CCommonServices services;
+    CParameters registry;
+    CCommandAssembler assembler(nullptr, &services, registry);
+    EXPECT_NO_THROW(CCommandInitializer(&assembler, nullptr).Initialize());
+    EXPECT_EQ(assembler.GetCommand(130), nullptr);
+    std::vector<LogEntry> errors;
+    for (const auto& e : log.Entries())
+        if (e.level == LOG_LEVEL_ERROR)
+            errors.push_back(e);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].category, L"");
+    EXPECT_EQ(errors[0].location.rfind(
+                  L"CCommandInitializer::Initialize (.\\DTMSpecific\\CommunicationInitializers:640)", 0),
+              0u);
+}
+
 TEST_F(CommandTable, DeclaresEveryCommandWithItsCodes) {
     size_t reads = 0, writes = 0;
     for (LONG id = 0; id < 200; ++id) {

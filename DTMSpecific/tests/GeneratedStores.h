@@ -3,6 +3,7 @@
 #pragma once
 
 #include "DTMSpecific/GeneratedLayer.h"
+#include "DTMSpecific/tests/MenuDoubles.h"
 #include "DeviceModel/CommonServices.h"
 #include "DeviceModel/DescriptionServiceInterfaces.h"
 #include "DeviceModel/HARTParameterInitializer.h"
@@ -82,7 +83,7 @@ public:
     std::map<LONG, std::unique_ptr<CTestMethod>> methods;
 };
 
-class CTestMenu : public IMenuItem {
+class CTestMenu : public CNullMenuItem {
 public:
     void SetVisible(bool v) override {
         visible = v;
@@ -92,15 +93,8 @@ public:
     int visibilitySets = 0;
 };
 
-class CTestMenuBuilder : public IMenuBuilder {
+class CTestMenuBuilder : public CNullMenuBuilder {
 public:
-    void AddMenuTree(const std::wstring&, bool) override {}
-    void AddParameter(LONG, bool, bool, bool, LONG) override {}
-    void AddMethod(const std::wstring&, bool) override {}
-    void AddCaption(const std::wstring&, bool) override {}
-    void BeginMenu(LONG, const std::wstring&, const std::wstring&, bool, LONG) override {}
-    IMenuItem* EndMenu() override { return nullptr; }
-    void NewColumn() override {}
     IMenuItem* FindMenu(LONG id) override {
         auto it = menus.find(id);
         return it == menus.end() ? nullptr : &it->second;

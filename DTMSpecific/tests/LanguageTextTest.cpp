@@ -1,3 +1,4 @@
+#include "DTMSpecific/DeclarationTables.h"
 #include "DTMSpecific/tests/GeneratedStores.h"
 #include "DeviceModel/BitEnumParameter.h"
 #include "DeviceModel/EnumParameter.h"
@@ -69,6 +70,16 @@ TEST_F(GeneratedStores, EveryKeyOfBothStoresHasAText) {
                 Collect(store->GetParameter(60000), keys);
             }
     }
+    // The command table's response codes and the menus' brace keys.
+    const declarations::DeviceDeclarations& d = declarations::GetDeviceDeclarations();
+    for (const auto& code : d.responseCodes)
+        keys.insert(code.descriptionKey);
+    for (const auto& op : d.menuOps) {
+        const std::wstring text = op.text;
+        if (text.size() > 2 && text.front() == L'{' && text.back() == L'}')
+            keys.insert(text.substr(1, text.size() - 2));
+    }
+    EXPECT_TRUE(keys.count(L"diaplay_page_Label") && keys.count(L"invalid_poll_address_selection"));
     EXPECT_GT(keys.size(), 1000u);
     EXPECT_TRUE(keys.count(L"status_image_ImagePath_11") && keys.count(L"pressureUnits_12_enumDescr"));
 

@@ -16,38 +16,23 @@ CHandleTable& Handles() {
 
 HANDLE CHandleTable::Add(std::shared_ptr<CObject> object) {
     ULONG_PTR value = NewHandleValue();
-    CShard& shard = ShardOf(value);
-    std::lock_guard<std::mutex> g(shard.lock);
-    shard.handles.emplace(value, std::move(object));
+    m_handles.Add(value, std::move(object));
     return reinterpret_cast<HANDLE>(value);
 }
 
 std::shared_ptr<CObject> CHandleTable::Find(HANDLE h) const {
-    auto value = reinterpret_cast<ULONG_PTR>(h);
-    const CShard& shard = ShardOf(value);
-    std::lock_guard<std::mutex> g(shard.lock);
-    auto it = shard.handles.find(value);
-    return it == shard.handles.end() ? nullptr : it->second;
+    return m_handles.Find(reinterpret_cast<ULONG_PTR>(h));
 }
 
 std::shared_ptr<CObject> CHandleTable::Remove(HANDLE h, const std::function<bool(const CObject&)>& keep) {
-    auto value = reinterpret_cast<ULONG_PTR>(h);
-    CShard& shard = ShardOf(value);
-    std::lock_guard<std::mutex> g(shard.lock);
-    auto it = shard.handles.find(value);
-    if (it == shard.handles.end() || (keep && !keep(*it->second)))
-        return nullptr;
-    auto object = std::move(it->second);
-    shard.handles.erase(it);
-    return object; // released by the caller, after the lock
+    if (!keep)
+        return m_handles.Remove(reinterpret_cast<ULONG_PTR>(h));
+    return m_handles.Remove(reinterpret_cast<ULONG_PTR>(h),
+                            [&](const std::shared_ptr<CObject>& o) { return keep(*o); });
 }
 
 void CHandleTable::ForEach(const std::function<void(const CObject&)>& f) const {
-    for (const CShard& shard : m_shards) {
-        std::lock_guard<std::mutex> g(shard.lock);
-        for (const auto& [value, object] : shard.handles)
-            f(*object);
-    }
+    m_handles.ForEach([&](const std::shared_ptr<CObject>& o) { f(*o); });
 }
 
 std::shared_ptr<CObject> CHandleTable::AddNamed(const std::wstring& name,

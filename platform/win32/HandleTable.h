@@ -1,12 +1,12 @@
 // Internal to platform/win32: the table of handles and the names of named objects.
 //
-// The handles are spread over shards by value, each with a lock of its own that guards its map,
-// so threads using different handles do not meet on one lock. m_namedLock guards the names; it is
-// taken before a shard's lock. No lock of the table is held while another lock is taken, and
+// The handles are spread over shards by value (see CShardedMap); m_namedLock guards the names. No
+// lock of the table is held while another lock is taken, and
 // objects are released after them (a file closes its descriptor in its destructor).
 #pragma once
 
 #include "platform/base/Types.h"
+#include "platform/win32/ShardedMap.h"
 #include "platform/win32/WaitCore.h"
 
 #include <functional>
@@ -39,16 +39,8 @@ public:
     std::shared_ptr<CObject> FindNamed(const std::wstring& name) const;
 
 private:
-    struct alignas(64) CShard {
-        mutable std::mutex lock;
-        std::unordered_map<ULONG_PTR, std::shared_ptr<CObject>> handles;
-    };
-    static constexpr size_t kShards = 64;
-    CShard& ShardOf(ULONG_PTR value) { return m_shards[(value >> 2) % kShards]; }
-    const CShard& ShardOf(ULONG_PTR value) const { return m_shards[(value >> 2) % kShards]; }
-
-    CShard m_shards[kShards];
-    mutable std::mutex m_namedLock;
+    CShardedMap<ULONG_PTR, std::shared_ptr<CObject>> m_handles;
+    mutable std::mutex m_namedLock; // guards m_named; taken before a shard's lock
     std::unordered_map<std::wstring, std::weak_ptr<CObject>> m_named;
 };
 

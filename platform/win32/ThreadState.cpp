@@ -276,26 +276,6 @@ std::vector<std::shared_ptr<CWaitable>> CThreadState::TakeOwned() {
     return std::exchange(m_owned, {});
 }
 
-DWORD CThreadTable::NewId() {
-    return m_nextId += 4;
-}
-
-void CThreadTable::Add(const std::shared_ptr<CThreadState>& state) {
-    std::unique_lock<std::shared_mutex> g(m_lock);
-    m_threads.emplace(state->id, state);
-}
-
-std::shared_ptr<CThreadState> CThreadTable::Find(DWORD id) const {
-    std::shared_lock<std::shared_mutex> g(m_lock);
-    auto it = m_threads.find(id);
-    return it == m_threads.end() ? nullptr : it->second;
-}
-
-void CThreadTable::Remove(DWORD id) {
-    std::unique_lock<std::shared_mutex> g(m_lock);
-    m_threads.erase(id);
-}
-
 CThreadTable& Threads() {
     static CThreadTable* table = new CThreadTable; // never destroyed: threads may run at exit
     return *table;

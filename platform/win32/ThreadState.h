@@ -4,13 +4,14 @@
 
 #include "platform/base/Types.h"
 #include "platform/win32/Message.h"
+#include "platform/win32/ShardedMap.h"
 #include "platform/win32/WaitCore.h"
 
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <shared_mutex>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -163,17 +164,16 @@ private:
     std::vector<std::shared_ptr<CWaitable>> m_owned;
 };
 
-// The live threads by id. Its lock guards the map only.
+// The live threads by id (see CShardedMap).
 class CThreadTable {
 public:
-    DWORD NewId();
-    void Add(const std::shared_ptr<CThreadState>& state);
-    std::shared_ptr<CThreadState> Find(DWORD id) const;
-    void Remove(DWORD id);
+    DWORD NewId() { return m_nextId += 4; }
+    void Add(const std::shared_ptr<CThreadState>& state) { m_threads.Add(state->id, state); }
+    std::shared_ptr<CThreadState> Find(DWORD id) const { return m_threads.Find(id); }
+    void Remove(DWORD id) { m_threads.Remove(id); }
 
 private:
-    mutable std::shared_mutex m_lock;
-    std::unordered_map<DWORD, std::shared_ptr<CThreadState>> m_threads;
+    CShardedMap<DWORD, std::shared_ptr<CThreadState>> m_threads;
     std::atomic<DWORD> m_nextId{0x100};
 };
 

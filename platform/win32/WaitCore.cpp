@@ -79,6 +79,9 @@ void CWaitable::ReleaseWaitersLocked(CWakeList& wakes) {
         if (b->result.load(std::memory_order_acquire) != CWaitBlock::kPending || !IsSignalled(b->threadId))
             continue;
         if (b->all) {
+            // Taken here when it can be; otherwise it looks again itself (and may miss it to a
+            // wait that came later, if this one cannot take everything now).
+            TryTakeAllLocked(*b);
             wakes.Add(b->waiter);
             continue;
         }
@@ -88,6 +91,51 @@ void CWaitable::ReleaseWaitersLocked(CWakeList& wakes) {
             wakes.Add(b->waiter);
         }
     }
+}
+
+bool CWaitable::TryTakeAllLocked(CWaitBlock& block) {
+    const auto& objects = *block.objects;
+    CWaitable* held[MAXIMUM_WAIT_OBJECTS];
+    size_t count = 0;
+    std::mutex* queueLock = block.queue ? &block.queue->thread->queue.Lock() : nullptr;
+    bool taken = false;
+    bool locked = true;
+    for (const auto& o : objects) {
+        if (o.get() == this)
+            continue;
+        if (!o->m_lock.try_lock()) {
+            locked = false;
+            break;
+        }
+        held[count++] = o.get();
+    }
+    if (locked && queueLock && !queueLock->try_lock()) {
+        queueLock = nullptr;
+        locked = false;
+    }
+    if (locked) {
+        std::optional<TimePoint> ignored;
+        bool every = std::all_of(objects.begin(), objects.end(),
+                                 [&](const auto& o) { return o->IsSignalled(block.threadId); });
+        if (every && (!block.queue || block.queue->ready(ignored))) {
+            DWORD r = WAIT_OBJECT_0;
+            for (DWORD i = 0; i < objects.size(); ++i)
+                if (objects[i]->IsAbandoned()) {
+                    r = WAIT_ABANDONED_0 + i;
+                    break;
+                }
+            if (block.Decide(r)) {
+                for (const auto& o : objects)
+                    o->Consume(block.threadId, block.thread);
+                taken = true;
+            }
+        }
+    }
+    if (locked && queueLock)
+        queueLock->unlock();
+    while (count > 0)
+        held[--count]->m_lock.unlock();
+    return taken;
 }
 
 namespace {
@@ -157,8 +205,10 @@ DWORD WaitForObjects(const std::vector<std::shared_ptr<CWaitable>>& objects, boo
     block.thread = self;
     block.threadId = self ? self->id : 0;
     block.all = all;
+    block.objects = &objects;
     if (queue && queue->thread != self)
         queue = nullptr; // only a thread's own queue can be waited on
+    block.queue = queue;
 
     // Locked in address order, each once. At most MAXIMUM_WAIT_OBJECTS: no allocation.
     CWaitLocks::Objects ordered;

@@ -5,8 +5,9 @@
 // one wait takes (an auto-reset event, a mutex, a semaphore count) the signaller hands it to the
 // first waiting wait-any and stops once it is taken; waits for all are only woken to look again.
 // Locks are taken in this order, never the other way round: the window table, the thread table,
-// objects (by address), a thread's message queue, a waiter. The handle table is never held while
-// another of them is taken.
+// objects (by address), a thread's message queue; a thread's list of owned mutexes inside a
+// mutex's lock. The handle table is never held while another of them is taken, and threads are
+// woken after the locks are released.
 #pragma once
 
 #include "platform/base/Types.h"
@@ -69,6 +70,8 @@ private:
 };
 
 class CThreadState;
+struct CQueueWait;
+class CWaitable;
 
 // One call of a wait function, as the objects it waits on see it. Lives on the waiting thread's
 // stack; every object it was enlisted with drops it before the wait returns.
@@ -79,6 +82,9 @@ struct CWaitBlock {
     CThreadState* thread = nullptr; // null for a thread whose clean-up has run
     DWORD threadId = 0;
     bool all = false;
+    // For "all": what the wait takes together, so that a signaller can hand it over in one step.
+    const std::vector<std::shared_ptr<CWaitable>>* objects = nullptr;
+    const CQueueWait* queue = nullptr;
     // kPending until the wait is decided: WAIT_OBJECT_0 + i, WAIT_ABANDONED_0 + i or WAIT_TIMEOUT.
     // Decided once, by whoever changes it from kPending first.
     std::atomic<DWORD> result{kPending};
@@ -113,6 +119,10 @@ protected:
     void ReleaseWaitersLocked(CWakeList& wakes);
 
 private:
+    // For a wait for all, with m_lock held: takes every object (and checks the queue) without
+    // waiting for a lock; false when one is busy or not signalled, and the wait must look itself.
+    bool TryTakeAllLocked(CWaitBlock& block);
+
     struct CEntry {
         CWaitBlock* block;
         DWORD index;

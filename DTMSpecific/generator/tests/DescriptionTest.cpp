@@ -90,6 +90,15 @@ TEST(Description, RefusesBrokenRulesWithFileAndLine) {
         {"upload 4\n", "test.desc:1: link to undeclared parameter 4"},
         {"param 4 a enum8 vis=1 hdl=0\ndownload 4 4\n", "test.desc:2: parameter 4 listed twice"},
         {"identity 0x36 0x0D 256\n", "test.desc:1: not a byte: '256'"},
+        {"menu 1 m\n", "test.desc:1: 'menu' outside a menu tree"},
+        {"tree online P\nshow 4\n", "test.desc:2: 'show' outside a menu"},
+        {"tree online P\nmenu 1 m\n  show 4\n", "test.desc:3: menu entry for undeclared parameter 4"},
+        {"tree online P\nmenu 1 m\nend\nmenu 1 n\n", "test.desc:4: menu 1 declared twice"},
+        {"tree online P\nend\n", "test.desc:2: 'end' outside a menu"},
+        {"tree online P\nmenu 1 m\ntree offline Q\n",
+         "test.desc:3: a menu of the previous tree is not closed"},
+        {"tree online P\nmenu 1 m\n", "test.desc:2: a menu is not closed"},
+        {"tree sideways P\n", "test.desc:1: tree needs online or offline and a ProgID"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

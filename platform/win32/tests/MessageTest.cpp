@@ -292,8 +292,8 @@ TEST(Timer, WindowTimerArrivesAsWmTimerAndStopsWhenKilled) {
 }
 
 // A timer that is due but left out by the wait (filtered out, or only half of a wait for all) does
-// not end the wait, and must not keep it from sleeping either: otherwise the wait spins with the
-// process-wide lock held, and the message or signal that would end it can never be delivered.
+// not end the wait, and must not keep it from sleeping either: otherwise the wait spins, and
+// holds the locks that the message or signal that would end it needs.
 enum class DueTimerWait { WindowFilter, RangeFilter, WaitForAll };
 class WaitBesideADueTimer : public testing::TestWithParam<DueTimerWait> {};
 

@@ -230,6 +230,38 @@ TEST(Wait, BlockedAnyTakesOnlyTheObjectThatWasSignalled) {
     CloseHandle(b);
 }
 
+// A wait for all that waits longer is served first, even when a later wait-any wants one of its
+// objects: the signal completes its set, and it takes the whole set at once.
+TEST(Wait, BlockedAllIsHandedItsSetBeforeALaterAny) {
+    HANDLE a = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE b = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE both[] = {a, b};
+    std::atomic<DWORD> allId{0};
+    std::atomic<DWORD> anyId{0};
+    DWORD allResult = 0;
+    DWORD anyResult = 0;
+    std::thread all([&] {
+        allId = GetCurrentThreadId();
+        allResult = WaitForMultipleObjects(2, both, TRUE, kLong);
+    });
+    ASSERT_TRUE(WaitUntilAsleep(allId));
+    std::thread any([&] {
+        anyId = GetCurrentThreadId();
+        anyResult = WaitForSingleObject(a, kLong);
+    });
+    ASSERT_TRUE(WaitUntilAsleep(anyId));
+    SetEvent(b);
+    SetEvent(a);
+    all.join();
+    EXPECT_EQ(WAIT_OBJECT_0, allResult);
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(b, 0)); // taken together with a
+    SetEvent(a);
+    any.join();
+    EXPECT_EQ(WAIT_OBJECT_0, anyResult);
+    CloseHandle(a);
+    CloseHandle(b);
+}
+
 // Mutexes and semaphores handed from thread to thread keep their counts exact.
 TEST(Wait, MutexAndSemaphoreHandOffsKeepExclusionAndCounts) {
     constexpr int kThreads = 8;
