@@ -191,6 +191,8 @@ LONG CFunctionManagerImpl::GetOperationPhase(const std::wstring& operationPhaseD
 }
 
 void CFunctionManagerImpl::UpdateStates(LONG operationPhase) {
+    if (!m_document)
+        xmlcom::ThrowPointer();
     for (const auto& [id, entry] : m_functions) {
         for (const auto& node : fdtdoc::SelectNodes(m_document, ElementsOf(id))) {
             UpdateExisting(node, L"Status/@enabled", Flag(entry->IsEnabled(operationPhase)));
