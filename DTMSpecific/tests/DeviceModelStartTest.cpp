@@ -1,4 +1,5 @@
 #include "DTMSpecific/GeneratedLayer.h"
+#include "DTMSpecific/tests/FullLayer.h"
 #include "DeviceModel/Command.h"
 #include "DeviceModel/CommandAssembler.h"
 #include "DeviceModel/CommandSelector.h"
@@ -20,32 +21,13 @@
 
 namespace {
 
-class CStartDTMBase : public IDTMBase, public CNullDTMNotification {
-public:
-    CDTMBase* GetDTMObject() override { return nullptr; }
-    IUIManager* GetUIManager() override { return nullptr; }
-    CFunctionManager* GetFunctionManager() override { return nullptr; }
-    CDeviceType* GetDeviceType() override { return nullptr; }
-    CPersistenceManager* GetPersistenceManager() override { return nullptr; }
-    IContainerServices* GetContainerServices() override { return nullptr; }
-    IDTMStatus* GetStatus() override { return nullptr; }
-    IDTMNotification* GetNotification() override { return this; }
-    std::wstring GetDTMFolder() override { return L"/dtm/"; }
-    IUserDialog* GetUserDialog() override { return nullptr; }
-    IDataSetPersistence* GetDataSetPersistence() override { return nullptr; }
-    IAuditFunctionEventBuilder* GetAuditFunctionEventBuilder() override { return nullptr; }
-    IAuditTrailEventBuilder* GetAuditTrailEventBuilder() override { return nullptr; }
-    IChannelAdministration* GetChannelAdministration() override { return nullptr; }
-    IDTMSession* GetSession() override { return nullptr; }
-};
-
 // The whole road: the device model is handed the generated layer and runs it at start-up.
 TEST(DeviceModelStart, RunsTheGeneratedLayer) {
     CFakeLanguageTexts texts;
     CRecordingLogger log;
     CDescriptionServices factory;
     CGeneratedLayer layer;
-    CStartDTMBase dtm;
+    CFullLayerDTMBase dtm;
     CScriptedHartAccess access;
     CHARTDeviceModel model(&factory, &layer);
     try {
