@@ -402,6 +402,19 @@ protected:
         access.AnswerCode(0, head + std::wstring(L"0C") + HexFloat(upper) + HexFloat(lower) + HexZeros(6));
     }
 
+    // Command 2: loop current and percent of range.
+    void AnswerOutput(float current, float percent) {
+        access.AnswerCode(0, HexFloat(current) + HexFloat(percent));
+    }
+
+    static std::vector<UserStep> Join(std::vector<std::vector<UserStep>> parts) {
+        std::vector<UserStep> all;
+        for (auto& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    }
+    static UserStep ReturnToNormal() { return Msg(L"loop_may_be_returned_to_auto"); }
+
 private:
     size_t m_seen = 0;
 };

@@ -8,13 +8,6 @@ const std::vector<UserStep> kToTheLoopNotice = {Ack(L"remove_loop_from_auto"),
                                                 Ack(L"this_will_affect_snsr_cal")};
 const UserStep kReturnToNormal = Msg(L"loop_may_be_returned_to_auto");
 
-std::vector<UserStep> Join(std::vector<std::vector<UserStep>> parts) {
-    std::vector<UserStep> all;
-    for (auto& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
 class ZeroTrim : public DeviceMethodRun {
 protected:
     static constexpr LONG kId = 20018;
