@@ -173,6 +173,11 @@ inline UserStep Enter(const std::wstring& key, const std::wstring& value) {
 inline UserStep CancelOn(PageKind kind, const std::wstring& key) {
     return {kind, key, L"cancel"};
 }
+// On this delay page the user interface cancels the method; the delay that runs then may still
+// show its page once.
+inline UserStep CancelMethodOn(const std::wstring& key, LONG seconds) {
+    return {PageKind::Delay, key, L"cancel method", seconds};
+}
 
 inline const char* KindName(PageKind kind) {
     static const char* const names[] = {"start", "delay", "acknowledge", "message", "select", "edit"};
@@ -193,6 +198,7 @@ public:
         size_t step = 0;
         LONG lastDelaySeconds = -1;
         std::wstring lastDelayText;
+        std::wstring cancelledDelay;
         for (;;) {
             LONG id = 0;
             std::wstring data;
@@ -225,6 +231,10 @@ public:
                 m_operations.SetMethodResponse(L"<Response clicked='ok'/>");
                 continue;
             }
+            if (page.kind == PageKind::Delay && page.text == cancelledDelay) {
+                cancelledDelay.clear();
+                continue;
+            }
             shown.push_back(page);
             if (step >= script.size()) {
                 ADD_FAILURE() << "unexpected " << KindName(page.kind) << " page: " << text::ToUtf8(page.text);
@@ -241,8 +251,13 @@ public:
                                  << KindName(page.kind) << " '" << text::ToUtf8(page.text) << "' "
                                  << text::ToUtf8(page.xml);
             EXPECT_NE(page.text.rfind(L"##", 0), 0u) << text::ToUtf8(page.text);
-            if (page.kind == PageKind::Delay)
+            if (page.kind == PageKind::Delay) {
+                if (s.answer == L"cancel method") {
+                    cancelledDelay = page.text;
+                    m_operations.CancelMethod();
+                }
                 continue;
+            }
             if (!matches || s.answer == L"cancel") {
                 m_operations.SetMethodResponse(L"<Response clicked='cancel'/>");
                 continue;
