@@ -66,12 +66,17 @@ TEST(DeviceModelStart, RunsTheGeneratedLayer) {
         EXPECT_NE(builder->FindMenu(id), nullptr) << id;
     EXPECT_EQ(model.GetCommunicationService()->GetCommandAssembler()->GetCommand(217)->GetName(), L"217");
 
+    size_t methods = 0;
+    for (LONG id = 20000; id <= 20023; ++id)
+        methods += model.GetOperations()->GetMethodStore()->GetMethod(id) != nullptr;
+    EXPECT_EQ(methods, 24u);
+
     access.AnswerCode(0, L"FE360D0505012B00000001");
     EXPECT_TRUE(model.GetIdentificationService()->IsExpectedDeviceTypeConnected());
 
     for (const auto& e : log.Entries())
-        EXPECT_EQ(e.location.find(L"DTMSpecific"), std::wstring::npos)
-            << std::string(e.message.begin(), e.message.end());
+        EXPECT_NE(e.level, 1) << std::string(e.location.begin(), e.location.end()) << " "
+                              << std::string(e.message.begin(), e.message.end());
 }
 
 } // namespace
