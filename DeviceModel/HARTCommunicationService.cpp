@@ -7,7 +7,7 @@
 #include "DeviceModel/HartAccess.h"
 #include "DeviceModel/Parameters.h"
 #include "DeviceModel/PrimitiveParameter.h"
-#include "DeviceModel/UIManagerInterface.h"
+#include "DeviceModel/UIManagerInterfaces.h"
 #include "DeviceModel/ValueWrapper.h"
 #include "common/BaseException.h"
 #include "common/ExceptionGuards.h"

@@ -450,8 +450,17 @@ void CNumericParameter::GetInvalidFormatMessage(std::wstring& text) {
 
 std::wstring CNumericParameter::BoundText(bool maximum) {
     EnsureOptions();
+    return BoundTextOf(m_options->m_ranges.get(), maximum);
+}
+
+std::wstring CNumericParameter::GetRangeBoundText(LONG rangeIndex, bool maximum) {
+    EnsureOptions();
+    return BoundTextOf(RangeAt(rangeIndex), maximum);
+}
+
+std::wstring CNumericParameter::BoundTextOf(const CNumericRange* range, bool maximum) {
     const DOUBLE open = maximum ? kLargestDouble : -kLargestDouble;
-    if (const CNumericRange* range = m_options->m_ranges.get()) {
+    if (range) {
         const DOUBLE bound = maximum ? range->GetMaximum() : range->GetMinimum();
         if (bound != open) {
             const DOUBLE display = m_options->m_conversion ? m_options->m_conversion->DisplayFromRaw(bound)

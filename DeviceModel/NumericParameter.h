@@ -87,6 +87,10 @@ public:
     virtual DOUBLE GetOffset();
     virtual void GetMinText(std::wstring& text);
     virtual void GetMaxText(std::wstring& text);
+    // The bound of the range at the index, scaled and formatted as GetMinText and GetMaxText do
+    // the first; an open bound gives the type's limit. An index beyond the ranges throws
+    // std::out_of_range.
+    std::wstring GetRangeBoundText(LONG rangeIndex, bool maximum);
     // Floats also fail on NaN and infinities, doubles on NaN.
     bool CheckValue(std::wstring& message) override;
     virtual void GetOutOfRangeMessage(std::wstring& text);
@@ -125,6 +129,7 @@ protected:
     std::wstring FormatValue(DOUBLE display) const;
     CNumericRange* RangeAt(LONG index) const;
     std::wstring BoundText(bool maximum);
+    std::wstring BoundTextOf(const CNumericRange* range, bool maximum);
 
 private:
     std::unique_ptr<CNumericOptions> m_options;

@@ -8,38 +8,31 @@ std::optional<std::wstring> QuoteXPathLiteral(const std::wstring& value) {
     return std::nullopt;
 }
 
+namespace {
+
+bool IsXmlCharacter(wchar_t c) {
+    const auto u = static_cast<unsigned long>(c);
+    return (u >= 0x20 && u <= 0xD7FF) || (u >= 0xE000 && u <= 0xFFFD) || (u >= 0x10000 && u <= 0x10FFFF);
+}
+
+} // namespace
+
 std::wstring EscapeXmlText(const std::wstring& value) {
+    static const struct {
+        wchar_t character;
+        const wchar_t* reference;
+    } kReferences[] = {{L'&', L"&amp;"},   {L'<', L"&lt;"},   {L'>', L"&gt;"},   {L'"', L"&quot;"},
+                       {L'\'', L"&apos;"}, {L'\t', L"&#x9;"}, {L'\n', L"&#xA;"}, {L'\r', L"&#xD;"}};
     std::wstring out;
     out.reserve(value.size());
     for (wchar_t c : value) {
-        switch (c) {
-        case L'&':
-            out += L"&amp;";
-            break;
-        case L'<':
-            out += L"&lt;";
-            break;
-        case L'>':
-            out += L"&gt;";
-            break;
-        case L'"':
-            out += L"&quot;";
-            break;
-        case L'\'':
-            out += L"&apos;";
-            break;
-        default:
-            if (c < 0x20 || c == 0x7F) {
-                static const wchar_t digits[] = L"0123456789ABCDEF";
-                out += L"&#x";
-                if (c >= 0x10)
-                    out += digits[(c >> 4) & 0xF];
-                out += digits[c & 0xF];
-                out += L';';
-            } else {
-                out += c;
-            }
-        }
+        const wchar_t* reference = nullptr;
+        for (const auto& entry : kReferences)
+            reference = entry.character == c ? entry.reference : reference;
+        if (reference)
+            out += reference;
+        else // XML cannot hold the other control characters at all, not even as references.
+            out += IsXmlCharacter(c) ? c : L'\uFFFD';
     }
     return out;
 }

@@ -10,6 +10,7 @@
 std::optional<std::wstring> QuoteXPathLiteral(const std::wstring& value);
 
 // The value escaped for use as element text or as an attribute value in either quote kind:
-// & < > " ' and every control character become references, so the text loads back unchanged
-// (a tab or line break in an attribute included).
+// & < > " ' tab and line breaks become references, so the text loads back unchanged (a tab or
+// line break in an attribute included). Characters XML cannot hold at all (the other control
+// characters) become U+FFFD, so the document still loads.
 std::wstring EscapeXmlText(const std::wstring& value);

@@ -7,6 +7,7 @@
 #include "DeviceModel/EnumParameter.h"
 #include "DeviceModel/NumericParameters.h"
 #include "DeviceModel/VirtualMemory.h"
+#include "fuzz/FuzzSupport.h"
 #include "platform/base/Text.h"
 
 #include <cstddef>
@@ -38,7 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CParameterDescriptionBuilder descriptions(&Store());
     CViewBuilder builder(&descriptions, nullptr, &Store());
     const std::wstring answer = data[0] % 2 == 0 ? builder.GetViewData(text) : builder.GetViewData(text, 1);
-    if (answer.empty())
-        __builtin_trap();
+    fuzz::Require(!answer.empty());
     return 0;
 }

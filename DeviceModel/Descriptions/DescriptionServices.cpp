@@ -1,5 +1,9 @@
 #include "DeviceModel/Descriptions/DescriptionServices.h"
 
+#include "DeviceModel/CommunicationService.h"
+#include "DeviceModel/Descriptions/DocumentationService.h"
+#include "DeviceModel/CommunicationService.h"
+#include "DeviceModel/Descriptions/DocumentationService.h"
 #include "DeviceModel/Descriptions/MenuBuilder.h"
 #include "DeviceModel/Descriptions/ObserveService.h"
 #include "DeviceModel/Descriptions/UIService.h"
@@ -20,9 +24,12 @@ std::unique_ptr<IUIService> CDescriptionServices::CreateMenuBuilder(const CUISer
 }
 
 std::unique_ptr<IDocumentationService>
-CDescriptionServices::CreateDocumentationService(ICommonServices*, CParameters*, CDeviceType*,
-                                                 CFunctionManager*, CCommunicationService*, IDTMBase*) {
-    return nullptr;
+CDescriptionServices::CreateDocumentationService(ICommonServices* commonServices, CParameters* parameters,
+                                                 CDeviceType*, CFunctionManager*,
+                                                 CCommunicationService* communication, IDTMBase* dtmBase) {
+    // The device type and the function manager reach the service once they offer its interfaces.
+    return std::make_unique<CDocumentationService>(dtmBase, commonServices, parameters, nullptr, nullptr,
+                                                   communication);
 }
 
 std::unique_ptr<IObserveService>

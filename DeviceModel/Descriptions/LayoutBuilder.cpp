@@ -1,5 +1,6 @@
 #include "DeviceModel/Descriptions/LayoutBuilder.h"
 
+#include "DeviceModel/Descriptions/DescriptionXml.h"
 #include "DeviceModel/BitEnumParameter.h"
 #include "DeviceModel/DataType.h"
 #include "DeviceModel/Descriptions/UILayoutDescriptionWriter.h"
@@ -16,12 +17,6 @@
 namespace {
 
 const wchar_t kEmptyLayout[] = L"<UILayoutDescription />";
-
-std::wstring NodeXml(IXMLDOMNode* node) {
-    CComBSTR text;
-    xmlcom::Check(node->get_xml(&text), node);
-    return text.str();
-}
 
 bool IsIn(LONG code, LONG first, LONG last) {
     return code >= first && code <= last;
@@ -52,12 +47,12 @@ std::wstring CLayoutBuilder::GetLayoutDescription(const std::wstring& progId) {
         element = xmlcom::SelectSingleNode(m_document, L"//UILayoutDescription[not(@progId)]");
     if (!element)
         return kEmptyLayout;
-    m_selectedLayout = NodeXml(element);
+    m_selectedLayout = descxml::Xml(element);
     if (!m_selectedLayout.empty()) {
         CComPtr<IXMLDOMDocument2> copy =
             GetXMLLoader().LoadFromString(m_selectedLayout, false, GetNullNamespaceManager());
         CTranslator().TranslateAttributeValues(copy);
-        m_translatedLayout = NodeXml(copy);
+        m_translatedLayout = descxml::Xml(copy);
     }
     return m_translatedLayout.empty() ? std::wstring(kEmptyLayout) : m_translatedLayout;
 }

@@ -1,5 +1,6 @@
 #include "DeviceModel/Descriptions/MenuBuilder.h"
 
+#include "DeviceModel/Descriptions/DescriptionXml.h"
 #include "DeviceModel/BitEnumParameter.h"
 #include "DeviceModel/BrandingManager.h"
 #include "DeviceModel/CommonServices.h"
@@ -25,35 +26,18 @@
 
 using xmlcom::Check;
 
+using descxml::Append;
+using descxml::SelectElement;
+using descxml::SetAttribute;
+
 namespace {
 
 const wchar_t kTemplate[] = L"<UILayoutDescription><NavigationArea/><ApplicationArea enableIconTooltip='1'>\t"
                             L"<GenericView viewId='0' layoutManager='SingleColumnLayout'/></ApplicationArea>"
                             L"</UILayoutDescription>";
 
-void SetAttribute(IXMLDOMElement* element, const wchar_t* name, const std::wstring& value) {
-    CComBSTR attributeName(name);
-    Check(element->setAttribute(attributeName, CComVariant(value.c_str())), element);
-}
-
 std::wstring Unsigned(LONG value) {
     return std::to_wstring(static_cast<ULONG>(value));
-}
-
-CComPtr<IXMLDOMElement> SelectElement(IXMLDOMNode* context, const std::wstring& query) {
-    CComPtr<IXMLDOMNode> node = xmlcom::SelectSingleNode(context, query);
-    return CComQIPtr<IXMLDOMElement>(node.p);
-}
-
-void Append(IXMLDOMNode* parent, IXMLDOMNode* child) {
-    CComPtr<IXMLDOMNode> appended;
-    Check(parent->appendChild(child, &appended), parent);
-}
-
-std::wstring DocumentText(IXMLDOMDocument* document) {
-    CComBSTR text;
-    Check(document->get_xml(&text), document);
-    return text.str();
 }
 
 bool IsIn(LONG code, LONG first, LONG last) {
@@ -84,13 +68,9 @@ CMenuBuilder::CMenuBuilder(CParameters* parameters, CCommunicationService* commu
                            IDTMBase* dtmBase, IAuditService* auditService, IOperations* operations)
     : CUIServiceBase(parameters, communication, commonServices, documentation, dtmBase, auditService,
                      operations),
-      m_pCurrentStore(parameters ? parameters->GetCurrentStore() : nullptr) {
-    InitializeCriticalSection(&m_requestLock);
-}
+      m_pCurrentStore(parameters ? parameters->GetCurrentStore() : nullptr) {}
 
-CMenuBuilder::~CMenuBuilder() {
-    DeleteCriticalSection(&m_requestLock);
-}
+CMenuBuilder::~CMenuBuilder() = default;
 
 ULONG CMenuBuilder::GetUserRoles(IUserInfo* user) {
     if (!user)
@@ -360,7 +340,7 @@ std::wstring CMenuBuilder::GetLayoutDescription(IUserInfo* user, const std::wstr
         }
     }
     CTranslator().TranslateAttributeValues(m_document);
-    std::wstring answer = DocumentText(m_document);
+    std::wstring answer = descxml::Xml(m_document);
     m_document = nullptr;
     return answer;
 }
@@ -385,7 +365,7 @@ std::wstring CMenuBuilder::GetMenuLayoutDescription(IUserInfo* user, const std::
         if (IMenuItem* menu = FindVisibleMenu(tree->root.get(), menuId)) {
             WriteView(menu, area);
             CTranslator().TranslateAttributeValues(m_document);
-            answer = DocumentText(m_document);
+            answer = descxml::Xml(m_document);
         }
     } catch (...) {
         LogCaughtException(L"CMenuBuilder::GetMenuLayoutDescription", DTM_SOURCE_FILE, __LINE__);

@@ -4,7 +4,7 @@
 
 #include "DeviceModel/Descriptions/MenuItem.h"
 #include "DeviceModel/Descriptions/UIServiceBase.h"
-#include "platform/win32/Sync.h"
+#include "common/Lock.h"
 #include "platform/xml/XmlDom.h"
 
 #include <functional>
@@ -93,5 +93,5 @@ private:
     std::wstring m_newRow = L"1";
     std::wstring m_column = L"0";
     CComPtr<IXMLDOMDocument2> m_document;
-    mutable CRITICAL_SECTION m_requestLock;
+    CLock m_requestLock;
 };

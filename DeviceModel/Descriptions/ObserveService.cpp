@@ -1,5 +1,6 @@
 #include "DeviceModel/Descriptions/ObserveService.h"
 
+#include "DeviceModel/Descriptions/DescriptionXml.h"
 #include "DeviceModel/ParameterBase.h"
 #include "DeviceModel/Parameters.h"
 #include "DeviceModel/UIManagerInterface.h"
@@ -12,13 +13,9 @@
 
 using xmlcom::Check;
 
-namespace {
+using descxml::SetAttribute;
 
-void SetAttribute(IXMLDOMElement* element, const wchar_t* name, const std::wstring& value) {
-    Check(element->setAttribute(CComBSTR(name), CComVariant(value.c_str())), element);
-}
-
-} // namespace
+namespace {} // namespace
 
 CObserveService::CObserveService(CParameters* parameters, IUIManager* uiManager)
     : m_pParameters(parameters), m_pUIManager(uiManager) {}

@@ -1,5 +1,6 @@
 #include "DeviceModel/Descriptions/ParameterDescriptionBuilder.h"
 
+#include "DeviceModel/Descriptions/DescriptionXml.h"
 #include "DeviceModel/BitEnumParameter.h"
 #include "DeviceModel/BrandingManager.h"
 #include "DeviceModel/DataType.h"
@@ -21,17 +22,14 @@
 
 using xmlcom::Check;
 
+using descxml::SetAttribute;
+
 namespace {
 
 const wchar_t kTemplate[] =
     L"<ControlData tag='' name='' label='' value='' unit='' dynamic='0' available='1' "
     L"enabled='1' modified='0' />";
 const wchar_t kEmpty[] = L"<ControlData />";
-
-void SetAttribute(IXMLDOMElement* element, const wchar_t* name, const std::wstring& value) {
-    CComBSTR attributeName(name);
-    Check(element->setAttribute(attributeName, CComVariant(value.c_str())), element);
-}
 
 std::wstring Unsigned(ULONG value) {
     return std::to_wstring(value);
@@ -72,12 +70,6 @@ std::wstring BitStatusName(LONG status) {
     default:
         return L"ok";
     }
-}
-
-std::wstring DocumentText(IXMLDOMDocument* document) {
-    CComBSTR text;
-    Check(document->get_xml(&text), document);
-    return text.str();
 }
 
 void AddNumericItems(CNumericParameter& numeric, LONG dataType, IXMLDOMElement* controlData) {
@@ -185,7 +177,7 @@ std::wstring CParameterDescriptionBuilder::GetParameterDescription(LONG id, bool
         auto* primitive = dynamic_cast<CPrimitiveParameter*>(parameter);
         if (primitive && online && !primitive->IsValueValid())
             SetAttribute(controlData, L"available", L"0");
-        answer = DocumentText(document);
+        answer = descxml::Xml(document);
     } catch (...) {
         LogCaughtException(L"CParameterDescriptionBuilder::GetParameterDescription", DTM_SOURCE_FILE,
                            __LINE__);

@@ -1,39 +1,21 @@
 #include "DeviceModel/Descriptions/UILayoutDescriptionWriter.h"
 
+#include "DeviceModel/Descriptions/DescriptionXml.h"
 #include "common/XMLComHelpers.h"
 
 #include <string>
 
 using xmlcom::Check;
 
+using descxml::Append;
+using descxml::CreateElement;
+using descxml::SelectElement;
+using descxml::SetAttribute;
+
 namespace {
-
-CComPtr<IXMLDOMElement> CreateElement(IXMLDOMDocument* document, const wchar_t* name) {
-    CComPtr<IXMLDOMElement> element;
-    CComBSTR elementName(name);
-    Check(document->createElement(elementName, &element), document);
-    if (!element)
-        xmlcom::ThrowPointer();
-    return element;
-}
-
-void Append(IXMLDOMNode* parent, IXMLDOMNode* child) {
-    CComPtr<IXMLDOMNode> appended;
-    Check(parent->appendChild(child, &appended), parent);
-}
-
-void SetAttribute(IXMLDOMElement* element, const wchar_t* name, const std::wstring& value) {
-    CComBSTR attributeName(name);
-    Check(element->setAttribute(attributeName, CComVariant(value.c_str())), element);
-}
 
 void SetAttribute(IXMLDOMElement* element, const wchar_t* name, ULONG value) {
     SetAttribute(element, name, std::to_wstring(value));
-}
-
-CComPtr<IXMLDOMElement> SelectElement(IXMLDOMNode* context, const std::wstring& query) {
-    CComPtr<IXMLDOMNode> node = xmlcom::SelectSingleNode(context, query);
-    return CComQIPtr<IXMLDOMElement>(node.p);
 }
 
 CComPtr<IXMLDOMDocument> OwnerDocument(IXMLDOMNode* node) {

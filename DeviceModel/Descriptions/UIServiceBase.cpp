@@ -1,5 +1,6 @@
 #include "DeviceModel/Descriptions/UIServiceBase.h"
 
+#include "DeviceModel/Descriptions/DescriptionXml.h"
 #include "DeviceModel/AuditServiceInterface.h"
 #include "DeviceModel/CommonServices.h"
 #include "DeviceModel/DTMBaseAccess.h"
@@ -21,25 +22,13 @@
 
 #include <stdexcept>
 
+using descxml::ForEachSelected;
+
 namespace {
 
 const wchar_t kNoViewBuilder[] = L"Error in CUIServiceBase::GetViewData - there is no view builder available";
 const wchar_t kNoDescriptionBuilder[] =
     L"Error in CUIServiceBase::GetParameterDescription - there is no parameter description builder available";
-
-template <class Visit> void ForEachSelected(IXMLDOMNode* context, const std::wstring& query, Visit visit) {
-    CComPtr<IXMLDOMNodeList> list;
-    xmlcom::Check(context->selectNodes(CComBSTR(query), &list), context);
-    long count = 0;
-    if (list)
-        xmlcom::Check(list->get_length(&count), list.p);
-    for (long i = 0; i < count; ++i) {
-        CComPtr<IXMLDOMNode> node;
-        xmlcom::Check(list->get_item(i, &node), list.p);
-        if (node)
-            visit(node.p);
-    }
-}
 
 void LogPreEditFailure() {
     try {

@@ -1,5 +1,6 @@
 #include "DeviceModel/Descriptions/ViewBuilder.h"
 
+#include "DeviceModel/Descriptions/DescriptionXml.h"
 #include "DeviceModel/Descriptions/ParameterDescriptionBuilder.h"
 #include "DeviceModel/MethodInterface.h"
 #include "DeviceModel/Operations.h"
@@ -18,36 +19,13 @@
 
 using xmlcom::Check;
 
+using descxml::ForEachSelected;
+
 namespace {
 
 const wchar_t kMethodTemplate[] = L"<ControlData tag='' label='' name='' tooltip='' />";
 const wchar_t kEmptyList[] = L"<ViewData preEditActionFlag='0' />";
 const wchar_t kEmptyView[] = L"<ViewData />";
-
-std::wstring DocumentText(IXMLDOMDocument* document) {
-    CComBSTR text;
-    Check(document->get_xml(&text), document);
-    return text.str();
-}
-
-CComPtr<IXMLDOMNodeList> SelectNodes(IXMLDOMNode* context, const std::wstring& query) {
-    CComPtr<IXMLDOMNodeList> list;
-    Check(context->selectNodes(CComBSTR(query), &list), context);
-    if (!list)
-        xmlcom::ThrowPointer();
-    return list;
-}
-
-template <class Visit> void ForEachNode(IXMLDOMNodeList* list, Visit visit) {
-    long count = 0;
-    Check(list->get_length(&count), list);
-    for (long i = 0; i < count; ++i) {
-        CComPtr<IXMLDOMNode> node;
-        Check(list->get_item(i, &node), list);
-        if (node)
-            visit(node.p);
-    }
-}
 
 void LogFailure() {
     try {
@@ -110,7 +88,7 @@ std::wstring CViewBuilder::GetMethodDescription(const std::wstring& name) {
     if (!help.empty())
         CXMLUtilities::SetAttributeValue(node, L".", L"tooltip", GetText(help));
     CXMLUtilities::SetAttributeValue(node, L".", L"onlineMethod", L"1");
-    return DocumentText(document);
+    return descxml::Xml(document);
 }
 
 std::wstring CViewBuilder::GetViewData(const std::wstring& listOfControls) {
@@ -119,7 +97,7 @@ std::wstring CViewBuilder::GetViewData(const std::wstring& listOfControls) {
         bool preEdit = false;
         CComPtr<IXMLDOMDocument2> request =
             GetXMLLoader().LoadFromString(listOfControls, true, GetNullNamespaceManager());
-        ForEachNode(SelectNodes(request, L"/ListOfControls/Control"), [&](IXMLDOMNode* control) {
+        ForEachSelected(request, L"/ListOfControls/Control", [&](IXMLDOMNode* control) {
             const std::wstring tag = CXMLUtilities::GetAttributeValue(control, L"", L"tag", false);
             LONG id = 0;
             try {
@@ -138,7 +116,7 @@ std::wstring CViewBuilder::GetViewData(const std::wstring& listOfControls) {
                 GetXMLLoader().LoadFromString(text, false, GetNullNamespaceManager());
             CXMLUtilities::SetAttributeValue(assembled, L"//ViewData", L"preEditActionFlag",
                                              preEdit ? L"1" : L"0");
-            text = DocumentText(assembled);
+            text = descxml::Xml(assembled);
         } catch (const CBaseException&) {
             // A text that does not load stands as assembled.
         }
@@ -159,7 +137,7 @@ std::wstring CViewBuilder::GetViewData(const std::wstring& layout, LONG viewId) 
             document,
             L"//UILayoutDescription/ApplicationArea/GenericView[@viewId='" + std::to_wstring(viewId) + L"']");
         if (view) {
-            ForEachNode(SelectNodes(view, L".//@tag"), [&](IXMLDOMNode* tagNode) {
+            ForEachSelected(view, L".//@tag", [&](IXMLDOMNode* tagNode) {
                 const std::wstring tag = xmlcom::NodeValueText(tagNode);
                 try {
                     bool editable = true;
@@ -190,6 +168,6 @@ std::wstring CViewBuilder::Finish(const std::wstring& assembled) {
     CComPtr<IXMLDOMDocument2> document =
         GetXMLLoader().LoadFromString(assembled, false, GetNullNamespaceManager());
     CTranslator().TranslateAttributeValues(document);
-    m_lastTranslatedViewData = DocumentText(document);
+    m_lastTranslatedViewData = descxml::Xml(document);
     return m_lastTranslatedViewData;
 }

@@ -38,13 +38,9 @@ private:
 } // namespace
 
 CBuiltInLibraryBase::CBuiltInLibraryBase(const std::wstring& title, CHARTMethodEnvironment* environment)
-    : m_title(title), m_pEnvironment(environment) {
-    InitializeCriticalSection(&m_lock);
-}
+    : m_title(title), m_pEnvironment(environment) {}
 
-CBuiltInLibraryBase::~CBuiltInLibraryBase() {
-    DeleteCriticalSection(&m_lock);
-}
+CBuiltInLibraryBase::~CBuiltInLibraryBase() = default;
 
 void CBuiltInLibraryBase::SetResponse(const std::wstring& response) {
     CAutoLock lock(m_lock);

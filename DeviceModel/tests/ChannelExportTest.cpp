@@ -1,4 +1,4 @@
-#include "DeviceModel/ChannelAdministration.h"
+#include "DeviceModel/ChannelAdministrationInterfaces.h"
 #include "DeviceModel/Command.h"
 #include "DeviceModel/CommandAssembler.h"
 #include "DeviceModel/CommandSelector.h"

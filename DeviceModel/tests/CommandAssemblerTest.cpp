@@ -156,12 +156,12 @@ TEST_F(CommandAssembly, ParameterReferencesWalkRecordsAndArrays) {
 
 namespace {
 
-bool FreeForOtherThread(CRITICAL_SECTION* lock) {
+bool FreeForOtherThread(CLock* lock) {
     bool taken = false;
     std::thread other([&] {
-        taken = TryEnterCriticalSection(lock) != FALSE;
+        taken = lock->TryAcquire();
         if (taken)
-            LeaveCriticalSection(lock);
+            lock->Release();
     });
     other.join();
     return taken;
@@ -170,7 +170,7 @@ bool FreeForOtherThread(CRITICAL_SECTION* lock) {
 // Records, at each value-change event, whether another thread could take the registry lock.
 class CLockProbe : public IUIManager {
 public:
-    explicit CLockProbe(CRITICAL_SECTION* lock) : m_lock(lock) {}
+    explicit CLockProbe(CLock* lock) : m_lock(lock) {}
     void NotifyAll(LONG, const std::wstring&) override { heldAtWrite.push_back(!FreeForOtherThread(m_lock)); }
     void NotifyControl(const std::wstring&, LONG, const std::wstring&) override {
         heldAtWrite.push_back(!FreeForOtherThread(m_lock));
@@ -178,7 +178,7 @@ public:
     std::vector<bool> heldAtWrite;
 
 private:
-    CRITICAL_SECTION* m_lock;
+    CLock* m_lock;
 };
 
 } // namespace

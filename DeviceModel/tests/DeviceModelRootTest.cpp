@@ -5,7 +5,7 @@
 #include "DeviceModel/CommandSelector.h"
 #include "DeviceModel/CommunicationService.h"
 #include "DeviceModel/DTMBaseAccess.h"
-#include "DeviceModel/DescriptionServicesFactory.h"
+#include "DeviceModel/DescriptionServicesFactoryInterfaces.h"
 #include "DeviceModel/DownloadService.h"
 #include "DeviceModel/ExportServiceInterfaces.h"
 #include "DeviceModel/HARTDeviceModel.h"
@@ -15,6 +15,7 @@
 #include "DeviceModel/OperationsEntry.h"
 #include "DeviceModel/ParameterFactory.h"
 #include "DeviceModel/UploadService.h"
+#include "DeviceModel/tests/DescriptionServiceDoubles.h"
 #include "DeviceModel/tests/GeneratedLayerDouble.h"
 #include "DeviceModel/tests/HartTestDoubles.h"
 #include "DeviceModel/tests/TransferTestDoubles.h"
@@ -48,65 +49,19 @@ private:
     std::wstring m_name;
 };
 
-class CFakeUIService : public IUIService, public CTrackedObject {
+class CFakeUIService : public CNullUIService, public CTrackedObject {
 public:
     using CTrackedObject::CTrackedObject;
-    std::wstring GetViewData(LONG, const std::wstring&) override { return {}; }
-    std::wstring GetViewData(IUserInfo*, const std::wstring&, LONG, LONG) override { return {}; }
-    std::wstring GetLayoutDescription(IUserInfo*, const std::wstring&, LONG) override { return {}; }
-    std::wstring GetMenuLayoutDescription(IUserInfo*, const std::wstring&, LONG, LONG) override { return {}; }
-    std::wstring GetParameterDescription(LONG, LONG, LONG*) override { return {}; }
-    std::wstring GetParameterDescription(LONG, LONG) override { return {}; }
-    std::wstring SetEngineeringValue(LONG, LONG, const std::wstring&) override { return {}; }
-    void SetParameterDescriptionBuilder(IParameterDescriptionBuilder*) override {}
-    void ExecutePreEditActions(LONG, const std::wstring&, LONG) override {}
-    void ExecutePreEditActions(LONG, const std::wstring&) override {}
-    void ExecutePostEditAction(LONG, LONG) override {}
-    void SetBrandingManager(CBrandingManager*) override {}
-    void SetValidityPeriod(ULONG) override {}
 };
 
-class CFakeMenuBuilder : public CFakeUIService, public IMenuBuilder {
+class CFakeMenuBuilder : public CFakeUIService, public CNullMenuBuilder {
 public:
     using CFakeUIService::CFakeUIService;
-    void AddMenuTree(const std::wstring&, bool) override {}
-    void AddParameter(LONG, bool, bool, bool, LONG) override {}
-    void AddCustomDialog(LONG) override {}
-    void AddFloatBar(LONG, bool, bool) override {}
-    void AddMethod(const std::wstring&, bool) override {}
-    void AddCaption(const std::wstring&, bool) override {}
-    void AddStaticText(const std::wstring&, bool) override {}
-    void AddParameterReference(LONG, const std::vector<IndexStep>&, bool, bool) override {}
-    void AddRoles(ULONG) override {}
-    void BeginMenu(LONG, const std::wstring&, const std::wstring&, bool, LONG) override {}
-    void BeginAutoMenu(const std::wstring&, const std::wstring&, bool) override {}
-    IMenuItem* EndMenu() override { return nullptr; }
-    IMenuItem* FindMenu(LONG) override { return nullptr; }
-    IMenuItem* FindMenuByName(ULONG, const std::wstring&, const std::wstring&) override { return nullptr; }
-    CPrimitiveParameter* GetPrimitiveParameter(LONG, LONG) override { return nullptr; }
-    void AddImage(const std::wstring&) override {}
-    void NewColumn() override {}
-    void NewRow() override {}
-    void SetVerticalDivider(bool) override {}
 };
 
-class CFakeDocumentation : public IDocumentationService, public CTrackedObject {
+class CFakeDocumentation : public CNullDocumentationService, public CTrackedObject {
 public:
     using CTrackedObject::CTrackedObject;
-    void RequestPrint(LONG) override {}
-    bool RegisterFunctionDocumentation(LONG, const std::wstring&) override { return false; }
-    bool AddDocumentation(LONG, const std::wstring&, const std::wstring&) override { return false; }
-    bool AddSection(LONG, const std::wstring&, LONG) override { return false; }
-    bool RemoveSection(LONG, LONG) override { return false; }
-    bool AddParameter(LONG, LONG, LONG) override { return false; }
-    bool RemoveParameter(LONG, LONG, LONG) override { return false; }
-    std::wstring GetDocumentation(LONG, bool) override { return {}; }
-    std::wstring GetDocumentationForFunctionCall(const std::wstring&, bool) override { return {}; }
-    void SetDefaultSectionName(const std::wstring&, LONG) override {}
-    bool UnregisterFunctionDocumentation(LONG) override { return false; }
-    bool AddDocumentationForDataSet(LONG, LONG, const std::wstring&, const std::wstring&) override {
-        return false;
-    }
     void SetUIService(IUIService* service) override {
         uiService = service;
         ++uiServiceCalls;
@@ -115,12 +70,9 @@ public:
     int uiServiceCalls = 0;
 };
 
-class CFakeObserve : public IObserveService, public CTrackedObject {
+class CFakeObserve : public CNullObserveService, public CTrackedObject {
 public:
     using CTrackedObject::CTrackedObject;
-    void AddParameter(LONG) override {}
-    void RemoveParameter(LONG) override {}
-    std::wstring GetParameterDocument() override { return {}; }
 };
 
 class CFakeDescriptionServices : public IDescriptionServicesFactory {

@@ -187,6 +187,13 @@ TEST_F(NumericParameter, MinAndMaxTexts) {
     EXPECT_EQ(text, L"-10.00");
     f->GetMaxText(text);
     EXPECT_EQ(text, L"3.4028234663852886e+38");
+
+    // Each range has its own bounds text.
+    f->AddRangeValues(1.0, 4.0);
+    EXPECT_EQ(f->GetRangeBoundText(0, false), L"-10.00");
+    EXPECT_EQ(f->GetRangeBoundText(1, false), L"2.00");
+    EXPECT_EQ(f->GetRangeBoundText(1, true), L"8.00");
+    EXPECT_THROW(f->GetRangeBoundText(2, true), std::out_of_range);
 }
 
 TEST_F(NumericParameter, RangeListEditing) {

@@ -66,10 +66,54 @@ TEST_F(AutoLockTest, EarlyUnlockLeavesOnlyOnce) {
     EXPECT_TRUE(FreeForOtherThread());
 }
 
+TEST(AutoLock, GuardsALockThatRawSectionCallsSee) {
+    CLock lock;
+    auto freeForOtherThread = [&lock] {
+        bool entered = false;
+        std::thread other([&] {
+            entered = TryEnterCriticalSection(&lock) != FALSE;
+            if (entered)
+                LeaveCriticalSection(&lock);
+        });
+        other.join();
+        return entered;
+    };
+    {
+        CAutoLock outer(lock);
+        CAutoLock inner(&lock);
+        EXPECT_EQ(lock.RecursionCount, 2);
+        EXPECT_FALSE(freeForOtherThread());
+    }
+    EXPECT_TRUE(freeForOtherThread());
+}
+
 TEST_F(AutoLockTest, NullSectionGuardsNothing) {
     CAutoLock lock(static_cast<CRITICAL_SECTION*>(nullptr));
     lock.Unlock();
     EXPECT_TRUE(FreeForOtherThread());
+}
+
+TEST(LockProbe, TryAcquireFailsOnlyWhileAnotherThreadHoldsTheLock) {
+    CLock lock;
+    auto tryFromOtherThread = [&] {
+        bool taken = false;
+        std::thread other([&] {
+            taken = lock.TryAcquire();
+            if (taken)
+                lock.Release();
+        });
+        other.join();
+        return taken;
+    };
+    EXPECT_TRUE(tryFromOtherThread());
+    {
+        CAutoLock guard(lock);
+        EXPECT_FALSE(tryFromOtherThread());
+        ASSERT_TRUE(lock.TryAcquire()); // re-entrant for the holder
+        lock.Release();
+        EXPECT_FALSE(tryFromOtherThread());
+    }
+    EXPECT_TRUE(tryFromOtherThread());
 }
 
 } // namespace

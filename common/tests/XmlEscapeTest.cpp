@@ -48,7 +48,7 @@ TEST(XmlEscape, EscapedTextLoadsBackUnchanged) {
         L"a & b < c > d",
         L"single ' and double \" quotes",
         L"tab\there\nline\r\nbreaks",
-        L"\x01\x1F control\x7F",
+        L"delete \x7F",
         L"&amp; stays text",
         L"",
         L"umlaut \u00E4 and \u20AC",
@@ -63,4 +63,11 @@ TEST(XmlEscape, EscapedTextLoadsBackUnchanged) {
             EXPECT_EQ(CXMLUtilities::GetNodeValue(document, L"/E/text()", false), value);
         }
     }
+}
+
+TEST(XmlEscape, CharactersXmlCannotHoldBecomeReplacementsAndTheTextStillLoads) {
+    const std::wstring value = std::wstring(L"a\x01") + L"b\x1F\x0B";
+    CComPtr<IXMLDOMDocument2> document = Parse(L"<E a='" + EscapeXmlText(value) + L"'/>");
+    ASSERT_TRUE(document);
+    EXPECT_EQ(CXMLUtilities::GetAttributeValue(document, L"/E", L"a", false), L"a\uFFFDb\uFFFD\uFFFD");
 }

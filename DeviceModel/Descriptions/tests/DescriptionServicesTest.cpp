@@ -1,12 +1,14 @@
 #include "DeviceModel/Descriptions/DescriptionServices.h"
 
+#include "DeviceModel/Descriptions/DocumentationService.h"
 #include "DeviceModel/Descriptions/MenuBuilder.h"
+#include "DeviceModel/Descriptions/ObserveService.h"
 #include "DeviceModel/Descriptions/tests/ServiceFixture.h"
 #include "DeviceModel/HARTDeviceModel.h"
 #include "DeviceModel/tests/GeneratedLayerDouble.h"
 #include "DeviceModel/tests/HartTestDoubles.h"
 
-TEST(DescriptionServices, MenuDrivenModelUsesTheMenuBuilder) {
+TEST(DescriptionServices, MenuDrivenModelGetsTheServicesOfThisLibrary) {
     generated_double::BodyScope bodies;
     CFakeLanguageTexts texts;
     CRecordingLogger log;
@@ -27,4 +29,6 @@ TEST(DescriptionServices, MenuDrivenModelUsesTheMenuBuilder) {
     ASSERT_NE(nullptr, builder);
     EXPECT_EQ(static_cast<IMenuBuilder*>(builder), declaredWith);
     EXPECT_NE(nullptr, builder->FindMenu(100));
+    EXPECT_NE(nullptr, dynamic_cast<CDocumentationService*>(model.GetDocumentationService()));
+    EXPECT_NE(nullptr, dynamic_cast<CObserveService*>(model.GetObserveService()));
 }

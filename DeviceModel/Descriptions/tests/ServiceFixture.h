@@ -13,12 +13,12 @@
 
 #include <thread>
 
-inline bool FreeForOtherThread(CRITICAL_SECTION* lock) {
+inline bool FreeForOtherThread(CLock* lock) {
     bool taken = false;
     std::thread other([&] {
-        taken = TryEnterCriticalSection(lock) != FALSE;
+        taken = lock->TryAcquire();
         if (taken)
-            LeaveCriticalSection(lock);
+            lock->Release();
     });
     other.join();
     return taken;
@@ -56,20 +56,25 @@ public:
     IAuditFunctionEventBuilder* GetAuditFunctionEventBuilder() override { return nullptr; }
     IAuditTrailEventBuilder* GetAuditTrailEventBuilder() override { return this; }
     IChannelAdministration* GetChannelAdministration() override { return nullptr; }
-    IDTMSession* GetSession() override { return nullptr; }
+    IDTMSession* GetSession() override { return session; }
 
     void SignalError(const std::wstring& text) override { errors.push_back(text); }
+    void SignalPrint(LONG functionId, bool checkPrintable) override {
+        prints.push_back(checkPrintable ? functionId : -functionId);
+    }
     std::wstring BuildVariableEvent(const std::wstring& name, const std::wstring& from,
                                     const std::wstring& to) override {
         return name + L":" + from + L"->" + to;
     }
 
     std::vector<std::wstring> errors;
+    std::vector<LONG> prints;
+    IDTMSession* session = nullptr;
 };
 
 class CLockCheckingAudit : public IAuditService {
 public:
-    explicit CLockCheckingAudit(CRITICAL_SECTION* lock) : m_lock(lock) {}
+    explicit CLockCheckingAudit(CLock* lock) : m_lock(lock) {}
     void EnableAuditTrail() override {}
     void DisableAuditTrail() override {}
     bool IsAuditTrailEnabled() override { return true; }
@@ -87,7 +92,7 @@ public:
     std::vector<bool> lockHeld;
 
 private:
-    CRITICAL_SECTION* m_lock;
+    CLock* m_lock;
 };
 
 class ServiceFixture : public DescriptionFixture {

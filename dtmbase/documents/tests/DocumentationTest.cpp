@@ -4,7 +4,7 @@
 #include "common/ErrorCode.h"
 #include "common/XMLLoader.h"
 #include "common/tests/XMLTestSupport.h"
-#include "dtmbase/documents/tests/FrameSchemas.h"
+#include "dtmbase/documents/tests/DocumentTestSupport.h"
 #include "frame/schemas/SchemaFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ namespace {
 
 class DocumentationTest : public ::testing::Test {
 protected:
-    void SetUp() override { doctest::UseFrameSchemas(); }
+    doctest::CFrameSchemas schemas;
     void Create() { doc.CreateDocument(L"Title", L"Tessaro", L"Vendor", L"1.0", L"2024-01-01", L""); }
     // The DocumentVariables tree as names only, e.g. "L(a)[V(x){U,R(1,2)}]".
     std::wstring Shape() {

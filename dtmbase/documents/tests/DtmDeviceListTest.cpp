@@ -3,7 +3,7 @@
 #include "common/BaseException.h"
 #include "common/ErrorCode.h"
 #include "common/XMLUtilities.h"
-#include "dtmbase/documents/tests/FrameSchemas.h"
+#include "dtmbase/documents/tests/DocumentTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace {
 
 class DtmDeviceListTest : public ::testing::Test {
 protected:
-    void SetUp() override { doctest::UseFrameSchemas(); }
+    doctest::CFrameSchemas schemas;
 
     std::wstring Ids() const {
         std::wstring ids;

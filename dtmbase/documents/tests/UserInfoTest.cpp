@@ -2,7 +2,7 @@
 
 #include "common/BaseException.h"
 #include "common/ErrorCode.h"
-#include "dtmbase/documents/tests/FrameSchemas.h"
+#include "dtmbase/documents/tests/DocumentTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace {
 
 class UserInfoTest : public ::testing::Test {
 protected:
-    void SetUp() override { doctest::UseFrameSchemas(); }
+    doctest::CFrameSchemas schemas;
     CUserInfo user;
 };
 

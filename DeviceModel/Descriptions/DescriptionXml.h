@@ -1,0 +1,55 @@
+// Small DOM helpers shared by the description writers; DOM failures leave as _com_error.
+#pragma once
+
+#include "common/XMLComHelpers.h"
+
+#include <string>
+
+namespace descxml {
+
+// Overwrites in place or appends after the element's attributes.
+inline void SetAttribute(IXMLDOMElement* element, const wchar_t* name, const std::wstring& value) {
+    xmlcom::Check(element->setAttribute(CComBSTR(name), CComVariant(value.c_str())), element);
+}
+
+inline void Append(IXMLDOMNode* parent, IXMLDOMNode* child) {
+    CComPtr<IXMLDOMNode> appended;
+    xmlcom::Check(parent->appendChild(child, &appended), parent);
+}
+
+inline CComPtr<IXMLDOMElement> CreateElement(IXMLDOMDocument* document, const wchar_t* name) {
+    CComPtr<IXMLDOMElement> element;
+    xmlcom::Check(document->createElement(CComBSTR(name), &element), document);
+    if (!element)
+        xmlcom::ThrowPointer();
+    return element;
+}
+
+// Null when the query selects nothing or no element.
+inline CComPtr<IXMLDOMElement> SelectElement(IXMLDOMNode* context, const std::wstring& query) {
+    CComPtr<IXMLDOMNode> node = xmlcom::SelectSingleNode(context, query);
+    return CComQIPtr<IXMLDOMElement>(node.p);
+}
+
+inline std::wstring Xml(IXMLDOMNode* node) {
+    CComBSTR text;
+    xmlcom::Check(node->get_xml(&text), node);
+    return text.str();
+}
+
+// Calls visit for each node the query selects, in document order.
+template <class Visit> void ForEachSelected(IXMLDOMNode* context, const std::wstring& query, Visit visit) {
+    CComPtr<IXMLDOMNodeList> list;
+    xmlcom::Check(context->selectNodes(CComBSTR(query), &list), context);
+    long count = 0;
+    if (list)
+        xmlcom::Check(list->get_length(&count), list.p);
+    for (long i = 0; i < count; ++i) {
+        CComPtr<IXMLDOMNode> node;
+        xmlcom::Check(list->get_item(i, &node), list.p);
+        if (node)
+            visit(node.p);
+    }
+}
+
+} // namespace descxml
