@@ -41,8 +41,8 @@ public:
     }
     HRESULT UpdateUI(LONG id, VARIANT data) override {
         entered.Set();
-        if (gate)
-            WaitForSingleObject(gate, kTestTimeoutMs);
+        if (HANDLE held = gate.load())
+            WaitForSingleObject(held, kTestTimeoutMs);
         std::lock_guard guard(m_lock);
         m_heard.push_back(
             {id, data.vt == VT_BSTR && data.bstrVal ? data.bstrVal : L"<not a text>", GetCurrentThreadId()});
@@ -62,8 +62,8 @@ public:
         return texts;
     }
 
-    HANDLE gate = nullptr;
-    size_t waitFor = 1; // arrived is set once this many notifications were heard
+    std::atomic<HANDLE> gate{nullptr};
+    std::atomic<size_t> waitFor{1}; // arrived is set once this many notifications were heard
     CTestEvent entered;
     CTestEvent arrived;
 
