@@ -118,6 +118,8 @@ void CDTMBaseImpl::Initialize(IDTMBaseCallback* callback, HMODULE module, CMessa
     if (!m_channelDictionary)
         throw CBaseException(Location(L"CDTMBaseImpl::Initialize", __LINE__), kComObjectNotCreated,
                              L"CChannelDictionary");
+    // The DTM object that implements the hooks is also the parameter document's context.
+    m_parameterDocument.Initialize(dynamic_cast<IParameterDocumentContext*>(callback), L"");
     m_functionManager.Initialize(this, this, &m_uiManager, callback);
     m_uiManager.Initialize(this, this);
     m_onlineStateObserver.Initialize(&m_stateMachine.GetStateTracker(), this, this, &m_uiManager);

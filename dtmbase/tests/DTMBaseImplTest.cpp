@@ -300,3 +300,83 @@ TEST_F(DTMBaseImplTest, ChangedStatusValuesReachTheOpenControls) {
     Disconnect(silent);
     frame.Run([&] { base->GetUIManager().UnregisterControl(L"v1"); });
 }
+
+TEST_F(DTMBaseImplTest, VersionChangesAreLoggedOnlyWhenTheVersionChanges) {
+    const size_t before = logger.Entries().size();
+    base->SetFdtVersion(0);
+    EXPECT_EQ(logger.Entries().size(), before) << "the current version";
+    base->SetFdtVersion(7);
+    std::vector<std::wstring> entries;
+    for (size_t i = before; i < logger.Entries().size(); ++i)
+        entries.push_back(std::to_wstring(logger.Entries()[i].level) + L" " + logger.Entries()[i].message);
+    EXPECT_EQ(entries, (std::vector<std::wstring>{L"2 Unknown Fdt Version, fall back to 1.2",
+                                                  L"5 Running in Fdt 1.2"}));
+    EXPECT_EQ(base->GetFdtVersion(), 0);
+}
+
+TEST_F(DTMBaseImplTest, ChannelsByName) {
+    class CBareChannel : public CComObjectBase<CBareChannel, IFdtChannel> {
+    public:
+        HRESULT GetChannelPath(BSTR* path) override {
+            *path = SysAllocString(L"path");
+            return S_OK;
+        }
+        HRESULT GetChannelParameters(BSTR, BSTR, BSTR*) override { return E_NOTIMPL; }
+        HRESULT SetChannelParameters(BSTR, BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    };
+    CComPtr<CBareChannel> channel = MakeComObject<CBareChannel>();
+    frame.Run([&] { base->AddChannel(L"ch1", static_cast<IFdtChannel*>(channel.p)); });
+    EXPECT_EQ(base->FindChannelByName(L"ch1"), static_cast<IFdtChannel*>(channel.p))
+        << "added without a channel configuration";
+    std::wstring location;
+    EXPECT_EQ(CodeOf([&] { base->FindChannelByName(L"ch2"); }, nullptr, &location), 582);
+    EXPECT_EQ(location, L" CDTMBaseImpl::FindChannelByName");
+    base->RemoveAllChannels();
+    EXPECT_EQ(CodeOf([&] { base->FindChannelByName(L"ch1"); }), 582);
+}
+
+TEST(DTMBaseImplLifeCycle, TwoInstancesAndTheImbalances) {
+    CRecordingLogger logger;
+    CTaggedHooks hooks;
+    CFrameContainerThread frame;
+    std::unique_ptr<CDTMBaseImpl> first, second;
+    const ULONG instances = CDTMBaseImpl::InitializedInstancesForTest();
+    frame.Run([&] {
+        first = std::make_unique<CDTMBaseImpl>();
+        second = std::make_unique<CDTMBaseImpl>();
+        first->Initialize(&hooks, nullptr, nullptr);
+        second->Initialize(&hooks, nullptr, nullptr);
+    });
+    EXPECT_EQ(CDTMBaseImpl::InitializedInstancesForTest(), instances + 2);
+    EXPECT_NE(first->GetChannelDictionary(), nullptr);
+    EXPECT_EQ(first->GetDTMForSystemTag(L"no container"), nullptr);
+    auto warnings = [&] {
+        std::vector<std::wstring> messages;
+        for (const LogEntry& entry : logger.Entries())
+            if (entry.level == LOG_LEVEL_WARNING)
+                messages.push_back(entry.message);
+        return messages;
+    };
+    frame.Run([&] {
+        first->GetUIManager().Shutdown();
+        first->Terminate();
+    });
+    EXPECT_EQ(warnings(), std::vector<std::wstring>{L"Imbalance between GetDTMForSystemTag and "
+                                                    L"ReleaseDTMForSystemTag detected!"});
+    EXPECT_TRUE(first->ReleaseDTMForSystemTag(L"no container") == false);
+    frame.Run([&] {
+        second->GetUIManager().Shutdown();
+        second->Terminate();
+    });
+    EXPECT_EQ(CDTMBaseImpl::InitializedInstancesForTest(), instances);
+    if (instances == 0) {
+        frame.Run([&] { first->Terminate(); });
+        EXPECT_EQ(CDTMBaseImpl::InitializedInstancesForTest(), 0u);
+        EXPECT_EQ(warnings().back(), L"Imbalance between Initialize and Terminate detected!");
+        EXPECT_EQ(first->GetChannelDictionary(), nullptr);
+    }
+    frame.Run([&] {
+        first.reset();
+        second.reset();
+    });
+}
