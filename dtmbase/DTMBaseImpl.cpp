@@ -582,7 +582,8 @@ bool CDTMBaseImpl::CloseActiveXRequest(const std::wstring& invokeId, bool decoup
         if (decoupled) {
             // The receiver frees the copy; so does a post that fails.
             auto* copy = new std::wstring(invokeId);
-            if (m_pDecoupler &&
+            // A null window would post to the calling thread's own queue instead.
+            if (m_pDecoupler && m_pDecoupler->m_hWnd &&
                 PostMessageW(m_pDecoupler->m_hWnd, WM_DECOUPLER_MESSAGE, reinterpret_cast<WPARAM>(copy), 0))
                 return true;
             delete copy;

@@ -2,6 +2,7 @@
 #include "dtmbase/DTMBaseImpl.h"
 
 #include "common/BaseException.h"
+#include "common/MessageDecoupler.h"
 #include "common/tests/TestServices.h"
 #include "platform/com/ComUtil.h"
 #include "dtmbase/documents/tests/FunctionDoubles.h"
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -379,4 +381,97 @@ TEST(DTMBaseImplLifeCycle, TwoInstancesAndTheImbalances) {
         first.reset();
         second.reset();
     });
+}
+
+namespace {
+
+// The DTM object's side of the decoupler: takes over the invoke id's copy and closes undecoupled.
+class CDecouplerOwner : public IDecoupledMessages {
+public:
+    explicit CDecouplerOwner(CDTMBaseImpl& base) : m_base(base) {}
+    void OnDecoupledMessage(UINT message, WPARAM wParam, LPARAM) override {
+        std::unique_ptr<std::wstring> invokeId(reinterpret_cast<std::wstring*>(wParam));
+        if (message == WM_DECOUPLER_MESSAGE)
+            answered.push_back(m_base.CloseActiveXRequest(*invokeId, false));
+        handled.Set();
+    }
+    void OnDecouplerDestroyed() override {}
+    std::vector<bool> answered;
+    CTestEvent handled;
+
+private:
+    CDTMBaseImpl& m_base;
+};
+
+} // namespace
+
+TEST(DTMBaseImplDecoupled, CloseRequestsRunOnTheFrameThread) {
+    CRecordingLogger logger;
+    CTaggedHooks hooks;
+    CFrameContainerThread frame;
+    std::unique_ptr<CDTMBaseImpl> base;
+    std::unique_ptr<CDecouplerOwner> owner;
+    CMessageDecoupler* decoupler = nullptr;
+    frame.Run([&] {
+        base = std::make_unique<CDTMBaseImpl>();
+        owner = std::make_unique<CDecouplerOwner>(*base);
+        decoupler = new CMessageDecoupler;
+        ASSERT_NE(decoupler->Create(owner.get()), nullptr);
+        base->Initialize(&hooks, nullptr, decoupler);
+        base->SetContainer(frame.Container());
+    });
+    frame.Double().Clear();
+    frame.Double().Script(L"CloseActiveXControlRequest", {.flag = VARIANT_FALSE});
+
+    CApartmentThread worker;
+    bool posted = false;
+    worker.Run([&] { posted = base->CloseActiveXRequest(L"ui1", true); });
+    EXPECT_TRUE(posted);
+    ASSERT_TRUE(owner->handled.Wait());
+    EXPECT_EQ(frame.Double().Lines(), std::vector<std::wstring>{L"CloseActiveXControlRequest ui1"});
+    EXPECT_EQ(frame.Double().Calls()[0].thread, frame.ThreadId());
+    EXPECT_EQ(owner->answered, std::vector<bool>{false});
+
+    std::vector<std::wstring> warnings;
+    for (const LogEntry& entry : logger.Entries())
+        if (entry.level == LOG_LEVEL_WARNING)
+            warnings.push_back(entry.message + L"|" + entry.details);
+    EXPECT_EQ(warnings, std::vector<std::wstring>{L"IFdtActiveX::CloseActiveXControlRequest failed!|0"});
+
+    frame.Run([&] {
+        base->GetUIManager().Shutdown();
+        base->Terminate();
+        DestroyWindow(decoupler->m_hWnd);
+        base.reset();
+    });
+}
+
+TEST_F(DTMBaseImplTest, UserDialogFromAWorkerWaitsForTheAnswer) {
+    CTestEvent answerGiven;
+    frame.Double().Script(L"UserDialog", {.text = L"<answer/>", .hold = answerGiven.get()});
+    Connect();
+    CApartmentThread worker;
+    CTestEvent returned;
+    std::wstring answer;
+    worker.Post([&] {
+        answer = base->UserDialog(L"<message/>");
+        returned.Set();
+    });
+    // The frame has the dialog open while the worker waits for its answer.
+    const DWORD deadline = GetTickCount() + CApartmentThread::kTimeoutMs;
+    while (frame.Double().Calls().empty() && GetTickCount() < deadline)
+        std::this_thread::yield();
+    EXPECT_FALSE(returned.IsSet());
+    answerGiven.Set();
+    ASSERT_TRUE(returned.Wait());
+    EXPECT_EQ(answer, L"<answer/>");
+    worker.Stop();
+
+    frame.Double().Miss(IID_IFdtDialog);
+    CFrameContainerThread without;
+    without.Double().Miss(IID_IFdtDialog);
+    Connect(without);
+    EXPECT_EQ(base->UserDialog(L"<message/>"), L"");
+    EXPECT_EQ(Messages(LOG_LEVEL_WARNING).back(), L"UserDialog failed!|");
+    Disconnect(without);
 }
