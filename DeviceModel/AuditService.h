@@ -1,7 +1,7 @@
 // CAuditService: forwards the device model's audit-trail events to the frame, in transactions.
 #pragma once
 
-#include "DeviceModel/AuditServiceInterface.h"
+#include "DeviceModel/AuditServiceInterfaces.h"
 #include "common/Lock.h"
 
 #include <atomic>

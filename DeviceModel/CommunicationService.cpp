@@ -2,10 +2,10 @@
 
 #include "DeviceModel/CommonServices.h"
 #include "DeviceModel/DTMBaseInterfaces.h"
-#include "DeviceModel/Operations.h"
+#include "DeviceModel/OperationsInterfaces.h"
 #include "DeviceModel/Parameters.h"
 #include "DeviceModel/PrimitiveParameter.h"
-#include "DeviceModel/UIManagerInterface.h"
+#include "DeviceModel/UIManagerInterfaces.h"
 #include "common/BaseException.h"
 #include "common/AutoFlag.h"
 #include "common/ExceptionGuards.h"

@@ -1,49 +1,5 @@
-// The factory through which the device model creates the UI, documentation and observe services,
-// which live in a layer above it.
+// Former name of DeviceModel/DescriptionServicesFactoryInterfaces.h, kept while the layers above move to the
+// new name.
 #pragma once
 
-#include "DeviceModel/DescriptionServiceInterfaces.h"
-
-#include <memory>
-#include <string>
-
-class CCommunicationService;
-class CDeviceType;
-class CFunctionManager;
-class CObserveEnvironment;
-class COperations;
-class CParameters;
-class IAuditService;
-class ICommonServices;
-class IDTMBase;
-
-// What both UI service kinds are built with; nothing is owned.
-class CUIServiceContext {
-public:
-    virtual ~CUIServiceContext() = default;
-
-    IDTMBase* m_pDTMBase = nullptr;
-    IAuditService* m_pAuditService = nullptr;
-    CParameters* m_pParameters = nullptr;
-    CCommunicationService* m_pCommunication = nullptr;
-    ICommonServices* m_pCommonServices = nullptr;
-    IDocumentationService* m_pDocumentation = nullptr;
-    COperations* m_pOperations = nullptr;
-};
-
-// Called on the frame's apartment thread during the model's start-up. Each operation hands over
-// the new object; a failure passes to the model's start-up.
-class IDescriptionServicesFactory {
-public:
-    virtual ~IDescriptionServicesFactory() = default;
-    // UI kind 0: the service that takes its pages from the layout file.
-    virtual std::unique_ptr<IUIService> CreateLayoutUIService(const CUIServiceContext& context,
-                                                              const std::wstring& layoutFilePath) = 0;
-    // UI kind 1: the menu-driven service; the object is also an IMenuBuilder.
-    virtual std::unique_ptr<IUIService> CreateMenuBuilder(const CUIServiceContext& context) = 0;
-    virtual std::unique_ptr<IDocumentationService>
-    CreateDocumentationService(ICommonServices* commonServices, CParameters* parameters,
-                               CDeviceType* deviceType, CFunctionManager* functionManager,
-                               CCommunicationService* communication, IDTMBase* dtmBase) = 0;
-    virtual std::unique_ptr<IObserveService> CreateObserveService(const CObserveEnvironment& environment) = 0;
-};
+#include "DeviceModel/DescriptionServicesFactoryInterfaces.h"

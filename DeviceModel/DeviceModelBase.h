@@ -3,10 +3,10 @@
 #pragma once
 
 #include "DeviceModel/BinaryBuffer.h"
-#include "DeviceModel/DeviceModelInterface.h"
+#include "DeviceModel/DeviceModelInterfaces.h"
 #include "DeviceModel/Parameters.h"
 #include "DeviceModel/ServiceEnvironments.h"
-#include "DeviceModel/TransferNeighbours.h"
+#include "DeviceModel/TransferNeighbourInterfaces.h"
 #include "platform/base/Types.h"
 
 #include <memory>

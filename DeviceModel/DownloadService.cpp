@@ -3,7 +3,7 @@
 #include "DeviceModel/CommonServices.h"
 #include "DeviceModel/CommunicationInterfaces.h"
 #include "DeviceModel/DTMBaseInterfaces.h"
-#include "DeviceModel/IdentificationService.h"
+#include "DeviceModel/IdentificationServiceInterfaces.h"
 #include "DeviceModel/Parameters.h"
 #include "common/AutoLock.h"
 #include "common/BaseException.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "DeviceModel/ServiceEnvironments.h"
-#include "DeviceModel/TransferNeighbours.h"
+#include "DeviceModel/TransferNeighbourInterfaces.h"
 #include "DeviceModel/TransferSupport.h"
 #include "common/Lock.h"
 #include "platform/base/Types.h"

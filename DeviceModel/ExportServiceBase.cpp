@@ -1,6 +1,6 @@
 #include "DeviceModel/ExportServiceBase.h"
 
-#include "DeviceModel/AuditServiceInterface.h"
+#include "DeviceModel/AuditServiceInterfaces.h"
 #include "DeviceModel/BitEnumParameter.h"
 #include "DeviceModel/CommonServices.h"
 #include "DeviceModel/DTMBaseInterfaces.h"

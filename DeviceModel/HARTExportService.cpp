@@ -1,6 +1,6 @@
 #include "DeviceModel/HARTExportService.h"
 
-#include "DeviceModel/ChannelAdministration.h"
+#include "DeviceModel/ChannelAdministrationInterfaces.h"
 #include "DeviceModel/Command.h"
 #include "DeviceModel/CommandAssembler.h"
 #include "DeviceModel/CommandSelector.h"

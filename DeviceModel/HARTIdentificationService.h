@@ -1,7 +1,7 @@
 // CHARTIdentificationService: the device identity by HART command 0.
 #pragma once
 
-#include "DeviceModel/IdentificationService.h"
+#include "DeviceModel/IdentificationServiceInterfaces.h"
 #include "platform/base/Types.h"
 
 class IHartAccess;

@@ -1,9 +1,5 @@
-// IIdentificationService: is the connected device of the type this DTM was made for?
+// Former name of DeviceModel/IdentificationServiceInterfaces.h, kept while the layers above move to the new
+// name.
 #pragma once
 
-class IIdentificationService {
-public:
-    virtual ~IIdentificationService() = default;
-    // Never throws; false for another device, no device or any failure.
-    virtual bool IsExpectedDeviceTypeConnected() = 0;
-};
+#include "DeviceModel/IdentificationServiceInterfaces.h"

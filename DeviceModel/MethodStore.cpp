@@ -1,7 +1,7 @@
 #include "DeviceModel/MethodStore.h"
 
 #include "DeviceModel/CommonServices.h"
-#include "DeviceModel/MethodInterface.h"
+#include "DeviceModel/MethodInterfaces.h"
 #include "platform/base/Format.h"
 
 CMethodStore::~CMethodStore() = default;

@@ -6,7 +6,7 @@
 #include "DeviceModel/DTMBaseInterfaces.h"
 #include "DeviceModel/Parameters.h"
 #include "DeviceModel/TransferSupport.h"
-#include "DeviceModel/UIManagerInterface.h"
+#include "DeviceModel/UIManagerInterfaces.h"
 #include "DeviceModel/VirtualMemory.h"
 #include "common/BaseException.h"
 #include "common/ErrorCode.h"

@@ -2,7 +2,7 @@
 
 #include "DeviceModel/CommonServices.h"
 #include "DeviceModel/MethodEnvironment.h"
-#include "DeviceModel/MethodInterface.h"
+#include "DeviceModel/MethodInterfaces.h"
 #include "DeviceModel/MethodStore.h"
 #include "common/BaseException.h"
 

@@ -1,7 +1,7 @@
 // COperations: starts, cancels and answers device methods, one at a time.
 #pragma once
 
-#include "DeviceModel/Operations.h"
+#include "DeviceModel/OperationsInterfaces.h"
 
 #include <atomic>
 #include <memory>

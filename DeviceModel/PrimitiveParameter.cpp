@@ -1,7 +1,7 @@
 #include "DeviceModel/PrimitiveParameter.h"
 
 #include "DeviceModel/EnumParameter.h"
-#include "DeviceModel/Operations.h"
+#include "DeviceModel/OperationsInterfaces.h"
 #include "DeviceModel/UpdaterBase.h"
 #include "DeviceModel/ValueWrapper.h"
 #include "DeviceModel/VirtualMemory.h"

@@ -1,6 +1,6 @@
 #include "DeviceModel/TransferSupport.h"
 
-#include "DeviceModel/AuditServiceInterface.h"
+#include "DeviceModel/AuditServiceInterfaces.h"
 #include "DeviceModel/DTMBaseInterfaces.h"
 #include "DeviceModel/VirtualMemory.h"
 #include "DeviceModel/PrimitiveParameter.h"

@@ -2,7 +2,7 @@
 // the audit transaction around a run and the check that the device delivered a value.
 #pragma once
 
-#include "DeviceModel/TransferNeighbours.h"
+#include "DeviceModel/TransferNeighbourInterfaces.h"
 #include "platform/base/Types.h"
 
 #include <string>

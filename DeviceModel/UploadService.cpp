@@ -5,7 +5,7 @@
 #include "DeviceModel/CommunicationInterfaces.h"
 #include "DeviceModel/DTMBaseInterfaces.h"
 #include "DeviceModel/HARTCommunicationService.h"
-#include "DeviceModel/IdentificationService.h"
+#include "DeviceModel/IdentificationServiceInterfaces.h"
 #include "DeviceModel/Parameters.h"
 #include "common/AutoLock.h"
 #include "common/BaseException.h"

@@ -5,7 +5,7 @@
 #include "DeviceModel/BinaryBuffer.h"
 #include "DeviceModel/CommandIdentifier.h"
 #include "DeviceModel/ServiceEnvironments.h"
-#include "DeviceModel/TransferNeighbours.h"
+#include "DeviceModel/TransferNeighbourInterfaces.h"
 #include "DeviceModel/TransferSupport.h"
 #include "common/Lock.h"
 #include "platform/base/Types.h"

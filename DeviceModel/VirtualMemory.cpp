@@ -4,7 +4,7 @@
 #include "DeviceModel/CommonServices.h"
 #include "DeviceModel/Parameters.h"
 #include "DeviceModel/PrimitiveParameter.h"
-#include "DeviceModel/UIManagerInterface.h"
+#include "DeviceModel/UIManagerInterfaces.h"
 #include "DeviceModel/UpdaterBase.h"
 #include "DeviceModel/ValueWrapper.h"
 #include "common/AutoLock.h"

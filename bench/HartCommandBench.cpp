@@ -8,7 +8,7 @@
 #include "DeviceModel/HartAccess.h"
 #include "DeviceModel/NumericParameters.h"
 #include "DeviceModel/Parameters.h"
-#include "DeviceModel/UIManagerInterface.h"
+#include "DeviceModel/UIManagerInterfaces.h"
 #include "DeviceModel/VirtualMemory.h"
 #include "platform/com/Apartment.h"
 

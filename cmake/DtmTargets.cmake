@@ -2,6 +2,9 @@
 # One library per directory; its tests/ folder becomes one test executable <name>_tests.
 # The platform libraries are SHARED: they hold process-wide state (message queues, windows, the
 # registry store, the thread error slot, the interface table) that every loaded module must share.
+# Each library's folder and dependencies are recorded for the layering check (dtm_layering_check):
+# a source may include headers only of its own library and of those DEPS reach; its tests also of
+# those TEST_DEPS reach.
 function(dtm_library name)
   cmake_parse_arguments(ARG "SHARED" "" "SOURCES;DEPS;TEST_DEPS" ${ARGN})
   if(ARG_SHARED)
@@ -10,6 +13,7 @@ function(dtm_library name)
     add_library(${name} STATIC ${ARG_SOURCES})
   endif()
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  dtm_record_layer(${name} "${ARG_DEPS}" "${ARG_TEST_DEPS}")
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(test_sources)
     add_executable(${name}_tests ${test_sources})
@@ -29,6 +33,7 @@ function(dtm_com_server name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;EXPORTS" ${ARGN})
   add_library(${name} MODULE ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  dtm_record_layer(${name} "${ARG_DEPS}" "")
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   set(map "{\n  global:\n    DllGetClassObject;\n    DllCanUnloadNow;\n    DllRegisterServer;\n    DllUnregisterServer;\n")
   if(ARG_EXPORTS)
@@ -43,4 +48,32 @@ function(dtm_com_server name)
   file(CONFIGURE OUTPUT ${map_file} CONTENT "${map}")
   target_link_options(${name} PRIVATE "LINKER:--version-script=${map_file}")
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map_file})
+endfunction()
+
+function(dtm_record_layer name deps test_deps)
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  # Servers built for a library's tests are part of those tests.
+  if(folder MATCHES "(^|/)tests(/|$)")
+    return()
+  endif()
+  string(JOIN " " deps_text ${deps})
+  string(JOIN " " test_deps_text ${test_deps})
+  set_property(GLOBAL APPEND PROPERTY DTM_LAYERS "${name}\t${folder}\t${deps_text}\t${test_deps_text}")
+endfunction()
+
+# dtm_layering_check(): called once at the end of the root CMakeLists.txt, when every library is
+# known. Writes the manifest and adds the ctest test "layering", and "layering.check" for the check
+# itself on a small tree with one forbidden include.
+function(dtm_layering_check)
+  get_property(layers GLOBAL PROPERTY DTM_LAYERS)
+  string(JOIN "\n" manifest ${layers})
+  set(manifest_file ${CMAKE_BINARY_DIR}/layering.txt)
+  file(CONFIGURE OUTPUT ${manifest_file} CONTENT "${manifest}\n")
+  add_executable(dtm_layering_check ${CMAKE_SOURCE_DIR}/cmake/layering/CheckLayering.cpp)
+  add_test(NAME layering COMMAND dtm_layering_check ${manifest_file} ${CMAKE_SOURCE_DIR})
+  set(fixture ${CMAKE_SOURCE_DIR}/cmake/layering/fixture)
+  add_test(NAME layering.check COMMAND dtm_layering_check ${fixture}/layering.txt ${fixture})
+  set_tests_properties(layering.check PROPERTIES
+    PASS_REGULAR_EXPRESSION "lower/ReachesUp.h:3: library 'lower' includes \"upper/Upper.h\" of library 'upper', which it does not depend on"
+    FAIL_REGULAR_EXPRESSION "library 'upper' includes")
 endfunction()

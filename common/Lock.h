@@ -19,22 +19,21 @@
 #define DTM_NO_THREAD_SAFETY_ANALYSIS DTM_THREAD_ANNOTATION(no_thread_safety_analysis)
 
 // Re-entrant for the thread that holds it, as critical sections are. Held through CAutoLock, never
-// by a manual Acquire/Release pair. Any thread.
-class DTM_CAPABILITY("lock") CLock {
+// by a manual Acquire/Release pair. It is a critical section, so that platform calls and probes
+// that take one (TryEnterCriticalSection from another thread) take it too; the analysis follows
+// only what goes through CLock and CAutoLock. Any thread.
+class DTM_CAPABILITY("lock") CLock : public CRITICAL_SECTION {
 public:
-    CLock() { InitializeCriticalSection(&m_section); }
-    ~CLock() { DeleteCriticalSection(&m_section); }
+    CLock() { InitializeCriticalSection(this); }
+    ~CLock() { DeleteCriticalSection(this); }
     CLock(const CLock&) = delete;
     CLock& operator=(const CLock&) = delete;
 
-    void Acquire() DTM_ACQUIRE() { EnterCriticalSection(&m_section); }
-    void Release() DTM_RELEASE() { LeaveCriticalSection(&m_section); }
+    void Acquire() DTM_ACQUIRE() { EnterCriticalSection(this); }
+    void Release() DTM_RELEASE() { LeaveCriticalSection(this); }
     // For probes (tests, diagnostics): true when the lock was free or already held by this thread;
     // a success must be followed by Release.
     bool TryAcquire() DTM_THREAD_ANNOTATION(try_acquire_capability(true)) {
-        return TryEnterCriticalSection(&m_section) != FALSE;
+        return TryEnterCriticalSection(this) != FALSE;
     }
-
-private:
-    CRITICAL_SECTION m_section;
 };

@@ -7,7 +7,8 @@
 class IPersistence {
 public:
     virtual ~IPersistence() = default;
-    // Takes the object's state from a text; never throws.
+    // Takes the object's state from a text. Whether a text the object cannot read fails is the
+    // implementation's to say: the device type's throws CBaseException, the string object's never throws.
     virtual void ReadFromXML(const std::wstring& text) = 0;
     virtual std::wstring WriteToXML() = 0;
     virtual bool IsDirty() = 0;

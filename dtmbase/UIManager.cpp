@@ -244,11 +244,13 @@ bool CUIManager::PostCloseRequest(const std::wstring& invokeId) {
         std::make_unique<_CloseActiveXRequestFunctionObject>(invokeId, m_pContainerServices));
 }
 
-bool CUIManager::CreateFunctionCall(IFunction& function) {
+bool CUIManager::CreateFunctionCall(IFunction* function) {
     try {
+        if (!function)
+            return false;
         CComPtr<IXMLDOMDocument2> document =
             GetXMLLoader().LoadFromString(kFunctionCallTemplate, false, GetNullNamespaceManager());
-        CXMLUtilities::SetNodeValue(document, L"//@func:functionId", std::to_wstring(function.GetId()));
+        CXMLUtilities::SetNodeValue(document, L"//@func:functionId", std::to_wstring(function->GetId()));
         CComBSTR xml;
         if (FAILED(document->get_xml(&xml)))
             _com_issue_error(E_FAIL);

@@ -7,6 +7,7 @@
 #include "common/Lock.h"
 #include "dtmbase/WorkerQueue.h"
 #include "dtmbase/documents/Function.h"
+#include "dtmbase/documents/FunctionUserInterfaces.h"
 #include "platform/com/Unknown.h"
 
 #include <list>
@@ -58,7 +59,7 @@ private:
 // lock guards the registrations, the count and the closing flag; it is taken before the queue's
 // locks, and every call into the frame is made after it is left. Shutdown and the destructor run
 // on the frame's thread and pump its messages while the worker ends.
-class CUIManager : public IUIManager, public IFunctionUIManager {
+class CUIManager : public IUIManager, public IUIControlRegistry {
 public:
     CUIManager();
     CUIManager(const CUIManager&) = delete;
@@ -86,7 +87,7 @@ public:
     void Shutdown();
     // From a thread of its own; false before Initialize or when no thread starts.
     bool PostCloseRequest(const std::wstring& invokeId);
-    bool CreateFunctionCall(IFunction& function) override;
+    bool CreateFunctionCall(IFunction* function) override;
 
 private:
     void QueueNotification(DWORD cookie, LONG id, const std::wstring& data);

@@ -7,6 +7,10 @@ jobs=${JOBS:-$(nproc)}
 top=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev)
+# The clang presets: the lock-annotation check, and libFuzzer with its sanitizers.
+case "$preset" in
+  clang|fuzz) packages+=(clang libclang-rt-dev) ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

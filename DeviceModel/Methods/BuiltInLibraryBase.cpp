@@ -4,7 +4,7 @@
 #include "DeviceModel/CommonServices.h"
 #include "DeviceModel/MethodEnvironment.h"
 #include "DeviceModel/Methods/BuiltInUIBase.h"
-#include "DeviceModel/UIManagerInterface.h"
+#include "DeviceModel/UIManagerInterfaces.h"
 #include "common/AutoLock.h"
 #include "platform/win32/MultimediaTimer.h"
 
@@ -38,13 +38,9 @@ private:
 } // namespace
 
 CBuiltInLibraryBase::CBuiltInLibraryBase(const std::wstring& title, CHARTMethodEnvironment* environment)
-    : m_title(title), m_pEnvironment(environment) {
-    InitializeCriticalSection(&m_lock);
-}
+    : m_title(title), m_pEnvironment(environment) {}
 
-CBuiltInLibraryBase::~CBuiltInLibraryBase() {
-    DeleteCriticalSection(&m_lock);
-}
+CBuiltInLibraryBase::~CBuiltInLibraryBase() = default;
 
 void CBuiltInLibraryBase::SetResponse(const std::wstring& response) {
     CAutoLock lock(m_lock);

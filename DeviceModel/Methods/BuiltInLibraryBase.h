@@ -2,6 +2,7 @@
 // user's answers to the dialog that waits for them.
 #pragma once
 
+#include "common/Lock.h"
 #include "platform/base/Types.h"
 #include "platform/win32/Handle.h"
 #include "platform/win32/Sync.h"
@@ -106,7 +107,7 @@ public:
     // Logs an error entry through the device-model logger.
     void Log(const std::wstring& message, const std::wstring& details) const;
 
-    CRITICAL_SECTION& GetLock() { return m_lock; }
+    CLock& GetLock() { return m_lock; }
     HANDLE GetResponseEvent() const { return m_responseEvent.get(); }
     HANDLE GetCancelEvent() const { return m_cancelEvent.get(); }
     // Under the lock.
@@ -121,7 +122,7 @@ private:
     IBuiltInMasks* m_pMasks = nullptr;
     CLibraryEvent m_responseEvent;
     CLibraryEvent m_cancelEvent;
-    CRITICAL_SECTION m_lock;
+    CLock m_lock;
     CBuiltInUIBase* m_pCurrent = nullptr;
     DelayTimerFactory m_timerFactory;
 };

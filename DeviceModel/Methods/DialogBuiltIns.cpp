@@ -1,6 +1,6 @@
 #include "DeviceModel/Methods/DialogBuiltIns.h"
 
-#include "DeviceModel/BitEnumParameter.h"
+#include "DeviceModel/Descriptions/LayoutBuilder.h"
 #include "DeviceModel/Descriptions/ParameterDescriptionBuilder.h"
 #include "DeviceModel/Descriptions/UILayoutDescriptionWriter.h"
 #include "DeviceModel/MethodExceptions.h"
@@ -29,34 +29,6 @@ CComPtr<IXMLDOMElement> ControlDataElement(IXMLDOMDocument2* page) {
     if (!element)
         xmlcom::ThrowPointer();
     return element;
-}
-
-// The edit control of a value parameter by its data type; other kinds and types get none.
-void AddParameterControl(const std::wstring& label, CPrimitiveParameter* parameter,
-                         CUILayoutDescriptionWriter& writer, ULONG controlId) {
-    if (parameter->GetKind() != KIND_PRIMITIVE)
-        return;
-    const std::wstring tag = CConversions::to_string(static_cast<ULONG>(parameter->GetId()));
-    const std::wstring text = !label.empty() ? label : GetText(parameter->GetLabel());
-    const LONG type = parameter->GetDataType();
-    if ((type >= EUInt8 && type <= EUInt32) || (type >= EInt8 && type <= EInt32) || type == EFloat ||
-        type == EDouble) {
-        writer.AddNumericControl(controlId, tag, text);
-    } else if ((type >= EIndex8 && type <= EIndex32) || (type >= EEnum8 && type <= EEnum32)) {
-        writer.AddComboBoxControl(controlId, tag, text);
-    } else if (type >= EBitEnum8 && type <= EBitEnum32) {
-        writer.AddBitEnumeratedControl(controlId, tag, text);
-        if (auto* bits = dynamic_cast<CBitEnumParameter*>(parameter))
-            for (const auto& bit : bits->GetPossibleValues())
-                writer.AddBitEnumeratorToCurrent(GetText(bit->GetDescription()), bit->GetValue(),
-                                                 GetText(bit->GetHelp()));
-    } else if (type == EPackedAscii) {
-        writer.AddPackedAsciiControl(controlId, tag, text, -1);
-    } else if (type == EAscii) {
-        writer.AddTextControl(controlId, tag, text, -1);
-    } else if (type == EDate) {
-        writer.AddDatePickerControl(controlId, tag, text);
-    }
 }
 
 } // namespace
@@ -189,7 +161,8 @@ CBuiltInGetDevVarValue::CBuiltInGetDevVarValue(const CBuiltInLibraryBase& librar
     {
         CUILayoutDescriptionWriter writer(m_page);
         StartPage(writer);
-        AddParameterControl(text, m_pParameter, writer, 3);
+        CLayoutBuilder builder;
+        builder.BuildParameterControl(text, m_pParameter, writer, 3);
         AddButton(writer, 4, true);
         AddButton(writer, 5, false);
     }

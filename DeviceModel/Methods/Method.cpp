@@ -4,8 +4,7 @@
 #include "DeviceModel/BinaryBuffer.h"
 #include "DeviceModel/BuiltInAbortException.h"
 #include "DeviceModel/CommonServices.h"
-#include "DeviceModel/CustomInitializers.h"
-#include "DeviceModel/InitializerFactory.h"
+#include "DeviceModel/HARTParameterInitializer.h"
 #include "DeviceModel/MethodEnvironment.h"
 #include "DeviceModel/MethodExceptions.h"
 #include "DeviceModel/Methods/BuiltInLibraryBase.h"
@@ -13,7 +12,7 @@
 #include "DeviceModel/Methods/MethodVariableVM.h"
 #include "DeviceModel/OperationsEntry.h"
 #include "DeviceModel/Parameters.h"
-#include "DeviceModel/UIManagerInterface.h"
+#include "DeviceModel/UIManagerInterfaces.h"
 #include "common/AutoLock.h"
 #include "common/LanguageSupport.h"
 
@@ -190,12 +189,10 @@ void CMethodBase::CopyDataSet(CVirtualMemory* source) {
     ICommonServices* services = m_pEnvironment->m_pCommonServices;
     auto declarationServices = std::make_unique<CCommonServices>();
     auto copy = std::make_unique<CVirtualMemory>(nullptr, services, L"WorkingVM", source->IsOnline());
-    // The parameters come from the generated layer the device model was handed (none: an empty copy).
-    IInitializerFactory* generated = m_pEnvironment->m_pInitializers;
-    CParameterInitializerCustom initializer(
-        generated ? generated->CreateParameterInitializer(copy.get(), declarationServices.get(),
-                                                          m_pEnvironment->m_pOperations)
-                  : nullptr);
+    // The same declarations as the model's stores, standard parameters first, so that the source's
+    // value buffer fits the copy slot for slot.
+    CHARTParameterInitializer initializer(copy.get(), declarationServices.get(),
+                                          m_pEnvironment->m_pOperations, m_pEnvironment->m_pInitializers);
     initializer.Initialize();
     {
         CAutoLock lock(source->GetLock());

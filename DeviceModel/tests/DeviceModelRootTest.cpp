@@ -5,7 +5,7 @@
 #include "DeviceModel/CommandSelector.h"
 #include "DeviceModel/CommunicationService.h"
 #include "DeviceModel/DTMBaseAccess.h"
-#include "DeviceModel/DescriptionServicesFactory.h"
+#include "DeviceModel/DescriptionServicesFactoryInterfaces.h"
 #include "DeviceModel/DownloadService.h"
 #include "DeviceModel/ExportServiceInterfaces.h"
 #include "DeviceModel/HARTDeviceModel.h"

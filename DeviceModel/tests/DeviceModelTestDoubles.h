@@ -1,8 +1,8 @@
 // Test doubles for the neighbours of the parameter model: UI manager, updaters, method executor.
 #pragma once
 
-#include "DeviceModel/Operations.h"
-#include "DeviceModel/UIManagerInterface.h"
+#include "DeviceModel/OperationsInterfaces.h"
+#include "DeviceModel/UIManagerInterfaces.h"
 #include "DeviceModel/UpdaterBase.h"
 #include "common/BaseException.h"
 

@@ -1,6 +1,6 @@
 #include "DeviceModel/CommonServices.h"
 #include "DeviceModel/MethodEnvironment.h"
-#include "DeviceModel/MethodInterface.h"
+#include "DeviceModel/MethodInterfaces.h"
 #include "DeviceModel/MethodStore.h"
 #include "DeviceModel/OperationsEntry.h"
 #include "common/BaseException.h"

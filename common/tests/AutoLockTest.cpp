@@ -66,6 +66,27 @@ TEST_F(AutoLockTest, EarlyUnlockLeavesOnlyOnce) {
     EXPECT_TRUE(FreeForOtherThread());
 }
 
+TEST(AutoLock, GuardsALockThatRawSectionCallsSee) {
+    CLock lock;
+    auto freeForOtherThread = [&lock] {
+        bool entered = false;
+        std::thread other([&] {
+            entered = TryEnterCriticalSection(&lock) != FALSE;
+            if (entered)
+                LeaveCriticalSection(&lock);
+        });
+        other.join();
+        return entered;
+    };
+    {
+        CAutoLock outer(lock);
+        CAutoLock inner(&lock);
+        EXPECT_EQ(lock.RecursionCount, 2);
+        EXPECT_FALSE(freeForOtherThread());
+    }
+    EXPECT_TRUE(freeForOtherThread());
+}
+
 TEST_F(AutoLockTest, NullSectionGuardsNothing) {
     CAutoLock lock(static_cast<CRITICAL_SECTION*>(nullptr));
     lock.Unlock();

@@ -256,8 +256,9 @@ DWORD CCommunicationProvider::EventsThreadProc(LPVOID parameter) {
     }
     SetEvent(state->released);
 
-    // Give the parent a while to release the sink before the apartment ends.
-    for (int i = 0; i < kSinkReleasePolls && !*destroyed; ++i) {
+    // Give the parent a while to release the sink before the apartment ends (a sink that was never
+    // registered reached nobody).
+    for (int i = 0; cookie && i < kSinkReleasePolls && !*destroyed; ++i) {
         Threading::PumpMessages();
         Sleep(kSinkReleasePollMs);
     }

@@ -289,14 +289,14 @@ TEST_F(UIManagerTest, CloseRequestsComeFromAThreadOfTheirOwn) {
 
 TEST_F(UIManagerTest, FunctionCallCarriesTheFunctionId) {
     CFunction function(7);
-    EXPECT_TRUE(ui->CreateFunctionCall(function));
+    EXPECT_TRUE(ui->CreateFunctionCall(&function));
     container.acceptOpen = false;
-    EXPECT_FALSE(ui->CreateFunctionCall(function));
+    EXPECT_FALSE(ui->CreateFunctionCall(&function));
     ASSERT_EQ(container.Opened().size(), 2u);
     const std::wstring text = container.Opened()[0].text;
     EXPECT_NE(text.find(L"<FDTFunctionCall func:functionId=\"7\""), std::wstring::npos) << text;
     EXPECT_NE(text.find(L"x-schema:DTMFunctionCallSchema.xml"), std::wstring::npos);
 
     CUIManager uninitialised;
-    EXPECT_FALSE(uninitialised.CreateFunctionCall(function));
+    EXPECT_FALSE(uninitialised.CreateFunctionCall(&function));
 }

@@ -18,7 +18,6 @@ namespace channel {
 
 namespace {
 
-constexpr UINT kAbortNotice = WM_APP + 27;
 using Clock = std::chrono::steady_clock;
 
 std::wstring Text(BSTR b) {
@@ -209,7 +208,9 @@ private:
             answer = L"<FDT><DataExchangeResponse no XML";
         if (TakeFault(kind, {ParentFault::Kind::OtherInvokeId}))
             job.invokeId = NewReference();
-        const int times = TakeFault(kind, {ParentFault::Kind::DoubleAnswer}) ? 2 : 1;
+        int times = TakeFault(kind, {ParentFault::Kind::DoubleAnswer}) ? 2 : 1;
+        if (TakeFault(kind, {ParentFault::Kind::NoAnswer}))
+            times = 0;
         const bool withBuild = !TakeFault(kind, {ParentFault::Kind::VersionWithoutBuild});
         for (int i = 0; i < times; ++i)
             Deliver(job, answer, withBuild);
@@ -297,6 +298,7 @@ private:
 
 CParentChannelHost::CParentChannelHost(ParentSettings settings) : m_settings(std::move(settings)) {
     m_ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    m_wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     m_thread = std::thread([this] { Main(); });
     WaitForSingleObject(m_ready, INFINITE);
 }
@@ -305,6 +307,7 @@ CParentChannelHost::~CParentChannelHost() {
     PostThreadMessageW(m_threadId, WM_QUIT, 0, 0);
     m_thread.join();
     CloseHandle(m_ready);
+    CloseHandle(m_wake);
 }
 
 void CParentChannelHost::Main() {
@@ -319,17 +322,25 @@ void CParentChannelHost::Main() {
         PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE); // the queue exists before anyone posts
         SetEvent(m_ready);
         for (bool quit = false; !quit;) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, channel->MillisecondsToNextJob(), QS_ALLINPUT);
+            MsgWaitForMultipleObjects(1, &m_wake, FALSE, channel->MillisecondsToNextJob(), QS_ALLINPUT);
             while (!quit && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
                 if (msg.message == WM_QUIT)
                     quit = true;
-                else if (msg.message == kAbortNotice && !msg.hwnd)
-                    channel->NotifyAbort(msg.wParam != 0);
                 else
                     DispatchMessageW(&msg);
             }
-            if (!quit)
-                channel->RunDueJobs(false);
+            if (quit)
+                break;
+            // Notices wait in a list, not in the message queue: a call the channel makes into
+            // another apartment pumps that queue and would swallow them.
+            std::vector<bool> notices;
+            {
+                std::lock_guard lock(m_mutex);
+                notices.swap(m_abortNotices);
+            }
+            for (bool held : notices)
+                channel->NotifyAbort(held);
+            channel->RunDueJobs(false);
         }
         com::GetGlobalInterfaceTable()->RevokeInterfaceFromGlobal(m_cookie);
         m_channel = nullptr;
@@ -371,7 +382,11 @@ std::optional<ParentFault> CParentChannelHost::TakeFault(RequestKind request,
 }
 
 void CParentChannelHost::NotifyAbort(bool heldReference) {
-    PostThreadMessageW(m_threadId, kAbortNotice, heldReference ? 1 : 0, 0);
+    {
+        std::lock_guard lock(m_mutex);
+        m_abortNotices.push_back(heldReference);
+    }
+    SetEvent(m_wake);
 }
 
 std::wstring CParentChannelHost::HeldReference() const {

@@ -36,6 +36,7 @@ struct ParentFault {
     enum class Kind {
         Refuse,              // the request answers VARIANT_FALSE
         Fail,                // the request fails with hr
+        NoAnswer,            // the request is carried out, its answer never goes out
         DoubleAnswer,        // the answer goes out twice
         OtherInvokeId,       // the answer names another invoke id
         NotXml,              // the answer is no XML
@@ -72,6 +73,8 @@ public:
     // The channel for the calling apartment (a proxy outside the channel's own).
     CComPtr<IFdtCommunication> GetCommunication() const;
     DWORD ThreadId() const { return m_threadId; }
+    // The channel's cookie in the global interface table.
+    DWORD Cookie() const { return m_cookie; }
 
     void AddFault(const ParentFault& fault);
     void ClearFaults();
@@ -98,12 +101,14 @@ private:
     DWORD m_threadId = 0;
     DWORD m_cookie = 0;
     HANDLE m_ready = nullptr;
+    HANDLE m_wake = nullptr;             // auto-reset: abort notices are waiting
     CParentChannel* m_channel = nullptr; // lives on m_thread
-    mutable std::mutex m_mutex;          // guards the faults, the records and the held reference
+    mutable std::mutex m_mutex;          // guards the faults, the records, the notices and the held reference
     mutable std::condition_variable m_recorded;
     std::vector<ParentFault> m_faults;
     std::vector<Record> m_records;
     std::wstring m_heldReference;
+    std::vector<bool> m_abortNotices;
 };
 
 } // namespace channel

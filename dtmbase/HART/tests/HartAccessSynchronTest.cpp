@@ -334,3 +334,31 @@ TEST_F(HartCommandRoad, ReadOfOneParameterRunsThroughTheRealAccess) {
     EXPECT_TRUE(hart.ObtainOwnership(0)) << "the layer released the ownership";
     hart.ReleaseOwnership();
 }
+
+TEST_F(HartCommandRoad, ALostConnectAnswerReleasesTheOwnershipAndTheNextReadReconnects) {
+    Declare<CUInt16Parameter>(10);
+    Declare<CUInt8Parameter>(11);
+    CHARTCommand* command = AddCommand(3);
+    command->AddResponseParameter(10, 0);
+    command->AddResponseParameter(11, 0);
+    Selector().AddCommandIdentifier(10, 3, 0, 0);
+    hart.SetTimeouts(50, 50, 50);
+    parent.SetScript(CScriptedParent::Connect, {Accept::Yes, Answer::Never, L""});
+
+    CBaseException e = Thrown([&] { service.ReadParameter(10); });
+    EXPECT_EQ(e.GetErrorCode(), ERR_NO_RESPONSE) << e.GetLocation();
+    EXPECT_EQ(e.GetMessage(), L"0");
+    EXPECT_EQ(status.GetState(), 10) << "the lost connect is undone";
+    EXPECT_TRUE(hart.ObtainOwnership(0)) << "the layer released the ownership";
+    hart.ReleaseOwnership();
+
+    parent.SetScript(CScriptedParent::Connect,
+                     {Accept::Yes, Answer::Later, ConnectAnswer(L"communicationReference='REF'")});
+    hart.SetTimeouts(kLongWaitMs, kLongWaitMs, kLongWaitMs);
+    service.ReadParameter(10);
+    EXPECT_EQ(Parameter(10)->GetValueWrapper()->GetUShort(), 0x1234);
+    const auto requests = parent.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[1].kind, CScriptedParent::Connect);
+    EXPECT_EQ(requests[2].kind, CScriptedParent::Transaction);
+}

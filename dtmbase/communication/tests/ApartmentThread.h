@@ -30,8 +30,13 @@ public:
 
     DWORD ThreadId() const { return m_threadId; }
 
-    // Runs work on the thread and waits for it; false when it did not finish in time.
+    bool IsRunning() const { return m_thread.joinable(); }
+
+    // Runs work on the thread and waits for it; false when it did not finish in time or the thread
+    // has stopped (the work does not run then).
     bool Run(std::function<void()> work) {
+        if (!IsRunning())
+            return false;
         HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         Post([&work, done] {
             work();

@@ -525,6 +525,19 @@ TEST(ProviderOwnership, RecursiveAbandonedAndTimedOut) {
     provider.ReleaseOwnership();
 }
 
+TEST_F(Provider, AParentWhoseApartmentEndedCannotBeReached) {
+    GoOnline();
+    CComPtr<IFdtCommunication> fetchedBefore = status.GetFdtCommunication();
+    parent.Stop();
+    VARIANT_BOOL accepted = VARIANT_TRUE;
+    EXPECT_EQ(fetchedBefore->TransactionRequest(CComBSTR(L"t"), CComBSTR(L"<t/>"), &accepted),
+              RPC_E_DISCONNECTED);
+    EXPECT_EQ(Thrown([&] { provider.TransactionRequest(L"t", L"<t/>", false); }).GetErrorCode(),
+              ERR_INVALID_COMMUNICATION_POINTER);
+    EXPECT_EQ(provider.GetConnectionState(), CCommunicationProvider::Connected);
+    EXPECT_EQ(status.Moves(), std::vector<Move>{});
+}
+
 TEST_F(Provider, AttachFetchesTheParentAnewOnEveryCall) {
     const int before = status.communicationFetches;
     provider.Attach();

@@ -35,11 +35,14 @@ public:
         Run([this] { Register(); });
     }
     ~CScriptedParent() override {
-        Run([this] {
+        auto release = [this] {
             GetGIT().RevokeInterface(m_cookie);
             m_sink.Release();
             m_object.Release();
-        });
+        };
+        // After Stop the apartment is gone and what it held is released from here.
+        if (!Run(release))
+            release();
         Stop();
     }
 

@@ -13,7 +13,6 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <regex>
 #include <thread>
 
 using namespace channel;
@@ -187,10 +186,15 @@ std::wstring DisconnectXml(const std::wstring& reference) {
            reference + L"' />\t\t</FDT>";
 }
 
+// The value of the first attribute of this local name (after a space or a prefix).
 std::wstring Attr(const std::wstring& text, const std::wstring& name) {
-    std::wsmatch m;
-    if (std::regex_search(text, m, std::wregex(L"[ :]" + name + L"='([^']*)'")))
-        return m[1];
+    const std::wstring key = name + L"='";
+    for (auto at = text.find(key); at != std::wstring::npos; at = text.find(key, at + 1)) {
+        if (at == 0 || (text[at - 1] != L' ' && text[at - 1] != L':'))
+            continue;
+        const auto start = at + key.size();
+        return text.substr(start, text.find(L'\'', start) - start);
+    }
     return L"";
 }
 
@@ -501,6 +505,14 @@ TEST_F(ParentChannelTest, ParentFaults) {
     EXPECT_EQ(m_parent->TransactionRequest(CComBSTR(L"f"), CComBSTR(ExchangeXml(reference, 1)), &accepted),
               E_OUTOFMEMORY);
     EXPECT_TRUE(Exchange(ExchangeXml(reference, 1)));
+
+    // No answer: the next request's answer comes, the first one's never does.
+    m_host->AddFault({K::NoAnswer, RequestKind::Transaction});
+    const std::wstring unanswered = NextInvokeId();
+    m_parent->TransactionRequest(CComBSTR(unanswered), CComBSTR(ExchangeXml(reference, 1)), &accepted);
+    EXPECT_EQ(accepted, VARIANT_TRUE);
+    EXPECT_TRUE(Exchange(ExchangeXml(reference, 2)));
+    EXPECT_FALSE(m_sink->answers.For(unanswered, 0ms));
 
     // Answers twice, under another invoke id, not XML.
     m_host->AddFault({K::DoubleAnswer, RequestKind::Transaction});
