@@ -68,9 +68,7 @@ TEST_F(LoopTest, LeavingFixedCurrentRepeatsUntilCancelled) {
     access.defaultReply = CScriptedHartAccess::Reply{HexFloat(0.0f), CHARTStatus(0, STATUS_RESPONSE_CODE, 7)};
     Run(kId, {kLoopNotice, Menu(4), kLeaveFixedCurrent, kLeaveFixedCurrent,
               CancelMethodOn(L"leave_fixed_current_mode_1", 3)});
-    const size_t sent = Requests(40).size();
-    EXPECT_GE(sent, 2u);
-    EXPECT_LE(sent, 3u);
+    EXPECT_EQ(Requests(40), Currents({0.0f, 0.0f}));
 }
 
 class DacTrim : public OutputMethods {
