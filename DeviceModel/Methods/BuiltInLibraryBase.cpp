@@ -4,7 +4,7 @@
 #include "DeviceModel/CommonServices.h"
 #include "DeviceModel/MethodEnvironment.h"
 #include "DeviceModel/Methods/BuiltInUIBase.h"
-#include "DeviceModel/UIManagerInterface.h"
+#include "DeviceModel/UIManagerInterfaces.h"
 #include "common/AutoLock.h"
 #include "platform/win32/MultimediaTimer.h"
 

@@ -2,7 +2,7 @@
 
 #include "DeviceModel/BuiltInAbortException.h"
 #include "DeviceModel/HARTCommunicationService.h"
-#include "DeviceModel/IdentificationService.h"
+#include "DeviceModel/IdentificationServiceInterfaces.h"
 #include "DeviceModel/Methods/BuiltInMasks.h"
 #include "DeviceModel/Methods/HARTBuiltInLibrary.h"
 #include "common/Conversions.h"

@@ -12,7 +12,7 @@
 #include "DeviceModel/Methods/MethodVariableVM.h"
 #include "DeviceModel/OperationsEntry.h"
 #include "DeviceModel/Parameters.h"
-#include "DeviceModel/UIManagerInterface.h"
+#include "DeviceModel/UIManagerInterfaces.h"
 #include "common/AutoLock.h"
 #include "common/LanguageSupport.h"
 

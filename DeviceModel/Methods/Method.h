@@ -2,7 +2,7 @@
 // its start page, its abort list, the hand-over of answers and cancels, and the end notification.
 #pragma once
 
-#include "DeviceModel/MethodInterface.h"
+#include "DeviceModel/MethodInterfaces.h"
 
 #include <atomic>
 #include <memory>
