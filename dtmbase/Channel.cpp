@@ -11,6 +11,7 @@
 #include "common/XMLComHelpers.h"
 #include "common/XMLLoader.h"
 #include "common/XMLUtilities.h"
+#include "dtmbase/documents/DtmDeviceList.h"
 #include "fdtenums/FdtEnums.h"
 #include "platform/com/ComUtil.h"
 
@@ -469,11 +470,24 @@ HRESULT CChannel::OnRemoveChild(BSTR) {
 
 // ---- IFdtChannelSubTopology2
 
-HRESULT CChannel::SetChildrenAddresses(BSTR, BSTR* changedDeviceList) {
+HRESULT CChannel::SetChildrenAddresses(BSTR deviceList, BSTR* changedDeviceList) {
     if (!changedDeviceList)
         return E_POINTER;
     *changedDeviceList = nullptr;
-    return E_NOTIMPL;
+    std::wstring result;
+    const wchar_t* const logName = L"CChannel::SetChildrenAdresses";
+    Guarded(logName, [&] {
+        VerifyCondition(48);
+        if (!m_topology)
+            throw CBaseException(DTM_LOCATION(logName), ERR_CLASS_NOT_INITIALIZED, L"");
+        CDtmDeviceList devices;
+        devices.LoadFromXML(Text(deviceList));
+        m_topology->SetChildrenAddresses(m_channelId, devices);
+        const std::wstring changed = devices.GetXML();
+        GetXMLLoader().Validate(logName, changed, true);
+        result = changed;
+    });
+    return Out(changedDeviceList, result);
 }
 
 // ---- IFdtFunctionBlockData

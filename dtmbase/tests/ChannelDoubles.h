@@ -8,6 +8,7 @@
 #include "dtmbase/ChannelInterfaces.h"
 #include "platform/com/Variant.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -183,13 +184,16 @@ public:
         calls.push_back(std::wstring(adding ? L"ValidateAdd " : L"ValidateRemove ") + channelId);
         return accept;
     }
-    void SetChildrenAddresses(const std::wstring& channelId, CDtmDeviceList&) override {
+    void SetChildrenAddresses(const std::wstring& channelId, CDtmDeviceList& devices) override {
         calls.push_back(L"Addresses " + channelId);
+        if (changeDevices)
+            changeDevices(devices);
     }
 
     std::vector<std::wstring> calls;
     std::wstring parameters;
     bool accept = true;
+    std::function<void(CDtmDeviceList&)> changeDevices;
 };
 
 } // namespace channeltest

@@ -2,6 +2,7 @@
 // communication, scan and function-block operations with their one failure pattern.
 #include "dtmbase/Channel.h"
 #include "dtmbase/ChannelAdapter.h"
+#include "dtmbase/documents/DtmDeviceList.h"
 #include "dtmbase/documents/tests/DocumentTestSupport.h"
 #include "dtmbase/tests/ChannelDoubles.h"
 
@@ -578,6 +579,47 @@ TEST_F(ChannelTest, FunctionBlockDataIsEmpty) {
     root->get_firstChild(&child);
     EXPECT_FALSE(child);
     EXPECT_TRUE(logger.Entries().empty());
+}
+
+TEST_F(ChannelTest, ChildrenAddressesAreTheHandlersInPlaceChanges) {
+    Configure();
+    const std::wstring list = L"<FDT xmlns='x-schema:DTMDeviceListSchema.xml'><DeviceList>"
+                              L"<Device id='1'/><Device id='2'/></DeviceList></FDT>";
+    auto set = [&](CChannel* target) {
+        return Text([&](BSTR* out) { return target->SetChildrenAddresses(CComBSTR(list), out); });
+    };
+    topology.changeDevices = [](CDtmDeviceList& devices) {
+        int address = 5;
+        for (const auto& device : devices.GetDevices())
+            CXMLUtilities::SetAttributeValue(device->GetElement(), L"", L"address",
+                                             std::to_wstring(address++));
+    };
+    const std::wstring changed = set(channel);
+    EXPECT_NE(changed.find(L"<Device id=\"1\" address=\"5\"/><Device id=\"2\" address=\"6\"/>"),
+              std::wstring::npos)
+        << doctest::Narrow(changed);
+    EXPECT_EQ(topology.calls, std::vector<std::wstring>{L"Addresses CH1"});
+    EXPECT_TRUE(logger.Entries().empty());
+
+    // A result that no longer validates is logged and not handed out.
+    topology.changeDevices = [](CDtmDeviceList& devices) {
+        CComPtr<IXMLDOMNode> deviceList;
+        ASSERT_EQ(devices.GetDevices().front()->GetElement()->get_parentNode(&deviceList), S_OK);
+        CXMLUtilities::RemoveXMLElement(deviceList);
+    };
+    EXPECT_EQ(set(channel), L"");
+    EXPECT_EQ(Entries(LOG_LEVEL_ERROR).size(), 1u);
+    EXPECT_EQ(Entries(LOG_LEVEL_ERROR).back().message, L"Invalid XML format");
+
+    CComPtr<CChannel> bare = Make(1, false);
+    Configure(bare);
+    CComBSTR none;
+    EXPECT_EQ(bare->SetChildrenAddresses(CComBSTR(list), &none), S_OK);
+    ASSERT_TRUE(none.m_str);
+    EXPECT_EQ(none.str(), L"");
+    EXPECT_EQ(Entries(LOG_LEVEL_ERROR).back().message, L"Class is not initialized");
+    EXPECT_EQ(Entries(LOG_LEVEL_ERROR).back().location.rfind(L"CChannel::SetChildrenAdresses (", 0), 0u);
+    EXPECT_EQ(channel->SetChildrenAddresses(CComBSTR(list), nullptr), E_POINTER);
 }
 
 TEST_F(ChannelTest, AdapterFillsTheChannelAsTheExportDoes) {
