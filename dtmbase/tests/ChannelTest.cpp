@@ -2,7 +2,9 @@
 // communication, scan and function-block operations with their one failure pattern.
 #include "dtmbase/Channel.h"
 #include "dtmbase/ChannelAdapter.h"
+#include "dtmbase/documents/DTMParameterDocumentImpl.h"
 #include "dtmbase/documents/DtmDeviceList.h"
+#include "dtmbase/documents/tests/ParameterDocumentDoubles.h"
 #include "dtmbase/documents/tests/DocumentTestSupport.h"
 #include "dtmbase/tests/ChannelDoubles.h"
 
@@ -620,6 +622,48 @@ TEST_F(ChannelTest, ChildrenAddressesAreTheHandlersInPlaceChanges) {
     EXPECT_EQ(Entries(LOG_LEVEL_ERROR).back().message, L"Class is not initialized");
     EXPECT_EQ(Entries(LOG_LEVEL_ERROR).back().location.rfind(L"CChannel::SetChildrenAdresses (", 0), 0u);
     EXPECT_EQ(channel->SetChildrenAddresses(CComBSTR(list), nullptr), E_POINTER);
+}
+
+TEST_F(ChannelTest, ChannelsAppearInTheDTMsParameterDocument) {
+    Configure();
+    CComPtr<CChannel> values = Make(CChannel::FLAG_TOPOLOGY | CChannel::FLAG_PROTECTION);
+    ASSERT_EQ(values->SetChannelId(CComBSTR(L"PV")), S_OK);
+    ASSERT_EQ(values->AddSupportedProtocol(CComBSTR(kHart), CComBSTR(L"HART")), S_OK);
+    CComPtr<CChannel> bare = Make(CChannel::FLAG_COMMUNICATION);
+    ASSERT_EQ(bare->SetChannelId(CComBSTR(L"NoProtocol")), S_OK);
+
+    doctest::CDocumentDTM owner;
+    for (CChannel* each : {channel.p, values.p, bare.p})
+        owner.channels.push_back(CComPtr<IUnknown>(static_cast<IFdtChannel*>(each)));
+    CDTMParameterDocumentImpl document;
+    document.Initialize(&owner, L"");
+    const std::wstring xml = document.GetParameters();
+    std::wstring reason;
+    EXPECT_TRUE(doctest::CFrameSchemas::Validates(frameschemas::Flavour::Fdt121, xml, &reason))
+        << doctest::Narrow(reason);
+
+    CComPtr<IXMLDOMDocument2> parsed = GetXMLLoader().LoadFromString(xml, false, CNullNamespaceManager());
+    ASSERT_TRUE(parsed);
+    auto modes = [&](const std::wstring& id) {
+        std::wstring found;
+        CComPtr<IXMLDOMNodeList> nodes;
+        parsed->selectNodes(CComBSTR(L"//fdt:ChannelReference[@idref='" + id + L"']//@channelMode"), &nodes);
+        long count = 0;
+        nodes->get_length(&count);
+        for (long n = 0; n < count; ++n) {
+            CComPtr<IXMLDOMNode> node;
+            nodes->get_item(n, &node);
+            found += (found.empty() ? L"" : L" ") + xmlcom::NodeValueText(node);
+        }
+        return found;
+    };
+    EXPECT_EQ(modes(L"CH1"), L"communication");
+    EXPECT_EQ(modes(L"PV"), L"communication processValue");
+    EXPECT_EQ(
+        CXMLUtilities::GetNodeValue(parsed, L"//fdt:ChannelReference[@idref='PV']//@busCategory", false),
+        kHart);
+    EXPECT_TRUE(xmlcom::SelectSingleNode(parsed, L"//fdt:ChannelReference[@idref='NoProtocol']"));
+    EXPECT_FALSE(xmlcom::SelectSingleNode(parsed, L"//fdt:ChannelReference[@idref='NoProtocol']/*"));
 }
 
 TEST_F(ChannelTest, AdapterFillsTheChannelAsTheExportDoes) {
