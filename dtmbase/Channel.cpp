@@ -40,6 +40,25 @@ constexpr wchar_t kProtocolsTemplate[] =
 constexpr wchar_t kFailSafeData[] = L"<?xml version='1.0'?><FDT xmlns='x-schema:FDTFailSafeDataSchema.xml' "
                                     L"xmlns:fdt='x-schema:FDTDataTypesSchema.xml'/>";
 
+// The channel's operations in the DTM's table of FDT operations.
+enum : LONG {
+    OP_CHANNEL = 27,
+    OP_ON_ADD_CHILD = 29,
+    OP_ON_REMOVE_CHILD = 30,
+    OP_SUB_TOPOLOGY_SCAN = 31,
+    OP_VALIDATE_ADD_CHILD = 32,
+    OP_VALIDATE_REMOVE_CHILD = 33,
+    OP_ABORT = 34,
+    OP_CONNECT = 35,
+    OP_DISCONNECT = 36,
+    OP_TRANSACTION = 37,
+    OP_SUPPORTED_PROTOCOLS = 38,
+    OP_FUNCTION_BLOCK_DATA = 42,
+    OP_CHILDREN_ADDRESSES = 48,
+    OP_SCAN = 49,
+    OP_CANCEL_ACTION = 50,
+};
+
 const wchar_t* const kTag = L"tag";
 const wchar_t* const kProtection = L"protectedByChannelAssignment";
 const wchar_t* const kFrameApplicationTag = L"frameApplicationTag";
@@ -258,7 +277,7 @@ HRESULT CChannel::GetChannelPath(BSTR* channelPath) {
     *channelPath = nullptr;
     std::wstring result;
     Guarded(L"CChannel::GetChannelPath", [&] {
-        VerifyCondition(27);
+        VerifyCondition(OP_CHANNEL);
         result = JoinUrlPath(m_dtmObject->GetStatus()->GetSystemTag(), m_channelId);
     });
     return Out(channelPath, result);
@@ -270,7 +289,7 @@ HRESULT CChannel::GetChannelParameters(BSTR, BSTR protocolId, BSTR* xmlDocument)
     *xmlDocument = nullptr;
     std::wstring result;
     Guarded(L"CChannel::GetChannelParameters", [&] {
-        VerifyCondition(27);
+        VerifyCondition(OP_CHANNEL);
         const std::wstring protocol = Text(protocolId);
         if (m_topology)
             result = m_topology->GetChannelParameters(m_channelId, protocol);
@@ -303,7 +322,7 @@ HRESULT CChannel::SetChannelParameters(BSTR, BSTR protocolId, BSTR xmlDocument, 
     bool locked = false;
     const wchar_t* const logName = L"CChannel::SetChannelParameters";
     Guarded(logName, [&] {
-        VerifyCondition(27);
+        VerifyCondition(OP_CHANNEL);
         if (!m_dataSet || !m_dataSet->LockDataSet())
             throw CBaseException(DTM_LOCATION(logName), ERR_DATASET_CANNOT_BE_LOCKED, L"");
         locked = true;
@@ -336,7 +355,7 @@ HRESULT CChannel::SetChannelParameters(BSTR, BSTR protocolId, BSTR xmlDocument, 
 
 HRESULT CChannel::Abort(BSTR communicationReference) {
     Guarded(L"CChannel::Abort", [&] {
-        VerifyCondition(34);
+        VerifyCondition(OP_ABORT);
         Communication(L"").Abort(communicationReference, m_context);
     });
     return S_OK;
@@ -348,7 +367,7 @@ HRESULT CChannel::ConnectRequest(IFdtCommunicationEvents* callBack, BSTR invokeI
         return E_POINTER;
     *accepted = VARIANT_FALSE;
     Guarded(L"CChannel::ConnectRequest", [&] {
-        VerifyCondition(35);
+        VerifyCondition(OP_CONNECT);
         IChannelCommunication& communication = Communication(Text(invokeId));
         if (!IsProtocolSupported(Text(protocolId)))
             throw CBaseException(DTM_LOCATION(L"CChannel::ConnectRequest"), ERR_PROTOCOL_NOT_SUPPORTED,
@@ -363,7 +382,7 @@ HRESULT CChannel::DisconnectRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* a
         return E_POINTER;
     *accepted = VARIANT_FALSE;
     Guarded(L"CChannel::DisconnectRequest", [&] {
-        VerifyCondition(36);
+        VerifyCondition(OP_DISCONNECT);
         Communication(L"").DisconnectRequest(invokeId, request, accepted, m_context);
     });
     return S_OK;
@@ -374,7 +393,7 @@ HRESULT CChannel::TransactionRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* 
         return E_POINTER;
     *accepted = VARIANT_FALSE;
     Guarded(L"CChannel::TransactionRequest", [&] {
-        VerifyCondition(37);
+        VerifyCondition(OP_TRANSACTION);
         Communication(L"").TransactionRequest(invokeId, request, accepted, m_context);
     });
     return S_OK;
@@ -385,7 +404,7 @@ HRESULT CChannel::GetSupportedProtocols(BSTR* protocols) {
         return E_POINTER;
     *protocols = nullptr;
     Guarded(L"CChannel::GetSupportedProtocols", [&] {
-        VerifyCondition(38);
+        VerifyCondition(OP_SUPPORTED_PROTOCOLS);
         GetSupportedProtocolsXML(protocols);
     });
     if (!*protocols)
@@ -416,7 +435,7 @@ HRESULT CChannel::ScanRequest(BSTR invokeId, BSTR protocolId, VARIANT_BOOL* acce
         return E_POINTER;
     *accepted = VARIANT_FALSE;
     Guarded(L"CChannel::ScanRequest", [&] {
-        VerifyCondition(49);
+        VerifyCondition(OP_SCAN);
         Communication(Text(invokeId)).ScanRequest(invokeId, protocolId, accepted, m_context);
     });
     return S_OK;
@@ -427,7 +446,7 @@ HRESULT CChannel::CancelAction(BSTR invokeId, VARIANT_BOOL* accepted) {
         return E_POINTER;
     *accepted = VARIANT_FALSE;
     Guarded(L"", [&] {
-        VerifyCondition(50);
+        VerifyCondition(OP_CANCEL_ACTION);
         Communication(L"").CancelAction(invokeId, accepted, m_context);
     });
     return S_OK;
@@ -440,7 +459,7 @@ HRESULT CChannel::ScanRequest(BSTR invokeId, VARIANT_BOOL* accepted) {
         return E_POINTER;
     *accepted = VARIANT_FALSE;
     Guarded(L"CChannel::ScanRequest", [&] {
-        VerifyCondition(31);
+        VerifyCondition(OP_SUB_TOPOLOGY_SCAN);
         Communication(L"").SubTopologyScanRequest(invokeId, accepted, m_context);
     });
     return S_OK;
@@ -477,7 +496,7 @@ HRESULT CChannel::SetChildrenAddresses(BSTR deviceList, BSTR* changedDeviceList)
     std::wstring result;
     const wchar_t* const logName = L"CChannel::SetChildrenAdresses";
     Guarded(logName, [&] {
-        VerifyCondition(48);
+        VerifyCondition(OP_CHILDREN_ADDRESSES);
         if (!m_topology)
             throw CBaseException(DTM_LOCATION(logName), ERR_CLASS_NOT_INITIALIZED, L"");
         CDtmDeviceList devices;
@@ -496,7 +515,7 @@ HRESULT CChannel::HasFunctionBlockData(BSTR, VARIANT_BOOL* available) {
     if (!available)
         return E_POINTER;
     *available = VARIANT_FALSE;
-    Guarded(L"", [&] { VerifyCondition(42); });
+    Guarded(L"", [&] { VerifyCondition(OP_FUNCTION_BLOCK_DATA); });
     return S_OK;
 }
 
@@ -505,7 +524,7 @@ HRESULT CChannel::GetFailSafeData(BSTR, BSTR* failSafeData) {
         return E_POINTER;
     *failSafeData = nullptr;
     Guarded(L"", [&] {
-        VerifyCondition(42);
+        VerifyCondition(OP_FUNCTION_BLOCK_DATA);
         Out(failSafeData, kFailSafeData);
     });
     return S_OK;
