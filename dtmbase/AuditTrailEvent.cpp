@@ -26,7 +26,15 @@ void CAuditTrailEvent::CreateDocument(int kind) {
         m_document.Release();
         const wchar_t* text = kind == 0 ? kFunctionEvent : kind == 1 ? kVariableEvent : L"";
         CNullNamespaceManager namespaces;
-        m_document = GetXMLLoader().LoadFromString(text, false, namespaces);
+        CComPtr<IXMLDOMDocument2> document = GetXMLLoader().LoadFromString(text, false, namespaces);
+        // The frame gets the template as it stands, its tabs included.
+        document->put_preserveWhiteSpace(VARIANT_TRUE);
+        CComBSTR templateText(text);
+        VARIANT_BOOL loaded = VARIANT_FALSE;
+        if (FAILED(document->loadXML(templateText, &loaded)) || loaded != VARIANT_TRUE)
+            throw CBaseException(DTM_LOCATION(L"CAuditTrailEvent::CreateDocument"), ERR_INVALID_XML_FORMAT,
+                                 text);
+        m_document = document;
         m_kind = kind;
     }
     DTM_CATCH_AND_LOG(L"")
