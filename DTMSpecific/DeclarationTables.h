@@ -5,7 +5,11 @@
 #include "platform/base/Types.h"
 
 #include <cstddef>
+#include <memory>
+#include <string>
 
+class CHARTMethodBase;
+class CHARTMethodEnvironment;
 class CUpdaterBase;
 class CVirtualMemory;
 class IOperations;
@@ -117,6 +121,18 @@ struct MenuOp {
     bool readOnly;
 };
 
+using MethodMaker = std::unique_ptr<CHARTMethodBase> (*)(CHARTMethodEnvironment* environment, LONG id,
+                                                         const wchar_t* name);
+
+// One row of the method table; an empty help key is none.
+struct MethodEntry {
+    LONG id;
+    const wchar_t* name;
+    const wchar_t* label;
+    const wchar_t* help;
+    MethodMaker make;
+};
+
 template <class T> struct Table {
     const T* items;
     size_t count;
@@ -139,6 +155,7 @@ struct DeviceDeclarations {
     Table<LONG> uploadList;
     Table<LONG> downloadList;
     Table<MenuOp> menuOps;
+    Table<MethodEntry> methods;
     bool hasIdentity;
     BYTE identity[3]; // manufacturer, device type, device revision
 };
@@ -147,6 +164,13 @@ const DeviceDeclarations& GetDeviceDeclarations();
 
 template <class U> CUpdaterBase* MakeUpdater(CVirtualMemory* store, IOperations* context) {
     return new U(store, context);
+}
+
+// The label key is set by the initializer, after construction.
+template <class M>
+std::unique_ptr<CHARTMethodBase> MakeMethod(CHARTMethodEnvironment* environment, LONG id,
+                                            const wchar_t* name) {
+    return std::make_unique<M>(environment, id, name, std::wstring());
 }
 
 } // namespace declarations

@@ -4,6 +4,7 @@
 #include "DTMSpecific/CommunicationServiceInitializer.h"
 #include "DTMSpecific/DeviceModelServicesInitializer.h"
 #include "DTMSpecific/MenuInitializer.h"
+#include "DTMSpecific/MethodInitializer.h"
 #include "DTMSpecific/ParameterInitializer.h"
 
 std::unique_ptr<IInitializer> CGeneratedLayer::CreateParameterInitializer(CVirtualMemory* store,
@@ -17,9 +18,9 @@ std::unique_ptr<IInitializer> CGeneratedLayer::CreateCommandInitializer(CCommand
     return std::make_unique<CCommandInitializer>(commandAssembler, commandSelector);
 }
 
-// The methods are not declared yet.
-std::unique_ptr<IInitializer> CGeneratedLayer::CreateMethodInitializer(CHARTMethodEnvironment*) {
-    return nullptr;
+std::unique_ptr<IInitializer>
+CGeneratedLayer::CreateMethodInitializer(CHARTMethodEnvironment* methodEnvironment) {
+    return std::make_unique<CMethodInitializer>(methodEnvironment);
 }
 
 std::unique_ptr<IInitializer>

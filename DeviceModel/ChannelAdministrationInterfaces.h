@@ -3,6 +3,8 @@
 
 #include "platform/base/HResult.h"
 #include "platform/base/Types.h"
+#include "platform/com/ComPtr.h"
+#include "platform/fdt/FdtDtm.h"
 
 #include <memory>
 #include <string>
@@ -22,10 +24,15 @@ public:
     virtual HRESULT SetParameterXML(const std::wstring& xml) = 0;
 };
 
+// The DTM's channel objects in the order they were added.
 class IChannelDictionary {
 public:
     virtual ~IChannelDictionary() = default;
     virtual void RemoveAll() = 0;
+    virtual LONG GetCount() = 0;
+    // The channel at the 1-based position; null when the position holds nothing or an object that
+    // is no FDT channel.
+    virtual CComPtr<IFdtChannel> GetItem(LONG position) = 0;
 };
 
 // Implemented by the DTM object; used on the frame's apartment thread at start-up.

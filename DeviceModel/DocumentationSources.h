@@ -5,7 +5,8 @@
 
 #include <string>
 
-// The version information of the DTM's device type. Any thread; never throws.
+// The version information of the DTM's device type. Any thread; a failure (a device type without
+// element or name) passes to the caller.
 class IDeviceTypeVersion {
 public:
     virtual ~IDeviceTypeVersion() = default;

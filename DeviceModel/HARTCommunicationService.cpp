@@ -130,8 +130,11 @@ CHARTStatus CHARTCommunicationService::ExecuteCommandOnce(const CCommandIdentifi
             CAutoHARTAccessRelease access(m_pHartAccess, ACCESS_TIMEOUT_MS);
             if (!m_pHartAccess->IsConnected())
                 m_pHartAccess->Reconnect();
+            m_hasLastStatus = false;
             const std::wstring reply = m_pHartAccess->DataExchange(
                 static_cast<BYTE>(identifier.GetCommandNumber() & 0xFF), request, status);
+            m_lastStatus = status;
+            m_hasLastStatus = true;
             access.Release();
             WriteDeviceStatus(status);
             // An empty reply is decoded too: where the transaction declares response data it is a
@@ -277,8 +280,11 @@ std::wstring CHARTCommunicationService::ExecuteCommandRaw(const CCommandIdentifi
         CAutoHARTAccessRelease access(m_pHartAccess, RAW_ACCESS_TIMEOUT_MS);
         if (!m_pHartAccess->IsConnected())
             m_pHartAccess->Reconnect();
+        m_hasLastStatus = false;
         reply = m_pHartAccess->DataExchange(static_cast<BYTE>(identifier.GetCommandNumber() & 0xFF), request,
                                             status);
+        m_lastStatus = status;
+        m_hasLastStatus = true;
         WriteDeviceStatus(status);
         if (status.m_value == 0 && !reply.empty())
             m_assembler->DisassembleResponse(identifier, reply);

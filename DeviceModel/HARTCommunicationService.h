@@ -59,6 +59,12 @@ public:
     void SetHartAccess(IHartAccess* access) { m_pHartAccess = access; }
     IHartAccess* GetHartAccess() const { return m_pHartAccess; }
     ULONG GetRetryCounter() const { return m_retryCounter; }
+    // The status of the last transaction's reply; false when it got none (or none was sent yet).
+    // Lets a caller judge a reply by its response-code class. On the thread that sends.
+    bool GetLastStatus(CHARTStatus& status) const {
+        status = m_lastStatus;
+        return m_hasLastStatus;
+    }
     ULONG GetRetryLimit() const { return m_retryLimit; }
     // Replaces the pause between busy retries (Sleep on the calling thread), for tests.
     void SetRetryPause(std::function<void(DWORD)> pause) { m_retryPause = std::move(pause); }
@@ -78,6 +84,8 @@ private:
     IHartAccess* m_pHartAccess = nullptr;
     bool m_analysisSuppressed = false;
     ULONG m_retryCounter = 0;
+    CHARTStatus m_lastStatus;
+    bool m_hasLastStatus = false;
     ULONG m_retryLimit = 10;
     std::function<void(DWORD)> m_retryPause;
 };

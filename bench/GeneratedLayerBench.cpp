@@ -1,5 +1,5 @@
-// The generated device layer at start-up: both data sets declared and first updated, and one
-// method working copy (declaration, value copy, updaters); then the menu builder's answers over the
+// The generated device layer at start-up: the whole device model started with it; both data sets
+// declared and first updated, and one method working copy (declaration, value copy, updaters); then the menu builder's answers over the
 // generated menus. Heap growth is counted by replacing the global allocation functions of this
 // executable.
 #include "DTMSpecific/GeneratedLayer.h"
@@ -8,10 +8,15 @@
 #include "DeviceModel/BinaryBuffer.h"
 #include "DeviceModel/CommonServices.h"
 #include "DeviceModel/CustomInitializers.h"
+#include "DeviceModel/DTMBaseAccess.h"
+#include "DeviceModel/Descriptions/DescriptionServices.h"
+#include "DeviceModel/HARTDeviceModel.h"
+#include "DeviceModel/HartAccess.h"
 #include "DeviceModel/DescriptionServiceInterfaces.h"
 #include "DeviceModel/HARTParameterInitializer.h"
 #include "DeviceModel/Operations.h"
 #include "DeviceModel/VirtualMemory.h"
+#include "DeviceModel/tests/DTMBaseDoubles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,6 +48,58 @@ public:
 private:
     CNullMenuItem m_menu;
 };
+
+class CStartDTMBase : public IDTMBase, public CNullDTMNotification {
+public:
+    CDTMBase* GetDTMObject() override { return nullptr; }
+    IUIManager* GetUIManager() override { return nullptr; }
+    CFunctionManager* GetFunctionManager() override { return nullptr; }
+    CDeviceType* GetDeviceType() override { return nullptr; }
+    CPersistenceManager* GetPersistenceManager() override { return nullptr; }
+    IContainerServices* GetContainerServices() override { return nullptr; }
+    IDTMStatus* GetStatus() override { return nullptr; }
+    IDTMNotification* GetNotification() override { return this; }
+    std::wstring GetDTMFolder() override { return L"/dtm/"; }
+    IUserDialog* GetUserDialog() override { return nullptr; }
+    IDataSetPersistence* GetDataSetPersistence() override { return nullptr; }
+    IAuditFunctionEventBuilder* GetAuditFunctionEventBuilder() override { return nullptr; }
+    IAuditTrailEventBuilder* GetAuditTrailEventBuilder() override { return nullptr; }
+    IChannelAdministration* GetChannelAdministration() override { return nullptr; }
+    IDTMSession* GetSession() override { return nullptr; }
+};
+
+// Start-up sends nothing.
+class CSilentHartAccess : public IHartAccess {
+public:
+    bool ObtainOwnership(DWORD) override { return true; }
+    void ReleaseOwnership() override {}
+    bool IsConnected() override { return true; }
+    void Reconnect() override {}
+    std::wstring DataExchange(BYTE, const std::wstring&, CHARTStatus&) override { return std::wstring(); }
+};
+
+// The device model with the complete layer: stores, commands, lists, menus, methods and the first
+// updater runs.
+void BM_StartDeviceModel(benchmark::State& state) {
+    CDescriptionServices factory;
+    CGeneratedLayer layer;
+    CStartDTMBase dtm;
+    CSilentHartAccess access;
+    long long growth = 0;
+    for (auto _ : state) {
+        const long long before = g_liveBytes.load();
+        {
+            CHARTDeviceModel model(&factory, &layer);
+            model.InitializeFromBaseLibrary(&dtm, &access, 1, nullptr, L"Calderis.KorvanePyrel1Ctrl",
+                                            L"Sorrelin.KorvanePyrel1Ctrl");
+            growth = g_liveBytes.load() - before;
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    state.counters["heap_bytes"] = static_cast<double>(growth);
+}
+BENCHMARK(BM_StartDeviceModel)->Unit(benchmark::kMillisecond);
 
 void BM_DeclareBothStores(benchmark::State& state) {
     CGeneratedLayer layer;

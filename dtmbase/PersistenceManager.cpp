@@ -11,7 +11,7 @@
 #include "platform/win32/Thread.h"
 #include "dtmbase/StreamWrapper.h"
 #include "dtmbase/communication/ContainerServices.h"
-#include "dtmbase/documents/DTMBaseCallback.h"
+#include "dtmbase/DTMBaseCallback.h"
 #include "dtmbase/documents/DeviceType.h"
 
 #include <optional>

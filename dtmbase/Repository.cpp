@@ -6,11 +6,14 @@
 
 #include <stdexcept>
 
-bool CRepository::Utf16Less::operator()(const std::wstring& left, const std::wstring& right) const {
-    return text::ToUtf16(left) < text::ToUtf16(right);
+bool CRepository::Utf16Less::operator()(const CComBSTR& left, const CComBSTR& right) const {
+    if (!left || !right)
+        return !left && !!right;
+    return text::ToUtf16(std::wstring_view(left, left.Length())) <
+           text::ToUtf16(std::wstring_view(right, right.Length()));
 }
 
-void CRepository::SetItem(const std::wstring& name, const VARIANT& value) {
+void CRepository::SetItem(const CComBSTR& name, const VARIANT& value) {
     CComVariant copy;
     const HRESULT hr = copy.Copy(&value);
     if (FAILED(hr))
@@ -19,7 +22,7 @@ void CRepository::SetItem(const std::wstring& name, const VARIANT& value) {
     m_dirty = true;
 }
 
-CComVariant CRepository::GetItem(const std::wstring& name) {
+CComVariant CRepository::GetItem(const CComBSTR& name) const {
     const auto item = m_items.find(name);
     if (item == m_items.end())
         throw std::runtime_error("CRepository: Item not found");
@@ -29,7 +32,7 @@ CComVariant CRepository::GetItem(const std::wstring& name) {
 void CRepository::Write(CStreamWrapper& stream) {
     stream.WriteDWORD(static_cast<DWORD>(m_items.size()));
     for (const auto& [name, value] : m_items) {
-        stream.WriteString(name);
+        stream.WriteString(std::wstring(name ? static_cast<const wchar_t*>(name) : L"", name.Length()));
         stream.WriteVariant(value);
     }
 }
@@ -39,7 +42,7 @@ void CRepository::Read(CStreamWrapper& stream) {
     // ends at the first short read and never drives the loop much past the stream's end.
     const DWORD count = stream.ReadDWORD();
     for (DWORD i = 0; i < count; ++i) {
-        const std::wstring name = stream.ReadString();
+        const CComBSTR name(stream.ReadString());
         const CComVariant value = stream.ReadVariant();
         SetItem(name, value);
     }

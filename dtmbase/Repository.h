@@ -3,26 +3,28 @@
 
 #include "dtmbase/RepositoryInterface.h"
 
+#include "platform/com/Bstr.h"
+
 #include <map>
-#include <string>
 
 // Used on the thread that owns the data set. Starts modified.
 class CRepository : public IRepository {
 public:
-    void SetItem(const std::wstring& name, const VARIANT& value) override;
-    CComVariant GetItem(const std::wstring& name) override;
+    void SetItem(const CComBSTR& name, const VARIANT& value) override;
+    CComVariant GetItem(const CComBSTR& name) const override;
     void Write(CStreamWrapper& stream) override;
     void Read(CStreamWrapper& stream) override;
-    bool IsDirty() override { return m_dirty; }
+    bool IsDirty() const override { return m_dirty; }
     void ClearDirty() override { m_dirty = false; }
 
 private:
-    // Code unit by code unit as unsigned 16-bit numbers, a prefix first: the order the stream has
-    // always had, which differs from wchar_t order for characters beyond the 16-bit range.
+    // Code unit by code unit as unsigned 16-bit numbers, a prefix first, a null name before all:
+    // the order the stream has always had, which differs from wchar_t order for characters beyond
+    // the 16-bit range.
     struct Utf16Less {
-        bool operator()(const std::wstring& left, const std::wstring& right) const;
+        bool operator()(const CComBSTR& left, const CComBSTR& right) const;
     };
 
-    std::map<std::wstring, CComVariant, Utf16Less> m_items;
+    std::map<CComBSTR, CComVariant, Utf16Less> m_items;
     bool m_dirty = true;
 };

@@ -1,24 +1,24 @@
-// IRepository: the named VARIANT items that travel with the data set.
+// Named values that travel with the data set; the channels keep their per-channel items here.
 #pragma once
 
+#include "platform/com/Bstr.h"
 #include "platform/com/Variant.h"
-
-#include <string>
 
 class CStreamWrapper;
 
-// Used on the thread that owns the data set.
+// The persistence manager's item store. Not locked itself: callers hold the data-set lock.
 class IRepository {
 public:
     virtual ~IRepository() = default;
-    // Stores a copy under the name, replacing an item of that name; marks the repository modified.
-    virtual void SetItem(const std::wstring& name, const VARIANT& value) = 0;
-    // A copy of the stored value; std::runtime_error when the name is not stored.
-    virtual CComVariant GetItem(const std::wstring& name) = 0;
-    // The items in name order; leaves the modified flag alone.
+    // Stores a copy of the value, replacing an item of the same name; marks the store dirty.
+    virtual void SetItem(const CComBSTR& name, const VARIANT& value) = 0;
+    // A copy of the stored value; a name not stored throws std::runtime_error
+    // ("CRepository: Item not found").
+    virtual CComVariant GetItem(const CComBSTR& name) const = 0;
+    // The item count, then each name and value in name order; the dirty flag stays.
     virtual void Write(CStreamWrapper& stream) = 0;
-    // Adds the stream's items to those held; the repository then counts as unmodified.
+    // Adds or replaces the items read, keeps the others and leaves the store clean.
     virtual void Read(CStreamWrapper& stream) = 0;
-    virtual bool IsDirty() = 0;
+    virtual bool IsDirty() const = 0;
     virtual void ClearDirty() = 0;
 };

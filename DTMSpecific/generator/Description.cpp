@@ -206,6 +206,8 @@ private:
             m_device.notifyPlace = at.file + ":" + std::to_string(at.line);
             return EndBlock();
         }
+        if (verb == "devicemethod")
+            return MethodStatement(w, at);
         if (verb == "text")
             return TextStatement(w, at);
         if (verb == "keys")
@@ -713,6 +715,24 @@ private:
         m_device.images.push_back(image);
     }
 
+    // devicemethod <id> <name> <label key> [<help key>]: one row of the method table, ids ascending.
+    void MethodStatement(const std::vector<std::string>& w, const Place& at) {
+        EndBlock();
+        if (w.size() != 4 && w.size() != 5)
+            Fail(at, "devicemethod needs an id, a name, a label key and maybe a help key");
+        const auto id = static_cast<int32_t>(Integer(w[1], at, 0, 0x7FFFFFFF));
+        auto& methods = m_device.methods;
+        if (!methods.empty() && id <= methods.back().id)
+            Fail(at, "method ids must ascend");
+        for (char c : w[2])
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+                Fail(at, "method name '" + w[2] + "' is not an identifier");
+        for (const auto& m : methods)
+            if (m.name == w[2])
+                Fail(at, "method " + w[2] + " declared twice");
+        methods.push_back({id, w[2], w[3], w.size() == 5 ? w[4] : std::string(), at.file, at.line});
+    }
+
     void TextStatement(const std::vector<std::string>& w, const Place& at) {
         EndBlock();
         if (w.size() != 3 || w[1].empty())
@@ -840,6 +860,12 @@ void Check(const Device& device) {
     }
     for (auto id : device.standardIds)
         values.insert(id);
+    std::set<std::string> methodNames;
+    for (const auto& m : device.methods)
+        methodNames.insert(m.name);
+    for (const auto& op : device.menuOps)
+        if (op.kind == MenuOp::Method && !methodNames.count(op.text))
+            throw Error(device.lastMenuPlace + ": a menu names undeclared method " + op.text);
     std::set<int32_t> notified;
     for (auto id : device.notifyOrder) {
         const std::string& where = device.notifyPlace;
@@ -905,6 +931,10 @@ std::vector<std::pair<std::string, std::string>> CollectTexts(const Device& devi
         if ((op.kind == MenuOp::Begin || op.kind == MenuOp::Caption) && op.text.size() > 2 &&
             op.text.front() == '{' && op.text.back() == '}')
             use(op.text.substr(1, op.text.size() - 2));
+    for (const auto& m : device.methods) {
+        use(m.label);
+        use(m.help);
+    }
     for (const auto& [key, text] : device.texts)
         use(key);
     return texts;
@@ -984,6 +1014,7 @@ std::string WriteTables(const Device& device) {
     std::ostringstream out;
     out << "// Written by the device description generator; edit the description, not this file.\n"
            "#include \"DTMSpecific/DeclarationTables.h\"\n"
+           "#include \"DTMSpecific/DeviceMethods.h\"\n"
            "#include \"DTMSpecific/Updaters.h\"\n\n"
            "namespace declarations {\nnamespace {\n\n";
     out << "const PossibleValue Values[] = {\n";
@@ -1099,6 +1130,12 @@ std::string WriteTables(const Device& device) {
             << Literal(op.name) << ", " << (op.flag ? "true" : "false") << "},\n";
     if (device.menuOps.empty())
         out << "    {MenuOp::Tree, 0, L\"\", L\"\", false},\n";
+    out << "};\n\nconst MethodEntry Methods[] = {\n";
+    for (const auto& m : device.methods)
+        out << "    {" << m.id << ", " << Literal(m.name) << ", " << Literal(m.label) << ", "
+            << Literal(m.help) << ", &MakeMethod<CMethod_" << m.name << ">},\n";
+    if (device.methods.empty())
+        out << "    {0, L\"\", L\"\", L\"\", nullptr},\n";
     writeIds("UploadList", device.uploadIds);
     writeIds("DownloadList", device.downloadIds);
     out << "};\n\nconst LONG NotifyOrder[] = {";
@@ -1117,7 +1154,8 @@ std::string WriteTables(const Device& device) {
         << device.commands.size() << "u},\n        {CommandItems, " << itemCount
         << "u},\n        {SelectorEntries, " << entryCount << "u},\n        {ResponseCodes, " << codeCount
         << "u},\n        {UploadList, " << device.uploadIds.size() << "u},\n        {DownloadList, "
-        << device.downloadIds.size() << "u},\n        {MenuOps, " << device.menuOps.size() << "u},\n        "
+        << device.downloadIds.size() << "u},\n        {MenuOps, " << device.menuOps.size()
+        << "u},\n        {Methods, " << device.methods.size() << "u},\n        "
         << (device.hasIdentity ? "true" : "false") << ", {" << unsigned(device.identity[0]) << ", "
         << unsigned(device.identity[1]) << ", " << unsigned(device.identity[2])
         << "}};\n    return declarations;\n}\n\n} // namespace declarations\n";

@@ -111,6 +111,16 @@ struct MenuOp {
     bool flag = false; // read-only parameter
 };
 
+// One device method of the method table: its class is CMethod_<name>.
+struct Method {
+    int32_t id = 0;
+    std::string name;
+    std::string label;
+    std::string help; // empty: none
+    std::string file;
+    int line = 0;
+};
+
 // The rows of the two common tables the description draws on.
 struct UnitRow {
     std::string key;
@@ -131,6 +141,7 @@ struct Device {
     std::vector<int32_t> uploadIds;
     std::vector<int32_t> downloadIds;
     std::vector<MenuOp> menuOps;
+    std::vector<Method> methods; // ascending ids
     int openMenus = 0;
     std::string lastMenuPlace; // "<file>:<line>" of the last menu statement
     bool hasIdentity = false;

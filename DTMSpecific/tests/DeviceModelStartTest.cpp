@@ -1,4 +1,5 @@
 #include "DTMSpecific/GeneratedLayer.h"
+#include "DTMSpecific/tests/FullLayer.h"
 #include "DeviceModel/Command.h"
 #include "DeviceModel/CommandAssembler.h"
 #include "DeviceModel/CommandSelector.h"
@@ -20,32 +21,13 @@
 
 namespace {
 
-class CStartDTMBase : public IDTMBase, public CNullDTMNotification {
-public:
-    CDTMBase* GetDTMObject() override { return nullptr; }
-    IUIManager* GetUIManager() override { return nullptr; }
-    CFunctionManager* GetFunctionManager() override { return nullptr; }
-    CDeviceType* GetDeviceType() override { return nullptr; }
-    CPersistenceManager* GetPersistenceManager() override { return nullptr; }
-    IContainerServices* GetContainerServices() override { return nullptr; }
-    IDTMStatus* GetStatus() override { return nullptr; }
-    IDTMNotification* GetNotification() override { return this; }
-    std::wstring GetDTMFolder() override { return L"/dtm/"; }
-    IUserDialog* GetUserDialog() override { return nullptr; }
-    IDataSetPersistence* GetDataSetPersistence() override { return nullptr; }
-    IAuditFunctionEventBuilder* GetAuditFunctionEventBuilder() override { return nullptr; }
-    IAuditTrailEventBuilder* GetAuditTrailEventBuilder() override { return nullptr; }
-    IChannelAdministration* GetChannelAdministration() override { return nullptr; }
-    IDTMSession* GetSession() override { return nullptr; }
-};
-
 // The whole road: the device model is handed the generated layer and runs it at start-up.
 TEST(DeviceModelStart, RunsTheGeneratedLayer) {
     CFakeLanguageTexts texts;
     CRecordingLogger log;
     CDescriptionServices factory;
     CGeneratedLayer layer;
-    CStartDTMBase dtm;
+    CFullLayerDTMBase dtm;
     CScriptedHartAccess access;
     CHARTDeviceModel model(&factory, &layer);
     try {
@@ -84,12 +66,17 @@ TEST(DeviceModelStart, RunsTheGeneratedLayer) {
         EXPECT_NE(builder->FindMenu(id), nullptr) << id;
     EXPECT_EQ(model.GetCommunicationService()->GetCommandAssembler()->GetCommand(217)->GetName(), L"217");
 
+    size_t methods = 0;
+    for (LONG id = 20000; id <= 20023; ++id)
+        methods += model.GetOperations()->GetMethodStore()->GetMethod(id) != nullptr;
+    EXPECT_EQ(methods, 24u);
+
     access.AnswerCode(0, L"FE360D0505012B00000001");
     EXPECT_TRUE(model.GetIdentificationService()->IsExpectedDeviceTypeConnected());
 
     for (const auto& e : log.Entries())
-        EXPECT_EQ(e.location.find(L"DTMSpecific"), std::wstring::npos)
-            << std::string(e.message.begin(), e.message.end());
+        EXPECT_NE(e.level, 1) << std::string(e.location.begin(), e.location.end()) << " "
+                              << std::string(e.message.begin(), e.message.end());
 }
 
 } // namespace

@@ -2,13 +2,13 @@
 
 #include "DeviceModel/CommunicationService.h"
 #include "DeviceModel/Descriptions/DocumentationService.h"
-#include "DeviceModel/CommunicationService.h"
-#include "DeviceModel/Descriptions/DocumentationService.h"
 #include "DeviceModel/Descriptions/MenuBuilder.h"
 #include "DeviceModel/Descriptions/ObserveService.h"
 #include "DeviceModel/Descriptions/UIService.h"
 #include "DeviceModel/OperationsEntry.h"
 #include "DeviceModel/ServiceEnvironments.h"
+#include "dtmbase/documents/DeviceType.h"
+#include "dtmbase/documents/FunctionManagerImpl.h"
 
 std::unique_ptr<IUIService> CDescriptionServices::CreateLayoutUIService(const CUIServiceContext& context,
                                                                         const std::wstring& layoutFilePath) {
@@ -25,11 +25,10 @@ std::unique_ptr<IUIService> CDescriptionServices::CreateMenuBuilder(const CUISer
 
 std::unique_ptr<IDocumentationService>
 CDescriptionServices::CreateDocumentationService(ICommonServices* commonServices, CParameters* parameters,
-                                                 CDeviceType*, CFunctionManager*,
+                                                 CDeviceType* deviceType, CFunctionManager* functionManager,
                                                  CCommunicationService* communication, IDTMBase* dtmBase) {
-    // The device type and the function manager reach the service once they offer its interfaces.
-    return std::make_unique<CDocumentationService>(dtmBase, commonServices, parameters, nullptr, nullptr,
-                                                   communication);
+    return std::make_unique<CDocumentationService>(dtmBase, commonServices, parameters, deviceType,
+                                                   functionManager, communication);
 }
 
 std::unique_ptr<IObserveService>

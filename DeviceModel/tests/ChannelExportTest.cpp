@@ -67,6 +67,8 @@ public:
         channels.clear();
         order.clear();
     }
+    LONG GetCount() override { return static_cast<LONG>(order.size()); }
+    CComPtr<IFdtChannel> GetItem(LONG) override { return nullptr; }
 
     std::map<std::wstring, std::shared_ptr<CTestChannel>> channels;
     std::vector<std::wstring> order;

@@ -54,6 +54,25 @@ TEST_F(HARTExecution, SuccessfulReadWritesValuesAndDeviceStatus) {
     EXPECT_TRUE(dtm.errors.empty());
 }
 
+// Callers judge a reply by its response-code class through the last status; a lost reply has none.
+TEST_F(HARTExecution, LastStatusIsThatOfTheLastReply) {
+    CHARTStatus last;
+    EXPECT_FALSE(service.GetLastStatus(last));
+    access.AnswerCode(8, L"123405", 0x40);
+    Run();
+    ASSERT_TRUE(service.GetLastStatus(last));
+    EXPECT_EQ(last, CHARTStatus(0x40, STATUS_RESPONSE_CODE, 8));
+
+    access.AnswerCode(32, L"AA");
+    CHARTStatus raw;
+    service.ExecuteCommandRaw(CCommandIdentifier(3, 0), raw);
+    ASSERT_TRUE(service.GetLastStatus(last));
+    EXPECT_EQ(last, raw);
+
+    EXPECT_THROW(Run(), CBaseException);
+    EXPECT_FALSE(service.GetLastStatus(last));
+}
+
 TEST_F(HARTExecution, BusyOnceIsRetried) {
     access.AnswerCode(32, L"", 0x01).AnswerCode(0, L"123405");
     const CHARTStatus status = Run();

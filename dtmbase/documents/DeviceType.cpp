@@ -129,12 +129,36 @@ void CDeviceType::ReadFromXML(const std::wstring& xml) {
 std::wstring CDeviceType::WriteToXML() {
     RequireNode(L"WriteToXML");
     // An element attached inside a document takes its declarations from its ancestors; a copy that
-    // declares them itself reads back on its own.
+    // declares them itself (the nearest declaration of a prefix wins) reads back on its own.
     CComPtr<IXMLDOMNode> copy;
     Check(m_node->cloneNode(VARIANT_TRUE, &copy), m_node.p);
     CComQIPtr<IXMLDOMElement> element(copy.p);
-    if (element && !HasAttribute(copy, L"xmlns:fdt"))
-        Check(element->setAttribute(CComBSTR(L"xmlns:fdt"), CComVariant(kDataTypesNamespace)), element.p);
+    if (!element)
+        return fdtdoc::NodeXml(copy);
+    const auto declare = [&](const std::wstring& name, const std::wstring& uri) {
+        if (!HasAttribute(copy, name.c_str()))
+            Check(element->setAttribute(CComBSTR(name), CComVariant(uri)), element.p);
+    };
+    CComPtr<IXMLDOMNode> ancestor;
+    Check(m_node->get_parentNode(&ancestor), m_node.p);
+    while (ancestor && xmlcom::NodeType(ancestor) == NODE_ELEMENT) {
+        CComPtr<IXMLDOMNamedNodeMap> attributes;
+        Check(ancestor->get_attributes(&attributes), ancestor.p);
+        long count = 0;
+        if (attributes)
+            Check(attributes->get_length(&count), attributes.p);
+        for (long i = 0; i < count; ++i) {
+            CComPtr<IXMLDOMNode> attribute;
+            Check(attributes->get_item(i, &attribute), attributes.p);
+            const std::wstring name = xmlcom::NodeName(attribute);
+            if (name == L"xmlns" || name.rfind(L"xmlns:", 0) == 0)
+                declare(name, xmlcom::NodeValueText(attribute));
+        }
+        CComPtr<IXMLDOMNode> parent;
+        Check(ancestor->get_parentNode(&parent), ancestor.p);
+        ancestor = parent;
+    }
+    declare(L"xmlns:fdt", kDataTypesNamespace);
     return fdtdoc::NodeXml(copy);
 }
 

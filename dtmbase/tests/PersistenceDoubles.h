@@ -6,7 +6,7 @@
 #include "common/NamespaceManager.h"
 #include "common/XMLLoader.h"
 #include "dtmbase/communication/ContainerServices.h"
-#include "dtmbase/documents/DTMBaseCallback.h"
+#include "dtmbase/DTMBaseCallback.h"
 #include "dtmbase/documents/DeviceType.h"
 #include "platform/com/Stream.h"
 
@@ -97,7 +97,7 @@ public:
     std::wstring Callback_GetVersionInfo() override { return {}; }
     void Callback_FillInformationDocument(CDTMInformationDocumentImpl&) override {}
     std::wstring Callback_GetInformationDocument() override { return {}; }
-    void Callback_GetClassID(CLSID& classId) override { classId = CLSID{}; }
+    void Callback_GetClassID(CLSID* classId) override { *classId = CLSID{}; }
     void Callback_ConfigureLogger() override {}
     void Callback_SetDeviceType(CDeviceType& deviceType) override {
         changes.push_back(L"set device type");
@@ -106,22 +106,25 @@ public:
     }
     std::wstring Callback_GetTag() override { return L"_tag_not_available"; }
     bool Callback_SetCommunication() override { return true; }
-    bool Callback_PrepareToReleaseCommunication(bool&) override { return true; }
+    bool Callback_PrepareToReleaseCommunication(bool*) override { return true; }
     bool Callback_ReleaseCommunication() override { return true; }
     bool Callback_PrepareToRelease() override { return true; }
     bool Callback_PrepareToDelete() override { return true; }
-    bool Callback_ExecuteFunction(LONG, const std::wstring&, std::wstring&, bool&) override { return false; }
+    bool Callback_ExecuteFunction(LONG, const std::wstring&, std::wstring&, bool*) override { return false; }
     void Callback_FillParameterDocument(CDTMParameterDocumentImpl&) override {}
     bool Callback_ApplyParameterDocument(CDTMParameterDocumentImpl&) override { return false; }
-    void Callback_OnChange(int changeKind) override {
+    void Callback_Reserved18(LONG, LONG, LONG) override {}
+    void Callback_OnChange(LONG changeKind) override {
         changes.push_back(std::to_wstring(changeKind));
         if (throwOnChange)
             throw std::runtime_error("hook failed");
     }
-    void Callback_GetFunctions(IXMLDOMDocument2*, LONG) override {}
-    void Callback_GetItem(const std::wstring&, VARIANT&) override {}
+    void Callback_GetFunctions(IXMLDOMDocument*, LONG) override {}
+    void Callback_GetItem(const std::wstring&, VARIANT*) override {}
     bool Callback_SetItem(const std::wstring&, const VARIANT&) override { return true; }
     void Callback_OnChildParameterChanged(const std::wstring&) override {}
+    bool Callback_Reserved24(LONG) override { return false; }
+    bool Callback_Reserved25(LONG) override { return false; }
     std::wstring Callback_GetDeviceIdentificationInformation(CDeviceType&, const std::wstring&) override {
         return {};
     }

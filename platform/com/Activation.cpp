@@ -44,21 +44,32 @@ public:
     std::optional<BuiltinClass> ByClsid(REFCLSID clsid) {
         std::lock_guard lock(m_mutex);
         for (const auto& c : m_classes)
-            if (c.clsid == clsid)
+            if (c.clsid == clsid && !IsSwitchedOff(c.clsid))
                 return c;
         return std::nullopt;
     }
     std::optional<BuiltinClass> ByProgId(std::wstring_view progId) {
         std::lock_guard lock(m_mutex);
         for (const auto& c : m_classes)
-            if (!c.progId.empty() && text::EqualsNoCase(c.progId, progId))
+            if (!c.progId.empty() && text::EqualsNoCase(c.progId, progId) && !IsSwitchedOff(c.clsid))
                 return c;
         return std::nullopt;
     }
+    void Enable(REFCLSID clsid, bool enabled) {
+        std::lock_guard lock(m_mutex);
+        std::erase(m_switchedOff, clsid);
+        if (!enabled)
+            m_switchedOff.push_back(clsid);
+    }
 
 private:
+    bool IsSwitchedOff(REFCLSID clsid) const {
+        return std::find(m_switchedOff.begin(), m_switchedOff.end(), clsid) != m_switchedOff.end();
+    }
+
     std::mutex m_mutex;
     std::vector<BuiltinClass> m_classes;
+    std::vector<CLSID> m_switchedOff;
 };
 
 // Server libraries loaded by activation, one dlopen reference each. The lock is held across
@@ -270,6 +281,10 @@ namespace com {
 
 void RegisterBuiltinClass(REFCLSID clsid, const wchar_t* progId, ClassCreator creator) {
     CBuiltinClasses::Instance().Add(BuiltinClass{clsid, progId ? progId : L"", std::move(creator)});
+}
+
+void SetBuiltinClassEnabled(REFCLSID clsid, bool enabled) {
+    CBuiltinClasses::Instance().Enable(clsid, enabled);
 }
 
 std::wstring ClassThreadingModel(REFCLSID clsid) {

@@ -69,6 +69,10 @@ namespace com {
 // registration of the same CLSID replaces the first.
 void RegisterBuiltinClass(REFCLSID clsid, const wchar_t* progId, ClassCreator creator);
 
+// Test seam: a built-in class switched off is looked up as if it were not built in (the registry
+// decides), until it is switched on again. Switching a CLSID that is not built in changes nothing.
+void SetBuiltinClassEnabled(REFCLSID clsid, bool enabled);
+
 // The "ThreadingModel" of a registered class ("Apartment", "Both", "Free" ...); "Both" for built-in
 // classes, empty when the class is unknown or names none.
 std::wstring ClassThreadingModel(REFCLSID clsid);

@@ -104,3 +104,19 @@ int SHCreateDirectoryExW(HWND, LPCWSTR pszPath, const SECURITY_ATTRIBUTES*) {
 int SHCreateDirectory(HWND hwnd, LPCWSTR pszPath) {
     return SHCreateDirectoryExW(hwnd, pszPath, nullptr);
 }
+
+UINT GetSystemDirectoryW(LPWSTR lpBuffer, UINT uSize) {
+    const char* dir = std::getenv("DTM_SYSTEM_DIR");
+    if (!dir || !*dir) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return 0;
+    }
+    std::wstring path = win32::WindowsPath(dir);
+    while (path.size() > 1 && path.back() == L'\\')
+        path.pop_back();
+    if (!lpBuffer || path.size() >= uSize)
+        return static_cast<UINT>(path.size() + 1);
+    path.copy(lpBuffer, path.size());
+    lpBuffer[path.size()] = L'\0';
+    return static_cast<UINT>(path.size());
+}

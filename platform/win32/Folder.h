@@ -30,6 +30,15 @@ HRESULT SHGetFolderPathW(HWND hwnd, int csidl, HANDLE hToken, DWORD dwFlags, LPW
 int SHCreateDirectoryExW(HWND hwnd, LPCWSTR pszPath, const SECURITY_ATTRIBUTES* psa);
 int SHCreateDirectory(HWND hwnd, LPCWSTR pszPath);
 
+// The system folder: the folder named by the environment variable DTM_SYSTEM_DIR, in the Windows
+// form without a trailing "\". There is none by default: 0 with ERROR_FILE_NOT_FOUND. Otherwise the
+// length without the terminator; a null or too small buffer gets nothing and the result is the size
+// needed, terminator included.
+UINT GetSystemDirectoryW(LPWSTR lpBuffer, UINT uSize);
+
+inline UINT GetSystemDirectory(LPWSTR buffer, UINT size) {
+    return GetSystemDirectoryW(buffer, size);
+}
 inline HRESULT SHGetFolderPath(HWND hwnd, int csidl, HANDLE token, DWORD flags, LPWSTR path) {
     return SHGetFolderPathW(hwnd, csidl, token, flags, path);
 }

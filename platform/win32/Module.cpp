@@ -57,6 +57,15 @@ std::vector<CModuleInfo> LoadedModules() {
     return modules;
 }
 
+// Libraries named for Windows ("name.dll") are the shared libraries of that base name here.
+std::wstring SharedLibraryName(std::wstring name) {
+    constexpr std::wstring_view dll = L".dll";
+    if (name.size() > dll.size() &&
+        text::EqualsNoCase(std::wstring_view(name).substr(name.size() - dll.size()), dll))
+        name.replace(name.size() - dll.size(), dll.size(), L".so");
+    return name;
+}
+
 // LoadLibraryW's dlopen handles by module address, for FreeLibrary and GetProcAddress.
 struct CLoaded {
     std::mutex lock;
@@ -137,7 +146,7 @@ HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE, DWORD) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    std::string path = win32::NativePath(lpLibFileName);
+    std::string path = win32::NativePath(SharedLibraryName(lpLibFileName));
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         SetLastError(ERROR_MOD_NOT_FOUND);

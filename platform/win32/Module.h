@@ -16,7 +16,8 @@ HMODULE GetModuleHandleW(LPCWSTR lpModuleName);
 // small gets nSize - 1 characters and a terminator, the result is nSize and the last error
 // ERROR_INSUFFICIENT_BUFFER.
 DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
-// dlopen underneath; the handle is the module's address. Null with ERROR_MOD_NOT_FOUND.
+// dlopen underneath; the handle is the module's address. A name ending in ".dll" (any case) loads
+// the ".so" library of that base name. Null with ERROR_MOD_NOT_FOUND.
 HMODULE LoadLibraryW(LPCWSTR lpLibFileName);
 HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags);
 BOOL FreeLibrary(HMODULE hLibModule);

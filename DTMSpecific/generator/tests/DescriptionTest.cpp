@@ -99,6 +99,12 @@ TEST(Description, RefusesBrokenRulesWithFileAndLine) {
          "test.desc:3: a menu of the previous tree is not closed"},
         {"tree online P\nmenu 1 m\n", "test.desc:2: a menu is not closed"},
         {"tree sideways P\n", "test.desc:1: tree needs online or offline and a ProgID"},
+        {"devicemethod 2 a a_Label\ndevicemethod 2 b b_Label\n", "test.desc:2: method ids must ascend"},
+        {"devicemethod 1 a a_Label\ndevicemethod 2 a b_Label\n", "test.desc:2: method a declared twice"},
+        {"devicemethod 1 a-b a_Label\n", "test.desc:1: method name 'a-b' is not an identifier"},
+        {"devicemethod 1 a\n", "test.desc:1: devicemethod needs an id"},
+        {"devicemethod 1 a a_Label\ntree online P\nmenu 1 m\n  method b\nend\n",
+         "test.desc:5: a menu names undeclared method b"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -239,6 +245,21 @@ TEST(Description, WritesTablesInDeclarationOrder) {
     EXPECT_NE(source.find("{4, 5, true}"), std::string::npos);
     EXPECT_NE(source.find("4, 0, 5,"), std::string::npos);
     EXPECT_LT(source.find("L\"v\""), source.find("L\"u\""));
+}
+
+TEST(Description, MethodRowsMakeTheirClassesAndTexts) {
+    const Device device = ParseOne("devicemethod 7 run run_Label run_help\ndevicemethod 9 stop stopping\n"
+                                   "tree online P\nmenu 1 m\n  method run\nend\n");
+    const std::string source = WriteTables(device);
+    EXPECT_NE(source.find("{7, L\"run\", L\"run_Label\", L\"run_help\", &MakeMethod<CMethod_run>},"),
+              std::string::npos)
+        << source;
+    EXPECT_NE(source.find("{9, L\"stop\", L\"stopping\", L\"\", &MakeMethod<CMethod_stop>},"),
+              std::string::npos);
+    const auto texts = CollectTexts(device, SmallTables());
+    const std::vector<std::pair<std::string, std::string>> methodTexts(texts.end() - 3, texts.end());
+    EXPECT_EQ(methodTexts, (std::vector<std::pair<std::string, std::string>>{
+                               {"run_Label", "run"}, {"run_help", "run"}, {"stopping", "stopping"}}));
 }
 
 } // namespace

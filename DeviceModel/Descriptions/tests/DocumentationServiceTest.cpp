@@ -8,6 +8,7 @@
 #include "DeviceModel/EnumParameter.h"
 #include "DeviceModel/NumericParameters.h"
 #include "common/ErrorCode.h"
+#include "frame/schemas/SchemaFolder.h"
 
 #include <functional>
 #include <set>
@@ -289,6 +290,31 @@ TEST_F(DocumentationServiceTest, VariablesShowTextsHexadecimalBitsUnitsAndRanges
     EXPECT_TRUE(dtm.errors.empty());
 }
 
+// The frame validates what it is handed against its own schema folder.
+void ExpectValidInTheFrame(const std::wstring& xml) {
+    for (auto flavour : {frameschemas::Flavour::Fdt12, frameschemas::Flavour::Fdt121}) {
+        CComPtr<IXMLDOMSchemaCollection> cache = frameschemas::LoadSchemaCache(flavour);
+        ASSERT_TRUE(cache);
+        std::wstring reason;
+        EXPECT_TRUE(frameschemas::LoadValidated(cache, xml, &reason))
+            << std::string(reason.begin(), reason.end()) << "\n"
+            << std::string(xml.begin(), xml.end());
+    }
+}
+
+TEST_F(DocumentationServiceTest, TheDocumentValidatesInTheFrame) {
+    auto* ranged = Declare<CFloatParameter>(offline, 23);
+    ranged->SetUnit(L"UNIT");
+    ranged->AddRangeValues(0.0, 10.0);
+    ranged->AddRangeValues(20.0, 30.0);
+    Declare<CBitEnum8Parameter>(offline, 22)->GetValueWrapper()->SetUChar(5);
+    texts.AddText(L"label5", L"Value <5> & \"more\"");
+    service.AddDocumentation(9, L"Title 'quoted'", L"Main");
+    for (LONG id : {23, 22, 5})
+        service.AddParameter(id, 9, 0);
+    ExpectValidInTheFrame(service.GetDocumentation(9, false));
+}
+
 class DocumentationWalkTest : public DocumentationServiceTest {
 protected:
     DocumentationWalkTest() {
@@ -311,6 +337,7 @@ TEST_F(DocumentationWalkTest, OneListPerEntryWithChildListsFirst) {
     const std::wstring xml = service.GetDocumentation(3, false);
     EXPECT_EQ(L"[Main: [Inner: Value 6=0.00] Value 5=0.00 Value 7=0.00]", RootShape(xml)) << xml;
     EXPECT_EQ(L"Online UI", Attribute(xml, L"/FDT/@title"));
+    ExpectValidInTheFrame(xml);
     EXPECT_TRUE(reads.reads.empty());
     EXPECT_TRUE(dtm.errors.empty());
 }

@@ -9,6 +9,9 @@
 #include "DeviceModel/IndexParameter.h"
 #include "DeviceModel/NumericParameters.h"
 #include "DeviceModel/StringParameter.h"
+#include "common/XMLLoader.h"
+#include "dtmbase/documents/UserInfo.h"
+#include "frame/schemas/SchemaFolder.h"
 
 #include <functional>
 
@@ -87,6 +90,29 @@ TEST_F(MenuBuilderTest, UserRolesFromLevelAndFlags) {
         CFakeUserInfo user(c.level, c.administrator, c.oem);
         EXPECT_EQ(c.roles, CMenuBuilder::GetUserRoles(&user)) << c.level << c.administrator << c.oem;
     }
+}
+
+TEST_F(MenuBuilderTest, UserRolesFollowTheFrameUserInformation) {
+    CComPtr<IXMLDOMSchemaCollection> previous = GetXMLLoader().GetSchemaCache();
+    GetXMLLoader().SetSchemaCache(frameschemas::LoadSchemaCache(frameschemas::Flavour::Fdt121));
+    CUserInfo user;
+    // Without a document the flags fail: the observer bit stands alone.
+    EXPECT_EQ(0x01u, CMenuBuilder::GetUserRoles(&user));
+    const struct {
+        const wchar_t* attributes;
+        ULONG roles;
+    } cases[] = {
+        {L"userLevel='maintenance' administrator='1'", 0x24},
+        {L"userLevel='observer' oemService='1'", 0x11},
+        {L"userLevel='planningEngineer' administrator='0' oemService='1'", 0x18},
+    };
+    for (const auto& c : cases) {
+        user.LoadFromXML(
+            std::wstring(L"<FDT xmlns='x-schema:FDTUserInformationSchema.xml'><UserInformation ") +
+            c.attributes + L"/></FDT>");
+        EXPECT_EQ(c.roles, CMenuBuilder::GetUserRoles(&user)) << c.attributes;
+    }
+    GetXMLLoader().SetSchemaCache(previous);
 }
 
 TEST_F(MenuBuilderTest, RolesDecideWhoSeesWhichMenu) {

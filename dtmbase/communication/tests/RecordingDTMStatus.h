@@ -56,6 +56,9 @@ public:
         ++communicationFetches;
         return (table ? *table : GetGIT()).FindInterface<IFdtCommunication>(parentCookie);
     }
+    CComPtr<IFdtContainer> GetFdtContainer() override { return nullptr; }
+    CComPtr<IDtmEvents> GetDtmEvents() override { return nullptr; }
+    CComPtr<IDtmEvents2> GetDtmEvents2() override { return nullptr; }
 
     std::vector<Move> Moves() {
         std::lock_guard guard(m_lock);

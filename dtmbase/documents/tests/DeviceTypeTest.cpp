@@ -140,8 +140,8 @@ TEST(DeviceType, CopyAndAttachShareTheElementGetNodeCopiesIt) {
 TEST(DeviceType, WriteOfAnAttachedElementReadsBackEqual) {
     CComPtr<IXMLDOMDocument2> document = GetXMLLoader().LoadFromString(
         L"<FDT xmlns='x-schema:DTMInformationSchema.xml' " + kNs +
-            L"><DtmDeviceTypes><fdt:DtmDeviceType manufacturerId='1'><fdt:VersionInformation name='N'/>"
-            L"</fdt:DtmDeviceType></DtmDeviceTypes></FDT>",
+            L" xmlns:own='urn:own'><DtmDeviceTypes><fdt:DtmDeviceType manufacturerId='1' own:mark='m'>"
+            L"<fdt:VersionInformation name='N'/></fdt:DtmDeviceType></DtmDeviceTypes></FDT>",
         false, GetFdtCommonNamespaceManager());
     CDeviceType attached;
     attached.Attach(document, xmlcom::SelectSingleNode(document, L"//fdt:DtmDeviceType"), nullptr);

@@ -4,24 +4,18 @@
 #include "common/ErrorCode.h"
 #include "common/XMLLoader.h"
 #include "common/tests/XMLTestSupport.h"
+#include "dtmbase/documents/tests/DocumentTestSupport.h"
+#include "frame/schemas/SchemaFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 
 namespace {
 
-std::wstring FixtureSchemas() {
-    return (std::filesystem::path(__FILE__).parent_path() / "data").wstring();
-}
-
 class DocumentationTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        GetXMLLoader().AddSchemas(FixtureSchemas(), {L"DTMDocumentationSchema.xml", L"FDTDataTypesSchema.xml",
-                                                     L"DTMInformationSchema.xml"});
-    }
+    doctest::CFrameSchemas schemas;
     void Create() { doc.CreateDocument(L"Title", L"Tessaro", L"Vendor", L"1.0", L"2024-01-01", L""); }
     // The DocumentVariables tree as names only, e.g. "L(a)[V(x){U,R(1,2)}]".
     std::wstring Shape() {
@@ -189,5 +183,28 @@ TEST_F(DocumentationTest, OperationsWithoutTheirTargetFailWith528) {
         doc.SetStatusFlag(1);
     } catch (const CBaseException& e) {
         EXPECT_NE(std::wstring::npos, e.GetLocation().find(L"CDocumentation::SetStatusFlag"));
+    }
+}
+
+TEST_F(DocumentationTest, TheServicesDocumentValidatesInTheFrame) {
+    doc.CreateDocument(L"Device <A> & \"B\"", L"Tessaro", L"Vendor", L"1.0", L"2024-01-01", L"Root");
+    doc.PushVariableList(L"Process");
+    doc.AddDocumentVariable(L"PV", L"1.25", 1);
+    doc.AddUnit(L"bar");
+    doc.AddRange(L"0", L"10");
+    doc.AddDocumentVariable(L"Tag", L"PT-1", 0);
+    doc.PushVariableList(L"Nested");
+    doc.AddDocumentVariable(L"Damping", L"0.5", 3);
+    doc.AddRange(L"0", L"");
+    doc.PopVariableList();
+    doc.PopVariableList();
+    doc.AddDocumentVariable(L"Top", L"x", 4);
+    for (auto flavour : {frameschemas::Flavour::Fdt12, frameschemas::Flavour::Fdt121}) {
+        CComPtr<IXMLDOMSchemaCollection> cache = frameschemas::LoadSchemaCache(flavour);
+        ASSERT_TRUE(cache);
+        std::wstring reason;
+        EXPECT_TRUE(frameschemas::LoadValidated(cache, doc.GetXML(), &reason))
+            << std::string(reason.begin(), reason.end()) << "\n"
+            << std::string(doc.GetXML().begin(), doc.GetXML().end());
     }
 }

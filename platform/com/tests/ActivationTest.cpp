@@ -2,6 +2,8 @@
 
 #include "platform/com/Memory.h"
 #include "platform/com/tests/testserver/TestServerApi.h"
+#include "platform/win32/Error.h"
+#include "platform/win32/Module.h"
 #include "platform/win32/Registry.h"
 
 #include <gtest/gtest.h>
@@ -247,6 +249,46 @@ TEST_F(ActivationTest, FailuresGiveTheDocumentedResults) {
     LPOLESTR progId = reinterpret_cast<LPOLESTR>(1);
     EXPECT_EQ(ProgIDFromCLSID(noServerKey, &progId), REGDB_E_CLASSNOTREG);
     EXPECT_EQ(progId, nullptr);
+}
+
+TEST_F(ActivationTest, LibraryNamedForWindowsLoadsTheSharedLibraryOfItsBaseName) {
+    std::wstring path = ServerPath();
+    ASSERT_EQ(path.substr(path.size() - 3), L".so");
+    const std::wstring base = path.substr(0, path.size() - 3);
+
+    HMODULE module = LoadLibraryW((base + L".DLL").c_str());
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module, GetModuleHandleW(path.c_str()));
+    auto registerServer = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer"));
+    ASSERT_NE(registerServer, nullptr);
+    EXPECT_EQ(registerServer(), S_OK);
+    EXPECT_TRUE(FreeLibrary(module));
+
+    EXPECT_EQ(LoadLibraryW((base + L"-missing.dll").c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+}
+
+class CSwitchedThing : public CComObjectBase<CSwitchedThing, IUnknown> {};
+constexpr CLSID CLSID_SwitchedThing = DTM_GUID("{6B1E3C52-7A0F-4C3E-9D61-2F4A8B9C0F02}");
+
+TEST_F(ActivationTest, BuiltinClassSwitchedOffLeavesTheRegistryToDecide) {
+    com::RegisterBuiltinClass(CLSID_SwitchedThing, L"DtmTest.Switched.1",
+                              &com::CreateComInstance<CSwitchedThing>);
+    CComPtr<IUnknown> object;
+    com::SetBuiltinClassEnabled(CLSID_SwitchedThing, false);
+    EXPECT_EQ(object.CoCreateInstance(CLSID_SwitchedThing), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(object.CoCreateInstance(L"DtmTest.Switched.1"), CO_E_CLASSSTRING);
+
+    // A server registered under the same CLSID is asked instead (this one does not know the class).
+    SetClassesString(L"CLSID\\" + GuidToString(CLSID_SwitchedThing) + L"\\InprocServer32", nullptr,
+                     ServerPath());
+    EXPECT_EQ(object.CoCreateInstance(CLSID_SwitchedThing), CLASS_E_CLASSNOTAVAILABLE);
+    CoFreeUnusedLibraries();
+
+    com::SetBuiltinClassEnabled(CLSID_SwitchedThing, true);
+    EXPECT_EQ(object.CoCreateInstance(CLSID_SwitchedThing), S_OK);
+    object.Release();
+    EXPECT_EQ(object.CoCreateInstance(L"DtmTest.Switched.1"), S_OK);
 }
 
 // A class of the process itself, as the platform registers its own.

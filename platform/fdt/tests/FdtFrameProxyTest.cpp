@@ -1,23 +1,18 @@
 // The frame and user-control interfaces cross apartments through the proxies this library registers.
 #include "platform/fdt/FdtFrame.h"
 
-#include "platform/com/Apartment.h"
+#include "platform/fdt/tests/PeerApartment.h"
+
 #include "platform/com/ComObject.h"
 #include "platform/com/GlobalInterfaceTable.h"
 #include "platform/com/Proxy.h"
-#include "platform/win32/Message.h"
-#include "platform/win32/Sync.h"
-#include "platform/win32/Thread.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
-
-constexpr DWORD kTimeoutMs = 20000;
 
 std::wstring Text(BSTR value) {
     return value ? std::wstring(value) : std::wstring();
@@ -108,47 +103,7 @@ private:
     }
 };
 
-// A single-threaded apartment that registers one CFramePeer as its IUnknown and serves calls.
-class CPeerApartment {
-public:
-    CPeerApartment() {
-        m_ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        m_thread = std::thread([this] { Main(); });
-        EXPECT_EQ(WaitForSingleObject(m_ready, kTimeoutMs), WAIT_OBJECT_0);
-    }
-    ~CPeerApartment() {
-        PostThreadMessageW(m_threadId, WM_QUIT, 0, 0);
-        m_thread.join();
-        CloseHandle(m_ready);
-    }
-    DWORD ThreadId() const { return m_threadId; }
-    DWORD Cookie() const { return m_cookie; }
-    CFramePeer& Peer() { return *m_peer; }
-
-private:
-    void Main() {
-        m_threadId = GetCurrentThreadId();
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        {
-            CComPtr<CFramePeer> peer = MakeComObject<CFramePeer>();
-            m_peer = peer;
-            auto* git = com::GetGlobalInterfaceTable();
-            git->RegisterInterfaceInGlobal(static_cast<IFdtContainer*>(peer.p), IID_IFdtContainer, &m_cookie);
-            SetEvent(m_ready);
-            MSG msg;
-            while (GetMessageW(&msg, nullptr, 0, 0) > 0)
-                DispatchMessageW(&msg);
-            git->RevokeInterfaceFromGlobal(m_cookie);
-        }
-        CoUninitialize();
-    }
-
-    HANDLE m_ready = nullptr;
-    std::thread m_thread;
-    DWORD m_threadId = 0;
-    DWORD m_cookie = 0;
-    CFramePeer* m_peer = nullptr;
-};
+using CFrameApartment = CPeerApartment<CFramePeer, IFdtContainer>;
 
 template <class T> CComPtr<T> Query(IUnknown* from) {
     CComPtr<T> result;
@@ -160,7 +115,7 @@ template <class T> CComPtr<T> Query(IUnknown* from) {
 } // namespace
 
 TEST(FdtFrameProxies, EveryMethodOfTheFiveInterfacesRunsOnTheOwnersThread) {
-    CPeerApartment frame;
+    CFrameApartment frame;
     CComPtr<IFdtContainer> container;
     ASSERT_EQ(com::GetGlobalInterfaceTable()->GetInterfaceFromGlobal(frame.Cookie(), IID_IFdtContainer,
                                                                      reinterpret_cast<void**>(&container)),
@@ -206,27 +161,27 @@ TEST(FdtFrameProxies, EveryMethodOfTheFiveInterfacesRunsOnTheOwnersThread) {
     CComVariant data(L"text");
     EXPECT_EQ(update->UpdateUI(7, data), S_OK);
 
-    EXPECT_EQ(frame.Peer().calls, (std::vector<std::wstring>{L"GetXMLSchemaPath TAG",
-                                                             L"SaveRequest TAG",
-                                                             L"LockDataSet TAG",
-                                                             L"UnlockDataSet TAG",
-                                                             L"OnParameterChanged TAG<d/>",
-                                                             L"OnErrorMessage TAG <d/>",
-                                                             L"OnProgress TAG <d/> 40T",
-                                                             L"OnUploadFinished i1T",
-                                                             L"OnDownloadFinished i1F",
-                                                             L"OnApplicationClosed i1",
-                                                             L"OnFunctionChanged TAG",
-                                                             L"OnPrint TAG <d/>",
-                                                             L"OnOnlineStateChanged TAGT",
-                                                             L"OnPreparedToRelease TAG",
-                                                             L"OnPreparedToReleaseCommunication TAG",
-                                                             L"OnInvokedFunctionFinished i1F",
-                                                             L"OnScanResponse i1 <d/>",
-                                                             L"OnStateChanged TAG <d/>",
-                                                             L"Init i1 <d/> null",
-                                                             L"PrepareToRelease",
-                                                             L"UpdateUI 7 8 text"}));
-    for (DWORD thread : frame.Peer().threads)
+    EXPECT_EQ(frame.GetPeer().calls, (std::vector<std::wstring>{L"GetXMLSchemaPath TAG",
+                                                                L"SaveRequest TAG",
+                                                                L"LockDataSet TAG",
+                                                                L"UnlockDataSet TAG",
+                                                                L"OnParameterChanged TAG<d/>",
+                                                                L"OnErrorMessage TAG <d/>",
+                                                                L"OnProgress TAG <d/> 40T",
+                                                                L"OnUploadFinished i1T",
+                                                                L"OnDownloadFinished i1F",
+                                                                L"OnApplicationClosed i1",
+                                                                L"OnFunctionChanged TAG",
+                                                                L"OnPrint TAG <d/>",
+                                                                L"OnOnlineStateChanged TAGT",
+                                                                L"OnPreparedToRelease TAG",
+                                                                L"OnPreparedToReleaseCommunication TAG",
+                                                                L"OnInvokedFunctionFinished i1F",
+                                                                L"OnScanResponse i1 <d/>",
+                                                                L"OnStateChanged TAG <d/>",
+                                                                L"Init i1 <d/> null",
+                                                                L"PrepareToRelease",
+                                                                L"UpdateUI 7 8 text"}));
+    for (DWORD thread : frame.GetPeer().threads)
         EXPECT_EQ(thread, frame.ThreadId());
 }

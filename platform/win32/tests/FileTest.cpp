@@ -230,6 +230,25 @@ TEST_F(FileTest, AppDataFolderFollowsTheEnvironment) {
     unsetenv("DTM_APPDATA_DIR");
 }
 
+TEST_F(FileTest, SystemFolderOnlyWhereTheEnvironmentNamesOne) {
+    wchar_t path[MAX_PATH] = L"untouched";
+    unsetenv("DTM_SYSTEM_DIR");
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(0u, GetSystemDirectoryW(path, MAX_PATH));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, GetLastError());
+
+    std::string folder = m_native + "/system/";
+    setenv("DTM_SYSTEM_DIR", folder.c_str(), 1);
+    const std::wstring expected = Win("system");
+    EXPECT_EQ(expected.size(), GetSystemDirectoryW(path, MAX_PATH));
+    EXPECT_EQ(expected, path) << "no trailing separator";
+    wchar_t small[4] = L"abc";
+    EXPECT_EQ(expected.size() + 1, GetSystemDirectoryW(small, 4)) << "the size needed, terminator included";
+    EXPECT_STREQ(L"abc", small);
+    EXPECT_EQ(expected.size() + 1, GetSystemDirectoryW(nullptr, 0));
+    unsetenv("DTM_SYSTEM_DIR");
+}
+
 TEST(Paths, FullPathNamesAndBufferSizes) {
     wchar_t buffer[MAX_PATH];
     LPWSTR filePart = nullptr;

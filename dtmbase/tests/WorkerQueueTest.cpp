@@ -1,0 +1,214 @@
+#include "dtmbase/WorkerQueue.h"
+
+#include "platform/win32/Sync.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kTimeoutMs = 20000;
+
+std::atomic<int> g_deleted{0};
+
+struct Item {
+    explicit Item(char name, HANDLE gate = nullptr) : name(name), gate(gate) {}
+    ~Item() { ++g_deleted; }
+    char name;
+    HANDLE gate; // the handler waits on it before it records the item
+    bool pushAgain = false;
+};
+
+class CEvent {
+public:
+    CEvent() : m_handle(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~CEvent() { CloseHandle(m_handle); }
+    operator HANDLE() const { return m_handle; }
+
+private:
+    HANDLE m_handle;
+};
+
+class COwner;
+using Queue = Threading::CWorkerQueue<COwner, Item>;
+
+// Records each item it handles with the thread and apartment it ran in.
+class COwner {
+public:
+    explicit COwner(std::string tag = "") : tag(std::move(tag)) {}
+    void Handle(Item* item) {
+        started.Set();
+        if (item->gate)
+            WaitForSingleObject(item->gate, kTimeoutMs);
+        APTTYPE type = APTTYPE_MTA;
+        APTTYPEQUALIFIER qualifier;
+        CoGetApartmentType(&type, &qualifier);
+        std::lock_guard guard(lock);
+        order += tag + item->name;
+        threads.push_back(GetCurrentThreadId());
+        singleThreaded = type == APTTYPE_STA;
+        if (item->pushAgain && queue)
+            pushedFromHandler = queue->PushBack(new Item('z'));
+        if (item->name == 'z')
+            pushedHandled.Set();
+    }
+    void Other(Item*) {}
+
+    struct CSignal {
+        HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        ~CSignal() { CloseHandle(event); }
+        void Set() { SetEvent(event); }
+        bool Wait() { return WaitForSingleObject(event, kTimeoutMs) == WAIT_OBJECT_0; }
+    } started, pushedHandled;
+    std::string tag;
+    std::mutex lock;
+    std::string order;
+    std::vector<DWORD> threads;
+    bool singleThreaded = false;
+    bool pushedFromHandler = false;
+    Queue* queue = nullptr;
+};
+
+struct Counted {
+    int before = g_deleted;
+    int Deleted() const { return g_deleted - before; }
+};
+
+} // namespace
+
+TEST(WorkerQueue, PushesBeforeStartAndAfterStopStayWithTheCaller) {
+    Counted counted;
+    COwner owner;
+    Queue queue(true, true);
+    Item item('a');
+    EXPECT_FALSE(queue.IsRunning());
+    EXPECT_FALSE(queue.PushBack(&item));
+    EXPECT_FALSE(queue.PushFront(&item));
+    queue.Start(&owner, &COwner::Handle);
+    EXPECT_TRUE(queue.IsRunning());
+    queue.Stop(false);
+    EXPECT_FALSE(queue.IsRunning());
+    EXPECT_FALSE(queue.PushBack(&item));
+    EXPECT_EQ(counted.Deleted(), 0);
+    EXPECT_EQ(queue.GetCount(), 0u);
+}
+
+TEST(WorkerQueue, SecondStartKeepsTheFirstOwnerAndThread) {
+    COwner first("1"), second("2");
+    Queue queue(true, true);
+    queue.Start(&first, &COwner::Handle);
+    queue.Start(&second, &COwner::Other);
+    ASSERT_TRUE(queue.PushBack(new Item('a')));
+    ASSERT_TRUE(queue.PushBack(new Item('b')));
+    queue.Stop(false);
+    EXPECT_EQ(first.order, "1a1b");
+    EXPECT_EQ(second.order, "");
+    ASSERT_EQ(first.threads.size(), 2u);
+    EXPECT_EQ(first.threads[0], first.threads[1]);
+    EXPECT_NE(first.threads[0], GetCurrentThreadId());
+    EXPECT_TRUE(first.singleThreaded);
+}
+
+TEST(WorkerQueue, FrontPushesRunFirstAndStopDrainsTheList) {
+    Counted counted;
+    COwner owner;
+    Queue queue(true, true);
+    queue.Start(&owner, &COwner::Handle);
+    CEvent gate;
+    ASSERT_TRUE(queue.PushBack(new Item('g', gate)));
+    ASSERT_TRUE(owner.started.Wait());
+    ASSERT_TRUE(queue.PushBack(new Item('A')));
+    ASSERT_TRUE(queue.PushBack(new Item('B')));
+    ASSERT_TRUE(queue.PushFront(new Item('C')));
+    EXPECT_EQ(queue.GetCount(), 3u);
+    SetEvent(gate);
+    queue.Stop(true);
+    EXPECT_EQ(owner.order, "gCAB");
+    EXPECT_EQ(counted.Deleted(), 4);
+    queue.Stop(false); // a second stop returns at once
+    EXPECT_EQ(owner.order, "gCAB");
+}
+
+TEST(WorkerQueue, RemoveIfTakesQueuedItemsWhileTheRunningOneCompletes) {
+    struct CAll : Threading::CPredicateBase<Item> {
+        bool operator()(Item*) override { return true; }
+    } all;
+    struct COnlyB : Threading::CPredicateBase<Item> {
+        bool operator()(Item* item) override { return item->name == 'B'; }
+    } onlyB;
+    Threading::CPredicateBase<Item> none;
+    Counted counted;
+    COwner owner;
+    Queue queue(true, true);
+    queue.Start(&owner, &COwner::Handle);
+    CEvent gate;
+    ASSERT_TRUE(queue.PushBack(new Item('g', gate)));
+    ASSERT_TRUE(owner.started.Wait());
+    for (char name : {'A', 'B', 'C', 'B'})
+        ASSERT_TRUE(queue.PushBack(new Item(name)));
+    EXPECT_EQ(queue.RemoveIf(none), 0u);
+    EXPECT_EQ(queue.RemoveIf(onlyB), 2u);
+    EXPECT_EQ(queue.RemoveIf(all), 2u);
+    EXPECT_EQ(queue.GetCount(), 0u);
+    EXPECT_EQ(counted.Deleted(), 4);
+    SetEvent(gate);
+    queue.Stop(false);
+    EXPECT_EQ(owner.order, "g");
+    EXPECT_EQ(counted.Deleted(), 5);
+}
+
+TEST(WorkerQueue, PushIntoAnEmptyPausedQueueReleasesTheWorker) {
+    COwner owner;
+    Queue queue(true, true);
+    queue.Start(&owner, &COwner::Handle);
+    queue.Pause(true);
+    ASSERT_TRUE(queue.PushBack(new Item('a')));
+    EXPECT_TRUE(owner.started.Wait());
+    queue.Stop(false);
+    EXPECT_EQ(owner.order, "a");
+}
+
+TEST(WorkerQueue, HandlerMayPushIntoItsOwnQueue) {
+    COwner owner;
+    Queue queue(true, true);
+    owner.queue = &queue;
+    queue.Start(&owner, &COwner::Handle);
+    auto* item = new Item('a');
+    item->pushAgain = true;
+    ASSERT_TRUE(queue.PushBack(item));
+    EXPECT_TRUE(owner.pushedHandled.Wait());
+    queue.Stop(false);
+    EXPECT_TRUE(owner.pushedFromHandler);
+    EXPECT_EQ(owner.order, "az");
+}
+
+TEST(WorkerQueue, DestroyingARunningQueueEndsItsWorkerFirst) {
+    Counted counted;
+    COwner owner;
+    {
+        Queue queue(true, false);
+        queue.Start(&owner, &COwner::Handle);
+        ASSERT_TRUE(queue.PushBack(new Item('a')));
+        ASSERT_TRUE(queue.PushBack(new Item('b')));
+    }
+    EXPECT_EQ(owner.order, "ab");
+    EXPECT_EQ(counted.Deleted(), 2);
+    EXPECT_FALSE(owner.singleThreaded);
+}
+
+TEST(WorkerQueue, AQueueThatDoesNotOwnItsItemsLeavesThemAlone) {
+    Counted counted;
+    COwner owner;
+    Item kept('k');
+    Queue queue(false, true);
+    queue.Start(&owner, &COwner::Handle);
+    ASSERT_TRUE(queue.PushBack(&kept));
+    queue.Stop(false);
+    EXPECT_EQ(owner.order, "k");
+    EXPECT_EQ(counted.Deleted(), 0);
+}
