@@ -135,12 +135,12 @@ public:
     std::vector<std::wstring> changes;
 };
 
-// A part that fails on request.
+// A part that cannot be read or written; never modified itself.
 class CFailingPart : public IPersistence {
 public:
     void ReadFromXML(const std::wstring&) override { throw std::runtime_error("part failed"); }
     std::wstring WriteToXML() override { throw std::runtime_error("part failed"); }
-    bool IsDirty() override { return true; }
+    bool IsDirty() override { return false; }
     void ClearDirty() override {}
 };
 
