@@ -73,7 +73,8 @@ TEST_F(AuditTrailEvent, VariableEventKeepsEmptyValuesAndEscapes) {
 }
 
 TEST_F(AuditTrailEvent, AnInvalidDocumentFailsInGetXML) {
-    persisttest::ReplaceSchema(L"x-schema:DTMAuditTrailSchema.xml", persisttest::kNothingValidates);
+    ASSERT_TRUE(
+        persisttest::ReplaceSchema(L"x-schema:DTMAuditTrailSchema.xml", persisttest::kNothingValidates));
     event.InitFunctionEvent(L"Download started.");
     const doctest::Failure failure = FailureOf([&] { event.GetXML(); });
     EXPECT_EQ(ERR_INVALID_XML_FORMAT, failure.code);

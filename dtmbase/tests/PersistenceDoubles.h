@@ -10,10 +10,9 @@
 #include "dtmbase/documents/DeviceType.h"
 #include "platform/com/Stream.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <functional>
+#include <stdexcept>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -192,13 +191,12 @@ constexpr const wchar_t* kNothingValidates =
     L"<ElementType name='FDT' content='eltOnly'><element type='Never' minOccurs='1'/></ElementType></Schema>";
 
 // Puts a schema of the test's own under the namespace, in the process-wide loader's current cache.
-inline void ReplaceSchema(const std::wstring& namespaceUri, const std::wstring& schema) {
+inline bool ReplaceSchema(const std::wstring& namespaceUri, const std::wstring& schema) {
     CNullNamespaceManager namespaces;
     CComPtr<IXMLDOMDocument2> document = GetXMLLoader().LoadFromString(schema, false, namespaces);
     CComPtr<IXMLDOMSchemaCollection> cache = GetXMLLoader().GetSchemaCache();
     CComBSTR uri(namespaceUri.c_str());
-    ASSERT_TRUE(cache);
-    ASSERT_EQ(S_OK, cache->add(uri, CComVariant(static_cast<IDispatch*>(document.p))));
+    return cache && cache->add(uri, CComVariant(static_cast<IDispatch*>(document.p))) == S_OK;
 }
 
 } // namespace persisttest

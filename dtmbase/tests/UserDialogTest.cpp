@@ -87,7 +87,8 @@ TEST_F(UserDialog, OkFormSendsOkAndIgnoresTheAnswer) {
 }
 
 TEST_F(UserDialog, OkFormPassesAValidationFailureOn) {
-    persisttest::ReplaceSchema(L"x-schema:FDTUserMessageSchema.xml", persisttest::kNothingValidates);
+    ASSERT_TRUE(
+        persisttest::ReplaceSchema(L"x-schema:FDTUserMessageSchema.xml", persisttest::kNothingValidates));
     const doctest::Failure failure = FailureOf([&] { dialog.ShowDialog(1, L"T", L"X"); });
     EXPECT_EQ(doctest::Failure::Base, failure.kind);
     EXPECT_EQ(ERR_INVALID_XML_FORMAT, failure.code);
