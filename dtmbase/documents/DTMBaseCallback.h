@@ -1,5 +1,6 @@
 // IDTMBaseCallback: the hooks of the concrete core that the entry points, the base services, the
-// persistence and the FDT documents call. The DTM object gives every hook a default.
+// persistence manager and the documents call. Declared with the documents, the lowest library that
+// calls it (the function manager).
 #pragma once
 
 #include "platform/base/Guid.h"
@@ -13,7 +14,8 @@ class CDeviceType;
 class CDTMInformationDocumentImpl;
 class CDTMParameterDocumentImpl;
 
-// Called on the frame's apartment thread. Hooks that nothing in the system calls are left out.
+// Implemented by the DTM object, which gives every hook a default; the concrete core overrides
+// some. Called on the thread of the FDT call that needs the hook (mostly the frame's thread).
 class IDTMBaseCallback {
 public:
     virtual ~IDTMBaseCallback() = default;
@@ -22,27 +24,33 @@ public:
     virtual std::wstring Callback_GetVersionInfo() = 0;
     virtual void Callback_FillInformationDocument(CDTMInformationDocumentImpl& document) = 0;
     virtual std::wstring Callback_GetInformationDocument() = 0;
-    virtual void Callback_GetClassID(CLSID& classId) = 0;
+    virtual void Callback_GetClassID(CLSID* classId) = 0;
     virtual void Callback_ConfigureLogger() = 0;
     virtual void Callback_SetDeviceType(CDeviceType& deviceType) = 0;
+    // The DTM's tag: the category of the log entries of the entry points and base services.
     virtual std::wstring Callback_GetTag() = 0;
     virtual bool Callback_SetCommunication() = 0;
-    virtual bool Callback_PrepareToReleaseCommunication(bool& signalDeferred) = 0;
+    // signalDeferred: the core reports the release itself later.
+    virtual bool Callback_PrepareToReleaseCommunication(bool* signalDeferred) = 0;
     virtual bool Callback_ReleaseCommunication() = 0;
     virtual bool Callback_PrepareToRelease() = 0;
     virtual bool Callback_PrepareToDelete() = 0;
-    // A function request that is no user interface. Setting handled makes the hook responsible for
-    // reporting the function finished; otherwise the caller reports the answer.
+    // A function the function manager has no entry for; handled tells whether the core took it.
     virtual bool Callback_ExecuteFunction(LONG functionId, const std::wstring& invokeId,
-                                          std::wstring& message, bool& handled) = 0;
+                                          std::wstring& message, bool* handled) = 0;
     virtual void Callback_FillParameterDocument(CDTMParameterDocumentImpl& document) = 0;
     virtual bool Callback_ApplyParameterDocument(CDTMParameterDocumentImpl& document) = 0;
-    virtual void Callback_OnChange(int changeKind) = 0;
-    // May change the functions document before the frame reads it.
-    virtual void Callback_GetFunctions(IXMLDOMDocument2* functions, LONG operationPhase) = 0;
-    virtual void Callback_GetItem(const std::wstring& name, VARIANT& value) = 0;
-    virtual bool Callback_SetItem(const std::wstring& name, const VARIANT& value) = 0;
+    // Nothing calls this slot.
+    virtual void Callback_Reserved18(LONG first, LONG second, LONG third) = 0;
+    virtual void Callback_OnChange(LONG changeKind) = 0;
+    // The functions document before it goes to the frame; borrowed for the call.
+    virtual void Callback_GetFunctions(IXMLDOMDocument* functions, LONG operationPhase) = 0;
+    virtual void Callback_GetItem(const std::wstring& itemName, VARIANT* value) = 0;
+    virtual bool Callback_SetItem(const std::wstring& itemName, const VARIANT& value) = 0;
     virtual void Callback_OnChildParameterChanged(const std::wstring& text) = 0;
+    // Nothing calls these two slots.
+    virtual bool Callback_Reserved24(LONG value) = 0;
+    virtual bool Callback_Reserved25(LONG value) = 0;
     virtual std::wstring Callback_GetDeviceIdentificationInformation(CDeviceType& deviceType,
                                                                      const std::wstring& protocolId) = 0;
 };

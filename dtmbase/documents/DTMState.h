@@ -1,4 +1,5 @@
 // The DTM states of the state machine and the test for the states in which the DTM communicates.
+// Declared with the documents, the lowest library that reads them (the function entries).
 #pragma once
 
 #include "platform/base/Types.h"
@@ -21,7 +22,8 @@ enum DTMState : LONG {
 
 constexpr LONG DTM_STATE_COUNT = 12;
 
-// GoingOffline, Online, GoingOnline and CommunicationSet.
+// True for the states in which the DTM holds a communication binding: GoingOffline, Online,
+// GoingOnline and CommunicationSet.
 constexpr bool IsCommunicationState(LONG state) {
     return state == DTM_STATE_GOING_OFFLINE || state == DTM_STATE_ONLINE || state == DTM_STATE_GOING_ONLINE ||
            state == DTM_STATE_COMMUNICATION_SET;

@@ -330,7 +330,7 @@ void CFunctionManagerImpl::ExecuteFunction(const std::wstring& invokeId, const s
     if (m_owner) {
         try {
             std::wstring message;
-            result = m_owner->Callback_ExecuteFunction(id, invokeId, message, handled);
+            result = m_owner->Callback_ExecuteFunction(id, invokeId, message, &handled);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -63,6 +63,11 @@ struct BuildCase {
     std::wstring shape;
 };
 
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const BuildCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class DeviceTypeBuilder : public ::testing::TestWithParam<BuildCase> {};
 
 TEST_P(DeviceTypeBuilder, KeepsSchemaOrderNewestFirst) {

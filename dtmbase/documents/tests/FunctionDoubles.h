@@ -44,37 +44,40 @@ public:
     std::wstring Callback_GetVersionInfo() override { return {}; }
     void Callback_FillInformationDocument(CDTMInformationDocumentImpl&) override {}
     std::wstring Callback_GetInformationDocument() override { return {}; }
-    void Callback_GetClassID(CLSID& classId) override { classId = CLSID{}; }
+    void Callback_GetClassID(CLSID* classId) override { *classId = CLSID{}; }
     void Callback_ConfigureLogger() override {}
     void Callback_SetDeviceType(CDeviceType&) override {}
     std::wstring Callback_GetTag() override { return L"_tag_not_available"; }
     bool Callback_SetCommunication() override { return true; }
-    bool Callback_PrepareToReleaseCommunication(bool&) override { return true; }
+    bool Callback_PrepareToReleaseCommunication(bool*) override { return true; }
     bool Callback_ReleaseCommunication() override { return true; }
     bool Callback_PrepareToRelease() override { return true; }
     bool Callback_PrepareToDelete() override { return true; }
     bool Callback_ExecuteFunction(LONG functionId, const std::wstring& invokeId, std::wstring& message,
-                                  bool& handled) override {
+                                  bool* handled) override {
         executed.emplace_back(functionId, invokeId);
-        return execute ? execute(message, handled) : false;
+        return execute ? execute(message, *handled) : false;
     }
     void Callback_FillParameterDocument(CDTMParameterDocumentImpl&) override {}
     bool Callback_ApplyParameterDocument(CDTMParameterDocumentImpl&) override { return false; }
-    void Callback_OnChange(int) override {}
-    void Callback_GetFunctions(IXMLDOMDocument2* functions, LONG operationPhase) override {
+    void Callback_Reserved18(LONG, LONG, LONG) override {}
+    void Callback_OnChange(LONG) override {}
+    void Callback_GetFunctions(IXMLDOMDocument* functions, LONG operationPhase) override {
         phases.push_back(operationPhase);
         if (getFunctions)
             getFunctions(functions);
     }
-    void Callback_GetItem(const std::wstring&, VARIANT&) override {}
+    void Callback_GetItem(const std::wstring&, VARIANT*) override {}
     bool Callback_SetItem(const std::wstring&, const VARIANT&) override { return true; }
     void Callback_OnChildParameterChanged(const std::wstring&) override {}
+    bool Callback_Reserved24(LONG) override { return true; }
+    bool Callback_Reserved25(LONG) override { return true; }
     std::wstring Callback_GetDeviceIdentificationInformation(CDeviceType&, const std::wstring&) override {
         return {};
     }
 
     std::function<bool(std::wstring& message, bool& handled)> execute;
-    std::function<void(IXMLDOMDocument2*)> getFunctions;
+    std::function<void(IXMLDOMDocument*)> getFunctions;
     std::vector<std::pair<LONG, std::wstring>> executed;
     std::vector<LONG> phases;
 };

@@ -53,6 +53,11 @@ struct FilterCase {
     std::vector<std::wstring> log;
 };
 
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const FilterCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 using Filter = void (CXMLTagFilterBase::*)(std::wstring&);
 
 void Check(Filter filter, const FilterCase& c) {
