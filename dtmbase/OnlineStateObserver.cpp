@@ -1,7 +1,7 @@
 #include "dtmbase/OnlineStateObserver.h"
 
 #include "DeviceModel/DTMBaseInterfaces.h"
-#include "DeviceModel/UIManagerInterface.h"
+#include "DeviceModel/UIManagerInterfaces.h"
 #include "common/BaseException.h"
 #include "common/ExceptionGuards.h"
 #include "common/NamespaceManager.h"

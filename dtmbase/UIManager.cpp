@@ -260,3 +260,7 @@ bool CUIManager::CreateFunctionCall(IFunction* function) {
     DTM_CATCH_AND_LOG(L"")
     return false;
 }
+
+std::unique_ptr<CDTMInformationDocument> CreateDTMInformationDocument() {
+    return std::make_unique<CDTMInformationDocumentImpl>();
+}

@@ -2,10 +2,11 @@
 // to them.
 #pragma once
 
-#include "DeviceModel/UIManagerInterface.h"
+#include "DeviceModel/UIManagerInterfaces.h"
 #include "common/InvokeDecoupler.h"
 #include "common/Lock.h"
 #include "dtmbase/WorkerQueue.h"
+#include "dtmbase/documents/DTMInformationDocumentImpl.h"
 #include "dtmbase/documents/Function.h"
 #include "dtmbase/documents/FunctionUserInterfaces.h"
 #include "platform/com/Unknown.h"
@@ -103,3 +104,6 @@ private:
     bool m_closing DTM_GUARDED_BY(m_lock) = false;
     LONG m_openControls DTM_GUARDED_BY(m_lock) = 0;
 };
+
+// A new, empty DTM information document; the caller owns it.
+std::unique_ptr<CDTMInformationDocument> CreateDTMInformationDocument();

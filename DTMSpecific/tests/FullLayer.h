@@ -29,6 +29,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -104,15 +105,46 @@ private:
     CLanguageSupport* m_previous = nullptr;
 };
 
-// A DELAY whose seconds pass at once: all its ticks run inside Start.
+// Lets each DELAY run only once the user has seen its page, so that the method never runs ahead of
+// the script.
+class CDelayGate {
+public:
+    void Pass() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_passes;
+        }
+        m_changed.notify_all();
+    }
+    // False after the time-out.
+    bool Wait() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_changed.wait_for(lock, kFullLayerTimeout, [this] { return m_passes > 0; }))
+            return false;
+        --m_passes;
+        return true;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_passes = 0;
+};
+
+// A DELAY whose seconds pass at once when the gate lets it: all its ticks run inside Start.
 class CInstantDelayTimer : public IDelayTimer {
 public:
+    explicit CInstantDelayTimer(std::shared_ptr<CDelayGate> gate) : m_gate(std::move(gate)) {}
     bool Start(std::function<void()> tick) override {
+        EXPECT_TRUE(m_gate->Wait()) << "the user never saw the delay page";
         for (int i = 0; i < 1000; ++i)
             tick();
         return true;
     }
     void Stop() override {}
+
+private:
+    std::shared_ptr<CDelayGate> m_gate;
 };
 
 // The model as the DTM starts it, with the generated layer handed in.
@@ -173,8 +205,7 @@ inline UserStep Enter(const std::wstring& key, const std::wstring& value) {
 inline UserStep CancelOn(PageKind kind, const std::wstring& key) {
     return {kind, key, L"cancel"};
 }
-// On this delay page the user interface cancels the method; the delay that runs then may still
-// show its page once.
+// On this delay page the user interface cancels the method, which ends the delay at its first tick.
 inline UserStep CancelMethodOn(const std::wstring& key, LONG seconds) {
     return {PageKind::Delay, key, L"cancel method", seconds};
 }
@@ -188,8 +219,8 @@ inline const char* KindName(PageKind kind) {
 class CScriptedUser {
 public:
     // Reads from the notification after the seen ones, and counts on.
-    CScriptedUser(CPageRecorder& ui, COperations& operations, size_t& seen)
-        : m_ui(ui), m_operations(operations), m_next(seen) {}
+    CScriptedUser(CPageRecorder& ui, COperations& operations, CDelayGate& delays, size_t& seen)
+        : m_ui(ui), m_operations(operations), m_delays(delays), m_next(seen) {}
 
     // Plays the script until the run ends; each deviation becomes a test failure. Pages beyond the
     // script are cancelled (delays run out by themselves).
@@ -198,7 +229,6 @@ public:
         size_t step = 0;
         LONG lastDelaySeconds = -1;
         std::wstring lastDelayText;
-        std::wstring cancelledDelay;
         for (;;) {
             LONG id = 0;
             std::wstring data;
@@ -224,15 +254,15 @@ public:
                 lastDelaySeconds = seconds;
                 page.text = message;
                 page.xml = std::to_wstring(seconds);
+                // A cancel asked for on this page must be there before its first tick.
+                if (step < script.size() && script[step].answer == L"cancel method")
+                    m_operations.CancelMethod();
+                m_delays.Pass();
             } else {
                 lastDelayText.clear();
             }
             if (page.kind == PageKind::Start) {
                 m_operations.SetMethodResponse(L"<Response clicked='ok'/>");
-                continue;
-            }
-            if (page.kind == PageKind::Delay && page.text == cancelledDelay) {
-                cancelledDelay.clear();
                 continue;
             }
             shown.push_back(page);
@@ -251,13 +281,8 @@ public:
                                  << KindName(page.kind) << " '" << text::ToUtf8(page.text) << "' "
                                  << text::ToUtf8(page.xml);
             EXPECT_NE(page.text.rfind(L"##", 0), 0u) << text::ToUtf8(page.text);
-            if (page.kind == PageKind::Delay) {
-                if (s.answer == L"cancel method") {
-                    cancelledDelay = page.text;
-                    m_operations.CancelMethod();
-                }
+            if (page.kind == PageKind::Delay)
                 continue;
-            }
             if (!matches || s.answer == L"cancel") {
                 m_operations.SetMethodResponse(L"<Response clicked='cancel'/>");
                 continue;
@@ -344,6 +369,7 @@ private:
 
     CPageRecorder& m_ui;
     COperations& m_operations;
+    CDelayGate& m_delays;
     size_t& m_next;
 };
 
@@ -368,7 +394,8 @@ protected:
         for (LONG id = 20000; id <= 20023; ++id) {
             auto* method = dynamic_cast<CHARTMethodBase*>(Methods()->GetMethod(id));
             ASSERT_NE(method, nullptr);
-            method->GetLibrary()->SetDelayTimerFactory([] { return std::make_unique<CInstantDelayTimer>(); });
+            method->GetLibrary()->SetDelayTimerFactory(
+                [gate = m_delays] { return std::make_unique<CInstantDelayTimer>(gate); });
             method->GetLibrary()->SetRetryPause([](DWORD) {});
         }
         access.exchanges.clear();
@@ -376,7 +403,7 @@ protected:
 
     // The pages shown, after the run has ended.
     std::vector<ShownPage> Run(LONG id, const std::vector<UserStep>& script) {
-        CScriptedUser user(ui, *model.GetOperations(), m_seen);
+        CScriptedUser user(ui, *model.GetOperations(), *m_delays, m_seen);
         std::thread worker([this, id] { model.GetOperations()->ExecuteMethod(id, kFullLayerCaller); });
         std::vector<ShownPage> shown = user.Play(script);
         worker.join();
@@ -432,4 +459,5 @@ protected:
 
 private:
     size_t m_seen = 0;
+    std::shared_ptr<CDelayGate> m_delays = std::make_shared<CDelayGate>();
 };

@@ -68,9 +68,7 @@ TEST_F(LoopTest, LeavingFixedCurrentRepeatsUntilCancelled) {
     access.defaultReply = CScriptedHartAccess::Reply{HexFloat(0.0f), CHARTStatus(0, STATUS_RESPONSE_CODE, 7)};
     Run(kId, {kLoopNotice, Menu(4), kLeaveFixedCurrent, kLeaveFixedCurrent,
               CancelMethodOn(L"leave_fixed_current_mode_1", 3)});
-    const size_t sent = Requests(40).size();
-    EXPECT_GE(sent, 2u);
-    EXPECT_LE(sent, 3u);
+    EXPECT_EQ(Requests(40), Currents({0.0f, 0.0f}));
 }
 
 class DacTrim : public OutputMethods {
@@ -118,14 +116,19 @@ TEST_F(ScaledTrim, ReadingsInTheUserScaleBecomeMilliamperes) {
     AnswerCurrent(20.0f);
     AnswerCurrent(20.0f);
     AnswerCurrent(0.0f);
-    Run(kId, Join({{kLoopNotice, Scale(1)},
-                   Bounds(L"0", L"100"),
-                   {Scale(0), Ack(L"connect_reference_meter"), Ack(L"scaled_dac_trim_5"),
-                    Enter(L"enter_meter_value", L"0"), Pick(L"scaled_otpt_low_eq_dev", 0),
-                    Ack(L"scaled_dac_trim_6"), Enter(L"enter_meter_value", L"100"),
-                    Pick(L"scaled_otpt_high_eq_dev", 0), kLeaveFixedCurrent, ReturnToNormal()}}));
+    std::vector<ShownPage> pages =
+        Run(kId, Join({{kLoopNotice, Scale(1)},
+                       Bounds(L"0", L"100"),
+                       {Scale(0), Ack(L"connect_reference_meter"), Ack(L"scaled_dac_trim_5"),
+                        Enter(L"enter_meter_value", L"0"), Pick(L"scaled_otpt_low_eq_dev", 0),
+                        Ack(L"scaled_dac_trim_6"), Enter(L"enter_meter_value", L"100"),
+                        Pick(L"scaled_otpt_high_eq_dev", 0), kLeaveFixedCurrent, ReturnToNormal()}}));
     EXPECT_EQ(Requests(45), Currents({4.0f}));
     EXPECT_EQ(Requests(46), Currents({20.0f}));
+    // The scale question shows the locals it names: first the defaults, then the entered bounds.
+    ASSERT_GE(pages.size(), 5u);
+    EXPECT_NE(pages[1].text.find(L"from 4.00 to 20.00"), std::wstring::npos) << text::ToUtf8(pages[1].text);
+    EXPECT_NE(pages[4].text.find(L"from 0.00 to 100.00"), std::wstring::npos) << text::ToUtf8(pages[4].text);
 }
 
 TEST_F(ScaledTrim, EqualBoundsAreAskedForAgain) {

@@ -202,6 +202,16 @@ TEST_F(CutoffMode, OffSendsTheModeWithoutAskingForTheDropoutPoint) {
         {Ack(kStart), Pick(L"cutoff_mode_method_7", 0), Ack(L"cutoff_mode_method_18"), ReturnToNormal()});
     EXPECT_EQ(Commands(), (std::vector<BYTE>{214, 15, 176, 177}));
     EXPECT_EQ(Requests(177), std::vector<std::wstring>{L"FF" + HexFloat(4.0f)});
+    // Methods work on the selected data set itself, not on a copy: the mode stays there although the
+    // device refuses it.
+    access.exchanges.clear();
+    AnswerUpToTheChoice();
+    access.AnswerCode(7);
+    Run(kId, {Ack(kStart), Pick(L"cutoff_mode_method_7", 0), Ack(L"cutoff_mode_method_18"),
+              Wait(L"cutoff_mode_method_20", 3), ReturnToNormal()});
+    EXPECT_EQ(
+        model.GetParameters()->GetCurrentStore()->GetPrimitiveParameter(29)->GetValueWrapper()->GetULong(),
+        255u);
 }
 
 TEST_F(CutoffMode, TheTwoChoicesGiveTheModeAndItsConfirmation) {

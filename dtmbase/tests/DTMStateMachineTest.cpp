@@ -164,6 +164,7 @@ TEST(DTMStateMachine, ObserverFailuresOfEveryKindAreLoggedAsTheirKind) {
         {[] { throw CBaseException(L"here", ERR_INVALID_STATE_TRANSITION, L"msg"); }, nullptr, L"msg"},
         {[] { throw _com_error(E_FAIL); }, L"COM exception", nullptr},
         {[] { throw L"thrown text"; }, L"thrown text", L""},
+        {[] { throw std::logic_error("standard"); }, L"C++ Exception", L"standard"},
         {[] { throw Adapter(); }, L"IBaseExceptionAdapter Exception, ErrorCode=77", L"adapter text"},
         {[] { throw 5; }, L"Unhandled Exception", L""},
     };

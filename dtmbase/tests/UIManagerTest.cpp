@@ -300,3 +300,9 @@ TEST_F(UIManagerTest, FunctionCallCarriesTheFunctionId) {
     CUIManager uninitialised;
     EXPECT_FALSE(uninitialised.CreateFunctionCall(&function));
 }
+
+TEST(UIManagerFactories, InformationDocumentIsANewEmptyDocument) {
+    std::unique_ptr<CDTMInformationDocument> document = CreateDTMInformationDocument();
+    ASSERT_TRUE(document);
+    EXPECT_FALSE(document->GetDocument());
+}
