@@ -272,19 +272,19 @@ TEST_F(DTMBaseImplTest, ChangedStatusValuesReachTheOpenControls) {
     });
     frame.Double().Clear();
     control->waitFor = 5;
+    base->SetIsCommunicating(true);
+    base->SetIsCommunicating(false);
     base->SetDataSetState(3);
     base->SetDataSetState(3);
     base->SetDataSetState(9);
     EXPECT_EQ(base->GetDataSetState(), 9);
-    base->SetIsCommunicating(true);
-    base->SetIsCommunicating(false);
     base->CanOpenPrivateDialog(true);
     base->CanOpenPrivateDialog(true);
     ASSERT_TRUE(control->arrived.Wait());
-    EXPECT_EQ(control->Texts(), (std::vector<std::wstring>{L"1:<DTMInfo dataSetState='allDataLoaded' />",
-                                                           L"1:<DTMInfo dataSetState='default' />",
-                                                           L"1:<DTMInfo isCommunicating='1' />",
+    EXPECT_EQ(control->Texts(), (std::vector<std::wstring>{L"1:<DTMInfo isCommunicating='1' />",
                                                            L"1:<DTMInfo isCommunicating='0' />",
+                                                           L"1:<DTMInfo dataSetState='allDataLoaded' />",
+                                                           L"1:<DTMInfo dataSetState='default' />",
                                                            L"1:<DTMInfo isPrivateDialogEnabled='1' />"}));
     EXPECT_EQ(frame.Double().Lines(), std::vector<std::wstring>{L"OnFunctionChanged SYS"})
         << "only the first change of the private-dialog flag";
