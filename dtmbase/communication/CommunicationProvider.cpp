@@ -143,9 +143,12 @@ void CCommunicationProvider::Terminate() {
             return;
         m_initialized = false;
     }
+    // Unclaimed answers go first: the failed jobs AbortConnection delivers next must stay queued for
+    // a caller that has not reached its wait yet (its request may still be with the parent).
+    m_waiter.Clear();
     AbortConnection();
     m_waiter.Enable(false);
-    DiscardPendingJobs();
+    DeletePendingJobs();
     {
         CAutoLock call(m_callLock);
         m_pDTMStatus = nullptr;

@@ -47,8 +47,9 @@ public:
     // Without access the IFdtInterfaceAccess of the status object is used. Starts the events thread
     // on the first call; a later one reuses it. Throws CBaseException (551, 544, ...).
     void Initialize(IDTMStatus* status, IFdtInterfaceAccess* access = nullptr);
-    // Aborts a held connection (failing the pending jobs first), disables the waiter, drops the
-    // pending jobs and forgets the status. Does nothing when not initialised. Never throws.
+    // Drops the unclaimed answers, aborts a held connection (failing the pending jobs, which then
+    // wait in the queue for their callers, however late they come to wait), disables the waiter,
+    // drops the pending jobs and forgets the status. Does nothing when not initialised. Never throws.
     void Terminate();
 
     // _IFdtCommunicationEvents, _IFdtCommunicationEvents2: entries of the events thread; each logs
