@@ -159,9 +159,10 @@ namespace {
 bool FreeForOtherThread(CLock* lock) {
     bool taken = false;
     std::thread other([&] {
-        taken = lock->TryAcquire();
-        if (taken)
+        if (lock->TryAcquire()) {
+            taken = true;
             lock->Release();
+        }
     });
     other.join();
     return taken;

@@ -95,10 +95,7 @@ struct CCommunicationProvider::CEventsThreadStart {
     std::shared_ptr<CEventsThreadState> state;
 };
 
-CCommunicationProvider::CCommunicationProvider() : m_ownershipMutex(CreateMutexW(nullptr, FALSE, nullptr)) {
-    InitializeCriticalSection(&m_callLock);
-    InitializeCriticalSection(&m_jobLock);
-}
+CCommunicationProvider::CCommunicationProvider() : m_ownershipMutex(CreateMutexW(nullptr, FALSE, nullptr)) {}
 
 CCommunicationProvider::~CCommunicationProvider() {
     try {
@@ -108,8 +105,6 @@ CCommunicationProvider::~CCommunicationProvider() {
     Detach();
     DeletePendingJobs();
     CloseHandle(m_ownershipMutex);
-    DeleteCriticalSection(&m_jobLock);
-    DeleteCriticalSection(&m_callLock);
 }
 
 // ---- set-up and teardown ----
@@ -143,9 +138,12 @@ void CCommunicationProvider::Terminate() {
             return;
         m_initialized = false;
     }
+    // Unclaimed answers go first: the failed jobs AbortConnection delivers next must stay queued for
+    // a caller that has not reached its wait yet (its request may still be with the parent).
+    m_waiter.Clear();
     AbortConnection();
     m_waiter.Enable(false);
-    DiscardPendingJobs();
+    DeletePendingJobs();
     {
         CAutoLock call(m_callLock);
         m_pDTMStatus = nullptr;
@@ -166,7 +164,7 @@ void CCommunicationProvider::AbortConnection() {
             document = L"<?xml version='1.0' ?><FDT>\t<Abort communicationReference='" +
                        EscapeXmlText(m_communicationReference) + L"' /></FDT>";
             FailPendingJobs();
-            parent = GetFdtCommunication();
+            parent = FetchFdtCommunication(m_pInterfaceAccess);
         }
         if (parent)
             parent->Abort(CComBSTR(document.c_str()));
@@ -279,8 +277,13 @@ IDTMStatus& CCommunicationProvider::RequireStatus(const wchar_t* function) {
     return *m_pDTMStatus;
 }
 
-CComPtr<IFdtCommunication> CCommunicationProvider::RequireFdtCommunication(const wchar_t* function) {
-    CComPtr<IFdtCommunication> parent = GetFdtCommunication();
+CComPtr<IFdtCommunication> CCommunicationProvider::FetchFdtCommunication(IFdtInterfaceAccess* access) {
+    return access ? access->GetFdtCommunication() : CComPtr<IFdtCommunication>();
+}
+
+CComPtr<IFdtCommunication> CCommunicationProvider::RequireFdtCommunication(IFdtInterfaceAccess* access,
+                                                                           const wchar_t* function) {
+    CComPtr<IFdtCommunication> parent = FetchFdtCommunication(access);
     if (!parent)
         throw CBaseException(DTM_LOCATION(function), ERR_INVALID_COMMUNICATION_POINTER, L"");
     return parent;
@@ -308,7 +311,7 @@ CComPtr<IFdtCommunication> CCommunicationProvider::GetFdtCommunication() {
         CAutoLock call(m_callLock);
         access = m_pInterfaceAccess;
     }
-    return access ? access->GetFdtCommunication() : CComPtr<IFdtCommunication>();
+    return FetchFdtCommunication(access);
 }
 
 CComPtr<IUnknown> CCommunicationProvider::GetEventsSink() {
@@ -360,7 +363,7 @@ void CCommunicationProvider::ConnectRequest(const std::wstring& invokeId, const 
             RequireStatus(function).VerifyCondition(OP_CONNECT_REQUEST);
             if (!m_communicationReference.empty())
                 throw CBaseException(DTM_LOCATION(function), ERR_ALREADY_CONNECTED, L"");
-            parent = RequireFdtCommunication(function);
+            parent = RequireFdtCommunication(m_pInterfaceAccess, function);
             SetGoingOnline();
             AddPendingJob(CCommunicationJob::KIND_CONNECT, invokeId, request, false);
         }
@@ -389,7 +392,7 @@ void CCommunicationProvider::DisconnectRequest(const std::wstring& invokeId, con
             RequireStatus(function).VerifyCondition(OP_DISCONNECT_REQUEST);
             if (m_communicationReference.empty())
                 throw CBaseException(DTM_LOCATION(function), ERR_INVALID_COMMUNICATION_REFERENCE, L"");
-            parent = RequireFdtCommunication(function);
+            parent = RequireFdtCommunication(m_pInterfaceAccess, function);
             SetGoingOffline();
             AddPendingJob(CCommunicationJob::KIND_DISCONNECT, invokeId, request, false);
         }
@@ -418,7 +421,7 @@ void CCommunicationProvider::TransactionRequest(const std::wstring& invokeId, co
             RequireStatus(function).VerifyCondition(OP_TRANSACTION_REQUEST);
             if (m_communicationReference.empty())
                 throw CBaseException(DTM_LOCATION(function), ERR_INVALID_COMMUNICATION_REFERENCE, L"");
-            parent = RequireFdtCommunication(function);
+            parent = RequireFdtCommunication(m_pInterfaceAccess, function);
             AddPendingJob(CCommunicationJob::KIND_TRANSACTION, invokeId, request, userFlag);
         }
         VARIANT_BOOL accepted = VARIANT_FALSE;
@@ -426,6 +429,7 @@ void CCommunicationProvider::TransactionRequest(const std::wstring& invokeId, co
             parent->TransactionRequest(CComBSTR(invokeId.c_str()), CComBSTR(request.c_str()), &accepted);
         if (SUCCEEDED(hr) && accepted == VARIANT_TRUE)
             return;
+        CAutoLock call(m_callLock);
         RemovePendingJob(invokeId);
         ThrowRefused(hr, function);
     }
@@ -440,7 +444,7 @@ void CCommunicationProvider::Abort(const std::wstring& document) {
             CAutoLock call(m_callLock);
             RequireInitialized(function);
             RequireStatus(function).VerifyCondition(OP_ABORT);
-            parent = RequireFdtCommunication(function);
+            parent = RequireFdtCommunication(m_pInterfaceAccess, function);
             FailPendingJobs();
         }
         parent->Abort(CComBSTR(document.c_str()));
@@ -460,7 +464,12 @@ std::wstring CCommunicationProvider::GetSupportedProtocols() {
             status = &RequireStatus(function);
         }
         status->VerifyCondition(OP_GET_SUPPORTED_PROTOCOLS);
-        CComPtr<IFdtCommunication> parent = RequireFdtCommunication(function);
+        IFdtInterfaceAccess* access = nullptr;
+        {
+            CAutoLock call(m_callLock);
+            access = m_pInterfaceAccess;
+        }
+        CComPtr<IFdtCommunication> parent = RequireFdtCommunication(access, function);
         CComBSTR protocols;
         const HRESULT hr = parent->GetSupportedProtocols(&protocols);
         if (FAILED(hr))
@@ -586,8 +595,6 @@ void CCommunicationProvider::RemovePendingJob(const std::wstring& invokeId) {
     std::unique_ptr<CCommunicationJob> job = TakeJob(invokeId, false);
     if (!job)
         return;
-    // The state moves are the call lock's, never taken inside the job lock.
-    CAutoLock call(m_callLock);
     if (!m_pDTMStatus)
         return;
     const LONG state = m_pDTMStatus->GetState();
@@ -598,7 +605,6 @@ void CCommunicationProvider::RemovePendingJob(const std::wstring& invokeId) {
 }
 
 bool CCommunicationProvider::IsJobFlagged(const std::wstring& invokeId) {
-    CAutoLock call(m_callLock);
     CAutoLock jobs(m_jobLock);
     auto it = m_pendingJobs.find(invokeId);
     return it != m_pendingJobs.end() && it->second->GetUserFlag();

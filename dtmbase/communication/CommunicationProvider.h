@@ -1,6 +1,7 @@
 // CCommunicationProvider: the DTM's client of its parent's FDT communication.
 #pragma once
 
+#include "common/Lock.h"
 #include "common/SchemaVersion.h"
 #include "dtmbase/communication/CommunicationEventsInterfaces.h"
 #include "dtmbase/communication/CommunicationJob.h"
@@ -47,8 +48,9 @@ public:
     // Without access the IFdtInterfaceAccess of the status object is used. Starts the events thread
     // on the first call; a later one reuses it. Throws CBaseException (551, 544, ...).
     void Initialize(IDTMStatus* status, IFdtInterfaceAccess* access = nullptr);
-    // Aborts a held connection (failing the pending jobs first), disables the waiter, drops the
-    // pending jobs and forgets the status. Does nothing when not initialised. Never throws.
+    // Drops the unclaimed answers, aborts a held connection (failing the pending jobs, which then
+    // wait in the queue for their callers, however late they come to wait), disables the waiter,
+    // drops the pending jobs and forgets the status. Does nothing when not initialised. Never throws.
     void Terminate();
 
     // _IFdtCommunicationEvents, _IFdtCommunicationEvents2: entries of the events thread; each logs
@@ -117,45 +119,51 @@ private:
     void StopEventsThread();
     static DWORD EventsThreadProc(LPVOID parameter);
 
-    void RequireInitialized(const wchar_t* function);
-    // The status for a request; 528 when there is none. Caller holds the call lock.
-    IDTMStatus& RequireStatus(const wchar_t* function);
-    CComPtr<IFdtCommunication> RequireFdtCommunication(const wchar_t* function);
+    void RequireInitialized(const wchar_t* function) DTM_REQUIRES(m_callLock);
+    // The status for a request; 528 when there is none.
+    IDTMStatus& RequireStatus(const wchar_t* function) DTM_REQUIRES(m_callLock);
+    // The parent's interface for the calling thread through the access (null without one).
+    static CComPtr<IFdtCommunication> FetchFdtCommunication(IFdtInterfaceAccess* access);
+    // As FetchFdtCommunication; 542 when there is none.
+    static CComPtr<IFdtCommunication> RequireFdtCommunication(IFdtInterfaceAccess* access,
+                                                              const wchar_t* function);
     [[noreturn]] void ThrowRefused(HRESULT hr, const wchar_t* function);
     std::wstring GetLogCategory();
     // Runs an event entry's handler; what it throws is logged.
     template <class Body> void EventEntry(Body&& body);
 
-    void MoveState(LONG dtmState, LONG connectionState, const std::wstring& text);
-    void SetGoingOnline();
-    void SetOnline();
-    void SetGoingOffline();
-    void SetOffline();
-    void SetAborted();
+    void MoveState(LONG dtmState, LONG connectionState, const std::wstring& text) DTM_REQUIRES(m_callLock);
+    void SetGoingOnline() DTM_REQUIRES(m_callLock);
+    void SetOnline() DTM_REQUIRES(m_callLock);
+    void SetGoingOffline() DTM_REQUIRES(m_callLock);
+    void SetOffline() DTM_REQUIRES(m_callLock);
+    void SetAborted() DTM_REQUIRES(m_callLock);
     void AbortConnection();
 
     void AddPendingJob(LONG kind, const std::wstring& invokeId, const std::wstring& request, bool userFlag);
     std::unique_ptr<CCommunicationJob> TakeJob(const std::wstring& invokeId, bool keepFlagged);
-    void RemovePendingJob(const std::wstring& invokeId);
-    bool IsJobFlagged(const std::wstring& invokeId);
+    // Its state move is the call lock's, taken before (never inside) the job lock.
+    void RemovePendingJob(const std::wstring& invokeId) DTM_REQUIRES(m_callLock);
+    bool IsJobFlagged(const std::wstring& invokeId) DTM_REQUIRES(m_callLock);
     void FailPendingJobs();
     void DeletePendingJobs();
 
-    bool m_initialized = false;
+    CLock m_callLock;
+    CLock m_jobLock;
+    bool m_initialized DTM_GUARDED_BY(m_callLock) = false;
+    // The events thread's handle, id and state belong to Initialize and the destructor.
     HANDLE m_eventsThread = nullptr;
     DWORD m_eventsThreadId = 0;
-    CRITICAL_SECTION m_callLock;
     HANDLE m_ownershipMutex;
-    CRITICAL_SECTION m_jobLock;
-    std::map<std::wstring, std::unique_ptr<CCommunicationJob>> m_pendingJobs;
+    std::map<std::wstring, std::unique_ptr<CCommunicationJob>> m_pendingJobs DTM_GUARDED_BY(m_jobLock);
     std::atomic<DWORD> m_eventsSinkCookie{0};
-    LONG m_connectionState = Disconnected;
-    CComPtr<IFdtCommunication> m_heldCommunication;
-    DWORD m_holderThreadId = 0;
-    IDTMStatus* m_pDTMStatus = nullptr;
-    IFdtInterfaceAccess* m_pInterfaceAccess = nullptr;
-    std::wstring m_communicationReference;
-    SchemaVersion m_parentFdtVersion;
+    LONG m_connectionState DTM_GUARDED_BY(m_callLock) = Disconnected;
+    CComPtr<IFdtCommunication> m_heldCommunication DTM_GUARDED_BY(m_callLock);
+    DWORD m_holderThreadId DTM_GUARDED_BY(m_callLock) = 0;
+    IDTMStatus* m_pDTMStatus DTM_GUARDED_BY(m_callLock) = nullptr;
+    IFdtInterfaceAccess* m_pInterfaceAccess DTM_GUARDED_BY(m_callLock) = nullptr;
+    std::wstring m_communicationReference DTM_GUARDED_BY(m_callLock);
+    SchemaVersion m_parentFdtVersion DTM_GUARDED_BY(m_callLock);
     CResponseWaiter m_waiter;
     std::shared_ptr<CEventsThreadState> m_eventsThreadState;
 };

@@ -5,13 +5,10 @@
 
 CResponseWaiter::CResponseWaiter()
     : m_cancelEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-      m_arrivalEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
-    InitializeCriticalSection(&m_lock);
-}
+      m_arrivalEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
 CResponseWaiter::~CResponseWaiter() {
     Clear();
-    DeleteCriticalSection(&m_lock);
     CloseHandle(m_arrivalEvent);
     CloseHandle(m_cancelEvent);
 }
@@ -34,7 +31,7 @@ int CResponseWaiter::Wait(CCommunicationJob& pattern, DWORD timeoutMs) {
     bool pump = false;
     {
         CAutoLock lock(m_lock);
-        if (TakeQueued(pattern))
+        if (TakeQueuedLocked(pattern))
             return WAIT_RESULT_ANSWERED;
         if (!SetExpected(pattern))
             return WAIT_RESULT_BUSY;
@@ -72,6 +69,10 @@ bool CResponseWaiter::OnResponse(std::unique_ptr<CCommunicationJob> job) {
 
 bool CResponseWaiter::TakeQueued(CCommunicationJob& pattern) {
     CAutoLock lock(m_lock);
+    return TakeQueuedLocked(pattern);
+}
+
+bool CResponseWaiter::TakeQueuedLocked(CCommunicationJob& pattern) {
     for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
         if ((*it)->Matches(pattern)) {
             (*it)->CopyTo(pattern);
@@ -96,7 +97,6 @@ void CResponseWaiter::Clear() {
 }
 
 bool CResponseWaiter::SetExpected(CCommunicationJob& pattern) {
-    CAutoLock lock(m_lock);
     if (m_pExpected)
         return false;
     m_pExpected = &pattern;
@@ -106,7 +106,6 @@ bool CResponseWaiter::SetExpected(CCommunicationJob& pattern) {
 }
 
 bool CResponseWaiter::ClearExpected() {
-    CAutoLock lock(m_lock);
     const bool filled = m_expectedFilled;
     m_pExpected = nullptr;
     m_expectedFilled = false;

@@ -1,6 +1,7 @@
 // CResponseWaiter: where the thread that waits for an answer meets the thread that delivers it.
 #pragma once
 
+#include "common/Lock.h"
 #include "dtmbase/communication/CommunicationJob.h"
 #include "platform/win32/Sync.h"
 
@@ -43,17 +44,18 @@ public:
     void Clear();
 
 private:
-    bool SetExpected(CCommunicationJob& pattern);
+    bool TakeQueuedLocked(CCommunicationJob& pattern) DTM_REQUIRES(m_lock);
+    bool SetExpected(CCommunicationJob& pattern) DTM_REQUIRES(m_lock);
     // True when an answer was copied into the pattern meanwhile.
-    bool ClearExpected();
+    bool ClearExpected() DTM_REQUIRES(m_lock);
 
     HANDLE m_cancelEvent;
-    CRITICAL_SECTION m_lock;
-    std::list<std::unique_ptr<CCommunicationJob>> m_queue;
-    bool m_enabled = true;
-    bool m_pumpMessages = false;
-    CCommunicationJob* m_pExpected = nullptr;
+    CLock m_lock;
+    std::list<std::unique_ptr<CCommunicationJob>> m_queue DTM_GUARDED_BY(m_lock);
+    bool m_enabled DTM_GUARDED_BY(m_lock) = true;
+    bool m_pumpMessages DTM_GUARDED_BY(m_lock) = false;
+    CCommunicationJob* m_pExpected DTM_GUARDED_BY(m_lock) = nullptr;
     // The pattern holds its answer; the slot stays taken until its owner has seen that.
-    bool m_expectedFilled = false;
+    bool m_expectedFilled DTM_GUARDED_BY(m_lock) = false;
     HANDLE m_arrivalEvent;
 };

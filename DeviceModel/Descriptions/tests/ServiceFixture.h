@@ -16,9 +16,10 @@
 inline bool FreeForOtherThread(CLock* lock) {
     bool taken = false;
     std::thread other([&] {
-        taken = lock->TryAcquire();
-        if (taken)
+        if (lock->TryAcquire()) {
+            taken = true;
             lock->Release();
+        }
     });
     other.join();
     return taken;

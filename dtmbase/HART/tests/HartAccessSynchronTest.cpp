@@ -43,13 +43,17 @@ USHORT CodeOf(const std::function<void()>& call, std::wstring* message = nullptr
     return e.GetErrorCode();
 }
 
-// A blocking call on a thread of its own, constructed once the call waits for its answer.
+// A blocking call on a thread of its own, constructed once the call waits for its answer in the
+// response waiter, or, with a parent that holds its requests, once the request is inside the
+// parent's call.
 class CBlockedCall {
 public:
-    CBlockedCall(CCommunicationProvider& provider, std::function<void()> call)
+    CBlockedCall(CThreadRecordingProvider& provider, std::function<void()> call,
+                 CScriptedParent* holdingParent = nullptr)
         : m_done(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
           m_waiting(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
         provider.GetResponseWaiter().SetPumpMessages(true);
+        ResetEvent(provider.RequestReturned());
         m_thread.Post([this, call = std::move(call)] {
             try {
                 call();
@@ -59,6 +63,15 @@ public:
             }
             SetEvent(m_done);
         });
+        if (holdingParent) {
+            EXPECT_TRUE(holdingParent->WaitUntilHeld()) << "the request did not reach the parent";
+            return;
+        }
+        // The calling thread pumps inside the request's apartment crossing too; once the request
+        // has returned, the next pump that can run the signal is the wait's.
+        const HANDLE ended[2] = {provider.RequestReturned(), m_done};
+        EXPECT_EQ(WaitForMultipleObjects(2, ended, FALSE, kLongWaitMs), WAIT_OBJECT_0)
+            << "the request did not return";
         m_thread.Post([this] { SetEvent(m_waiting); });
         EXPECT_EQ(WaitForSingleObject(m_waiting, kLongWaitMs), WAIT_OBJECT_0) << "the call did not wait";
     }
@@ -240,15 +253,23 @@ TEST_F(HartAccess, WaitsEndedByAnotherWaitAnAbortNoticeOrTerminate) {
         EXPECT_EQ(connecting.code, ERR_NO_RESPONSE);
         EXPECT_EQ(connecting.message, L"1");
     }
-    provider.Initialize(&status);
+    // With a held reference the job fails wherever its caller is: still inside the parent's call
+    // (the job already pending) or waiting.
     parent.SetScript(CScriptedParent::Connect,
                      {Accept::Yes, Answer::Later, ConnectAnswer(L"communicationReference='REF'")});
-    hart.Reconnect();
-    {
+    for (const bool insideTheCall : {true, false}) {
+        SCOPED_TRACE(insideTheCall);
+        provider.Initialize(&status);
+        hart.Reconnect();
+        if (insideTheCall)
+            parent.HoldRequests();
         HartResponseStatus record;
-        CBlockedCall exchanging(provider, [&] { hart.DataExchange(3, record, L""); });
+        CBlockedCall exchanging(
+            provider, [&] { hart.DataExchange(3, record, L""); }, insideTheCall ? &parent : nullptr);
         provider.Terminate();
+        parent.ReleaseRequests();
         exchanging.Join();
+        EXPECT_EQ(exchanging.code, ERR_NO_RESPONSE);
         EXPECT_EQ(exchanging.message, L"3");
     }
 }

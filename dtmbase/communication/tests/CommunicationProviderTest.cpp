@@ -431,6 +431,24 @@ TEST_F(Provider, TerminateWithAHeldReferenceAbortsAndFailsTheWaitingCallerFirst)
     EXPECT_TRUE(CComPtr<IUnknown>(provider.GetEventsSink()).IsEqualObject(sink));
 }
 
+TEST_F(Provider, TerminateBeforeTheCallerWaitsLeavesItTheFailedJob) {
+    GoOnline();
+    parent.SetScript(CScriptedParent::Transaction, {Accept::Yes, Answer::Never, L""});
+    auto unclaimed =
+        std::make_unique<CCommunicationJob>(CCommunicationJob::KIND_TRANSACTION, L"old", L"", false);
+    unclaimed->SetResponse(L"<old/>");
+    provider.GetResponseWaiter().OnResponse(std::move(unclaimed));
+    provider.TransactionRequest(L"t1", L"<t/>", false);
+
+    provider.Terminate();
+    CCommunicationJob job;
+    EXPECT_EQ(provider.WaitForResponse(L"t1", job, kLongWaitMs), CResponseWaiter::WAIT_RESULT_ANSWERED);
+    EXPECT_TRUE(job.HasFailed());
+    CCommunicationJob old;
+    old.SetInvokeId(L"old");
+    EXPECT_FALSE(provider.GetResponseWaiter().TakeQueued(old)) << "unclaimed answers are dropped";
+}
+
 TEST_F(Provider, TerminateEscapesTheParentsReferenceInItsAbortDocument) {
     parent.SetScript(CScriptedParent::Connect,
                      {Accept::Yes, Answer::Later, ConnectAnswer(L"communicationReference=\"R'&amp;&lt;x\"")});

@@ -43,9 +43,26 @@ inline CBaseException Thrown(const std::function<void()>& call) {
     return CBaseException();
 }
 
-// Notes the thread and order of the transaction answers it handles.
+// Notes the thread and order of the transaction answers it handles, and signals each connect or
+// transaction request that has returned to its caller.
 class CThreadRecordingProvider : public CCommunicationProvider {
 public:
+    CThreadRecordingProvider() : m_requestReturned(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+    ~CThreadRecordingProvider() override { CloseHandle(m_requestReturned); }
+
+    void ConnectRequest(const std::wstring& invokeId, const std::wstring& protocolId,
+                        const std::wstring& request) override {
+        CCommunicationProvider::ConnectRequest(invokeId, protocolId, request);
+        SetEvent(m_requestReturned);
+    }
+    void TransactionRequest(const std::wstring& invokeId, const std::wstring& request,
+                            bool userFlag) override {
+        CCommunicationProvider::TransactionRequest(invokeId, request, userFlag);
+        SetEvent(m_requestReturned);
+    }
+    // Auto-reset: each wait sees one returned request.
+    HANDLE RequestReturned() const { return m_requestReturned; }
+
     bool OnTransactionResponseReceived(const std::wstring& invokeId, const std::wstring& response) override {
         {
             std::lock_guard guard(m_lock);
@@ -59,6 +76,7 @@ public:
     }
 
 private:
+    HANDLE m_requestReturned;
     std::mutex m_lock;
     std::vector<std::pair<std::wstring, DWORD>> m_handled;
 };

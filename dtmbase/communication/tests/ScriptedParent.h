@@ -3,11 +3,13 @@
 #pragma once
 
 #include "common/GIT.h"
+#include "common/Threading.h"
 #include "dtmbase/communication/tests/ApartmentThread.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComObject.h"
 #include "platform/fdt/FdtCommunication.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -31,10 +33,13 @@ public:
         bool withSink;
     };
 
-    CScriptedParent() {
+    CScriptedParent()
+        : m_held(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          m_release(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
         Run([this] { Register(); });
     }
     ~CScriptedParent() override {
+        ReleaseRequests();
         auto release = [this] {
             GetGIT().RevokeInterface(m_cookie);
             m_sink.Release();
@@ -44,6 +49,8 @@ public:
         if (!Run(release))
             release();
         Stop();
+        CloseHandle(m_held);
+        CloseHandle(m_release);
     }
 
     DWORD Cookie() const { return m_cookie; }
@@ -61,6 +68,19 @@ public:
     }
     // A failing HRESULT for a refused request's call.
     static constexpr HRESULT kFailure = E_FAIL;
+
+    // From now on each request, once recorded, stays inside the parent's call (which serves other
+    // calls meanwhile) until ReleaseRequests; WaitUntilHeld tells when one got there.
+    void HoldRequests() {
+        ResetEvent(m_held);
+        ResetEvent(m_release);
+        m_holding = true;
+    }
+    bool WaitUntilHeld() { return WaitForSingleObject(m_held, kTimeoutMs) == WAIT_OBJECT_0; }
+    void ReleaseRequests() {
+        m_holding = false;
+        SetEvent(m_release);
+    }
 
     // Calls the sink on the parent's thread (and waits): an answer or an abort notice.
     void SendAnswer(Kind kind, const std::wstring& invokeId, const std::wstring& response) {
@@ -148,6 +168,10 @@ private:
             m_requests.push_back({kind, invokeId, protocolId, document, withSink});
             script = m_scripts[kind];
         }
+        if (m_holding) {
+            SetEvent(m_held);
+            Threading::WaitForEventWithMessageLoop(&m_release, kTimeoutMs);
+        }
         *accepted = script.accept == Accept::No ? VARIANT_FALSE : VARIANT_TRUE;
         if (script.accept == Accept::Fail)
             return kFailure;
@@ -208,6 +232,10 @@ private:
     CComPtr<CParentObject> m_object;
     CComPtr<IFdtCommunicationEvents> m_sink;
     DWORD m_cookie = 0;
+
+    HANDLE m_held;
+    HANDLE m_release;
+    std::atomic<bool> m_holding{false};
 
     std::mutex m_lock; // guards what follows
     Script m_scripts[3];
