@@ -117,8 +117,8 @@ public:
     CComPtr<IFdtContainer> GetFdtContainer() override;
     CComPtr<IDtmEvents> GetDtmEvents() override;
     CComPtr<IDtmEvents2> GetDtmEvents2() override;
-    CComPtr<IDtmScanEvents> GetScanEvents();
-    CComPtr<IDtmAuditTrailEvents> GetDtmAuditTrailEvents();
+    CComPtr<IDtmScanEvents> GetScanEvents() override;
+    CComPtr<IDtmAuditTrailEvents> GetDtmAuditTrailEvents() override;
 
     // IDTMStatus
     void SetState(LONG state, bool force, const std::wstring& text) override;
