@@ -263,6 +263,21 @@ TEST_F(DTMBaseImplTest, TopologyOperations) {
     Disconnect(other);
 }
 
+TEST_F(DTMBaseImplTest, TheLinkedDTMListAsksTheFrameThroughThisObject) {
+    const std::wstring hart = L"036D1498-387B-11D4-86E1-00E0987270B9";
+    CDTMBaseImpl fresh;
+    EXPECT_EQ(CodeOf([&] { fresh.GetLinkedDTMList().Refresh(L"SYS", L"P", hart); }), 528)
+        << "no container services before Initialize";
+
+    frame.Double().Script(L"GetChildNodes", {.text = L"<r><DtmSystemTag systemTag='A'/></r>"});
+    Connect();
+    frame.Run([&] { base->GetLinkedDTMList().Refresh(L"SYS", L"P", hart); });
+    const std::vector<std::wstring> lines = frame.Double().Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), L"GetChildNodes SYS P");
+    EXPECT_EQ(base->GetLinkedDTMList().GetCount(), 0u) << "a DTM the frame cannot hand out is left out";
+}
+
 TEST_F(DTMBaseImplTest, ChangedStatusValuesReachTheOpenControls) {
     Connect();
     CComPtr<CControlDouble> control;
