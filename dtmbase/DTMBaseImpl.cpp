@@ -113,6 +113,7 @@ void CDTMBaseImpl::Initialize(IDTMBaseCallback* callback, HMODULE module, CMessa
     ++s_initializedInstances;
     m_pDecoupler = decoupler;
     m_pCallback = callback;
+    m_linkedDTMList.SetContainerServices(this);
     SelfRegistration(module);
     m_channelDictionary = CreateChannelDictionary();
     if (!m_channelDictionary)

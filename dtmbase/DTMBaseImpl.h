@@ -6,6 +6,7 @@
 #include "DeviceModel/DTMBaseInterfaces.h"
 #include "dtmbase/DTMStateMachine.h"
 #include "dtmbase/OnlineStateObserver.h"
+#include "dtmbase/Profibus/LinkedDTMListImpl.h"
 #include "dtmbase/PersistenceManager.h"
 #include "dtmbase/UIManager.h"
 #include "dtmbase/communication/ContainerServices.h"
@@ -63,6 +64,7 @@ public:
     CDTMStateMachine& GetStateMachine() { return m_stateMachine; }
     CUserInfo& GetUserInfo() { return m_userInfo; }
     CDeviceType& GetDeviceType() { return m_deviceType; }
+    CLinkedDTMList& GetLinkedDTMList() { return m_linkedDTMList; }
     CFdtVersionExtenderBase* GetFdtVersionExtender() { return m_versionExtender.get(); }
     CComPtr<IChannelCollection> GetChannelDictionary() { return m_channelDictionary; }
     std::wstring GetSchemaPath() { return m_schemaPath; }
@@ -117,8 +119,8 @@ public:
     CComPtr<IFdtContainer> GetFdtContainer() override;
     CComPtr<IDtmEvents> GetDtmEvents() override;
     CComPtr<IDtmEvents2> GetDtmEvents2() override;
-    CComPtr<IDtmScanEvents> GetScanEvents();
-    CComPtr<IDtmAuditTrailEvents> GetDtmAuditTrailEvents();
+    CComPtr<IDtmScanEvents> GetScanEvents() override;
+    CComPtr<IDtmAuditTrailEvents> GetDtmAuditTrailEvents() override;
 
     // IDTMStatus
     void SetState(LONG state, bool force, const std::wstring& text) override;
@@ -175,6 +177,7 @@ private:
     CComPtr<IChannelCollection> m_channelDictionary;
     std::atomic<bool> m_busy{false};
     IDTMBaseCallback* m_pCallback = nullptr;
+    CLinkedDTMListImpl m_linkedDTMList;
     std::wstring m_schemaPath;
     std::atomic<LONG> m_dataSetState{0};
     std::atomic<bool> m_communicating{false};

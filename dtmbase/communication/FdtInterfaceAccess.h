@@ -4,6 +4,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/fdt/FdtCommunication.h"
 #include "platform/fdt/FdtFrame.h"
+#include "platform/fdt/FdtFrameServices.h"
 
 // Implemented by the DTM base services, on the object that is also the DTM's IDTMStatus. Any
 // thread: each call fetches the interface for the calling thread from the global interface table.
@@ -17,4 +18,6 @@ public:
     // Asked of the container at each call, never kept.
     virtual CComPtr<IDtmEvents> GetDtmEvents() = 0;
     virtual CComPtr<IDtmEvents2> GetDtmEvents2() = 0;
+    virtual CComPtr<IDtmScanEvents> GetScanEvents() = 0;
+    virtual CComPtr<IDtmAuditTrailEvents> GetDtmAuditTrailEvents() = 0;
 };

@@ -5,6 +5,7 @@
 #include "common/MessageDecoupler.h"
 #include "common/tests/TestServices.h"
 #include "platform/com/ComUtil.h"
+#include "dtmbase/documents/tests/DocumentTestSupport.h"
 #include "dtmbase/documents/tests/FunctionDoubles.h"
 #include "dtmbase/tests/FrameDoubles.h"
 #include "platform/fdt/tests/FrameContainerDouble.h"
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -263,6 +265,93 @@ TEST_F(DTMBaseImplTest, TopologyOperations) {
     Disconnect(other);
 }
 
+namespace {
+
+// A child DTM that answers its parameter document and notes the thread of each call.
+class CChildDtm : public CComObjectBase<CChildDtm, IDtmParameter> {
+public:
+    explicit CChildDtm(std::wstring document) : m_document(std::move(document)) {}
+    HRESULT GetParameters(BSTR path, BSTR* xml) override {
+        std::lock_guard guard(m_lock);
+        calls.emplace_back(std::wstring(com::BstrView(path)), GetCurrentThreadId());
+        *xml = SysAllocString(m_document.c_str());
+        return S_OK;
+    }
+    HRESULT SetParameters(BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
+
+    std::mutex m_lock;
+    std::vector<std::pair<std::wstring, DWORD>> calls;
+
+private:
+    std::wstring m_document;
+};
+
+std::wstring ChildParameters(const std::wstring& categories) {
+    return L"<FDT xmlns='x-schema:DTMParameterSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
+           L"<fdt:DtmDeviceType><fdt:BusCategories>" +
+           categories + L"</fdt:BusCategories></fdt:DtmDeviceType></FDT>";
+}
+
+} // namespace
+
+TEST_F(DTMBaseImplTest, ProtocolRequiredByARealChild) {
+    doctest::CFrameSchemas schemas(frameschemas::Flavour::Fdt12);
+    const std::wstring hart = L"036D1498-387B-11D4-86E1-00E0987270B9";
+    const std::wstring required = L"<fdt:CommunicationTypeEntry communicationType='required'/>";
+    const std::wstring supported = L"<fdt:CommunicationTypeEntry communicationType='supported'/>";
+    auto category = [](const std::wstring& id, const std::wstring& entries) {
+        return L"<fdt:BusCategory busCategory='" + id + L"' busCategoryName='N'>" + entries +
+               L"</fdt:BusCategory>";
+    };
+    struct Case {
+        const char* name;
+        std::wstring categories;
+        std::wstring asked;
+        bool expected;
+    } cases[] = {
+        {"required, asked in other letter case", category(hart, required),
+         L"036d1498-387b-11d4-86e1-00e0987270b9", true},
+        {"a category without entries counts as required", category(L"A", L"") + category(hart, L""), hart,
+         true},
+        {"only supported", category(hart, supported) + category(L"A", required), hart, false},
+        {"another category", category(L"A", required), hart, false},
+        {"braces make another id", category(hart, required), L"{" + hart + L"}", false},
+    };
+    DWORD frameThread = 0;
+    frame.Run([&] { frameThread = GetCurrentThreadId(); });
+    for (const Case& c : cases) {
+        CComPtr<CChildDtm> child = MakeComObject<CChildDtm>(ChildParameters(c.categories));
+        frame.Double().AddDtm(L"CHILD", static_cast<IDtmParameter*>(child.p));
+        Connect();
+        const ULONG before = CDTMBaseImpl::TopologyReferencesForTest();
+        bool answer = !c.expected;
+        OnWorker([&] { answer = base->IsProtocolRequired(L"CHILD", c.asked); });
+        EXPECT_EQ(answer, c.expected) << c.name;
+        EXPECT_EQ(CDTMBaseImpl::TopologyReferencesForTest(), before) << c.name;
+        std::lock_guard guard(child->m_lock);
+        ASSERT_EQ(child->calls.size(), 1u) << c.name;
+        EXPECT_EQ(child->calls[0].first, L"FDT") << c.name;
+        EXPECT_EQ(child->calls[0].second, frameThread)
+            << c.name << ": the child is called on the frame thread";
+        Disconnect(frame);
+    }
+}
+
+TEST_F(DTMBaseImplTest, TheLinkedDTMListAsksTheFrameThroughThisObject) {
+    const std::wstring hart = L"036D1498-387B-11D4-86E1-00E0987270B9";
+    CDTMBaseImpl fresh;
+    EXPECT_EQ(CodeOf([&] { fresh.GetLinkedDTMList().Refresh(L"SYS", L"P", hart); }), 528)
+        << "no container services before Initialize";
+
+    frame.Double().Script(L"GetChildNodes", {.text = L"<r><DtmSystemTag systemTag='A'/></r>"});
+    Connect();
+    frame.Run([&] { base->GetLinkedDTMList().Refresh(L"SYS", L"P", hart); });
+    const std::vector<std::wstring> lines = frame.Double().Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), L"GetChildNodes SYS P");
+    EXPECT_EQ(base->GetLinkedDTMList().GetCount(), 0u) << "a DTM the frame cannot hand out is left out";
+}
+
 TEST_F(DTMBaseImplTest, ChangedStatusValuesReachTheOpenControls) {
     Connect();
     CComPtr<CControlDouble> control;
@@ -341,6 +430,8 @@ TEST(DTMBaseImplLifeCycle, TwoInstancesAndTheImbalances) {
     CRecordingLogger logger;
     CFakeLanguageTexts texts;
     texts.AddText(L"KEY", L"text");
+    doctest::CFrameSchemas schemas(frameschemas::Flavour::Fdt12);
+    ASSERT_NE(GetXMLLoader().GetSchemaCache(), nullptr);
     CTaggedHooks hooks;
     CFrameContainerThread frame;
     std::unique_ptr<CDTMBaseImpl> first, second;
@@ -369,6 +460,7 @@ TEST(DTMBaseImplLifeCycle, TwoInstancesAndTheImbalances) {
                                                     L"ReleaseDTMForSystemTag detected!"});
     EXPECT_TRUE(first->ReleaseDTMForSystemTag(L"no container") == false);
     EXPECT_TRUE(texts.HasText(L"KEY")) << "another instance still runs";
+    EXPECT_NE(GetXMLLoader().GetSchemaCache(), nullptr) << "another instance still runs";
     frame.Run([&] {
         second->GetUIManager().Shutdown();
         second->Terminate();
@@ -376,6 +468,7 @@ TEST(DTMBaseImplLifeCycle, TwoInstancesAndTheImbalances) {
     EXPECT_EQ(CDTMBaseImpl::InitializedInstancesForTest(), instances);
     if (instances == 0) {
         EXPECT_FALSE(texts.HasText(L"KEY")) << "the last instance clears the language texts";
+        EXPECT_EQ(GetXMLLoader().GetSchemaCache(), nullptr) << "and the schema cache";
         frame.Run([&] { first->Terminate(); });
         EXPECT_EQ(CDTMBaseImpl::InitializedInstancesForTest(), 0u);
         EXPECT_EQ(warnings().back(), L"Imbalance between Initialize and Terminate detected!");

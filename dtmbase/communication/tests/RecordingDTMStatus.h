@@ -59,6 +59,8 @@ public:
     CComPtr<IFdtContainer> GetFdtContainer() override { return nullptr; }
     CComPtr<IDtmEvents> GetDtmEvents() override { return nullptr; }
     CComPtr<IDtmEvents2> GetDtmEvents2() override { return nullptr; }
+    CComPtr<IDtmScanEvents> GetScanEvents() override { return nullptr; }
+    CComPtr<IDtmAuditTrailEvents> GetDtmAuditTrailEvents() override { return nullptr; }
 
     std::vector<Move> Moves() {
         std::lock_guard guard(m_lock);
