@@ -271,6 +271,35 @@ std::optional<Failure> Simulate(const Invocation& call, Streams io) {
     return std::nullopt;
 }
 
+// A walk through the frame's work, in a folder and registry store of its own (set up by Run).
+std::optional<Failure> Demo(const Invocation& call, Streams io) {
+    const std::string folder = std::getenv("DTM_APPDATA_DIR");
+    auto step = [&](const std::string& text) {
+        if (!call.options.quiet)
+            io.out << "demo: " << text << std::endl;
+    };
+    step("working in " + folder);
+    transmitter::CSimulatedTransmitter device;
+    hartip::ServerSettings settings;
+    settings.port = 0;
+    hartip::CHartIpServer server(device, settings);
+    if (!server.Start())
+        return Failure{kExitFailed, "demo: cannot start the simulated transmitter"};
+    step("simulated transmitter on " + settings.bindAddress + ":" + std::to_string(server.Port()));
+    const std::string library = DefaultLibrary();
+    step("register " + library);
+    if (auto failure = CallServer(library, "DllRegisterServer"))
+        return Failure{failure->code, "demo: " + failure->message};
+    WriteMachineDefaults();
+    Invocation create = call;
+    create.command = "new";
+    create.arguments = {folder + "/demo.fdtproject", "PT-101"};
+    step("new " + create.arguments[0] + " " + create.arguments[1]);
+    if (auto failure = New(create))
+        return Failure{failure->code, "demo: " + failure->message};
+    return std::nullopt;
+}
+
 std::optional<Failure> RunScript(const Invocation& call, Streams io, bool interactive);
 
 std::optional<Failure> Dispatch(const Invocation& call, Streams io) {
@@ -285,12 +314,8 @@ std::optional<Failure> Dispatch(const Invocation& call, Streams io) {
         return List(call, io);
     if (c == "run" || c == "shell")
         return RunScript(call, io, c == "shell");
-    if (c == "demo") {
-        CComPtr<IUnknown> dtm;
-        if (auto failure = CreateDtm(kDtmProgId, dtm))
-            return Failure{failure->code, "demo: " + failure->message};
-        return std::nullopt;
-    }
+    if (c == "demo")
+        return Demo(call, io);
     return OpenEntry(call);
 }
 
@@ -360,6 +385,26 @@ int Run(const Invocation& call, Streams io) {
         io.out << (call.command.empty() ? ProgramUsage() : CommandUsage(call.command));
         return kExitOk;
     }
+    // The demo's registry store and data live in a folder of their own, gone at the end.
+    std::string demoFolder;
+    if (call.command == "demo") {
+        std::string pattern = (std::filesystem::temp_directory_path() / "fdtframe-demo-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            io.err << "fdtframe: demo: cannot create a temporary folder\n";
+            return kExitFailed;
+        }
+        demoFolder = pattern;
+        ::setenv("DTM_APPDATA_DIR", demoFolder.c_str(), 1);
+        ::setenv("DTM_REGISTRY_DIR", (demoFolder + "/registry").c_str(), 1);
+    }
+    struct Cleanup {
+        std::string folder;
+        ~Cleanup() {
+            std::error_code ec;
+            if (!folder.empty())
+                std::filesystem::remove_all(folder, ec);
+        }
+    } cleanup{demoFolder};
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
         io.err << "fdtframe: cannot start the frame thread\n";
         return kExitFailed;

@@ -91,17 +91,23 @@ TEST_F(Program, HelpVersionAndUsageErrors) {
 }
 
 TEST_F(Program, WithoutARegisteredDtmCommandsFailClearlyAndCreateNothing) {
-    const char* commands[] = {"new plant.fdtproject PT-1", "demo"};
-    for (const char* arguments : commands) {
-        SCOPED_TRACE(arguments);
-        const Result r = Run(arguments);
-        EXPECT_EQ(r.code, 1);
-        EXPECT_TRUE(Contains(r.err, "cannot create the DTM \"Tessaro.DTMCore\": the class is not registered"))
-            << r.err;
-    }
+    Result r = Run("new plant.fdtproject PT-1");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Contains(r.err, "cannot create the DTM \"Tessaro.DTMCore\": the class is not registered"))
+        << r.err;
     EXPECT_FALSE(fs::exists(m_dir / "plant.fdtproject"));
 
-    const Result r = Run("show plant.fdtproject PT-1");
+    // The demo stops at the first step that needs the DTM's library, and leaves no folder behind.
+    r = Run("demo");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Contains(r.out, "demo: simulated transmitter on 127.0.0.1:")) << r.out;
+    EXPECT_TRUE(Contains(r.err, "fdtframe: demo: ")) << r.err;
+    const auto start = r.out.find("working in ") + 11;
+    const std::string folder = r.out.substr(start, r.out.find('\n') - start);
+    EXPECT_FALSE(folder.empty());
+    EXPECT_FALSE(fs::exists(folder)) << folder;
+
+    r = Run("show plant.fdtproject PT-1");
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(Contains(r.err, "cannot open project \"plant.fdtproject\"")) << r.err;
 }
