@@ -81,6 +81,13 @@ std::vector<std::wstring> CFrameContainer::CallNames() const {
 const CFrameContainer::Answer* CFrameContainer::Record(const wchar_t* method,
                                                        std::initializer_list<std::wstring> args) {
     m_calls.push_back({method, args, GetCurrentThreadId()});
+    if (const auto& trace = m_frame.Settings().trace) {
+        std::wstring line =
+            L"[thread " + std::to_wstring(m_calls.back().thread) + L"] " + m_systemTag + L" " + method + L"(";
+        for (const std::wstring& a : args)
+            line += (&a == args.begin() ? L"" : L", ") + a;
+        trace(line + L")");
+    }
     const auto it = m_scripted.find(method);
     return it == m_scripted.end() ? nullptr : &it->second;
 }

@@ -30,6 +30,8 @@ struct FrameSettings {
     std::optional<std::wstring> answer; // the answer to every dialog
     std::function<void(const std::wstring& line)> show = [](const std::wstring&) {};
     std::function<void(const std::wstring& line)> error = [](const std::wstring&) {};
+    // Every call a DTM makes of the frame, with its thread; null: none traced.
+    std::function<void(const std::wstring& line)> trace;
     std::function<void(const std::wstring& tag, const std::wstring& title, int percent, bool show)> progress =
         [](const std::wstring&, const std::wstring&, int, bool) {};
     // Asked when neither a script answer nor --answer is there; none: the default button.

@@ -92,6 +92,7 @@ protected:
         settings.schemaRoot = "/schemas";
         settings.show = [this](const std::wstring& line) { m_shown.push_back(line); };
         settings.error = [this](const std::wstring& line) { m_errors.push_back(line); };
+        settings.trace = [this](const std::wstring& line) { m_traced.push_back(line); };
         settings.saveEntry = [this](const std::wstring& tag) {
             m_saved.push_back(tag);
             return true;
@@ -118,7 +119,7 @@ protected:
     std::unique_ptr<CFrame> m_frame;
     CComPtr<CFrameContainer> m_container;
     CComPtr<CDtmDouble> m_dtm;
-    std::vector<std::wstring> m_shown, m_errors, m_saved;
+    std::vector<std::wstring> m_shown, m_errors, m_saved, m_traced;
 };
 
 TEST_F(FrameContainer, EnvironmentHandsTheSchemaFolderOfTheFdtVersion) {
@@ -131,6 +132,9 @@ TEST_F(FrameContainer, EnvironmentHandsTheSchemaFolderOfTheFdtVersion) {
     }
     const auto calls = m_container->Calls();
     ASSERT_EQ(calls.size(), 2u);
+    ASSERT_EQ(m_traced.size(), 2u);
+    EXPECT_EQ(m_traced[0],
+              L"[thread " + std::to_wstring(GetCurrentThreadId()) + L"] PT-1 GetXMLSchemaPath(<null>)");
     EXPECT_EQ(calls[0].method, L"GetXMLSchemaPath");
     EXPECT_EQ(calls[0].args, std::vector<std::wstring>{L"<null>"});
     EXPECT_EQ(calls[0].thread, GetCurrentThreadId());
