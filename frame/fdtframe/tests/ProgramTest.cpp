@@ -1,5 +1,7 @@
 // fdtframe as a process: exit codes, where the texts go, and what it leaves on disk, in a registry
 // store and application-data folder of its own.
+#include "platform/win32/Registry.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -110,6 +112,45 @@ TEST_F(Program, WithoutARegisteredDtmCommandsFailClearlyAndCreateNothing) {
     r = Run("show plant.fdtproject PT-1");
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(Contains(r.err, "cannot open project \"plant.fdtproject\"")) << r.err;
+}
+
+// Writes the class of the DTM's ProgID into the test's registry store, as a server's registration
+// would, with or without the FDT DTM category.
+void RegisterClass(const fs::path& store, bool dtmCategory) {
+    ::setenv("DTM_REGISTRY_DIR", store.c_str(), 1);
+    win32::ReloadRegistryForTest();
+    auto set = [](const std::wstring& key, const std::wstring& value) {
+        HKEY handle = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &handle, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExW(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(handle);
+    };
+    const std::wstring clsid = L"{5B1E3A20-8C47-4E0F-9D21-6A7F0C3B2E91}";
+    set(L"Tessaro.DTMCore\\CLSID", clsid);
+    set(L"CLSID\\" + clsid + L"\\InprocServer32", (store / "gone.so").wstring());
+    if (dtmCategory)
+        set(L"CLSID\\" + clsid + L"\\Implemented Categories\\{036D1490-387B-11D4-86E1-00E0987270B9}", L"");
+    ::unsetenv("DTM_REGISTRY_DIR");
+    win32::ReloadRegistryForTest();
+}
+
+TEST_F(Program, OnlyClassesOfTheDtmCategoryAreCreated) {
+    RegisterClass(m_dir / "registry", false);
+    Result r = Run("new plant.fdtproject PT-1");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Contains(r.err, "cannot create the DTM \"Tessaro.DTMCore\": the class is not an FDT DTM"))
+        << r.err;
+
+    RegisterClass(m_dir / "registry", true);
+    r = Run("new plant.fdtproject PT-1");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Contains(r.err, "cannot create the DTM \"Tessaro.DTMCore\": ")) << r.err;
+    EXPECT_FALSE(Contains(r.err, "not an FDT DTM")) << r.err;
+    EXPECT_FALSE(Contains(r.err, "not registered")) << r.err;
+    EXPECT_FALSE(fs::exists(m_dir / "plant.fdtproject"));
 }
 
 TEST_F(Program, ADamagedProjectIsRefusedAndUntouched) {
