@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace frameproject {
@@ -284,9 +285,12 @@ std::optional<ProjectError> LoadProject(const std::string& path, CProject& proje
 
 std::optional<ProjectError> SaveProject(const std::string& path, const CProject& project,
                                         const FileOps& ops) {
-    const std::string temporary = path + ".new";
+    // A name of its own per save: two savers of one project never write into one file.
+    std::string temporary = path + ".new-XXXXXX";
     const std::string text = project.Serialize();
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd >= 0)
+        ::fchmod(fd, 0644);
     if (fd < 0)
         return ProjectError{"cannot save project \"" + path + "\": " + std::strerror(errno)};
     const char* failed = nullptr;

@@ -40,6 +40,9 @@ protected:
         m_path = (m_dir / "plant.fdtproject").string();
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
+    int FilesInFolder() const {
+        return static_cast<int>(std::distance(std::filesystem::directory_iterator(m_dir), {}));
+    }
     std::filesystem::path m_dir;
     std::string m_path;
 };
@@ -116,7 +119,7 @@ TEST_F(ProjectFile, SaveThenLoadAndNoTemporaryLeft) {
     CProject back;
     ASSERT_EQ(LoadProject(m_path, back), std::nullopt);
     EXPECT_EQ(back.Entries(), project.Entries());
-    EXPECT_FALSE(std::filesystem::exists(m_path + ".new"));
+    EXPECT_EQ(FilesInFolder(), 1);
 }
 
 TEST_F(ProjectFile, MissingFileIsAnErrorUnlessAllowed) {
@@ -183,7 +186,7 @@ TEST_F(ProjectFile, AFailingStepKeepsTheOldFile) {
         ASSERT_TRUE(error.has_value());
         EXPECT_NE(error->message.find(std::string("(") + s.name + ")"), std::string::npos) << error->message;
         EXPECT_EQ(ReadAll(m_path), before);
-        EXPECT_FALSE(std::filesystem::exists(m_path + ".new"));
+        EXPECT_EQ(FilesInFolder(), 1);
     }
 }
 
