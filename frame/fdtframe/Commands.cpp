@@ -356,7 +356,9 @@ std::optional<Failure> RunScript(const Invocation& call, Streams io, bool intera
     }
     std::optional<Failure> first;
     std::string line;
-    for (int number = 1; (interactive && (io.out << "> " << std::flush), std::getline(*in, line)); ++number) {
+    // A prompt only for someone typing.
+    const bool prompt = interactive && ::isatty(STDIN_FILENO);
+    for (int number = 1; (prompt && (io.out << "> " << std::flush), std::getline(*in, line)); ++number) {
         if (auto failure = RunLine(call.options, line, io)) {
             const std::string where =
                 interactive ? "" : "line " + std::to_string(number) + " (" + line + "): ";
@@ -369,7 +371,7 @@ std::optional<Failure> RunScript(const Invocation& call, Streams io, bool intera
             return Failure{failure->code, where + failure->message};
         }
     }
-    if (interactive)
+    if (prompt)
         io.out << "\n";
     return interactive ? std::nullopt : first;
 }
