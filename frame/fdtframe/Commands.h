@@ -1,0 +1,28 @@
+// fdtframe's commands. Run is called on the thread that becomes the frame thread; it answers the
+// process exit code: 0 done, 1 a DTM call failed or was refused, 2 a usage error.
+#pragma once
+
+#include "frame/fdtframe/CommandLine.h"
+
+#include <iosfwd>
+#include <string>
+
+namespace fdtframe {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+constexpr const wchar_t* kDtmProgId = L"Tessaro.DTMCore";
+
+struct Streams {
+    std::istream& in;
+    std::ostream& out;
+    std::ostream& err;
+};
+
+int Run(const Invocation& invocation, Streams streams);
+// The whole command line, as main sees it (without the program name).
+int Main(const std::vector<std::string>& args, Streams streams);
+
+} // namespace fdtframe

@@ -1,0 +1,386 @@
+#include "frame/services/FrameContainer.h"
+
+#include "platform/base/Text.h"
+#include "platform/win32/Message.h"
+#include "platform/win32/Sync.h"
+#include "platform/win32/Thread.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cwctype>
+#include <sstream>
+
+namespace frameservices {
+namespace {
+
+std::wstring Arg(BSTR text) {
+    return text ? std::wstring(text) : L"<null>";
+}
+
+std::wstring Arg(VARIANT_BOOL value) {
+    return value ? L"true" : L"false";
+}
+
+std::wstring Str(BSTR text) {
+    return text ? std::wstring(text) : std::wstring();
+}
+
+// The buttons of a message's button set, in their order.
+std::vector<std::wstring> Buttons(const std::string& set) {
+    static const std::map<std::string, std::vector<std::wstring>> sets = {
+        {"buttonsAbortRetryIgnore", {L"buttonAbort", L"buttonRetry", L"buttonIgnore"}},
+        {"buttonsOk", {L"buttonOk"}},
+        {"buttonsOkCancel", {L"buttonOk", L"buttonCancel"}},
+        {"buttonsRetryCancel", {L"buttonRetry", L"buttonCancel"}},
+        {"buttonsYesNo", {L"buttonYes", L"buttonNo"}},
+        {"buttonsYesNoCancel", {L"buttonYes", L"buttonNo", L"buttonCancel"}},
+    };
+    const auto it = sets.find(set);
+    return it == sets.end() ? std::vector<std::wstring>{} : it->second;
+}
+
+// "yes", "Yes" and "buttonYes" name one button.
+std::optional<std::wstring> MatchButton(const std::wstring& given, const std::vector<std::wstring>& buttons) {
+    auto lower = [](std::wstring s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](wchar_t c) { return std::towlower(c); });
+        return s;
+    };
+    for (const std::wstring& button : buttons)
+        if (lower(given) == lower(button) || L"button" + lower(given) == lower(button))
+            return button;
+    return std::nullopt;
+}
+
+} // namespace
+
+CFrameContainer::CFrameContainer(CFrame& frame, std::wstring systemTag)
+    : m_frame(frame), m_systemTag(std::move(systemTag)),
+      m_wake(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+
+CFrameContainer::~CFrameContainer() {
+    if (m_wake)
+        CloseHandle(m_wake);
+}
+
+HRESULT CFrameContainer::QueryInterface(REFIID riid, void** ppv) {
+    if (ppv && m_hidden.count(riid)) {
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    return CComObjectBase::QueryInterface(riid, ppv);
+}
+
+std::vector<std::wstring> CFrameContainer::CallNames() const {
+    std::vector<std::wstring> names;
+    for (const Call& c : m_calls)
+        names.push_back(c.method);
+    return names;
+}
+
+const CFrameContainer::Answer* CFrameContainer::Record(const wchar_t* method,
+                                                       std::initializer_list<std::wstring> args) {
+    m_calls.push_back({method, args, GetCurrentThreadId()});
+    if (const auto& trace = m_frame.Settings().trace) {
+        std::wstring line =
+            L"[thread " + std::to_wstring(m_calls.back().thread) + L"] " + m_systemTag + L" " + method + L"(";
+        for (const std::wstring& a : args)
+            line += (&a == args.begin() ? L"" : L", ") + a;
+        trace(line + L")");
+    }
+    const auto it = m_scripted.find(method);
+    return it == m_scripted.end() ? nullptr : &it->second;
+}
+
+HRESULT CFrameContainer::Flag(const Answer* scripted, bool value, VARIANT_BOOL* out) {
+    if (!out)
+        return E_POINTER;
+    *out = scripted ? scripted->flag : (value ? VARIANT_TRUE : VARIANT_FALSE);
+    return scripted ? scripted->hr : S_OK;
+}
+
+HRESULT CFrameContainer::Text(const Answer* scripted, const std::wstring& value, BSTR* out) {
+    if (!out)
+        return E_POINTER;
+    *out = SysAllocString((scripted ? scripted->text : value).c_str());
+    return scripted ? scripted->hr : S_OK;
+}
+
+HRESULT CFrameContainer::Notify(const wchar_t* method, std::initializer_list<std::wstring> args) {
+    const Answer* s = Record(method, args);
+    ++m_signalled[method];
+    SetEvent(m_wake);
+    return s ? s->hr : S_OK;
+}
+
+std::optional<std::string> CFrameContainer::WaitFor(const std::wstring& event,
+                                                    std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (m_signalled[event] > m_waited[event]) {
+            ++m_waited[event];
+            return std::nullopt;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return "\"" + text::ToUtf8(m_systemTag) + "\": no " + text::ToUtf8(event) + " within " +
+                   std::to_string(timeout.count()) + " ms";
+        const DWORD r =
+            MsgWaitForMultipleObjects(1, &m_wake, FALSE, static_cast<DWORD>(left.count()), QS_ALLINPUT);
+        if (r == WAIT_OBJECT_0 + 1) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+        }
+    }
+}
+
+HRESULT CFrameContainer::GetXMLSchemaPath(BSTR systemTag, BSTR* path) {
+    const Answer* s = Record(L"GetXMLSchemaPath", {Arg(systemTag)});
+    return Text(s, text::FromUtf8(m_frame.SchemaFolder()), path);
+}
+
+HRESULT CFrameContainer::SaveRequest(BSTR systemTag, VARIANT_BOOL* accepted) {
+    const Answer* s = Record(L"SaveRequest", {Arg(systemTag)});
+    const bool saved = !s && m_frame.Settings().saveEntry(m_systemTag);
+    if (saved)
+        m_changed = false;
+    return Flag(s, saved, accepted);
+}
+
+HRESULT CFrameContainer::LockDataSet(BSTR systemTag, VARIANT_BOOL* locked) {
+    const Answer* s = Record(L"LockDataSet", {Arg(systemTag)});
+    return Flag(s, !s && m_frame.Lock(m_systemTag), locked);
+}
+
+HRESULT CFrameContainer::UnlockDataSet(BSTR systemTag, VARIANT_BOOL* unlocked) {
+    const Answer* s = Record(L"UnlockDataSet", {Arg(systemTag)});
+    return Flag(s, !s && m_frame.Unlock(m_systemTag), unlocked);
+}
+
+HRESULT CFrameContainer::OnParameterChanged(BSTR systemTag, BSTR parameters) {
+    const Answer* s = Record(L"OnParameterChanged", {Arg(systemTag), Arg(parameters)});
+    m_changed = true; // saved with the project's next save
+    return s ? s->hr : S_OK;
+}
+
+HRESULT CFrameContainer::OnErrorMessage(BSTR systemTag, BSTR message) {
+    const Answer* s = Record(L"OnErrorMessage", {Arg(systemTag), Arg(message)});
+    m_frame.Settings().error(m_systemTag + L": " + Str(message));
+    return s ? s->hr : S_OK;
+}
+
+HRESULT CFrameContainer::OnProgress(BSTR systemTag, BSTR title, SHORT percent, VARIANT_BOOL show) {
+    const Answer* s =
+        Record(L"OnProgress", {Arg(systemTag), Arg(title), std::to_wstring(percent), Arg(show)});
+    m_frame.Settings().progress(m_systemTag, Str(title), percent, show != VARIANT_FALSE);
+    return s ? s->hr : S_OK;
+}
+
+HRESULT CFrameContainer::OnUploadFinished(BSTR invokeId, VARIANT_BOOL success) {
+    return Notify(L"OnUploadFinished", {Arg(invokeId), Arg(success)});
+}
+
+HRESULT CFrameContainer::OnDownloadFinished(BSTR invokeId, VARIANT_BOOL success) {
+    return Notify(L"OnDownloadFinished", {Arg(invokeId), Arg(success)});
+}
+
+HRESULT CFrameContainer::OnApplicationClosed(BSTR invokeId) {
+    return Notify(L"OnApplicationClosed", {Arg(invokeId)});
+}
+
+HRESULT CFrameContainer::OnFunctionChanged(BSTR systemTag) {
+    return Notify(L"OnFunctionChanged", {Arg(systemTag)});
+}
+
+HRESULT CFrameContainer::OnPrint(BSTR systemTag, BSTR functionCall) {
+    const Answer* s = Record(L"OnPrint", {Arg(systemTag), Arg(functionCall)});
+    if (s)
+        return s->hr;
+    CComPtr<IDtmDocumentation> documentation;
+    if (!m_dtm ||
+        FAILED(m_dtm->QueryInterface(__uuidof(IDtmDocumentation), reinterpret_cast<void**>(&documentation))))
+        return E_NOINTERFACE;
+    BSTR text = nullptr;
+    const HRESULT hr = documentation->GetDocumentation(functionCall, &text);
+    if (SUCCEEDED(hr))
+        m_frame.Settings().show(Str(text));
+    SysFreeString(text);
+    return hr;
+}
+
+HRESULT CFrameContainer::OnOnlineStateChanged(BSTR systemTag, VARIANT_BOOL online) {
+    const Answer* s = Record(L"OnOnlineStateChanged", {Arg(systemTag), Arg(online)});
+    m_online = online != VARIANT_FALSE;
+    m_frame.Settings().show(m_systemTag + (m_online ? L": online" : L": offline"));
+    return s ? s->hr : S_OK;
+}
+
+HRESULT CFrameContainer::OnPreparedToRelease(BSTR systemTag) {
+    return Notify(L"OnPreparedToRelease", {Arg(systemTag)});
+}
+
+HRESULT CFrameContainer::OnPreparedToReleaseCommunication(BSTR systemTag) {
+    return Notify(L"OnPreparedToReleaseCommunication", {Arg(systemTag)});
+}
+
+HRESULT CFrameContainer::OnInvokedFunctionFinished(BSTR invokeId, VARIANT_BOOL success) {
+    return Notify(L"OnInvokedFunctionFinished", {Arg(invokeId), Arg(success)});
+}
+
+HRESULT CFrameContainer::OnScanResponse(BSTR invokeId, BSTR response) {
+    return Notify(L"OnScanResponse", {Arg(invokeId), Arg(response)});
+}
+
+HRESULT CFrameContainer::OnStateChanged(BSTR systemTag, BSTR stateTransition) {
+    const Answer* s = Record(L"OnStateChanged", {Arg(systemTag), Arg(stateTransition)});
+    m_frame.Settings().show(m_systemTag + L": " + Str(stateTransition));
+    return s ? s->hr : S_OK;
+}
+
+HRESULT CFrameContainer::OnStartTransaction(BSTR systemTag, VARIANT_BOOL* result) {
+    return Flag(Record(L"OnStartTransaction", {Arg(systemTag)}), true, result);
+}
+
+HRESULT CFrameContainer::OnAuditTrailEvent(BSTR systemTag, BSTR auditTrailEvent) {
+    const Answer* s = Record(L"OnAuditTrailEvent", {Arg(systemTag), Arg(auditTrailEvent)});
+    if (s)
+        return s->hr;
+    if (frameproject::ProjectEntry* entry = m_frame.Project().Find(m_systemTag))
+        entry->auditTrail.push_back(Str(auditTrailEvent));
+    return S_OK;
+}
+
+HRESULT CFrameContainer::OnEndTransaction(BSTR systemTag, VARIANT_BOOL* result) {
+    return Flag(Record(L"OnEndTransaction", {Arg(systemTag)}), true, result);
+}
+
+HRESULT CFrameContainer::GetChildNodes(BSTR systemTag, BSTR channelPath, BSTR* childNodes) {
+    // A flat project: no DTM has children.
+    return Text(Record(L"GetChildNodes", {Arg(systemTag), Arg(channelPath)}), L"", childNodes);
+}
+
+HRESULT CFrameContainer::GetDtmForSystemTag(BSTR systemTag, IUnknown** dtm) {
+    const Answer* s = Record(L"GetDtmForSystemTag", {Arg(systemTag)});
+    if (!dtm)
+        return E_POINTER;
+    *dtm = nullptr;
+    if (s)
+        return s->hr;
+    CFrameContainer* other = m_frame.Container(Str(systemTag));
+    if (!other || !other->m_dtm)
+        return E_INVALIDARG;
+    *dtm = other->m_dtm;
+    (*dtm)->AddRef();
+    return S_OK;
+}
+
+HRESULT CFrameContainer::ReleaseDtmForSystemTag(BSTR systemTag, VARIANT_BOOL* released) {
+    const Answer* s = Record(L"ReleaseDtmForSystemTag", {Arg(systemTag)});
+    return Flag(s, m_frame.Container(Str(systemTag)) != nullptr, released);
+}
+
+HRESULT CFrameContainer::CreateChild(BSTR child, BSTR channelPath, BSTR* systemTag) {
+    const Answer* s = Record(L"CreateChild", {Arg(child), Arg(channelPath)});
+    if (!systemTag)
+        return E_POINTER;
+    *systemTag = nullptr;
+    if (s)
+        return Text(s, L"", systemTag);
+    return E_FAIL;
+}
+
+HRESULT CFrameContainer::DeleteChild(BSTR systemTag, BSTR channelPath, VARIANT_BOOL* deleted) {
+    return Flag(Record(L"DeleteChild", {Arg(systemTag), Arg(channelPath)}), false, deleted);
+}
+
+HRESULT CFrameContainer::UserDialog(BSTR systemTag, BSTR userMessage, BSTR* answer) {
+    const Answer* s = Record(L"UserDialog", {Arg(systemTag), Arg(userMessage)});
+    if (!answer)
+        return E_POINTER;
+    *answer = nullptr;
+    if (s)
+        return Text(s, L"", answer);
+    pugi::xml_document document;
+    if (!document.load_string(text::ToUtf8(Str(userMessage)).c_str()))
+        return E_INVALIDARG;
+    pugi::xml_node message = document.child("FDT").child("FDTUserMessage");
+    const std::vector<std::wstring> buttons = Buttons(message.attribute("messageButtons").value());
+    if (!message || buttons.empty())
+        return E_INVALIDARG;
+    const std::wstring title = text::FromUtf8(message.attribute("title").value());
+    std::vector<std::wstring> lines;
+    for (pugi::xml_node line : message.children("TextLine"))
+        lines.push_back(text::FromUtf8(line.first_attribute().value()));
+    m_frame.Settings().show(L"[" + title + L"]");
+    for (const std::wstring& line : lines)
+        m_frame.Settings().show(line);
+
+    std::optional<std::wstring> chosen;
+    auto take = [&](const std::optional<std::wstring>& given) {
+        if (!chosen && given)
+            chosen = MatchButton(*given, buttons);
+    };
+    if (!m_answers.empty()) {
+        take(m_answers.front());
+        m_answers.pop_front();
+    }
+    take(m_frame.Settings().answer);
+    if (!chosen && m_frame.Settings().ask)
+        take(m_frame.Settings().ask(title, lines, buttons));
+    take(text::FromUtf8(message.attribute("messageDefault").value()));
+    if (!chosen)
+        chosen = buttons.front();
+    m_frame.Settings().show(L"-> " + *chosen);
+
+    message.remove_attribute("resultMessage");
+    message.append_attribute("resultMessage") = text::ToUtf8(*chosen).c_str();
+    std::ostringstream out;
+    document.save(out, "", pugi::format_raw | pugi::format_no_declaration);
+    *answer = SysAllocString(text::FromUtf8(out.str()).c_str());
+    return S_OK;
+}
+
+HRESULT CFrameContainer::OpenActiveXControlRequest(BSTR systemTag, BSTR functionCall, VARIANT_BOOL* result) {
+    const Answer* s = Record(L"OpenActiveXControlRequest", {Arg(systemTag), Arg(functionCall)});
+    return Flag(s, !s && m_frame.Settings().openUserInterface(m_systemTag, Str(functionCall)), result);
+}
+
+HRESULT CFrameContainer::CloseActiveXControlRequest(BSTR invokeId, VARIANT_BOOL* result) {
+    const Answer* s = Record(L"CloseActiveXControlRequest", {Arg(invokeId)});
+    return Flag(s, !s && m_frame.Settings().closeUserInterface(Str(invokeId)), result);
+}
+
+CComPtr<CFrameContainer> CFrame::AddContainer(const std::wstring& systemTag) {
+    auto container = MakeComObject<CFrameContainer>(*this, systemTag);
+    m_containers[systemTag] = container;
+    return container;
+}
+
+CFrameContainer* CFrame::Container(const std::wstring& systemTag) {
+    const auto it = m_containers.find(systemTag);
+    return it == m_containers.end() ? nullptr : it->second.p;
+}
+
+void CFrame::RemoveContainer(const std::wstring& systemTag) {
+    m_locks.erase(systemTag);
+    m_containers.erase(systemTag);
+}
+
+bool CFrame::Lock(const std::wstring& systemTag) {
+    return m_locks.insert(systemTag).second;
+}
+
+bool CFrame::Unlock(const std::wstring& systemTag) {
+    return m_locks.erase(systemTag) != 0;
+}
+
+std::string CFrame::SchemaFolder() const {
+    const std::string flavour = m_settings.fdtVersion == "1.2" ? "FDT1.2" : "FDT1.2.1";
+    return m_settings.schemaRoot.empty() ? flavour : m_settings.schemaRoot + "/" + flavour;
+}
+
+} // namespace frameservices
