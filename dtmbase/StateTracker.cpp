@@ -31,6 +31,11 @@ void CStateTracker::RemoveObserver(ULONG id) {
     m_registrations.erase(id);
 }
 
+void CStateTracker::RemoveAllObservers() {
+    CAutoLock lock(m_lock);
+    m_registrations.clear();
+}
+
 LONG CStateTracker::GetLastNotifiedState() {
     CAutoLock lock(m_lock);
     return m_lastNotifiedState;

@@ -32,6 +32,7 @@ public:
     ULONG AddTransitionObserver(LONG sourceState, LONG targetState, IStateObserver* observer);
     // An id that is not registered is ignored.
     void RemoveObserver(ULONG id);
+    void RemoveAllObservers();
 
     // Tells, in ascending id order, each registration that matches the change from oldState; a
     // throwing observer is logged (level 1) and the others are still told.

@@ -1,8 +1,9 @@
 // Documents of the frame and of other DTMs, read as the DTM reads them: the user information, a
-// channel's device list and a bus information of either kind.
+// channel's device list, a bus information of either kind and another DTM's parameter document.
 #include "common/XMLLoader.h"
 #include "dtmbase/HART/SlaveAddressInfo.h"
 #include "dtmbase/Profibus/MasterSlaveBusInfo.h"
+#include "dtmbase/documents/DTMParameterDocumentImpl.h"
 #include "dtmbase/documents/DtmDeviceList.h"
 #include "dtmbase/documents/UserInfo.h"
 #include "frame/schemas/SchemaFolder.h"
@@ -57,6 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     try {
         slave.GetSlaveAddress();
+    } catch (...) {
+    }
+
+    CDTMParameterDocumentImpl document;
+    try {
+        document.LoadTemplate(text);
+        document.GetTag();
+        document.GetDataSetState();
+        document.HasExportedVariables();
+        document.GetBusInformation(slave);
+        document.SetBusInformation(slave);
+        document.GetModifiedInDevice();
     } catch (...) {
     }
     return 0;

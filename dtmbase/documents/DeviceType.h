@@ -108,6 +108,8 @@ public:
 
     // Compares the bus category ids ignoring case.
     bool HasProtocol(const std::wstring& protocolId);
+    // True once the object holds an element.
+    bool HasDescription() const { return m_node != nullptr; }
 
 private:
     void RequireNode(const wchar_t* operation) const;

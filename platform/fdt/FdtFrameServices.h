@@ -21,7 +21,7 @@ DTM_INTERFACE_IID(IDtmAuditTrailEvents, "{036D1479-387B-11D4-86E1-00E0987270B9}"
 
 // The answer to a topology scan of FDT 1.2.1 frames, when it is no DTMTopologyScanSchema document.
 struct IDtmScanEvents : IDispatch {
-    virtual HRESULT OnScanResponse(BSTR invokeId, BSTR response) = 0;
+    virtual HRESULT OnScanResult(BSTR invokeId, BSTR response) = 0;
 
 protected:
     ~IDtmScanEvents() = default;

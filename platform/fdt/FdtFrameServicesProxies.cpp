@@ -19,8 +19,8 @@ class CDtmAuditTrailEventsProxy : public com::CProxyBase<CDtmAuditTrailEventsPro
 };
 
 class CDtmScanEventsProxy : public com::CProxyBase<CDtmScanEventsProxy, IDtmScanEvents> {
-    HRESULT OnScanResponse(BSTR invokeId, BSTR response) override {
-        return Forward(&IDtmScanEvents::OnScanResponse, invokeId, response);
+    HRESULT OnScanResult(BSTR invokeId, BSTR response) override {
+        return Forward(&IDtmScanEvents::OnScanResult, invokeId, response);
     }
 };
 

@@ -7,9 +7,13 @@
 #include "common/XMLComHelpers.h"
 #include "common/tests/TestServices.h"
 #include "common/tests/XMLTestSupport.h"
+#include "dtmbase/documents/tests/DocumentTestSupport.h"
 #include "frame/schemas/SchemaFolder.h"
 
 #include <gtest/gtest.h>
+
+using doctest::Failure;
+using doctest::FailureOf;
 
 namespace {
 
@@ -28,21 +32,6 @@ std::wstring InDocument(const std::wstring& element) {
 
 std::wstring Slave(const std::wstring& attributes) {
     return InDocument(L"<BusInformation><SlaveAddress " + attributes + L"/></BusInformation>");
-}
-
-struct Failure {
-    USHORT code = 0;
-    std::wstring message;
-    std::wstring location;
-};
-
-template <class Action> Failure FailureOf(Action&& action) {
-    try {
-        action();
-    } catch (const CBaseException& e) {
-        return {e.GetErrorCode(), e.GetMessage(), e.GetLocation()};
-    }
-    return {};
 }
 
 } // namespace

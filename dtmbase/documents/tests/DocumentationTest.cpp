@@ -66,16 +66,9 @@ protected:
     CDocumentation doc;
 };
 
-USHORT CodeOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const CBaseException& e) {
-        return e.GetErrorCode();
-    }
-    return 0;
-}
-
 } // namespace
+
+using doctest::CodeOf;
 
 TEST_F(DocumentationTest, CreateDocumentFillsTheTemplate) {
     EXPECT_EQ(L"", doc.GetXML());

@@ -52,8 +52,8 @@ public:
         Note(L"OnEndTransaction" + Join({tag}));
         return E_FAIL;
     }
-    HRESULT OnScanResponse(BSTR id, BSTR response) override {
-        return Note(L"OnScanResponse" + Join({id, response}));
+    HRESULT OnScanResult(BSTR id, BSTR response) override {
+        return Note(L"OnScanResult" + Join({id, response}));
     }
     HRESULT ExplorerMethod1(BSTR a, BSTR b) override { return Note(L"ExplorerMethod1" + Join({a, b})); }
     HRESULT ExplorerMethod2(BSTR a, BSTR b) override { return Note(L"ExplorerMethod2" + Join({a, b})); }
@@ -143,7 +143,7 @@ TEST(FdtFrameServicesProxies, EveryMethodRunsOnTheOwnersThread) {
     EXPECT_EQ(audit->OnAuditTrailEvent(tag, doc), S_OK);
     EXPECT_EQ(audit->OnEndTransaction(tag, &answer), E_FAIL);
     EXPECT_EQ(answer, VARIANT_FALSE);
-    EXPECT_EQ(scan->OnScanResponse(id, doc), S_OK);
+    EXPECT_EQ(scan->OnScanResult(id, doc), S_OK);
     EXPECT_EQ(explorer->ExplorerMethod1(id, doc), S_OK);
     EXPECT_EQ(explorer->ExplorerMethod2(id, doc), S_OK);
     EXPECT_EQ(explorer->ExplorerMethod3(id, doc), S_OK);
@@ -168,7 +168,7 @@ TEST(FdtFrameServicesProxies, EveryMethodRunsOnTheOwnersThread) {
     EXPECT_EQ(frame.GetPeer().calls,
               (std::vector<std::wstring>{
                   L"OnStartTransaction TAG", L"OnAuditTrailEvent TAG <d/>", L"OnEndTransaction TAG",
-                  L"OnScanResponse i1 <d/>", L"ExplorerMethod1 i1 <d/>", L"ExplorerMethod2 i1 <d/>",
+                  L"OnScanResult i1 <d/>", L"ExplorerMethod1 i1 <d/>", L"ExplorerMethod2 i1 <d/>",
                   L"ExplorerMethod3 i1 <d/>", L"ExplorerMethod4 i1 <d/>", L"GetChildNodes TAG P",
                   L"ReleaseDtmForSystemTag TAG", L"CreateChild <d/> P", L"DeleteChild TAG P",
                   L"OpenActiveXControlRequest TAG <d/>", L"CloseActiveXControlRequest i1",

@@ -1,0 +1,675 @@
+#include "dtmbase/Channel.h"
+
+#include "DeviceModel/DTMBaseAccess.h"
+#include "DeviceModel/DTMBaseInterfaces.h"
+#include "common/BaseException.h"
+#include "common/Conversions.h"
+#include "common/ExceptionGuards.h"
+#include "common/Paths.h"
+#include "common/Services.h"
+#include "common/StringUtilities.h"
+#include "common/XMLComHelpers.h"
+#include "common/XMLLoader.h"
+#include "common/XMLUtilities.h"
+#include "dtmbase/documents/DtmDeviceList.h"
+#include "fdtenums/FdtEnums.h"
+#include "platform/com/ComUtil.h"
+
+namespace {
+
+constexpr HRESULT ResultOf(USHORT code) {
+    return static_cast<HRESULT>(0x80040000u | code);
+}
+constexpr HRESULT kNotInitialized = ResultOf(ERR_CLASS_NOT_INITIALIZED);
+constexpr HRESULT kProtected = ResultOf(ERR_CHANNEL_PROTECTED);
+constexpr HRESULT kInvalidXml = ResultOf(ERR_INVALID_XML_FORMAT);
+
+constexpr wchar_t kDefaultParameters[] =
+    L"<?xml version='1.0'?>\n"
+    L"<FDT xmlns='x-schema:FDTBasicChannelParameterSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>\n"
+    L"\t<FDTChannelType>\n"
+    L"\t\t<fdt:VersionInformation name=''/>\n"
+    L"\t</FDTChannelType>\n"
+    L"\t<FDTBasicChannel fdt:tag='CHANNEL_TAG' fdt:id='CHANNEL_ID'/>\n"
+    L"</FDT>";
+
+constexpr wchar_t kProtocolsTemplate[] =
+    L"<?xml version='1.0'?><FDT xmlns='x-schema:DTMProtocolsSchema.xml' "
+    L"xmlns:fdt='x-schema:FDTDataTypesSchema.xml'><fdt:BusCategories></fdt:BusCategories></FDT>";
+
+constexpr wchar_t kFailSafeData[] = L"<?xml version='1.0'?><FDT xmlns='x-schema:FDTFailSafeDataSchema.xml' "
+                                    L"xmlns:fdt='x-schema:FDTDataTypesSchema.xml'/>";
+
+// The channel's operations in the DTM's table of FDT operations.
+enum : LONG {
+    OP_CHANNEL = 27,
+    OP_ON_ADD_CHILD = 29,
+    OP_ON_REMOVE_CHILD = 30,
+    OP_SUB_TOPOLOGY_SCAN = 31,
+    OP_VALIDATE_ADD_CHILD = 32,
+    OP_VALIDATE_REMOVE_CHILD = 33,
+    OP_ABORT = 34,
+    OP_CONNECT = 35,
+    OP_DISCONNECT = 36,
+    OP_TRANSACTION = 37,
+    OP_SUPPORTED_PROTOCOLS = 38,
+    OP_FUNCTION_BLOCK_DATA = 42,
+    OP_CHILDREN_ADDRESSES = 48,
+    OP_SCAN = 49,
+    OP_CANCEL_ACTION = 50,
+};
+
+const wchar_t* const kTag = L"tag";
+const wchar_t* const kProtection = L"protectedByChannelAssignment";
+const wchar_t* const kFrameApplicationTag = L"frameApplicationTag";
+
+std::wstring Text(BSTR value) {
+    return std::wstring(com::BstrView(value));
+}
+
+CComPtr<IXMLDOMDocument2> Load(const std::wstring& xml, bool validate) {
+    return GetXMLLoader().LoadFromString(xml, validate, CNullNamespaceManager());
+}
+
+std::wstring XmlOf(IXMLDOMNode* node) {
+    CComBSTR xml;
+    xmlcom::Check(node->get_xml(&xml), node);
+    return xml.str();
+}
+
+// Hands a text out through an out argument; the caller has checked the pointer.
+HRESULT Out(BSTR* out, const std::wstring& value) {
+    *out = com::AllocBstr(value);
+    return S_OK;
+}
+
+} // namespace
+
+CChannel::CChannel()
+    : m_parameterDocument(CreateDefaultParameterDocument()),
+      m_protocolsDocument(Load(kProtocolsTemplate, false)) {}
+
+void CChannel::Initialize(ULONG flags, IDTMBase* dtmObject, IChannelDataSet* dataSet,
+                          IChannelCommunication* communication, IChannelTopology* topology, LONG context) {
+    m_flags = flags;
+    m_dtmObject = dtmObject;
+    m_dataSet = dataSet;
+    m_communication = communication;
+    m_topology = topology;
+    m_context = context;
+}
+
+HRESULT CChannel::QueryInterface(REFIID riid, void** ppv) {
+    if (!ppv)
+        return E_POINTER;
+    *ppv = nullptr;
+    const bool topology = (m_flags & FLAG_TOPOLOGY) != 0;
+    const bool communication = (m_flags & (FLAG_TOPOLOGY | FLAG_COMMUNICATION)) != 0;
+    if (riid == IID_IUnknown || riid == IID_IDispatch)
+        *ppv = static_cast<IDispatch*>(static_cast<IChannelConfiguration*>(this));
+    else if (riid == IID_IChannelConfiguration)
+        *ppv = static_cast<IChannelConfiguration*>(this);
+    else if (riid == IID_IFdtChannel)
+        *ppv = static_cast<IFdtChannel*>(this);
+    else if (riid == IID_IFdtCommunication && communication)
+        *ppv = static_cast<IFdtCommunication*>(this);
+    else if (riid == IID_IFdtChannelScan && topology)
+        *ppv = static_cast<IFdtChannelScan*>(this);
+    else if (riid == IID_IFdtChannelSubTopology && topology)
+        *ppv = static_cast<IFdtChannelSubTopology*>(this);
+    else if (riid == IID_IFdtChannelSubTopology2 && topology)
+        *ppv = static_cast<IFdtChannelSubTopology2*>(this);
+    else if (riid == IID_IFdtFunctionBlockData && communication)
+        *ppv = static_cast<IFdtFunctionBlockData*>(this);
+    if (!*ppv)
+        return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+}
+
+// ---- IChannelConfiguration
+
+HRESULT CChannel::SetParameterXML(BSTR xmlDocument) {
+    if (m_channelId.empty())
+        return kNotInitialized;
+    if (IsProtected())
+        return kProtected;
+    const bool done = Guarded(L"CChannel::SetParameterXML", [&] {
+        CComPtr<IXMLDOMDocument2> document = ValidateChannelParameters(Text(xmlDocument), false);
+        // Properties first: a value that does not convert then leaves the document as it was.
+        StoreChannelProperties(document);
+        m_parameterDocument = document;
+    });
+    return done ? S_OK : kInvalidXml;
+}
+
+HRESULT CChannel::GetParameterXML(BSTR* xmlDocument) {
+    if (!xmlDocument)
+        return E_POINTER;
+    *xmlDocument = nullptr;
+    if (m_channelId.empty())
+        return kNotInitialized;
+    Guarded(L"CChannel::GetParameterXML", [&] {
+        RefreshParameterDocument();
+        Out(xmlDocument, XmlOf(m_parameterDocument));
+    });
+    return S_OK;
+}
+
+HRESULT CChannel::IsChannelProtected(VARIANT_BOOL* isProtected) {
+    if (!isProtected)
+        return E_POINTER;
+    *isProtected = VARIANT_FALSE;
+    Guarded(L"CChannel::IsChannelProtected", [&] {
+        if ((m_flags & FLAG_PROTECTION) &&
+            CConversions::to_bool(VariantToText(Repository().GetItem(GetPropertyKey(kProtection)))))
+            *isProtected = VARIANT_TRUE;
+    });
+    return S_OK;
+}
+
+HRESULT CChannel::GetChannelFlags(ULONG* flags) {
+    if (!flags)
+        return E_POINTER;
+    *flags = m_flags;
+    return S_OK;
+}
+
+HRESULT CChannel::GetChannelId(BSTR* channelId) {
+    if (!channelId)
+        return E_POINTER;
+    *channelId = nullptr;
+    std::wstring result;
+    Guarded(L"CChannel::GetChannelId", [&] { result = m_channelId; });
+    return Out(channelId, result);
+}
+
+HRESULT CChannel::SetChannelId(BSTR channelId) {
+    Guarded(L"CChannel::SetChannelId", [&] {
+        const std::wstring id = Text(channelId);
+        if (id == m_channelId)
+            return;
+        if (!m_channelId.empty()) {
+            LogWarning(L"CChannel::SetChannelId", L"Channel ID ignored. Already set!", id);
+            return;
+        }
+        CXMLUtilities::SetNodeValue(m_parameterDocument, m_idPath, id);
+        m_channelId = CXMLUtilities::GetNodeValue(m_parameterDocument, m_idPath, false);
+        // A data set loaded before the channels were created holds their properties already.
+        StoreChannelProperties(m_parameterDocument, true);
+    });
+    return S_OK;
+}
+
+HRESULT CChannel::GetChannelTag(BSTR* tag) {
+    if (!tag)
+        return E_POINTER;
+    *tag = nullptr;
+    std::wstring result;
+    Guarded(L"CChannel::GetChannelTag",
+            [&] { result = VariantToText(Repository().GetItem(GetPropertyKey(kTag))); });
+    return Out(tag, result);
+}
+
+HRESULT CChannel::SetChannelTag(BSTR tag) {
+    // Child DTMs hold this interface too: they must not get past the rules of the parameter document.
+    if (IsProtected())
+        return kProtected;
+    const bool done = Guarded(L"CChannel::SetChannelTag", [&] {
+        CheckTag(Text(tag));
+        Repository().SetItem(GetPropertyKey(kTag), CComVariant(Text(tag)));
+    });
+    return done ? S_OK : kInvalidXml;
+}
+
+HRESULT CChannel::GetSupportedProtocolsXML(BSTR* protocols) {
+    if (!protocols)
+        return E_POINTER;
+    *protocols = nullptr;
+    bool empty = false;
+    std::wstring result;
+    Guarded(L"CChannel::GetSupportedProtocolsXML", [&] {
+        if (!xmlcom::SelectSingleNode(m_protocolsDocument, L"//fdt:BusCategory")) {
+            empty = true;
+            return;
+        }
+        result = XmlOf(m_protocolsDocument);
+        GetXMLLoader().Validate(L"CChannel::GetSupportedProtocolsXML", result, true);
+    });
+    if (empty)
+        return kNotInitialized;
+    return Out(protocols, result);
+}
+
+HRESULT CChannel::AddSupportedProtocol(BSTR protocolId, BSTR protocolName) {
+    Guarded(L"CChannel::AddSupportedProtocol", [&] {
+        CComPtr<IXMLDOMElement> category;
+        xmlcom::Check(m_protocolsDocument->createElement(CComBSTR(L"fdt:BusCategory"), &category),
+                      m_protocolsDocument.p);
+        xmlcom::Check(category->setAttribute(CComBSTR(L"busCategory"), CComVariant(Text(protocolId))),
+                      category.p);
+        xmlcom::Check(category->setAttribute(CComBSTR(L"busCategoryName"), CComVariant(Text(protocolName))),
+                      category.p);
+        CComPtr<IXMLDOMElement> entry;
+        xmlcom::Check(m_protocolsDocument->createElement(CComBSTR(L"fdt:CommunicationTypeEntry"), &entry),
+                      m_protocolsDocument.p);
+        xmlcom::Check(entry->setAttribute(CComBSTR(L"communicationType"),
+                                          CComVariant(fdtenums::CommunicationTypeToString(0))),
+                      entry.p);
+        CComPtr<IXMLDOMNode> added;
+        xmlcom::Check(category->appendChild(entry, &added), category.p);
+        CComPtr<IXMLDOMNode> categories =
+            xmlcom::SelectSingleNode(m_protocolsDocument, L"//fdt:BusCategories");
+        if (!categories)
+            throw CBaseException(DTM_LOCATION(L"CChannel::AddSupportedProtocol"), ERR_CLASS_NOT_INITIALIZED,
+                                 L"fdt:BusCategories");
+        added.Release();
+        xmlcom::Check(categories->appendChild(category, &added), categories.p);
+    });
+    return S_OK;
+}
+
+// ---- IFdtChannel
+
+HRESULT CChannel::GetChannelPath(BSTR* channelPath) {
+    if (!channelPath)
+        return E_POINTER;
+    *channelPath = nullptr;
+    std::wstring result;
+    Guarded(L"CChannel::GetChannelPath", [&] {
+        VerifyCondition(OP_CHANNEL);
+        result = JoinUrlPath(m_dtmObject->GetStatus()->GetSystemTag(), m_channelId);
+    });
+    return Out(channelPath, result);
+}
+
+HRESULT CChannel::GetChannelParameters(BSTR, BSTR protocolId, BSTR* xmlDocument) {
+    if (!xmlDocument)
+        return E_POINTER;
+    *xmlDocument = nullptr;
+    std::wstring result;
+    Guarded(L"CChannel::GetChannelParameters", [&] {
+        VerifyCondition(OP_CHANNEL);
+        const std::wstring protocol = Text(protocolId);
+        if (m_topology)
+            result = m_topology->GetChannelParameters(m_channelId, protocol);
+        if (CStringUtilities::Equals(protocol, L"UNSUPPORTED", true)) {
+            result.clear();
+            return;
+        }
+        if (!result.empty())
+            return;
+        if (IsProtocolSupported(protocol)) {
+            CComBSTR own;
+            GetParameterXML(&own);
+            result = own.str();
+            return;
+        }
+        CComPtr<IXMLDOMDocument2> document = CreateDefaultParameterDocument();
+        LoadChannelProperties(document);
+        CXMLUtilities::SetNodeValue(document, m_idPath, m_channelId);
+        LogWarning(L"CChannel::GetChannelParameters",
+                   L"Protocol is not supported. Did you forget to call AddSupportedProtocol()?", protocol);
+        result = XmlOf(document);
+    });
+    return Out(xmlDocument, result);
+}
+
+HRESULT CChannel::SetChannelParameters(BSTR, BSTR protocolId, BSTR xmlDocument, VARIANT_BOOL* result) {
+    if (!result)
+        return E_POINTER;
+    *result = VARIANT_FALSE;
+    bool locked = false;
+    const wchar_t* const logName = L"CChannel::SetChannelParameters";
+    Guarded(logName, [&] {
+        VerifyCondition(OP_CHANNEL);
+        if (!m_dataSet || !m_dataSet->LockDataSet())
+            throw CBaseException(DTM_LOCATION(logName), ERR_DATASET_CANNOT_BE_LOCKED, L"");
+        locked = true;
+        const std::wstring xml = Text(xmlDocument);
+        const std::wstring protocol = Text(protocolId);
+        CComPtr<IXMLDOMDocument2> document = ValidateChannelParameters(xml, true);
+        if (CXMLUtilities::GetNodeValue(document, m_idPath, false) != m_channelId)
+            throw CBaseException(DTM_LOCATION(logName), ERR_INVALID_XML_FORMAT, xml);
+        // The protocol before the handler: it must not apply what is then reported as refused.
+        if (!IsProtocolSupported(protocol))
+            throw CBaseException(DTM_LOCATION(logName), ERR_PROTOCOL_NOT_SUPPORTED, protocol);
+        if (m_topology && !m_topology->SetChannelParameters(m_channelId, protocol, xml))
+            throw CBaseException(DTM_LOCATION(logName), ERR_CHANNEL_PARAMETERS_NOT_ACCEPTED, m_channelId);
+        StoreChannelProperties(document);
+        m_dataSet->SignalSaveRequest();
+        *result = VARIANT_TRUE;
+    });
+    if (locked)
+        Guarded(logName, [&] { m_dataSet->UnlockDataSet(); });
+    if (*result != VARIANT_TRUE)
+        Guarded(logName, [&] {
+            if (m_dtmObject && m_dtmObject->GetNotification())
+                m_dtmObject->GetNotification()->SignalError(
+                    CBaseException(L"", ERR_CHANNEL_PARAMETERS_NOT_ACCEPTED, L"").GetDescription());
+        });
+    return S_OK;
+}
+
+// ---- IFdtCommunication
+
+HRESULT CChannel::Abort(BSTR communicationReference) {
+    Guarded(L"CChannel::Abort", [&] {
+        VerifyCondition(OP_ABORT);
+        Communication(L"").Abort(communicationReference, m_context);
+    });
+    return S_OK;
+}
+
+HRESULT CChannel::ConnectRequest(IFdtCommunicationEvents* callBack, BSTR invokeId, BSTR protocolId,
+                                 BSTR request, VARIANT_BOOL* accepted) {
+    if (!accepted)
+        return E_POINTER;
+    *accepted = VARIANT_FALSE;
+    Guarded(L"CChannel::ConnectRequest", [&] {
+        VerifyCondition(OP_CONNECT);
+        IChannelCommunication& communication = Communication(Text(invokeId));
+        if (!IsProtocolSupported(Text(protocolId)))
+            throw CBaseException(DTM_LOCATION(L"CChannel::ConnectRequest"), ERR_PROTOCOL_NOT_SUPPORTED,
+                                 Text(invokeId));
+        communication.ConnectRequest(callBack, invokeId, protocolId, request, accepted, m_context);
+    });
+    return S_OK;
+}
+
+HRESULT CChannel::DisconnectRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* accepted) {
+    if (!accepted)
+        return E_POINTER;
+    *accepted = VARIANT_FALSE;
+    Guarded(L"CChannel::DisconnectRequest", [&] {
+        VerifyCondition(OP_DISCONNECT);
+        Communication(L"").DisconnectRequest(invokeId, request, accepted, m_context);
+    });
+    return S_OK;
+}
+
+HRESULT CChannel::TransactionRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* accepted) {
+    if (!accepted)
+        return E_POINTER;
+    *accepted = VARIANT_FALSE;
+    Guarded(L"CChannel::TransactionRequest", [&] {
+        VerifyCondition(OP_TRANSACTION);
+        Communication(L"").TransactionRequest(invokeId, request, accepted, m_context);
+    });
+    return S_OK;
+}
+
+HRESULT CChannel::GetSupportedProtocols(BSTR* protocols) {
+    if (!protocols)
+        return E_POINTER;
+    *protocols = nullptr;
+    Guarded(L"CChannel::GetSupportedProtocols", [&] {
+        VerifyCondition(OP_SUPPORTED_PROTOCOLS);
+        GetSupportedProtocolsXML(protocols);
+    });
+    if (!*protocols)
+        *protocols = SysAllocString(L"");
+    return S_OK;
+}
+
+// A channel serves no sequences.
+HRESULT CChannel::SequenceBegin(BSTR, VARIANT_BOOL* accepted) {
+    if (!accepted)
+        return E_POINTER;
+    *accepted = VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT CChannel::SequenceStart(BSTR invokeId, VARIANT_BOOL* accepted) {
+    return SequenceBegin(invokeId, accepted);
+}
+
+HRESULT CChannel::SequenceEnd(BSTR invokeId, VARIANT_BOOL* accepted) {
+    return SequenceBegin(invokeId, accepted);
+}
+
+// ---- IFdtChannelScan
+
+HRESULT CChannel::ScanRequest(BSTR invokeId, BSTR protocolId, VARIANT_BOOL* accepted) {
+    if (!accepted)
+        return E_POINTER;
+    *accepted = VARIANT_FALSE;
+    Guarded(L"CChannel::ScanRequest", [&] {
+        VerifyCondition(OP_SCAN);
+        Communication(Text(invokeId)).ScanRequest(invokeId, protocolId, accepted, m_context);
+    });
+    return S_OK;
+}
+
+HRESULT CChannel::CancelAction(BSTR invokeId, VARIANT_BOOL* accepted) {
+    if (!accepted)
+        return E_POINTER;
+    *accepted = VARIANT_FALSE;
+    Guarded(L"", [&] {
+        VerifyCondition(OP_CANCEL_ACTION);
+        Communication(L"").CancelAction(invokeId, accepted, m_context);
+    });
+    return S_OK;
+}
+
+// ---- IFdtChannelSubTopology
+
+HRESULT CChannel::ScanRequest(BSTR invokeId, VARIANT_BOOL* accepted) {
+    if (!accepted)
+        return E_POINTER;
+    *accepted = VARIANT_FALSE;
+    Guarded(L"CChannel::ScanRequest", [&] {
+        VerifyCondition(OP_SUB_TOPOLOGY_SCAN);
+        Communication(L"").SubTopologyScanRequest(invokeId, accepted, m_context);
+    });
+    return S_OK;
+}
+
+HRESULT CChannel::ValidateAddChild(BSTR, VARIANT_BOOL* allowed) {
+    if (!allowed)
+        return E_POINTER;
+    *allowed = VARIANT_FALSE;
+    return E_NOTIMPL;
+}
+
+HRESULT CChannel::ValidateRemoveChild(BSTR, VARIANT_BOOL* allowed) {
+    if (!allowed)
+        return E_POINTER;
+    *allowed = VARIANT_FALSE;
+    return E_NOTIMPL;
+}
+
+HRESULT CChannel::OnAddChild(BSTR) {
+    return E_NOTIMPL;
+}
+
+HRESULT CChannel::OnRemoveChild(BSTR) {
+    return E_NOTIMPL;
+}
+
+// ---- IFdtChannelSubTopology2
+
+HRESULT CChannel::SetChildrenAddresses(BSTR deviceList, BSTR* changedDeviceList) {
+    if (!changedDeviceList)
+        return E_POINTER;
+    *changedDeviceList = nullptr;
+    std::wstring result;
+    const wchar_t* const logName = L"CChannel::SetChildrenAdresses";
+    Guarded(logName, [&] {
+        VerifyCondition(OP_CHILDREN_ADDRESSES);
+        if (!m_topology)
+            throw CBaseException(DTM_LOCATION(logName), ERR_CLASS_NOT_INITIALIZED, L"");
+        CDtmDeviceList devices;
+        devices.LoadFromXML(Text(deviceList));
+        m_topology->SetChildrenAddresses(m_channelId, devices);
+        const std::wstring changed = devices.GetXML();
+        GetXMLLoader().Validate(logName, changed, true);
+        result = changed;
+    });
+    return Out(changedDeviceList, result);
+}
+
+// ---- IFdtFunctionBlockData
+
+HRESULT CChannel::HasFunctionBlockData(BSTR, VARIANT_BOOL* available) {
+    if (!available)
+        return E_POINTER;
+    *available = VARIANT_FALSE;
+    Guarded(L"", [&] { VerifyCondition(OP_FUNCTION_BLOCK_DATA); });
+    return S_OK;
+}
+
+HRESULT CChannel::GetFailSafeData(BSTR, BSTR* failSafeData) {
+    if (!failSafeData)
+        return E_POINTER;
+    *failSafeData = nullptr;
+    Guarded(L"", [&] {
+        VerifyCondition(OP_FUNCTION_BLOCK_DATA);
+        Out(failSafeData, kFailSafeData);
+    });
+    return S_OK;
+}
+
+// ---- internals
+
+bool CChannel::Guarded(const wchar_t* logName, const std::function<void()>& body) {
+    try {
+        body();
+        return true;
+    } catch (...) {
+        LogCaughtException(logName, DTM_SOURCE_FILE, __LINE__, LogCategory());
+        return false;
+    }
+}
+
+std::wstring CChannel::LogCategory() {
+    try {
+        IDTMStatus* status = m_dtmObject ? m_dtmObject->GetStatus() : nullptr;
+        return status ? status->GetTag() : std::wstring();
+    } catch (...) {
+        return std::wstring();
+    }
+}
+
+void CChannel::LogWarning(const wchar_t* logName, const std::wstring& message, const std::wstring& details) {
+    GetLogger().Log(LOG_LEVEL_WARNING, LogCategory(), DTM_LOCATION(logName), message, details);
+}
+
+void CChannel::VerifyCondition(LONG operation) {
+    IDTMStatus* status = m_dtmObject ? m_dtmObject->GetStatus() : nullptr;
+    if (!status)
+        throw CBaseException(DTM_LOCATION(L"CChannel::VerifyCondition"), ERR_CLASS_NOT_INITIALIZED, L"");
+    status->VerifyCondition(operation);
+}
+
+IChannelCommunication& CChannel::Communication(const std::wstring& message) {
+    if (!m_communication)
+        throw CBaseException(DTM_LOCATION(L"CChannel::Communication"), ERR_CLASS_NOT_INITIALIZED, message);
+    return *m_communication;
+}
+
+IRepository& CChannel::Repository() {
+    if (!m_dataSet)
+        throw CBaseException(DTM_LOCATION(L"CChannel::Repository"), ERR_CLASS_NOT_INITIALIZED, L"");
+    return m_dataSet->GetRepository();
+}
+
+bool CChannel::IsProtected() {
+    VARIANT_BOOL isProtected = VARIANT_FALSE;
+    IsChannelProtected(&isProtected);
+    return isProtected == VARIANT_TRUE;
+}
+
+bool CChannel::IsProtocolSupported(const std::wstring& protocolId) {
+    CComBSTR protocols;
+    GetSupportedProtocolsXML(&protocols);
+    CComPtr<IXMLDOMDocument2> document = Load(protocols.str(), true);
+    if (!document)
+        throw CBaseException(DTM_LOCATION(L"CChannel::IsProtocolSupported"), ERR_INVALID_XML_FORMAT, L"");
+    CComPtr<IXMLDOMNodeList> categories;
+    xmlcom::Check(document->selectNodes(CComBSTR(L"//@busCategory"), &categories), document.p);
+    long count = 0;
+    xmlcom::Check(categories->get_length(&count), categories.p);
+    for (long i = 0; i < count; ++i) {
+        CComPtr<IXMLDOMNode> category;
+        xmlcom::Check(categories->get_item(i, &category), categories.p);
+        if (CStringUtilities::Equals(xmlcom::NodeValueText(category), protocolId, true))
+            return true;
+    }
+    return false;
+}
+
+std::wstring CChannel::GetPropertyKey(const std::wstring& name) const {
+    return L"ChannelProperty::" + m_channelId + L"::" + name;
+}
+
+void CChannel::StoreChannelProperties(IXMLDOMDocument2* document, bool onlyMissing) {
+    if (!document)
+        return;
+    // Every value is read and converted before the first write, so a failure writes nothing.
+    std::vector<std::pair<std::wstring, std::wstring>> items;
+    items.emplace_back(kTag, CXMLUtilities::GetNodeValue(document, m_tagPath, false));
+    if (m_flags & FLAG_PROTECTION) {
+        const std::wstring protection = CXMLUtilities::GetNodeValue(document, m_protectionPath, false);
+        if (!protection.empty())
+            items.emplace_back(kProtection, CConversions::to_bool(protection) ? L"1" : L"0");
+        const std::wstring frameTag = CXMLUtilities::GetNodeValue(document, m_frameApplicationTagPath, false);
+        if (!frameTag.empty())
+            items.emplace_back(kFrameApplicationTag, frameTag);
+    }
+    IRepository& repository = Repository();
+    for (const auto& [name, value] : items) {
+        if (onlyMissing) {
+            try {
+                repository.GetItem(GetPropertyKey(name));
+                continue;
+            } catch (const std::runtime_error&) {
+            }
+        }
+        repository.SetItem(GetPropertyKey(name), CComVariant(value));
+    }
+}
+
+void CChannel::LoadChannelProperties(IXMLDOMDocument2* document) {
+    IRepository& repository = Repository();
+    CXMLUtilities::SetNodeValue(document, m_tagPath, VariantToText(repository.GetItem(GetPropertyKey(kTag))));
+    if (!(m_flags & FLAG_PROTECTION))
+        return;
+    const std::pair<const wchar_t*, const std::wstring*> optional[] = {
+        {kProtection, &m_protectionPath}, {kFrameApplicationTag, &m_frameApplicationTagPath}};
+    for (const auto& [name, path] : optional) {
+        CComVariant value;
+        try {
+            value = repository.GetItem(GetPropertyKey(name));
+        } catch (const std::runtime_error&) {
+            continue;
+        }
+        CXMLUtilities::SetNodeValue(document, *path, VariantToText(value));
+    }
+}
+
+void CChannel::RefreshParameterDocument() {
+    if (!m_parameterDocument)
+        return;
+    CXMLUtilities::SetNodeValue(m_parameterDocument, m_idPath, m_channelId);
+    LoadChannelProperties(m_parameterDocument);
+}
+
+CComPtr<IXMLDOMDocument2> CChannel::CreateDefaultParameterDocument() {
+    return Load(kDefaultParameters, false);
+}
+
+CComPtr<IXMLDOMDocument2> CChannel::ValidateChannelParameters(const std::wstring& xml, bool validate) {
+    CComPtr<IXMLDOMDocument2> document = Load(xml, validate);
+    if (!document)
+        throw CBaseException(DTM_LOCATION(L"CChannel::ValidateChannelParameters"), ERR_INVALID_XML_FORMAT,
+                             xml);
+    CheckTag(CXMLUtilities::GetNodeValue(document, m_tagPath, false));
+    return document;
+}
+
+void CChannel::CheckTag(const std::wstring& tag) {
+    if (CStringUtilities::Contains(tag, L"/"))
+        throw CBaseException(DTM_LOCATION(L"CChannel::ValidateChannelParameters"), ERR_INVALID_TAG_CHARACTER,
+                             tag);
+}

@@ -1,0 +1,117 @@
+// The frame's channel parameter documents, device lists and protocol ids as a channel reads them.
+#include "DeviceModel/DTMBaseAccess.h"
+#include "DeviceModel/tests/DTMBaseDoubles.h"
+#include "common/XMLLoader.h"
+#include "dtmbase/Channel.h"
+#include "frame/schemas/SchemaFolder.h"
+#include "fuzz/FuzzSupport.h"
+#include "platform/base/Text.h"
+
+#include <map>
+#include <stdexcept>
+
+namespace {
+
+class CRepository : public IRepository {
+public:
+    void SetItem(const CComBSTR& name, const VARIANT& value) override {
+        items[name.str()] = CComVariant(value);
+    }
+    CComVariant GetItem(const CComBSTR& name) const override {
+        auto it = items.find(name.str());
+        if (it == items.end())
+            throw std::runtime_error("CRepository: Item not found");
+        return it->second;
+    }
+    void Write(CStreamWrapper&) override {}
+    void Read(CStreamWrapper&) override {}
+    bool IsDirty() const override { return true; }
+    void ClearDirty() override {}
+
+    std::map<std::wstring, CComVariant> items;
+};
+
+class CDataSet : public IChannelDataSet {
+public:
+    bool LockDataSet() override { return ++locks > 0; }
+    void UnlockDataSet() override { --locks; }
+    IRepository& GetRepository() override { return repository; }
+    void SignalSaveRequest() override {}
+
+    CRepository repository;
+    int locks = 0;
+};
+
+class CTopology : public IChannelTopology {
+public:
+    std::wstring GetChannelParameters(const std::wstring&, const std::wstring&) override { return {}; }
+    bool SetChannelParameters(const std::wstring&, const std::wstring&, const std::wstring&) override {
+        return true;
+    }
+    void OnChildChanged(const std::wstring&, CDTMProxy&, bool) override {}
+    bool ValidateChild(const std::wstring&, CDTMProxy&, bool) override { return true; }
+    void SetChildrenAddresses(const std::wstring&, CDtmDeviceList&) override {}
+};
+
+class CDTMObject : public IDTMBase {
+public:
+    CDTMBase* GetDTMObject() override { return nullptr; }
+    IUIManager* GetUIManager() override { return nullptr; }
+    CFunctionManager* GetFunctionManager() override { return nullptr; }
+    CDeviceType* GetDeviceType() override { return nullptr; }
+    CPersistenceManager* GetPersistenceManager() override { return nullptr; }
+    IContainerServices* GetContainerServices() override { return nullptr; }
+    IDTMStatus* GetStatus() override { return &status; }
+    IDTMNotification* GetNotification() override { return &notification; }
+    std::wstring GetDTMFolder() override { return {}; }
+    IUserDialog* GetUserDialog() override { return nullptr; }
+    IDataSetPersistence* GetDataSetPersistence() override { return nullptr; }
+    IAuditFunctionEventBuilder* GetAuditFunctionEventBuilder() override { return nullptr; }
+    IAuditTrailEventBuilder* GetAuditTrailEventBuilder() override { return nullptr; }
+    IChannelAdministration* GetChannelAdministration() override { return nullptr; }
+    IDTMSession* GetSession() override { return nullptr; }
+
+    CNullDTMStatus status;
+    CNullDTMNotification notification;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool isolated = fuzz::IsolateRegistry();
+    fuzz::Require(isolated);
+    static const bool schemas = [] {
+        GetXMLLoader().SetSchemaCache(frameschemas::LoadSchemaCache(frameschemas::Flavour::Fdt121));
+        return GetXMLLoader().GetSchemaCache() != nullptr;
+    }();
+    fuzz::Require(schemas);
+    const CComBSTR input(text::FromUtf8(fuzz::Bytes(data, size)));
+    const CComBSTR hart(L"036D1498-387B-11D4-86E1-00E0987270B9");
+
+    CDTMObject dtm;
+    CDataSet dataSet;
+    CTopology topology;
+    CComPtr<CChannel> channel = MakeComObject<CChannel>();
+    channel->Initialize(CChannel::FLAG_TOPOLOGY | CChannel::FLAG_PROTECTION, &dtm, &dataSet, nullptr,
+                        &topology, 0);
+    channel->SetChannelId(CComBSTR(L"CH1"));
+    channel->AddSupportedProtocol(hart, CComBSTR(L"HART"));
+
+    // Every operation answers; none lets a failure escape or keeps the data set locked.
+    VARIANT_BOOL accepted = VARIANT_FALSE;
+    fuzz::Require(SUCCEEDED(channel->SetChannelParameters(nullptr, hart, input, &accepted)));
+    fuzz::Require(dataSet.locks == 0);
+    const HRESULT set = channel->SetParameterXML(input);
+    fuzz::Require(set == S_OK || set == static_cast<HRESULT>(0x8004020E) ||
+                  set == static_cast<HRESULT>(0x80040241));
+    CComBSTR out;
+    fuzz::Require(channel->GetParameterXML(&out) == S_OK);
+    out.Empty();
+    fuzz::Require(channel->SetChildrenAddresses(input, &out) == S_OK && out.m_str);
+    out.Empty();
+    fuzz::Require(channel->GetChannelParameters(nullptr, input, &out) == S_OK && out.m_str);
+    fuzz::Require(channel->AddSupportedProtocol(input, input) == S_OK);
+    out.Empty();
+    fuzz::Require(channel->GetSupportedProtocolsXML(&out) == S_OK);
+    return 0;
+}
