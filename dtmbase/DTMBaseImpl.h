@@ -6,6 +6,7 @@
 #include "DeviceModel/DTMBaseInterfaces.h"
 #include "dtmbase/DTMStateMachine.h"
 #include "dtmbase/OnlineStateObserver.h"
+#include "dtmbase/PersistenceManager.h"
 #include "dtmbase/UIManager.h"
 #include "dtmbase/communication/ContainerServices.h"
 #include "dtmbase/communication/FdtInterfaceAccess.h"
@@ -59,6 +60,7 @@ public:
     CFunctionManagerImpl& GetFunctionManager() { return m_functionManager; }
     CDTMParameterDocumentImpl& GetParameterDocument() { return m_parameterDocument; }
     CDTMStateMachine& GetStateMachine() { return m_stateMachine; }
+    CPersistenceManager& GetPersistenceManager() { return m_persistenceManager; }
     CUserInfo& GetUserInfo() { return m_userInfo; }
     CDeviceType& GetDeviceType() { return m_deviceType; }
     CFdtVersionExtenderBase* GetFdtVersionExtender() { return m_versionExtender.get(); }
@@ -163,6 +165,7 @@ private:
     CDTMParameterDocumentImpl m_parameterDocument;
     CFunctionManagerImpl m_functionManager;
     CDTMStateMachine m_stateMachine;
+    CPersistenceManager m_persistenceManager;
     std::wstring m_systemTag;
     std::wstring m_informationDocument;
     std::atomic<bool> m_privateDialog{false};
