@@ -1,0 +1,391 @@
+#include "dtmbase/DTMBase.h"
+
+#include "common/Conversions.h"
+#include "common/ErrorCode.h"
+#include "common/Logger.h"
+#include "common/Services.h"
+#include "common/XMLLoader.h"
+#include "dtmbase/EntryPoint.h"
+#include "dtmbase/documents/DTMInformationDocumentImpl.h"
+#include "dtmbase/documents/DTMState.h"
+#include "platform/com/Bstr.h"
+
+namespace {
+
+// The state machine's operation numbers of the entry points.
+enum Operation : LONG {
+    kEnvironment = 3,
+    kInitNew = 4,
+    kConfig = 5,
+    kSetCommunication = 6,
+    kReleaseCommunication = 7,
+    kPrepareToDelete = 8,
+    kPrepareToRelease = 9,
+    kSetLanguage = 10,
+    kInvokeFunctionRequest = 11,
+    kPrepareToReleaseCommunication = 12,
+    kPrivateDialogEnabled = 13,
+    kGetFunctions = 14,
+};
+
+std::wstring Text(BSTR text) {
+    return text ? std::wstring(text) : std::wstring();
+}
+
+void Trace(const std::wstring& category, const wchar_t* function, int line) {
+    GetLogger().Log(LOG_LEVEL_LIBRARY_TRACE, category, FormatLocation(function, DTM_SOURCE_FILE, line), L"",
+                    L"");
+}
+
+} // namespace
+
+#define DTM_ENTRY(name) CEntryPoint entry(GetTag(), BaseStatus(), name, DTM_SOURCE_FILE, __LINE__)
+
+CDTMBase::CDTMBase() = default;
+
+CDTMBase::~CDTMBase() {
+    Trace(Callback_GetTag(), L"CDTMBase::~CDTMBase", __LINE__);
+    m_self.Release();
+}
+
+bool CDTMBase::Initialize(HMODULE module, IDtm* self) {
+    bool result = false;
+    try {
+        m_self = self;
+        m_pDecoupler = new CMessageDecoupler();
+        m_pDecoupler->Create(this);
+        Callback_ConfigureLogger();
+        auto* base = new CDTMBaseImpl();
+        try {
+            base->Initialize(this, module, m_pDecoupler);
+        } catch (...) {
+            delete base;
+            throw;
+        }
+        m_pBase = base;
+        result = true;
+        std::wstring languageId = GetLanguageSupport().GetLanguage();
+        if (languageId.empty())
+            languageId = L"1033";
+        Callback_SetLanguage(languageId);
+        m_pBase->SetLanguageId(languageId);
+    } catch (...) {
+        LogCaughtException(L"", DTM_SOURCE_FILE, __LINE__, Callback_GetTag());
+    }
+    Trace(Callback_GetTag(), L"CDTMBase::Initialize", __LINE__);
+    return result;
+}
+
+void CDTMBase::Terminate() {
+    Trace(Callback_GetTag(), L"CDTMBase::Terminate", __LINE__);
+    try {
+        if (m_pBase) {
+            // Cleared first: a hook asked during the shutdown must not find a half-ended object.
+            CDTMBaseImpl* base = m_pBase;
+            base->Terminate();
+            m_pBase = nullptr;
+            delete base;
+        }
+    } catch (...) {
+        LogCaughtException(L"", DTM_SOURCE_FILE, __LINE__, Callback_GetTag());
+    }
+}
+
+void CDTMBase::SetFdtVersion(LONG version) {
+    m_pBase->SetFdtVersion(version);
+}
+
+void CDTMBase::LoadSchemas() {
+    const std::wstring folder = m_pBase->GetSchemaPath();
+    if (!folder.empty())
+        GetXMLLoader().AddSchemasFromFolder(folder, true);
+}
+
+std::wstring CDTMBase::GetInformationDocument() {
+    std::wstring text = Callback_GetInformationDocument();
+    if (text.empty()) {
+        CDTMInformationDocumentImpl document;
+        document.SetContext(this);
+        Callback_FillInformationDocument(document);
+        text = document.GetXML();
+    }
+    m_pBase->SetInformationDocument(text);
+    return text;
+}
+
+void CDTMBase::Callback_GetClassID(CLSID* classId) {
+    if (classId)
+        *classId = GUID_NULL;
+}
+
+bool CDTMBase::Callback_ExecuteFunction(LONG, const std::wstring&, std::wstring&, bool* handled) {
+    if (handled)
+        *handled = false;
+    return false;
+}
+
+void CDTMBase::OnDecoupledMessage(UINT message, WPARAM wParam, LPARAM) {
+    if (message != WM_DECOUPLER_MESSAGE || !wParam)
+        return;
+    std::unique_ptr<std::wstring> invokeId(reinterpret_cast<std::wstring*>(wParam));
+    try {
+        if (m_pBase)
+            m_pBase->CloseActiveXRequest(*invokeId, false);
+    } catch (...) {
+        LogCaughtException(L"", DTM_SOURCE_FILE, __LINE__, Callback_GetTag());
+    }
+}
+
+void CDTMBase::AsynchronousReleaseDTM() {
+    Trace(Callback_GetTag(), L"CDTMBase::AsynchronousReleaseDTM", __LINE__);
+    m_pDecoupler = nullptr; // deletes itself right after this call
+    try {
+        if (m_pBase)
+            SignalPreparedToRelease();
+    } catch (...) {
+        LogCaughtException(L"", DTM_SOURCE_FILE, __LINE__, Callback_GetTag());
+    }
+    Terminate();
+    // May be the last reference: nothing of this object is touched afterwards.
+    CComPtr<IDtm> self;
+    self.Attach(m_self.Detach());
+}
+
+HRESULT CDTMBase::_Environment(BSTR systemTag, IFdtContainer* container, VARIANT_BOOL* result) {
+    CComPtr<IFdtContainer> held;
+    held.Attach(container);
+    DTM_ENTRY(L"CDTMBase::_Environment");
+    if (!result)
+        return E_POINTER;
+    *result = VARIANT_FALSE;
+    entry.Logged(kEnvironment, [&] {
+        m_pBase->SetSystemTag(Text(systemTag));
+        m_pBase->SetContainer(container);
+        LoadSchemas();
+        SetState(GetState() == DTM_STATE_NEW_CREATED ? DTM_STATE_NEW_ENABLED : DTM_STATE_RUNNING, false, L"");
+        *result = VARIANT_TRUE;
+    });
+    return S_OK;
+}
+
+HRESULT CDTMBase::_InitNew(BSTR deviceTypeDocument, VARIANT_BOOL* result) {
+    DTM_ENTRY(L"CDTMBase::_InitNew");
+    if (!result)
+        return E_POINTER;
+    *result = VARIANT_FALSE;
+    entry.Logged(kInitNew, [&] {
+        const std::wstring text = Text(deviceTypeDocument);
+        CDeviceType deviceType(text, this);
+        if (!Callback_IsDeviceTypeSupported(deviceType)) {
+            const std::wstring location = DTM_LOCATION(L"CDTMBase::_InitNew");
+            SignalError(CBaseException(location, ERR_DEVICE_TYPE_NOT_SUPPORTED, L"").GetDescription());
+            GetLogger().Log(LOG_LEVEL_ERROR, GetTag(), location, L"Device type was not accepted!", text);
+            return;
+        }
+        Callback_SetDeviceType(deviceType);
+        m_pBase->SetDeviceType(deviceType);
+        SetState(DTM_STATE_RUNNING, false, L"");
+        *result = VARIANT_TRUE;
+    });
+    return S_OK;
+}
+
+HRESULT CDTMBase::_Config(BSTR userInformation, VARIANT_BOOL* result) {
+    DTM_ENTRY(L"CDTMBase::_Config");
+    if (!result)
+        return E_POINTER;
+    *result = VARIANT_FALSE;
+    entry.Logged(kConfig, [&] {
+        m_pBase->SetUserInfo(Text(userInformation));
+        SetState(DTM_STATE_CONFIGURED, false, L"");
+        *result = VARIANT_TRUE;
+    });
+    return S_OK;
+}
+
+HRESULT CDTMBase::_SetCommunication(IFdtCommunication* communication, VARIANT_BOOL* result) {
+    CComPtr<IFdtCommunication> held;
+    held.Attach(communication);
+    DTM_ENTRY(L"CDTMBase::_SetCommunication");
+    if (!result)
+        return E_POINTER;
+    *result = VARIANT_FALSE;
+    entry.Logged(kSetCommunication, [&] {
+        m_pBase->SetCommunication(communication);
+        SetState(DTM_STATE_COMMUNICATION_SET, false, L"");
+        bool agreed = false;
+        try {
+            agreed = Callback_SetCommunication();
+        } catch (...) {
+            LogCaughtException(L"", DTM_SOURCE_FILE, __LINE__, GetTag());
+        }
+        if (agreed) {
+            *result = VARIANT_TRUE;
+            return;
+        }
+        m_pBase->SetCommunication(nullptr);
+        SetState(DTM_STATE_CONFIGURED, false, L"");
+    });
+    return S_OK;
+}
+
+HRESULT CDTMBase::_PrepareToRelease(VARIANT_BOOL* result) {
+    DTM_ENTRY(L"CDTMBase::_PrepareToRelease");
+    if (!result)
+        return E_POINTER;
+    *result = VARIANT_FALSE;
+    entry.Logged(kPrepareToRelease, [&] {
+        if (IsBusy())
+            throw CBaseException(DTM_LOCATION(L"CDTMBase::PrepareToRelease"), ERR_DTM_BUSY, L"");
+        if (!Callback_PrepareToRelease())
+            return;
+        GetUIManager().Shutdown();
+        if (GetState() == DTM_STATE_CONFIGURED)
+            GetPersistenceManager().RequestSaveIfModified();
+        SetState(DTM_STATE_ZOMBIE, false, L"");
+        GetLogger().Log(LOG_LEVEL_LIBRARY_TRACE, GetTag(), DTM_LOCATION(L"CDTMBase::_PrepareToRelease"),
+                        L"DTM is in zombie state", L"");
+        if (m_pDecoupler)
+            m_pDecoupler->PostDestroy();
+        *result = VARIANT_TRUE;
+    });
+    return S_OK;
+}
+
+HRESULT CDTMBase::_PrepareToReleaseCommunication(VARIANT_BOOL* result) {
+    DTM_ENTRY(L"CDTMBase::_PrepareToReleaseCommunication");
+    if (!result)
+        return E_POINTER;
+    *result = VARIANT_FALSE;
+    entry.Logged(kPrepareToReleaseCommunication, [&] {
+        if (IsBusy())
+            throw CBaseException(DTM_LOCATION(L"CDTMBase::_PrepareToReleaseCommunication"), ERR_DTM_BUSY,
+                                 L"");
+        bool deferred = false;
+        if (!Callback_PrepareToReleaseCommunication(&deferred))
+            return;
+        if (!deferred)
+            SignalPreparedToReleaseCommunication();
+        *result = VARIANT_TRUE;
+    });
+    return S_OK;
+}
+
+HRESULT CDTMBase::_ReleaseCommunication(VARIANT_BOOL* result) {
+    DTM_ENTRY(L"CDTMBase::_ReleaseCommunication");
+    if (!result)
+        return E_POINTER;
+    *result = VARIANT_FALSE;
+    entry.Logged(kReleaseCommunication, [&] {
+        if (!Callback_ReleaseCommunication())
+            return;
+        m_pBase->SetCommunication(nullptr);
+        SetState(DTM_STATE_CONFIGURED, false, L"");
+        *result = VARIANT_TRUE;
+    });
+    return S_OK;
+}
+
+HRESULT CDTMBase::_PrepareToDelete(VARIANT_BOOL* result) {
+    DTM_ENTRY(L"CDTMBase::_PrepareToDelete");
+    if (!result)
+        return E_POINTER;
+    *result = VARIANT_FALSE;
+    entry.Logged(kPrepareToDelete, [&] {
+        if (IsBusy())
+            throw CBaseException(DTM_LOCATION(L"CDTMBase::PrepareToDelete"), ERR_DTM_BUSY, L"");
+        if (!Callback_PrepareToDelete())
+            return;
+        if (GetUIManager().HasOpenControls())
+            throw CBaseException(DTM_LOCATION(L"CDTMBase::PrepareToDelete"), ERR_DTM_HAS_OPEN_VIEWS, L"");
+        SetState(DTM_STATE_DESTROYED, false, L"");
+        *result = VARIANT_TRUE;
+    });
+    return S_OK;
+}
+
+HRESULT CDTMBase::_SetLanguage(LONG languageId, VARIANT_BOOL* result) {
+    DTM_ENTRY(L"CDTMBase::_SetLanguage");
+    if (!result)
+        return E_POINTER;
+    *result = VARIANT_FALSE;
+    entry.Logged(kSetLanguage, [&] {
+        const std::wstring id = CConversions::to_string(static_cast<long>(languageId));
+        if (id != GetLanguageId()) {
+            Callback_SetLanguage(id);
+            m_pBase->SetLanguageId(id);
+            SignalFunctionChanged();
+        }
+        *result = VARIANT_TRUE;
+    });
+    return S_OK;
+}
+
+HRESULT CDTMBase::_GetFunctions(BSTR operationPhase, BSTR* functions) {
+    DTM_ENTRY(L"CDTMBase::_GetFunctions");
+    if (!functions)
+        return E_POINTER;
+    std::wstring document;
+    entry.Logged(kGetFunctions, [&] {
+        document = GetFunctionManager().GetXML(Text(operationPhase));
+        try {
+            GetXMLLoader().Validate(L"", document, true);
+        } catch (const CBaseException&) {
+            if (CFdtVersionExtenderBase* extender = m_pBase->GetFdtVersionExtender())
+                extender->GetTagFilter()->FilterFunctionsDocument(document);
+            GetXMLLoader().Validate(DTM_LOCATION(L"CDTMBase::_GetFunctions"), document, true);
+        }
+    });
+    *functions = SysAllocString(document.c_str());
+    return S_OK;
+}
+
+HRESULT CDTMBase::_InvokeFunctionRequest(BSTR invokeId, BSTR functionCall, VARIANT_BOOL* result) {
+    DTM_ENTRY(L"CDTMBase::_InvokeFunctionRequest");
+    if (!result)
+        return E_POINTER;
+    *result = VARIANT_FALSE;
+    entry.Logged(kInvokeFunctionRequest, [&] {
+        GetFunctionManager().ExecuteFunction(Text(invokeId), Text(functionCall));
+        *result = VARIANT_TRUE;
+    });
+    return S_OK;
+}
+
+HRESULT CDTMBase::_PrivateDialogEnabled(VARIANT_BOOL enabled, VARIANT_BOOL* result) {
+    DTM_ENTRY(L"CDTMBase::_PrivateDialogEnabled");
+    if (!result)
+        return E_POINTER;
+    *result = VARIANT_FALSE;
+    entry.Logged(kPrivateDialogEnabled, [&] {
+        CanOpenPrivateDialog(enabled == VARIANT_TRUE);
+        *result = VARIANT_TRUE;
+    });
+    return S_OK;
+}
+
+HRESULT CDTMBase::_OnChildParameterChanged(BSTR systemTag) {
+    DTM_ENTRY(L"CDTMBase::_OnChildParameterChanged");
+    entry.Logged(CEntryPoint::kNoStateCheck, [&] { Callback_OnChildParameterChanged(Text(systemTag)); });
+    return S_OK;
+}
+
+HRESULT CDTMBase::_OnParameterChanged(BSTR, BSTR) {
+    DTM_ENTRY(L"CDTMBase::_OnParameterChanged");
+    return S_OK;
+}
+
+HRESULT CDTMBase::_OnLockDataSet(BSTR, BSTR) {
+    DTM_ENTRY(L"CDTMBase::_OnLockDataSet");
+    entry.Logged(CEntryPoint::kNoStateCheck, [&] { GetPersistenceManager().SetLockedElsewhere(true); });
+    return S_OK;
+}
+
+HRESULT CDTMBase::_OnUnlockDataSet(BSTR, BSTR, VARIANT_BOOL* result) {
+    DTM_ENTRY(L"CDTMBase::_OnUnlockDataSet");
+    if (!result)
+        return E_POINTER;
+    *result = VARIANT_FALSE;
+    entry.Logged(CEntryPoint::kNoStateCheck, [&] { GetPersistenceManager().SetLockedElsewhere(false); });
+    return S_OK;
+}

@@ -1,0 +1,289 @@
+// The DTM object's entry points, driven on the frame thread through a test core.
+#include "dtmbase/DTMBase.h"
+
+#include "common/ErrorCode.h"
+#include "common/tests/TestServices.h"
+#include "dtmbase/documents/DTMState.h"
+#include "dtmbase/tests/FrameDoubles.h"
+#include "platform/fdt/tests/FrameContainerDouble.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const wchar_t kDeviceType[] = L"<fdt:DtmDeviceType xmlns:fdt='x-schema:FDTDataTypesSchema.xml' "
+                              L"manufacturerId='54' deviceTypeId='13'><fdt:VersionInformation name='Pyrel' "
+                              L"vendor='Orbelle' version='1' date='2005-06-30'/></fdt:DtmDeviceType>";
+const wchar_t kUser[] = L"<FDT xmlns='x-schema:FDTUserInformationSchema.xml'>"
+                        L"<UserInformation userLevel='maintenance'/></FDT>";
+
+class CTestCore : public CDTMBase {
+public:
+    std::wstring Callback_GetTag() override { return L"TT-1"; }
+    bool Callback_IsDeviceTypeSupported(CDeviceType&) override { return acceptDeviceType; }
+    bool Callback_SetCommunication() override { return agreeCommunication; }
+    bool Callback_PrepareToReleaseCommunication(bool* deferred) override {
+        *deferred = deferSignal;
+        return true;
+    }
+    void Callback_SetLanguage(const std::wstring& id) override { languages.push_back(id); }
+
+    bool acceptDeviceType = true;
+    bool agreeCommunication = true;
+    bool deferSignal = false;
+    std::vector<std::wstring> languages;
+};
+
+class DTMBaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame.Run([this] {
+            core = std::make_unique<CTestCore>();
+            initialized = core->Initialize(nullptr, nullptr);
+        });
+        ASSERT_TRUE(initialized);
+    }
+    void TearDown() override {
+        frame.Run([this] {
+            core->Terminate();
+            core.reset();
+        });
+    }
+    // One VARIANT_BOOL entry point on the frame thread; the HRESULT must be S_OK.
+    bool Call(const std::function<HRESULT(VARIANT_BOOL*)>& entry) {
+        VARIANT_BOOL result = VARIANT_TRUE;
+        HRESULT hr = E_UNEXPECTED;
+        frame.Run([&] { hr = entry(&result); });
+        EXPECT_EQ(S_OK, hr);
+        return result == VARIANT_TRUE;
+    }
+    LONG State() {
+        LONG state = -1;
+        frame.Run([&] { state = core->GetState(); });
+        return state;
+    }
+    void Force(LONG state) {
+        frame.Run([&] { core->SetState(state, true, L""); });
+    }
+    bool Environment() {
+        return Call([this](VARIANT_BOOL* r) {
+            frame.Container()->AddRef();
+            return core->_Environment(CComBSTR(L"SYS"), frame.Container(), r);
+        });
+    }
+    bool InitNew() {
+        return Call([this](VARIANT_BOOL* r) { return core->_InitNew(CComBSTR(kDeviceType), r); });
+    }
+    bool Config() {
+        return Call([this](VARIANT_BOOL* r) { return core->_Config(CComBSTR(kUser), r); });
+    }
+    // To Configured along the new data set's path.
+    void Configure() {
+        Force(DTM_STATE_NEW_CREATED);
+        ASSERT_TRUE(Environment());
+        ASSERT_TRUE(InitNew());
+        ASSERT_TRUE(Config());
+        ASSERT_EQ(DTM_STATE_CONFIGURED, State());
+    }
+    std::vector<std::wstring> Errors() {
+        std::vector<std::wstring> errors;
+        for (const LogEntry& entry : logger.Entries())
+            if (entry.level == LOG_LEVEL_ERROR)
+                errors.push_back(entry.message + L"|" + entry.details);
+        return errors;
+    }
+    size_t FrameCalls(const std::wstring& method) {
+        const auto calls = frame.Double().Calls();
+        return std::count_if(calls.begin(), calls.end(),
+                             [&](const auto& call) { return call.method == method; });
+    }
+
+    CRecordingLogger logger;
+    CFrameContainerThread frame;
+    std::unique_ptr<CTestCore> core;
+    bool initialized = false;
+};
+
+} // namespace
+
+TEST_F(DTMBaseTest, InitializeSetsTheDefaultLanguage) {
+    std::wstring id;
+    frame.Run([&] { id = core->GetLanguageId(); });
+    EXPECT_EQ(L"1033", id);
+    EXPECT_EQ(std::vector<std::wstring>{L"1033"}, core->languages);
+}
+
+TEST_F(DTMBaseTest, NewDataSetRunsThroughToZombieAndReleasesOnTheNextLoop) {
+    Configure();
+    EXPECT_GE(FrameCalls(L"GetXMLSchemaPath"), 1u);
+    ASSERT_TRUE(Call([this](VARIANT_BOOL* r) { return core->_SetCommunication(nullptr, r); }));
+    EXPECT_EQ(DTM_STATE_COMMUNICATION_SET, State());
+    ASSERT_TRUE(Call([this](VARIANT_BOOL* r) { return core->_ReleaseCommunication(r); }));
+    EXPECT_EQ(DTM_STATE_CONFIGURED, State());
+    ASSERT_TRUE(Call([this](VARIANT_BOOL* r) { return core->_PrepareToDelete(r); }));
+    EXPECT_EQ(DTM_STATE_DESTROYED, State());
+
+    bool releasedBeforeReturn = true;
+    frame.Run([&] {
+        VARIANT_BOOL result = VARIANT_FALSE;
+        EXPECT_EQ(S_OK, core->_PrepareToRelease(&result));
+        EXPECT_EQ(VARIANT_TRUE, result);
+        releasedBeforeReturn = !core->HasBaseServices();
+    });
+    EXPECT_FALSE(releasedBeforeReturn);
+    frame.Run([] {}); // the decoupler's close is posted before this
+    EXPECT_FALSE(core->HasBaseServices());
+    EXPECT_EQ(1u, FrameCalls(L"OnPreparedToRelease"));
+    const auto entries = logger.Entries();
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const LogEntry& e) {
+        return e.level == LOG_LEVEL_LIBRARY_TRACE && e.message == L"DTM is in zombie state";
+    }));
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+TEST_F(DTMBaseTest, RefusedOperationTracesLogsOnceAndChangesNothing) {
+    logger.Entries();
+    EXPECT_FALSE(Config());
+    EXPECT_EQ(DTM_STATE_UP, State());
+    const auto entries = logger.Entries();
+    ASSERT_GE(entries.size(), 2u);
+    const LogEntry& trace = entries[entries.size() - 2];
+    EXPECT_EQ(LOG_LEVEL_LIBRARY_TRACE, trace.level);
+    EXPECT_EQ(L"TT-1", trace.category);
+    EXPECT_EQ(0u, trace.location.find(L"CDTMBase::_Config"));
+    EXPECT_EQ(std::vector<std::wstring>{L"Operation rejected by the state machine|IDtm::Config [State:Up]"},
+              Errors());
+
+    // A null result pointer comes before the state check.
+    HRESULT hr = S_OK;
+    frame.Run([&] { hr = core->_Config(nullptr, nullptr); });
+    EXPECT_EQ(E_POINTER, hr);
+    EXPECT_EQ(1u, Errors().size());
+}
+
+TEST_F(DTMBaseTest, DeviceTypeTheCoreRefusesIsReportedAndKeepsTheState) {
+    core->acceptDeviceType = false;
+    Force(DTM_STATE_NEW_CREATED);
+    ASSERT_TRUE(Environment());
+    EXPECT_FALSE(InitNew());
+    EXPECT_EQ(DTM_STATE_NEW_ENABLED, State());
+    EXPECT_EQ(1u, FrameCalls(L"OnErrorMessage"));
+    EXPECT_EQ(std::vector<std::wstring>{std::wstring(L"Device type was not accepted!|") + kDeviceType},
+              Errors());
+    // A second environment is refused.
+    EXPECT_FALSE(Environment());
+}
+
+TEST_F(DTMBaseTest, CommunicationTheHookRefusesIsUndone) {
+    Configure();
+    core->agreeCommunication = false;
+    EXPECT_FALSE(Call([this](VARIANT_BOOL* r) { return core->_SetCommunication(nullptr, r); }));
+    EXPECT_EQ(DTM_STATE_CONFIGURED, State());
+}
+
+TEST_F(DTMBaseTest, PrepareToReleaseCommunicationSignalsUnlessTheHookDefers) {
+    Configure();
+    Force(DTM_STATE_ONLINE);
+    for (bool defer : {true, false}) {
+        core->deferSignal = defer;
+        frame.Double().Clear();
+        EXPECT_TRUE(Call([this](VARIANT_BOOL* r) { return core->_PrepareToReleaseCommunication(r); }));
+        EXPECT_EQ(defer ? 0u : 1u, FrameCalls(L"OnPreparedToReleaseCommunication")) << defer;
+    }
+}
+
+TEST_F(DTMBaseTest, BusyRefusesTheThreeReleases) {
+    Configure();
+    frame.Run([&] { core->SetBusy(true); });
+    EXPECT_FALSE(Call([this](VARIANT_BOOL* r) { return core->_PrepareToRelease(r); }));
+    EXPECT_FALSE(Call([this](VARIANT_BOOL* r) { return core->_PrepareToDelete(r); }));
+    EXPECT_EQ(DTM_STATE_CONFIGURED, State());
+    Force(DTM_STATE_ONLINE);
+    EXPECT_FALSE(Call([this](VARIANT_BOOL* r) { return core->_PrepareToReleaseCommunication(r); }));
+    EXPECT_EQ(std::vector<std::wstring>(3, L"DTM is busy|"), Errors());
+}
+
+TEST_F(DTMBaseTest, PrepareToReleaseInRunningIsRefused) {
+    Force(DTM_STATE_NEW_CREATED);
+    ASSERT_TRUE(Environment());
+    ASSERT_TRUE(InitNew());
+    EXPECT_FALSE(Call([this](VARIANT_BOOL* r) { return core->_PrepareToRelease(r); }));
+    EXPECT_EQ(DTM_STATE_RUNNING, State());
+}
+
+TEST_F(DTMBaseTest, SetLanguageCallsTheHookOnlyForAnotherId) {
+    Configure();
+    frame.Double().Clear();
+    EXPECT_TRUE(Call([this](VARIANT_BOOL* r) { return core->_SetLanguage(1033, r); }));
+    EXPECT_EQ(1u, core->languages.size());
+    EXPECT_EQ(0u, FrameCalls(L"OnFunctionChanged"));
+    EXPECT_TRUE(Call([this](VARIANT_BOOL* r) { return core->_SetLanguage(1031, r); }));
+    EXPECT_EQ(L"1031", core->languages.back());
+    EXPECT_EQ(1u, FrameCalls(L"OnFunctionChanged"));
+}
+
+TEST_F(DTMBaseTest, PrivateDialogsOnlyForVariantTrue) {
+    Configure();
+    bool enabled = true;
+    EXPECT_TRUE(Call([this](VARIANT_BOOL* r) { return core->_PrivateDialogEnabled(1, r); }));
+    frame.Run([&] { enabled = core->IsPrivateDialogEnabled(); });
+    EXPECT_FALSE(enabled);
+    EXPECT_TRUE(Call([this](VARIANT_BOOL* r) { return core->_PrivateDialogEnabled(VARIANT_TRUE, r); }));
+    frame.Run([&] { enabled = core->IsPrivateDialogEnabled(); });
+    EXPECT_TRUE(enabled);
+}
+
+TEST_F(DTMBaseTest, GetFunctionsRefusedInNewEnabledAnswersAnEmptyText) {
+    Force(DTM_STATE_NEW_CREATED);
+    ASSERT_TRUE(Environment());
+    HRESULT hr = E_FAIL, nullHr = S_OK;
+    CComBSTR text;
+    frame.Run([&] {
+        hr = core->_GetFunctions(nullptr, &text);
+        nullHr = core->_GetFunctions(nullptr, nullptr);
+    });
+    EXPECT_EQ(S_OK, hr);
+    EXPECT_EQ(L"", text.str());
+    EXPECT_EQ(E_POINTER, nullHr);
+}
+
+TEST_F(DTMBaseTest, DataSetEventsAreAcceptedInEveryState) {
+    HRESULT hr[4] = {E_FAIL, E_FAIL, E_FAIL, S_OK};
+    VARIANT_BOOL unlocked = VARIANT_TRUE;
+    bool lockable = false;
+    frame.Run([&] {
+        hr[0] = core->_OnLockDataSet(nullptr, nullptr);
+        hr[1] = core->_OnLockDataSet(nullptr, nullptr);
+        hr[2] = core->_OnUnlockDataSet(nullptr, nullptr, &unlocked);
+        hr[3] = core->_OnUnlockDataSet(nullptr, nullptr, nullptr);
+        lockable = !core->GetPersistenceManager().IsDataSetLocked();
+    });
+    EXPECT_EQ((std::vector<HRESULT>{S_OK, S_OK, S_OK, E_POINTER}), std::vector<HRESULT>(hr, hr + 4));
+    EXPECT_EQ(VARIANT_FALSE, unlocked);
+    EXPECT_TRUE(lockable);
+    EXPECT_TRUE(Errors().empty());
+}
+
+// Controls the frame never closed may call after the release: every form fails cleanly.
+TEST_F(DTMBaseTest, EntryPointsAfterTheReleaseFailWith528) {
+    Configure();
+    ASSERT_TRUE(Call([this](VARIANT_BOOL* r) { return core->_PrepareToRelease(r); }));
+    frame.Run([] {});
+    ASSERT_FALSE(core->HasBaseServices());
+    const size_t before = Errors().size();
+
+    EXPECT_FALSE(Config());
+    EXPECT_FALSE(Call([this](VARIANT_BOOL* r) { return core->_OnUnlockDataSet(nullptr, nullptr, r); }));
+    CComBSTR text;
+    frame.Run([&] { EXPECT_EQ(S_OK, core->_GetFunctions(nullptr, &text)); });
+    EXPECT_EQ(L"", text.str());
+    const auto errors = Errors();
+    ASSERT_EQ(before + 3, errors.size());
+    for (size_t i = before; i < errors.size(); ++i)
+        EXPECT_EQ(L"Class is not initialized|", errors[i]);
+}
