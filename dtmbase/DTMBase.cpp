@@ -39,7 +39,7 @@ void Trace(const std::wstring& category, const wchar_t* function, int line) {
 
 } // namespace
 
-#define DTM_ENTRY(name) CEntryPoint entry(GetTag(), BaseStatus(), name, DTM_SOURCE_FILE, __LINE__)
+#define DTM_ENTRY(name) CEntryPoint(GetTag(), BaseStatus(), name, DTM_SOURCE_FILE, __LINE__)
 
 CDTMBase::CDTMBase() = default;
 
@@ -154,63 +154,44 @@ void CDTMBase::AsynchronousReleaseDTM() {
 HRESULT CDTMBase::_Environment(BSTR systemTag, IFdtContainer* container, VARIANT_BOOL* result) {
     CComPtr<IFdtContainer> held;
     held.Attach(container);
-    DTM_ENTRY(L"CDTMBase::_Environment");
-    if (!result)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    entry.Logged(kEnvironment, [&] {
+    return DTM_ENTRY(L"CDTMBase::_Environment").Boolean(result, kEnvironment, [&] {
         m_pBase->SetSystemTag(Text(systemTag));
         m_pBase->SetContainer(container);
         LoadSchemas();
         SetState(GetState() == DTM_STATE_NEW_CREATED ? DTM_STATE_NEW_ENABLED : DTM_STATE_RUNNING, false, L"");
-        *result = VARIANT_TRUE;
+        return true;
     });
-    return S_OK;
 }
 
 HRESULT CDTMBase::_InitNew(BSTR deviceTypeDocument, VARIANT_BOOL* result) {
-    DTM_ENTRY(L"CDTMBase::_InitNew");
-    if (!result)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    entry.Logged(kInitNew, [&] {
+    return DTM_ENTRY(L"CDTMBase::_InitNew").Boolean(result, kInitNew, [&] {
         const std::wstring text = Text(deviceTypeDocument);
         CDeviceType deviceType(text, this);
         if (!Callback_IsDeviceTypeSupported(deviceType)) {
             const std::wstring location = DTM_LOCATION(L"CDTMBase::_InitNew");
             SignalError(CBaseException(location, ERR_DEVICE_TYPE_NOT_SUPPORTED, L"").GetDescription());
             GetLogger().Log(LOG_LEVEL_ERROR, GetTag(), location, L"Device type was not accepted!", text);
-            return;
+            return false;
         }
         Callback_SetDeviceType(deviceType);
         m_pBase->SetDeviceType(deviceType);
         SetState(DTM_STATE_RUNNING, false, L"");
-        *result = VARIANT_TRUE;
+        return true;
     });
-    return S_OK;
 }
 
 HRESULT CDTMBase::_Config(BSTR userInformation, VARIANT_BOOL* result) {
-    DTM_ENTRY(L"CDTMBase::_Config");
-    if (!result)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    entry.Logged(kConfig, [&] {
+    return DTM_ENTRY(L"CDTMBase::_Config").Boolean(result, kConfig, [&] {
         m_pBase->SetUserInfo(Text(userInformation));
         SetState(DTM_STATE_CONFIGURED, false, L"");
-        *result = VARIANT_TRUE;
+        return true;
     });
-    return S_OK;
 }
 
 HRESULT CDTMBase::_SetCommunication(IFdtCommunication* communication, VARIANT_BOOL* result) {
     CComPtr<IFdtCommunication> held;
     held.Attach(communication);
-    DTM_ENTRY(L"CDTMBase::_SetCommunication");
-    if (!result)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    entry.Logged(kSetCommunication, [&] {
+    return DTM_ENTRY(L"CDTMBase::_SetCommunication").Boolean(result, kSetCommunication, [&] {
         m_pBase->SetCommunication(communication);
         SetState(DTM_STATE_COMMUNICATION_SET, false, L"");
         bool agreed = false;
@@ -219,26 +200,20 @@ HRESULT CDTMBase::_SetCommunication(IFdtCommunication* communication, VARIANT_BO
         } catch (...) {
             LogCaughtException(L"", DTM_SOURCE_FILE, __LINE__, GetTag());
         }
-        if (agreed) {
-            *result = VARIANT_TRUE;
-            return;
-        }
+        if (agreed)
+            return true;
         m_pBase->SetCommunication(nullptr);
         SetState(DTM_STATE_CONFIGURED, false, L"");
+        return false;
     });
-    return S_OK;
 }
 
 HRESULT CDTMBase::_PrepareToRelease(VARIANT_BOOL* result) {
-    DTM_ENTRY(L"CDTMBase::_PrepareToRelease");
-    if (!result)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    entry.Logged(kPrepareToRelease, [&] {
+    return DTM_ENTRY(L"CDTMBase::_PrepareToRelease").Boolean(result, kPrepareToRelease, [&] {
         if (IsBusy())
             throw CBaseException(DTM_LOCATION(L"CDTMBase::PrepareToRelease"), ERR_DTM_BUSY, L"");
         if (!Callback_PrepareToRelease())
-            return;
+            return false;
         GetUIManager().Shutdown();
         if (GetState() == DTM_STATE_CONFIGURED)
             GetPersistenceManager().RequestSaveIfModified();
@@ -247,82 +222,62 @@ HRESULT CDTMBase::_PrepareToRelease(VARIANT_BOOL* result) {
                         L"DTM is in zombie state", L"");
         if (m_pDecoupler)
             m_pDecoupler->PostDestroy();
-        *result = VARIANT_TRUE;
+        return true;
     });
-    return S_OK;
 }
 
 HRESULT CDTMBase::_PrepareToReleaseCommunication(VARIANT_BOOL* result) {
-    DTM_ENTRY(L"CDTMBase::_PrepareToReleaseCommunication");
-    if (!result)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    entry.Logged(kPrepareToReleaseCommunication, [&] {
-        if (IsBusy())
-            throw CBaseException(DTM_LOCATION(L"CDTMBase::_PrepareToReleaseCommunication"), ERR_DTM_BUSY,
-                                 L"");
-        bool deferred = false;
-        if (!Callback_PrepareToReleaseCommunication(&deferred))
-            return;
-        if (!deferred)
-            SignalPreparedToReleaseCommunication();
-        *result = VARIANT_TRUE;
-    });
-    return S_OK;
+    return DTM_ENTRY(L"CDTMBase::_PrepareToReleaseCommunication")
+        .Boolean(result, kPrepareToReleaseCommunication, [&] {
+            if (IsBusy())
+                throw CBaseException(DTM_LOCATION(L"CDTMBase::_PrepareToReleaseCommunication"), ERR_DTM_BUSY,
+                                     L"");
+            bool deferred = false;
+            if (!Callback_PrepareToReleaseCommunication(&deferred))
+                return false;
+            if (!deferred)
+                SignalPreparedToReleaseCommunication();
+            return true;
+        });
 }
 
 HRESULT CDTMBase::_ReleaseCommunication(VARIANT_BOOL* result) {
-    DTM_ENTRY(L"CDTMBase::_ReleaseCommunication");
-    if (!result)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    entry.Logged(kReleaseCommunication, [&] {
+    return DTM_ENTRY(L"CDTMBase::_ReleaseCommunication").Boolean(result, kReleaseCommunication, [&] {
         if (!Callback_ReleaseCommunication())
-            return;
+            return false;
         m_pBase->SetCommunication(nullptr);
         SetState(DTM_STATE_CONFIGURED, false, L"");
-        *result = VARIANT_TRUE;
+        return true;
     });
-    return S_OK;
 }
 
 HRESULT CDTMBase::_PrepareToDelete(VARIANT_BOOL* result) {
-    DTM_ENTRY(L"CDTMBase::_PrepareToDelete");
-    if (!result)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    entry.Logged(kPrepareToDelete, [&] {
+    return DTM_ENTRY(L"CDTMBase::_PrepareToDelete").Boolean(result, kPrepareToDelete, [&] {
         if (IsBusy())
             throw CBaseException(DTM_LOCATION(L"CDTMBase::PrepareToDelete"), ERR_DTM_BUSY, L"");
         if (!Callback_PrepareToDelete())
-            return;
+            return false;
         if (GetUIManager().HasOpenControls())
             throw CBaseException(DTM_LOCATION(L"CDTMBase::PrepareToDelete"), ERR_DTM_HAS_OPEN_VIEWS, L"");
         SetState(DTM_STATE_DESTROYED, false, L"");
-        *result = VARIANT_TRUE;
+        return true;
     });
-    return S_OK;
 }
 
 HRESULT CDTMBase::_SetLanguage(LONG languageId, VARIANT_BOOL* result) {
-    DTM_ENTRY(L"CDTMBase::_SetLanguage");
-    if (!result)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    entry.Logged(kSetLanguage, [&] {
+    return DTM_ENTRY(L"CDTMBase::_SetLanguage").Boolean(result, kSetLanguage, [&] {
         const std::wstring id = CConversions::to_string(static_cast<long>(languageId));
         if (id != GetLanguageId()) {
             Callback_SetLanguage(id);
             m_pBase->SetLanguageId(id);
             SignalFunctionChanged();
         }
-        *result = VARIANT_TRUE;
+        return true;
     });
-    return S_OK;
 }
 
 HRESULT CDTMBase::_GetFunctions(BSTR operationPhase, BSTR* functions) {
-    DTM_ENTRY(L"CDTMBase::_GetFunctions");
+    CEntryPoint entry = DTM_ENTRY(L"CDTMBase::_GetFunctions");
     if (!functions)
         return E_POINTER;
     std::wstring document;
@@ -341,32 +296,23 @@ HRESULT CDTMBase::_GetFunctions(BSTR operationPhase, BSTR* functions) {
 }
 
 HRESULT CDTMBase::_InvokeFunctionRequest(BSTR invokeId, BSTR functionCall, VARIANT_BOOL* result) {
-    DTM_ENTRY(L"CDTMBase::_InvokeFunctionRequest");
-    if (!result)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    entry.Logged(kInvokeFunctionRequest, [&] {
+    return DTM_ENTRY(L"CDTMBase::_InvokeFunctionRequest").Boolean(result, kInvokeFunctionRequest, [&] {
         GetFunctionManager().ExecuteFunction(Text(invokeId), Text(functionCall));
-        *result = VARIANT_TRUE;
+        return true;
     });
-    return S_OK;
 }
 
 HRESULT CDTMBase::_PrivateDialogEnabled(VARIANT_BOOL enabled, VARIANT_BOOL* result) {
-    DTM_ENTRY(L"CDTMBase::_PrivateDialogEnabled");
-    if (!result)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    entry.Logged(kPrivateDialogEnabled, [&] {
+    return DTM_ENTRY(L"CDTMBase::_PrivateDialogEnabled").Boolean(result, kPrivateDialogEnabled, [&] {
         CanOpenPrivateDialog(enabled == VARIANT_TRUE);
-        *result = VARIANT_TRUE;
+        return true;
     });
-    return S_OK;
 }
 
 HRESULT CDTMBase::_OnChildParameterChanged(BSTR systemTag) {
-    DTM_ENTRY(L"CDTMBase::_OnChildParameterChanged");
-    entry.Logged(CEntryPoint::kNoStateCheck, [&] { Callback_OnChildParameterChanged(Text(systemTag)); });
+    DTM_ENTRY(L"CDTMBase::_OnChildParameterChanged").Logged(CEntryPoint::kNoStateCheck, [&] {
+        Callback_OnChildParameterChanged(Text(systemTag));
+    });
     return S_OK;
 }
 
@@ -376,16 +322,16 @@ HRESULT CDTMBase::_OnParameterChanged(BSTR, BSTR) {
 }
 
 HRESULT CDTMBase::_OnLockDataSet(BSTR, BSTR) {
-    DTM_ENTRY(L"CDTMBase::_OnLockDataSet");
-    entry.Logged(CEntryPoint::kNoStateCheck, [&] { GetPersistenceManager().SetLockedElsewhere(true); });
+    DTM_ENTRY(L"CDTMBase::_OnLockDataSet").Logged(CEntryPoint::kNoStateCheck, [&] {
+        GetPersistenceManager().SetLockedElsewhere(true);
+    });
     return S_OK;
 }
 
 HRESULT CDTMBase::_OnUnlockDataSet(BSTR, BSTR, VARIANT_BOOL* result) {
-    DTM_ENTRY(L"CDTMBase::_OnUnlockDataSet");
-    if (!result)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    entry.Logged(CEntryPoint::kNoStateCheck, [&] { GetPersistenceManager().SetLockedElsewhere(false); });
-    return S_OK;
+    // Always answers VARIANT_FALSE.
+    return DTM_ENTRY(L"CDTMBase::_OnUnlockDataSet").Boolean(result, CEntryPoint::kNoStateCheck, [&] {
+        GetPersistenceManager().SetLockedElsewhere(false);
+        return false;
+    });
 }

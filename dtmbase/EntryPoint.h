@@ -1,11 +1,8 @@
 // The frame every FDT entry point of the DTM object runs in: the trace entry, the check that the
 // base services still exist, the state check and one of the two guards.
 //
-//     CEntryPoint entry(GetTag(), BaseStatus(), L"CDTMBase::_Config", DTM_SOURCE_FILE, __LINE__);
-//     if (!result) return E_POINTER;
-//     *result = VARIANT_FALSE;
-//     entry.Logged(kOperationConfig, [&] { ...; *result = VARIANT_TRUE; });
-//     return S_OK;
+//     return CEntryPoint(GetTag(), BaseStatus(), L"CDTMBase::_Config", DTM_SOURCE_FILE, __LINE__)
+//         .Boolean(result, kOperationConfig, [&] { ...; return true; });
 #pragma once
 
 #include "DeviceModel/DTMBaseInterfaces.h"
@@ -36,6 +33,19 @@ public:
             LogCaughtException(std::wstring(), m_sourceFile, m_line, m_category);
         }
         return false;
+    }
+
+    // A VARIANT_BOOL method in the logging form: E_POINTER for a null result, else S_OK with
+    // VARIANT_TRUE exactly when work ran and answered true.
+    template <class Work> HRESULT Boolean(VARIANT_BOOL* result, LONG operation, Work&& work) {
+        if (!result)
+            return E_POINTER;
+        *result = VARIANT_FALSE;
+        bool agreed = false;
+        Logged(operation, [&] { agreed = std::forward<Work>(work)(); });
+        if (agreed)
+            *result = VARIANT_TRUE;
+        return S_OK;
     }
 
     // The collecting form: S_OK, or the failure logged at level 1 and handed to the calling
