@@ -14,6 +14,9 @@ namespace {
 
 // The state machine's operation numbers of the entry points.
 enum Operation : LONG {
+    kPersistInitNew = 0,
+    kPersistLoad = 1,
+    kPersistSave = 2,
     kEnvironment = 3,
     kInitNew = 4,
     kConfig = 5,
@@ -306,6 +309,56 @@ HRESULT CDTMBase::_PrivateDialogEnabled(VARIANT_BOOL enabled, VARIANT_BOOL* resu
     return DTM_ENTRY(L"CDTMBase::_PrivateDialogEnabled").Boolean(result, kPrivateDialogEnabled, [&] {
         CanOpenPrivateDialog(enabled == VARIANT_TRUE);
         return true;
+    });
+}
+
+HRESULT CDTMBase::_GetClassID(CLSID* classId) {
+    CEntryPoint entry = DTM_ENTRY(L"CDTMBase::_GetClassID");
+    if (!classId)
+        return E_POINTER;
+    *classId = GUID_NULL;
+    return entry.Answer(E_FAIL, CEntryPoint::kNoStateCheck, [&] {
+        Callback_GetClassID(classId);
+        return S_OK;
+    });
+}
+
+HRESULT CDTMBase::_IsDirty() {
+    return DTM_ENTRY(L"CDTMBase::_IsDirty").Answer(S_FALSE, CEntryPoint::kNoStateCheck, [&] {
+        return GetPersistenceManager().IsDirty() == 1 ? S_OK : S_FALSE;
+    });
+}
+
+HRESULT CDTMBase::_Load(IStream* stream) {
+    return DTM_ENTRY(L"CDTMBase::_Load").Answer(E_FAIL, kPersistLoad, [&] {
+        GetPersistenceManager().Load(stream);
+        SetState(DTM_STATE_EXISTING_CREATED, false, L"");
+        return S_OK;
+    });
+}
+
+HRESULT CDTMBase::_Save(IStream* stream, BOOL clearDirty) {
+    return DTM_ENTRY(L"CDTMBase::_Save").Answer(E_FAIL, kPersistSave, [&] {
+        GetPersistenceManager().Save(stream, clearDirty != 0);
+        return S_OK;
+    });
+}
+
+HRESULT CDTMBase::_GetSizeMax(ULARGE_INTEGER* size) {
+    CEntryPoint entry = DTM_ENTRY(L"CDTMBase::_GetSizeMax");
+    if (!size)
+        return E_POINTER;
+    size->QuadPart = 0;
+    return entry.Answer(E_FAIL, CEntryPoint::kNoStateCheck, [&] {
+        size->u.LowPart = GetPersistenceManager().CalculatePersistSize();
+        return S_OK;
+    });
+}
+
+HRESULT CDTMBase::_InitNew() {
+    return DTM_ENTRY(L"CDTMBase::_InitNew (IPersistInit)").Answer(E_FAIL, kPersistInitNew, [&] {
+        SetState(DTM_STATE_NEW_CREATED, false, L"");
+        return S_OK;
     });
 }
 

@@ -7,6 +7,7 @@
 #include "dtmbase/DTMBaseImpl.h"
 #include "dtmbase/documents/DTMBaseCallback.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/Stream.h"
 #include "platform/fdt/FdtDtmObject.h"
 
 #include <string>
@@ -57,6 +58,14 @@ public:
     HRESULT _GetFunctions(BSTR operationPhase, BSTR* functions);
     HRESULT _InvokeFunctionRequest(BSTR invokeId, BSTR functionCall, VARIANT_BOOL* result);
     HRESULT _PrivateDialogEnabled(VARIANT_BOOL enabled, VARIANT_BOOL* result);
+
+    // IPersistStreamInit
+    HRESULT _GetClassID(CLSID* classId);
+    HRESULT _IsDirty();
+    HRESULT _Load(IStream* stream);
+    HRESULT _Save(IStream* stream, BOOL clearDirty);
+    HRESULT _GetSizeMax(ULARGE_INTEGER* size);
+    HRESULT _InitNew();
 
     // IFdtEvents
     HRESULT _OnChildParameterChanged(BSTR systemTag);

@@ -48,6 +48,13 @@ public:
         return S_OK;
     }
 
+    // An HRESULT method in the logging form: work's answer, or failure when it did not finish.
+    template <class Work> HRESULT Answer(HRESULT failure, LONG operation, Work&& work) {
+        HRESULT hr = failure;
+        Logged(operation, [&] { hr = std::forward<Work>(work)(); });
+        return hr;
+    }
+
     // The collecting form: S_OK, or the failure logged at level 1 and handed to the calling
     // thread's COM error object (no source) with its FACILITY_ITF result.
     template <class Work> HRESULT Collected(LONG operation, Work&& work) {

@@ -84,7 +84,9 @@ protected:
     }
     // To Configured along the new data set's path.
     void Configure() {
-        Force(DTM_STATE_NEW_CREATED);
+        HRESULT hr = E_FAIL;
+        frame.Run([&] { hr = core->_InitNew(); });
+        ASSERT_EQ(S_OK, hr);
         ASSERT_TRUE(Environment());
         ASSERT_TRUE(InitNew());
         ASSERT_TRUE(Config());
@@ -286,4 +288,82 @@ TEST_F(DTMBaseTest, EntryPointsAfterTheReleaseFailWith528) {
     ASSERT_EQ(before + 3, errors.size());
     for (size_t i = before; i < errors.size(); ++i)
         EXPECT_EQ(L"Class is not initialized|", errors[i]);
+}
+
+TEST_F(DTMBaseTest, PersistenceEntryPoints) {
+    HRESULT hr = S_OK;
+    CLSID classId = DTM_GUID("{6A3C1E10-3F0B-4A9E-9B1D-0D2C5E7F8A09}");
+    frame.Run([&] { hr = core->_IsDirty(); });
+    EXPECT_EQ(S_OK, hr);
+    frame.Run([&] { hr = core->_GetClassID(&classId); });
+    EXPECT_EQ(S_OK, hr);
+    EXPECT_EQ(GUID_NULL, classId);
+
+    Configure();
+    CComPtr<IStream> stream;
+    ASSERT_EQ(S_OK, CreateMemoryStream(&stream));
+    ULARGE_INTEGER size{};
+    HRESULT saved = E_FAIL, dirty = S_OK;
+    frame.Run([&] {
+        EXPECT_EQ(S_OK, core->_GetSizeMax(&size));
+        saved = core->_Save(stream, TRUE);
+        dirty = core->_IsDirty();
+    });
+    EXPECT_EQ(S_OK, saved);
+    EXPECT_EQ(S_FALSE, dirty);
+    STATSTG stat{};
+    ASSERT_EQ(S_OK, stream->Stat(&stat, STATFLAG_NONAME));
+    EXPECT_EQ(stat.cbSize.QuadPart, size.QuadPart);
+}
+
+TEST_F(DTMBaseTest, SaveOutsideItsStatesAndABrokenLoadFailWithTheStateKept) {
+    CComPtr<IStream> stream;
+    ASSERT_EQ(S_OK, CreateMemoryStream(&stream));
+    const char garbage[] = "not a data set";
+    ULONG written = 0;
+    stream->Write(garbage, sizeof garbage, &written);
+    LARGE_INTEGER start{};
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    HRESULT hr = S_OK;
+    frame.Run([&] { hr = core->_Load(stream); });
+    EXPECT_EQ(E_FAIL, hr);
+    EXPECT_EQ(DTM_STATE_UP, State());
+
+    Force(DTM_STATE_NEW_CREATED);
+    ASSERT_TRUE(Environment());
+    ASSERT_TRUE(InitNew());
+    frame.Run([&] { hr = core->_Save(stream, TRUE); });
+    EXPECT_EQ(E_FAIL, hr);
+    EXPECT_EQ(DTM_STATE_RUNNING, State());
+}
+
+TEST_F(DTMBaseTest, ExistingDataSetLoadsThenRunsAfterItsEnvironment) {
+    CComPtr<IStream> stream;
+    ASSERT_EQ(S_OK, CreateMemoryStream(&stream));
+    Configure();
+    frame.Run([&] { EXPECT_EQ(S_OK, core->_Save(stream, FALSE)); });
+    // A second object reads what the first wrote.
+    std::unique_ptr<CTestCore> second;
+    HRESULT hr = E_FAIL;
+    LONG state = -1;
+    frame.Run([&] {
+        second = std::make_unique<CTestCore>();
+        ASSERT_TRUE(second->Initialize(nullptr, nullptr));
+        LARGE_INTEGER start{};
+        stream->Seek(start, STREAM_SEEK_SET, nullptr);
+        hr = second->_Load(stream);
+        state = second->GetState();
+    });
+    EXPECT_EQ(S_OK, hr) << (Errors().empty() ? L"" : Errors().back());
+    EXPECT_EQ(DTM_STATE_EXISTING_CREATED, state);
+    VARIANT_BOOL result = VARIANT_FALSE;
+    frame.Run([&] {
+        frame.Container()->AddRef();
+        second->_Environment(CComBSTR(L"SYS2"), frame.Container(), &result);
+        state = second->GetState();
+        second->Terminate();
+        second.reset();
+    });
+    EXPECT_EQ(VARIANT_TRUE, result);
+    EXPECT_EQ(DTM_STATE_RUNNING, state);
 }
