@@ -3,6 +3,7 @@
 #include "common/Conversions.h"
 #include "common/ErrorCode.h"
 #include "common/Logger.h"
+#include "common/NamespaceManager.h"
 #include "common/Services.h"
 #include "common/XMLLoader.h"
 #include "dtmbase/EntryPoint.h"
@@ -29,10 +30,27 @@ enum Operation : LONG {
     kPrepareToReleaseCommunication = 12,
     kPrivateDialogEnabled = 13,
     kGetFunctions = 14,
+    kActiveXInformation = 15,
+    kChannel = 17,
+    kParameter = 24,
 };
 
 std::wstring Text(BSTR text) {
     return text ? std::wstring(text) : std::wstring();
+}
+
+// A document the frame's schemas reject goes out cut down to what the frame's FDT version knows;
+// a second rejection is thrown with the location.
+template <class Filter>
+void ValidateOrFilter(std::wstring& text, CFdtVersionExtenderBase* extender, const std::wstring& location,
+                      Filter filter) {
+    try {
+        GetXMLLoader().Validate(L"", text, true);
+    } catch (const CBaseException&) {
+        if (extender)
+            (extender->GetTagFilter()->*filter)(text);
+        GetXMLLoader().Validate(location, text, true);
+    }
 }
 
 void Trace(const std::wstring& category, const wchar_t* function, int line) {
@@ -286,13 +304,8 @@ HRESULT CDTMBase::_GetFunctions(BSTR operationPhase, BSTR* functions) {
     std::wstring document;
     entry.Logged(kGetFunctions, [&] {
         document = GetFunctionManager().GetXML(Text(operationPhase));
-        try {
-            GetXMLLoader().Validate(L"", document, true);
-        } catch (const CBaseException&) {
-            if (CFdtVersionExtenderBase* extender = m_pBase->GetFdtVersionExtender())
-                extender->GetTagFilter()->FilterFunctionsDocument(document);
-            GetXMLLoader().Validate(DTM_LOCATION(L"CDTMBase::_GetFunctions"), document, true);
-        }
+        ValidateOrFilter(document, m_pBase->GetFdtVersionExtender(), entry.Location(),
+                         &CXMLTagFilterBase::FilterFunctionsDocument);
     });
     *functions = SysAllocString(document.c_str());
     return S_OK;
@@ -310,6 +323,111 @@ HRESULT CDTMBase::_PrivateDialogEnabled(VARIANT_BOOL enabled, VARIANT_BOOL* resu
         CanOpenPrivateDialog(enabled == VARIANT_TRUE);
         return true;
     });
+}
+
+template <class Work>
+HRESULT CDTMBase::TextAnswer(CEntryPoint& entry, LONG operation, BSTR* answer, Work&& work) {
+    if (!answer)
+        return E_POINTER;
+    std::wstring text;
+    entry.Logged(operation, [&] { text = std::forward<Work>(work)(); });
+    *answer = SysAllocString(text.c_str());
+    return S_OK;
+}
+
+HRESULT CDTMBase::_GetParameters(BSTR, BSTR* document) {
+    CEntryPoint entry = DTM_ENTRY(L"CDTMBase::_GetParameters");
+    if (!document)
+        return E_POINTER;
+    std::wstring text;
+    entry.Logged(kParameter, [&] {
+        text = m_pBase->GetParameterDocument().GetParameters();
+        ValidateOrFilter(text, m_pBase->GetFdtVersionExtender(), entry.Location(),
+                         &CXMLTagFilterBase::FilterParameterDocument);
+    });
+    GetLogger().Log(LOG_LEVEL_LIBRARY_TRACE, entry.Category(), entry.Location(),
+                    L"Returned parameter document", text);
+    *document = SysAllocString(text.c_str());
+    return S_OK;
+}
+
+HRESULT CDTMBase::_SetParameters(BSTR, BSTR document, VARIANT_BOOL* result) {
+    const std::wstring text = Text(document);
+    const std::wstring location = DTM_LOCATION(L"CDTMBase::_SetParameters");
+    GetLogger().Log(LOG_LEVEL_LIBRARY_TRACE, GetTag(), location, text, L"");
+    if (!result)
+        return E_POINTER;
+    *result = VARIANT_FALSE;
+    bool locked = false;
+    CBaseException failure;
+    try {
+        if (!m_pBase)
+            throw CBaseException(location, ERR_CLASS_NOT_INITIALIZED, L"");
+        VerifyCondition(kParameter);
+        if (GetUserInfo().GetUserLevel() == 0)
+            throw CBaseException(location, ERR_USER_LEVEL_PERMISSION, L"");
+        CDTMParameterDocumentImpl parameters;
+        parameters.LoadTemplate(text);
+        if (!GetPersistenceManager().LockDataSet())
+            return S_OK;
+        locked = true;
+        CComPtr<IXMLDOMDocument2> dom =
+            GetXMLLoader().LoadFromString(text, true, CFdtCommonNamespaceManager());
+        GetXMLLoader().CheckNamespace(dom, L"x-schema:DTMParameterSchema.xml");
+        const bool changed = Callback_ApplyParameterDocument(parameters);
+        *result = VARIANT_TRUE;
+        if (changed) {
+            SetDataSetState(1);
+            GetPersistenceManager().RequestSaveIfModified();
+        }
+    } catch (...) {
+        failure = ConvertCaughtException(L"CDTMBase::_SetParameters", DTM_SOURCE_FILE, __LINE__);
+    }
+    if (failure.IsSet()) {
+        try {
+            if (m_pBase) {
+                SignalError(failure.GetDescription());
+                SignalError(
+                    CBaseException(location, ERR_PARAMETER_DOCUMENT_NOT_ACCEPTED, L"").GetDescription());
+            }
+        } catch (...) {
+            LogCaughtException(L"", DTM_SOURCE_FILE, __LINE__, GetTag());
+        }
+        GetLogger().Log(LOG_LEVEL_ERROR, GetTag(), failure.GetLocation(), failure.GetDescription(),
+                        failure.GetMessage());
+    }
+    if (locked) {
+        try {
+            GetPersistenceManager().UnlockDataSet();
+        } catch (...) {
+            LogCaughtException(L"", DTM_SOURCE_FILE, __LINE__, GetTag());
+        }
+    }
+    return S_OK;
+}
+
+HRESULT CDTMBase::_GetChannels(IDispatch** channels) {
+    CEntryPoint entry = DTM_ENTRY(L"CDTMBase::_GetChannels");
+    if (!channels)
+        return E_POINTER;
+    *channels = nullptr;
+    entry.Logged(kChannel, [&] {
+        if (CComPtr<IChannelCollection> dictionary = m_pBase->GetChannelDictionary())
+            *channels = dictionary.Detach();
+    });
+    return S_OK;
+}
+
+HRESULT CDTMBase::_GetActiveXGuid(BSTR functionCall, BSTR* classId) {
+    CEntryPoint entry = DTM_ENTRY(L"CDTMBase::_GetActiveXGuid");
+    return TextAnswer(entry, kActiveXInformation, classId,
+                      [&] { return GetFunctionManager().FindActiveXClassId(Text(functionCall)); });
+}
+
+HRESULT CDTMBase::_GetActiveXProgId(BSTR functionCall, BSTR* progId) {
+    CEntryPoint entry = DTM_ENTRY(L"CDTMBase::_GetActiveXProgId");
+    return TextAnswer(entry, kActiveXInformation, progId,
+                      [&] { return GetFunctionManager().FindActiveXProgId(Text(functionCall)); });
 }
 
 HRESULT CDTMBase::_GetClassID(CLSID* classId) {

@@ -5,6 +5,7 @@
 #include "DeviceModel/DTMBaseInterfaces.h"
 #include "common/MessageDecoupler.h"
 #include "dtmbase/DTMBaseImpl.h"
+#include "dtmbase/EntryPoint.h"
 #include "dtmbase/documents/DTMBaseCallback.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Stream.h"
@@ -58,6 +59,15 @@ public:
     HRESULT _GetFunctions(BSTR operationPhase, BSTR* functions);
     HRESULT _InvokeFunctionRequest(BSTR invokeId, BSTR functionCall, VARIANT_BOOL* result);
     HRESULT _PrivateDialogEnabled(VARIANT_BOOL enabled, VARIANT_BOOL* result);
+
+    // IDtmParameter; the parameter path is not interpreted.
+    HRESULT _GetParameters(BSTR parameterPath, BSTR* document);
+    HRESULT _SetParameters(BSTR parameterPath, BSTR document, VARIANT_BOOL* result);
+    // IDtmChannel
+    HRESULT _GetChannels(IDispatch** channels);
+    // IDtmActiveXInformation
+    HRESULT _GetActiveXGuid(BSTR functionCall, BSTR* classId);
+    HRESULT _GetActiveXProgId(BSTR functionCall, BSTR* progId);
 
     // IPersistStreamInit
     HRESULT _GetClassID(CLSID* classId);
@@ -218,6 +228,10 @@ public:
     void OnDecouplerDestroyed() override { AsynchronousReleaseDTM(); }
     // After PrepareToRelease: tells the frame, ends the base services, lets go of the object.
     void AsynchronousReleaseDTM();
+
+private:
+    // The text entry points: the answer text, empty after a failure.
+    template <class Work> HRESULT TextAnswer(CEntryPoint& entry, LONG operation, BSTR* answer, Work&& work);
 
 protected:
     // The base object's status, null once it is gone.

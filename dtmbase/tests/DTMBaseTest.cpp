@@ -367,3 +367,91 @@ TEST_F(DTMBaseTest, ExistingDataSetLoadsThenRunsAfterItsEnvironment) {
     EXPECT_EQ(VARIANT_TRUE, result);
     EXPECT_EQ(DTM_STATE_RUNNING, state);
 }
+
+TEST_F(DTMBaseTest, GetParametersRefusedInRunningStillReportsTheEmptyDocument) {
+    Force(DTM_STATE_RUNNING);
+    CComBSTR text;
+    frame.Run([&] { EXPECT_EQ(S_OK, core->_GetParameters(CComBSTR(L"any"), &text)); });
+    EXPECT_EQ(L"", text.str());
+    const auto entries = logger.Entries();
+    ASSERT_GE(entries.size(), 2u);
+    EXPECT_EQ(L"Operation rejected by the state machine", entries[entries.size() - 2].message);
+    EXPECT_EQ(L"Returned parameter document", entries.back().message);
+    EXPECT_EQ(L"", entries.back().details);
+}
+
+struct SetParametersCase {
+    const char* name;
+    const wchar_t* userLevel;
+    const wchar_t* document;
+    VARIANT_BOOL lockAnswer;
+    std::vector<std::wstring> errorTexts; // what the frame is told
+    size_t locks;                         // LockDataSet calls that reach the frame
+};
+
+class SetParameters : public DTMBaseTest, public ::testing::WithParamInterface<SetParametersCase> {};
+
+TEST_P(SetParameters, RefusalsReachTheFrameAndGiveTheLockBack) {
+    const SetParametersCase& c = GetParam();
+    HRESULT hr = E_FAIL;
+    frame.Run([&] { hr = core->_InitNew(); });
+    ASSERT_TRUE(Environment());
+    ASSERT_TRUE(InitNew());
+    const std::wstring user =
+        L"<FDT xmlns='x-schema:FDTUserInformationSchema.xml'><UserInformation userLevel='" +
+        std::wstring(c.userLevel) + L"'/></FDT>";
+    ASSERT_TRUE(Call([&](VARIANT_BOOL* r) { return core->_Config(CComBSTR(user.c_str()), r); }));
+    frame.Double().Script(L"LockDataSet", {.flag = c.lockAnswer});
+    frame.Double().Clear();
+
+    EXPECT_FALSE(
+        Call([&](VARIANT_BOOL* r) { return core->_SetParameters(nullptr, CComBSTR(c.document), r); }));
+    std::vector<std::wstring> told;
+    for (const auto& call : frame.Double().Calls())
+        if (call.method == L"OnErrorMessage")
+            told.push_back(call.args.at(1));
+    EXPECT_EQ(c.errorTexts, told);
+    EXPECT_EQ(c.locks, FrameCalls(L"LockDataSet"));
+    EXPECT_EQ(c.locks == 1 && c.lockAnswer == VARIANT_TRUE ? 1u : 0u, FrameCalls(L"UnlockDataSet"));
+    EXPECT_EQ(c.errorTexts.empty() ? 0u : 1u, Errors().size());
+    // The trace carries the document.
+    const auto entries = logger.Entries();
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [&](const LogEntry& e) {
+        return e.level == LOG_LEVEL_LIBRARY_TRACE && e.message == c.document;
+    }));
+}
+
+const std::wstring kObserverText = CBaseException(L"", ERR_USER_LEVEL_PERMISSION, L"").GetDescription();
+const std::wstring kNotAccepted =
+    CBaseException(L"", ERR_PARAMETER_DOCUMENT_NOT_ACCEPTED, L"").GetDescription();
+const std::wstring kInvalidXml = CBaseException(L"", ERR_INVALID_XML_FORMAT, L"").GetDescription();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SetParameters,
+    ::testing::Values(
+        SetParametersCase{"Observer", L"observer", L"<FDT/>", VARIANT_TRUE, {kObserverText, kNotAccepted}, 0},
+        SetParametersCase{"ForeignNamespace",
+                          L"maintenance",
+                          L"<FDT xmlns='x-schema:Other.xml'/>",
+                          VARIANT_TRUE,
+                          {kInvalidXml, kNotAccepted},
+                          1},
+        SetParametersCase{"LockRefused", L"maintenance", L"<FDT/>", VARIANT_FALSE, {}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DTMBaseTest, ChannelsAndActiveXInformation) {
+    Configure();
+    CComPtr<IDispatch> channels;
+    CComBSTR classId;
+    HRESULT nullHr = S_OK;
+    frame.Run([&] {
+        EXPECT_EQ(S_OK, core->_GetChannels(&channels));
+        EXPECT_EQ(S_OK, core->_GetActiveXGuid(CComBSTR(L"<FDT/>"), &classId));
+        nullHr = core->_GetActiveXProgId(CComBSTR(L"<FDT/>"), nullptr);
+    });
+    EXPECT_TRUE(channels);
+    EXPECT_EQ(L"", classId.str());
+    EXPECT_EQ(E_POINTER, nullHr);
+    EXPECT_EQ(1u, Errors().size());
+    frame.Run([&] { channels.Release(); });
+}
