@@ -455,3 +455,46 @@ TEST_F(DTMBaseTest, ChannelsAndActiveXInformation) {
     EXPECT_EQ(1u, Errors().size());
     frame.Run([&] { channels.Release(); });
 }
+
+class CInformedCore : public CTestCore {
+public:
+    std::wstring Callback_GetInformationDocument() override { return L"<FDT>given</FDT>"; }
+    void Callback_FillInformationDocument(CDTMInformationDocumentImpl&) override { ++fills; }
+    int fills = 0;
+};
+
+TEST(DTMBaseLife, InformationTextOfTheHookIsNotBuiltAndTerminateTwiceEndsOnce) {
+    CRecordingLogger logger;
+    CFrameContainerThread frame;
+    frame.Run([] {
+        const ULONG before = CDTMBaseImpl::InitializedInstancesForTest();
+        CInformedCore core;
+        ASSERT_TRUE(core.Initialize(nullptr, nullptr));
+        EXPECT_EQ(before + 1, CDTMBaseImpl::InitializedInstancesForTest());
+        EXPECT_EQ(L"<FDT>given</FDT>", core.GetInformationDocument());
+        EXPECT_EQ(0, core.fills);
+        core.Terminate();
+        EXPECT_FALSE(core.HasBaseServices());
+        core.Terminate();
+        EXPECT_EQ(before, CDTMBaseImpl::InitializedInstancesForTest());
+    });
+    size_t terminates = 0;
+    for (const LogEntry& entry : logger.Entries())
+        terminates += entry.location.find(L"CDTMBaseImpl::Terminate") == 0 ? 1 : 0;
+    EXPECT_EQ(1u, terminates);
+}
+
+TEST_F(DTMBaseTest, DecoupledCloseRequestReachesTheFrameOnItsThread) {
+    Configure();
+    frame.Double().Clear();
+    frame.Run([&] {
+        core->OnDecoupledMessage(WM_DECOUPLER_MESSAGE + 1, 0, 0);
+        core->OnDecoupledMessage(WM_DECOUPLER_MESSAGE, reinterpret_cast<WPARAM>(new std::wstring(L"ctl-7")),
+                                 0);
+    });
+    const auto calls = frame.Double().Calls();
+    ASSERT_EQ(1u, calls.size());
+    EXPECT_EQ(L"CloseActiveXControlRequest", calls[0].method);
+    EXPECT_EQ(std::vector<std::wstring>{L"ctl-7"}, calls[0].args);
+    EXPECT_EQ(frame.ThreadId(), calls[0].thread);
+}
