@@ -498,3 +498,66 @@ TEST_F(DTMBaseTest, DecoupledCloseRequestReachesTheFrameOnItsThread) {
     EXPECT_EQ(std::vector<std::wstring>{L"ctl-7"}, calls[0].args);
     EXPECT_EQ(frame.ThreadId(), calls[0].thread);
 }
+
+TEST_F(DTMBaseTest, PrepareToReleaseInConfiguredAsksTheFrameToSaveFirst) {
+    Configure();
+    frame.Double().Clear();
+    ASSERT_TRUE(Call([this](VARIANT_BOOL* r) { return core->_PrepareToRelease(r); }));
+    frame.Run([] {});
+    // The frame's double never saves, so the last unlock may ask once more.
+    std::vector<std::wstring> methods;
+    for (const auto& call : frame.Double().Calls())
+        if ((call.method == L"LockDataSet" || call.method == L"SaveRequest" ||
+             call.method == L"UnlockDataSet" || call.method == L"OnPreparedToRelease") &&
+            (methods.empty() || methods.back() != call.method))
+            methods.push_back(call.method);
+    EXPECT_EQ(
+        (std::vector<std::wstring>{L"LockDataSet", L"SaveRequest", L"UnlockDataSet", L"OnPreparedToRelease"}),
+        methods);
+}
+
+// The DTM object's own COM identity, as far as the release needs it.
+class CSelfDouble : public CComObjectBase<CSelfDouble, IDtm> {
+public:
+    HRESULT Environment(BSTR, IFdtContainer*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT InitNew(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT Config(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT SetCommunication(IFdtCommunication*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT PrepareToRelease(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT PrepareToReleaseCommunication(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT ReleaseCommunication(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT PrepareToDelete(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT SetLanguage(LONG, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT GetFunctions(BSTR, BSTR*) override { return E_NOTIMPL; }
+    HRESULT InvokeFunctionRequest(BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT PrivateDialogEnabled(VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
+};
+
+TEST(DTMBaseLife, TheReleaseLetsGoOfTheSelfReference) {
+    CRecordingLogger logger;
+    CFrameContainerThread frame;
+    ULONG held = 0, left = 0;
+    std::unique_ptr<CTestCore> core;
+    CComPtr<CSelfDouble> self;
+    frame.Run([&] {
+        self = MakeComObject<CSelfDouble>();
+        core = std::make_unique<CTestCore>();
+        ASSERT_TRUE(core->Initialize(nullptr, self));
+        self->AddRef();
+        held = self->Release();
+        VARIANT_BOOL result = VARIANT_FALSE;
+        ASSERT_EQ(S_OK, core->_InitNew());
+        frame.Container()->AddRef();
+        core->_Environment(CComBSTR(L"SYS"), frame.Container(), &result);
+        core->_PrepareToRelease(&result);
+        EXPECT_EQ(VARIANT_TRUE, result);
+    });
+    frame.Run([&] {
+        self->AddRef();
+        left = self->Release();
+        core.reset();
+        self.Release();
+    });
+    EXPECT_EQ(2u, held);
+    EXPECT_EQ(1u, left);
+}
