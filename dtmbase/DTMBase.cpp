@@ -4,6 +4,7 @@
 #include "common/ErrorCode.h"
 #include "common/Logger.h"
 #include "common/NamespaceManager.h"
+#include "common/Paths.h"
 #include "common/Services.h"
 #include "common/XMLLoader.h"
 #include "dtmbase/EntryPoint.h"
@@ -75,6 +76,7 @@ bool CDTMBase::Initialize(HMODULE module, IDtm* self) {
         m_self = self;
         m_pDecoupler = new CMessageDecoupler();
         m_pDecoupler->Create(this);
+        m_folder = module ? GetModuleDirectory(module) : std::wstring();
         Callback_ConfigureLogger();
         auto* base = new CDTMBaseImpl();
         try {
@@ -132,6 +134,20 @@ std::wstring CDTMBase::GetInformationDocument() {
     }
     m_pBase->SetInformationDocument(text);
     return text;
+}
+
+bool CDTMBase::HasCommunication() {
+    if (!m_pBase)
+        return false;
+    switch (GetState()) {
+    case DTM_STATE_GOING_OFFLINE:
+    case DTM_STATE_ONLINE:
+    case DTM_STATE_GOING_ONLINE:
+    case DTM_STATE_COMMUNICATION_SET:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void CDTMBase::Callback_GetClassID(CLSID* classId) {
@@ -364,7 +380,7 @@ HRESULT CDTMBase::_SetParameters(BSTR, BSTR document, VARIANT_BOOL* result) {
         if (!m_pBase)
             throw CBaseException(location, ERR_CLASS_NOT_INITIALIZED, L"");
         VerifyCondition(kParameter);
-        if (GetUserInfo().GetUserLevel() == 0)
+        if (m_pBase->GetUserInfo().GetUserLevel() == 0)
             throw CBaseException(location, ERR_USER_LEVEL_PERMISSION, L"");
         CDTMParameterDocumentImpl parameters;
         parameters.LoadTemplate(text);

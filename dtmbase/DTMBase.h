@@ -2,10 +2,12 @@
 // base service object, the message decoupler's window and the object's reference to itself.
 #pragma once
 
+#include "DeviceModel/DTMBaseAccess.h"
 #include "DeviceModel/DTMBaseInterfaces.h"
 #include "common/MessageDecoupler.h"
 #include "dtmbase/DTMBaseImpl.h"
 #include "dtmbase/EntryPoint.h"
+#include "dtmbase/UserDialog.h"
 #include "dtmbase/documents/DTMBaseCallback.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Stream.h"
@@ -21,7 +23,9 @@ class CDTMBase : public IDTMNotification,
                  public IDTMStatus,
                  public IDTMBaseCallback,
                  public IFdtInterfaceAccess,
-                 public IDecoupledMessages {
+                 public IDecoupledMessages,
+                 public IParameterDocumentContext,
+                 public IDTMSession {
 public:
     CDTMBase();
     CDTMBase(const CDTMBase&) = delete;
@@ -43,7 +47,6 @@ public:
     CPersistenceManager& GetPersistenceManager() { return m_pBase->GetPersistenceManager(); }
     CDTMStateMachine& GetStateMachine() { return m_pBase->GetStateMachine(); }
     CDeviceType& GetDeviceType() { return m_pBase->GetDeviceType(); }
-    CUserInfo& GetUserInfo() { return m_pBase->GetUserInfo(); }
     bool HasBaseServices() const { return m_pBase != nullptr; }
 
     // IDtm
@@ -223,6 +226,14 @@ public:
         return {};
     }
 
+    // IParameterDocumentContext (the tag and the filling are the hooks above)
+    IDTMBase* GetDTMBase() override { return &m_access; }
+    bool IsDataSetDirty() override { return GetPersistenceManager().IsDirty() == 1; }
+
+    // IDTMSession
+    IUserInfo* GetUserInfo() override { return m_pBase ? &m_pBase->GetUserInfo() : nullptr; }
+    bool HasCommunication() override;
+
     // IDecoupledMessages
     void OnDecoupledMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnDecouplerDestroyed() override { AsynchronousReleaseDTM(); }
@@ -238,6 +249,33 @@ protected:
     IDTMStatus* BaseStatus() { return m_pBase; }
 
 private:
+    // The DTM object as the device model reads it at its start-up.
+    class CAccess : public IDTMBase {
+    public:
+        explicit CAccess(CDTMBase& owner) : m_owner(owner), m_userDialog(&owner) {}
+        CDTMBase* GetDTMObject() override { return &m_owner; }
+        IUIManager* GetUIManager() override { return &m_owner.GetUIManager(); }
+        CFunctionManager* GetFunctionManager() override { return &m_owner.GetFunctionManager(); }
+        CDeviceType* GetDeviceType() override { return &m_owner.GetDeviceType(); }
+        CPersistenceManager* GetPersistenceManager() override { return &m_owner.GetPersistenceManager(); }
+        IContainerServices* GetContainerServices() override { return &m_owner; }
+        IDTMStatus* GetStatus() override { return &m_owner; }
+        IDTMNotification* GetNotification() override { return &m_owner; }
+        std::wstring GetDTMFolder() override { return m_owner.m_folder; }
+        IUserDialog* GetUserDialog() override { return &m_userDialog; }
+        IDataSetPersistence* GetDataSetPersistence() override { return &m_owner.GetPersistenceManager(); }
+        IAuditFunctionEventBuilder* GetAuditFunctionEventBuilder() override { return nullptr; }
+        IAuditTrailEventBuilder* GetAuditTrailEventBuilder() override { return nullptr; }
+        IChannelAdministration* GetChannelAdministration() override { return nullptr; }
+        IDTMSession* GetSession() override { return &m_owner; }
+
+    private:
+        CDTMBase& m_owner;
+        CUserDialog m_userDialog;
+    };
+
+    CAccess m_access{*this};
+    std::wstring m_folder;
     CDTMBaseImpl* m_pBase = nullptr;
     CComPtr<IDtm> m_self;
     CMessageDecoupler* m_pDecoupler = nullptr;

@@ -561,3 +561,15 @@ TEST(DTMBaseLife, TheReleaseLetsGoOfTheSelfReference) {
     EXPECT_EQ(2u, held);
     EXPECT_EQ(1u, left);
 }
+
+TEST_F(DTMBaseTest, GetParametersAnswersTheWholeDocumentWhateverThePath) {
+    Configure();
+    CComBSTR whole, named;
+    frame.Run([&] {
+        EXPECT_EQ(S_OK, core->_GetParameters(nullptr, &whole));
+        EXPECT_EQ(S_OK, core->_GetParameters(CComBSTR(L"FDT/Some/Path"), &named));
+    });
+    EXPECT_NE(L"", whole.str());
+    EXPECT_EQ(whole.str(), named.str());
+    EXPECT_NE(std::wstring::npos, std::wstring(whole.str()).find(L"DTMParameterSchema"));
+}
