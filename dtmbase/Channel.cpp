@@ -11,6 +11,8 @@
 #include "common/XMLComHelpers.h"
 #include "common/XMLLoader.h"
 #include "common/XMLUtilities.h"
+#include "dtmbase/communication/DTMProxy.h"
+#include "dtmbase/documents/DTMParameterDocumentImpl.h"
 #include "dtmbase/documents/DtmDeviceList.h"
 #include "fdtenums/FdtEnums.h"
 #include "platform/com/ComUtil.h"
@@ -465,26 +467,56 @@ HRESULT CChannel::ScanRequest(BSTR invokeId, VARIANT_BOOL* accepted) {
     return S_OK;
 }
 
-HRESULT CChannel::ValidateAddChild(BSTR, VARIANT_BOOL* allowed) {
+HRESULT CChannel::ValidateAddChild(BSTR childSystemTag, VARIANT_BOOL* allowed) {
     if (!allowed)
         return E_POINTER;
     *allowed = VARIANT_FALSE;
-    return E_NOTIMPL;
+    const wchar_t* const logName = L"CChannel::ValidateAddChild";
+    Guarded(logName, [&] {
+        VerifyCondition(OP_VALIDATE_ADD_CHILD);
+        // The proxy releases the child on every way out of this block.
+        CDTMProxy child(m_dtmObject->GetContainerServices(), Text(childSystemTag));
+        child.LoadDTM();
+        CDTMParameterDocumentImpl parameters;
+        child.GetBusInformation(parameters);
+        if (!RequiresSupportedProtocol(parameters.GetDocument()))
+            throw CBaseException(DTM_LOCATION(logName), ERR_PROTOCOL_NOT_SUPPORTED, L"");
+        if (m_topology && m_topology->ValidateChild(m_channelId, child, true))
+            *allowed = VARIANT_TRUE;
+    });
+    return S_OK;
 }
 
-HRESULT CChannel::ValidateRemoveChild(BSTR, VARIANT_BOOL* allowed) {
+HRESULT CChannel::ValidateRemoveChild(BSTR childSystemTag, VARIANT_BOOL* allowed) {
     if (!allowed)
         return E_POINTER;
     *allowed = VARIANT_FALSE;
-    return E_NOTIMPL;
+    Guarded(L"CChannel::ValidateRemoveChild", [&] {
+        VerifyCondition(OP_VALIDATE_REMOVE_CHILD);
+        CDTMProxy child(m_dtmObject->GetContainerServices(), Text(childSystemTag));
+        if (m_topology && m_topology->ValidateChild(m_channelId, child, false))
+            *allowed = VARIANT_TRUE;
+    });
+    return S_OK;
 }
 
-HRESULT CChannel::OnAddChild(BSTR) {
-    return E_NOTIMPL;
+HRESULT CChannel::OnAddChild(BSTR childSystemTag) {
+    return NotifyChildChanged(L"CChannel::OnAddChild", OP_ON_ADD_CHILD, childSystemTag, true);
 }
 
-HRESULT CChannel::OnRemoveChild(BSTR) {
-    return E_NOTIMPL;
+HRESULT CChannel::OnRemoveChild(BSTR childSystemTag) {
+    return NotifyChildChanged(L"CChannel::OnRemoveChild", OP_ON_REMOVE_CHILD, childSystemTag, false);
+}
+
+HRESULT CChannel::NotifyChildChanged(const wchar_t* logName, LONG operation, BSTR childSystemTag,
+                                     bool added) {
+    Guarded(logName, [&] {
+        VerifyCondition(operation);
+        CDTMProxy child(m_dtmObject->GetContainerServices(), Text(childSystemTag));
+        if (m_topology)
+            m_topology->OnChildChanged(m_channelId, child, added);
+    });
+    return S_OK;
 }
 
 // ---- IFdtChannelSubTopology2
@@ -594,6 +626,29 @@ bool CChannel::IsProtocolSupported(const std::wstring& protocolId) {
         CComPtr<IXMLDOMNode> category;
         xmlcom::Check(categories->get_item(i, &category), categories.p);
         if (CStringUtilities::Equals(xmlcom::NodeValueText(category), protocolId, true))
+            return true;
+    }
+    return false;
+}
+
+bool CChannel::RequiresSupportedProtocol(IXMLDOMDocument* childParameters) {
+    if (!childParameters)
+        return false;
+    CComPtr<IXMLDOMNodeList> categories;
+    xmlcom::Check(childParameters->selectNodes(
+                      CComBSTR(L"//fdt:DtmDeviceType/fdt:BusCategories/fdt:BusCategory"), &categories),
+                  childParameters);
+    long count = 0;
+    xmlcom::Check(categories->get_length(&count), categories.p);
+    for (long i = 0; i < count; ++i) {
+        CComPtr<IXMLDOMNode> category;
+        xmlcom::Check(categories->get_item(i, &category), categories.p);
+        const std::wstring type = CXMLUtilities::GetAttributeValue(category, L"./fdt:CommunicationTypeEntry",
+                                                                   L"communicationType", false);
+        // A protocol the child only supports does not tie it to this channel.
+        if (!type.empty() && type != fdtenums::CommunicationTypeToString(1))
+            continue;
+        if (IsProtocolSupported(CXMLUtilities::GetAttributeValue(category, L"", L"busCategory", false)))
             return true;
     }
     return false;

@@ -93,10 +93,14 @@ private:
     std::wstring LogCategory();
     void LogWarning(const wchar_t* logName, const std::wstring& message, const std::wstring& details);
     void VerifyCondition(LONG operation);
+    HRESULT NotifyChildChanged(const wchar_t* logName, LONG operation, BSTR childSystemTag, bool added);
     IChannelCommunication& Communication(const std::wstring& message);
 
     bool IsProtected();
     bool IsProtocolSupported(const std::wstring& protocolId);
+    // True when a protocol the child requires (or names without a communication type) is one
+    // of this channel's.
+    bool RequiresSupportedProtocol(IXMLDOMDocument* childParameters);
     std::wstring GetPropertyKey(const std::wstring& name) const;
     // onlyMissing leaves the items the repository already holds.
     void StoreChannelProperties(IXMLDOMDocument2* document, bool onlyMissing = false);

@@ -118,6 +118,7 @@ void CDTMBaseImpl::Initialize(IDTMBaseCallback* callback, HMODULE module, CMessa
     if (!m_channelDictionary)
         throw CBaseException(Location(L"CDTMBaseImpl::Initialize", __LINE__), kComObjectNotCreated,
                              L"CChannelDictionary");
+    m_persistenceManager.Initialize(this, this, this, callback, &m_deviceType);
     // The DTM object that implements the hooks is also the parameter document's context.
     m_parameterDocument.Initialize(dynamic_cast<IParameterDocumentContext*>(callback), L"");
     m_functionManager.Initialize(this, this, &m_uiManager, callback);
@@ -311,37 +312,39 @@ void CDTMBaseImpl::SetState(LONG state, bool force, const std::wstring& text) {
     BASEIMPL_RETHROW_GUARD(L"CDTMBaseImpl::SetState")
 }
 
-bool CDTMBaseImpl::NotifyDTMInfo(const wchar_t* function, bool changed, const std::wstring& attribute,
-                                 const std::wstring& value) {
+bool CDTMBaseImpl::NotifyDTMInfo(const wchar_t* function, bool changed, bool marksDirty,
+                                 const std::wstring& attribute, const std::wstring& value) {
     try {
-        if (changed)
-            m_uiManager.NotifyAll(NOTIFY_DTM_INFO, L"<DTMInfo " + attribute + L"='" + value + L"' />");
-        return changed;
+        if (!changed)
+            return false;
+        if (marksDirty)
+            m_persistenceManager.SetDirty();
+        m_uiManager.NotifyAll(NOTIFY_DTM_INFO, L"<DTMInfo " + attribute + L"='" + value + L"' />");
+        return true;
     }
     BASEIMPL_RETHROW_GUARD(function)
 }
 
-// The data set itself is marked modified by the persistence manager once it is part of this object.
 void CDTMBaseImpl::SetDataSetState(LONG state) {
-    NotifyDTMInfo(L"CDTMBaseImpl::SetDataSetState", m_dataSetState.exchange(state) != state, L"dataSetState",
-                  fdtenums::DataSetStateToString(state));
+    NotifyDTMInfo(L"CDTMBaseImpl::SetDataSetState", m_dataSetState.exchange(state) != state, true,
+                  L"dataSetState", fdtenums::DataSetStateToString(state));
 }
 
 void CDTMBaseImpl::SetIsCommunicating(bool communicating) {
     NotifyDTMInfo(L"CDTMBaseImpl::SetIsCommunicating",
-                  m_communicating.exchange(communicating) != communicating, L"isCommunicating",
+                  m_communicating.exchange(communicating) != communicating, false, L"isCommunicating",
                   communicating ? L"1" : L"0");
 }
 
 void CDTMBaseImpl::CanOpenPrivateDialog(bool enabled) {
     if (NotifyDTMInfo(L"CDTMBaseImpl::CanOpenPrivateDialog", m_privateDialog.exchange(enabled) != enabled,
-                      L"isPrivateDialogEnabled", enabled ? L"1" : L"0"))
+                      false, L"isPrivateDialogEnabled", enabled ? L"1" : L"0"))
         SignalFunctionChanged();
 }
 
 void CDTMBaseImpl::SetModifiedInDevice(bool modified) {
     NotifyDTMInfo(L"CDTMBaseImpl::SetIsModifiedInDevice", m_modifiedInDevice.exchange(modified) != modified,
-                  L"modifiedInDevice", modified ? L"1" : L"0");
+                  true, L"modifiedInDevice", modified ? L"1" : L"0");
 }
 
 void CDTMBaseImpl::VerifyCondition(LONG operation) {

@@ -56,6 +56,7 @@ public:
     void SetLanguageId(const std::wstring& languageId) { m_languageId = languageId; }
     void SetInformationDocument(const std::wstring& document) { m_informationDocument = document; }
 
+    CPersistenceManager& GetPersistenceManager() { return m_persistenceManager; }
     CUIManager& GetUIManager() { return m_uiManager; }
     CFunctionManagerImpl& GetFunctionManager() { return m_functionManager; }
     CDTMParameterDocumentImpl& GetParameterDocument() { return m_parameterDocument; }
@@ -150,9 +151,10 @@ private:
     void LogFailure(HRESULT hr, const std::wstring& function, int line, const std::wstring& message);
     // The caught failure at level 1 with the DTM's tag.
     void LogCaught(int line);
-    // When changed, queues the DTMInfo notification of the attribute for every open control; a
-    // failure leaves with the setter's location. Answers changed.
-    bool NotifyDTMInfo(const wchar_t* function, bool changed, const std::wstring& attribute,
+    // When changed, marks the data set modified where asked and queues the DTMInfo notification of
+    // the attribute for every open control; a failure leaves with the setter's location. Answers
+    // changed.
+    bool NotifyDTMInfo(const wchar_t* function, bool changed, bool marksDirty, const std::wstring& attribute,
                        const std::wstring& value);
     void SelfRegistration(HMODULE module);
     CComPtr<IFdtTopology> TopologyForCondition(const wchar_t* function, int line);
@@ -161,6 +163,7 @@ private:
 
     DWORD m_containerCookie = 0;
     DWORD m_communicationCookie = 0;
+    CPersistenceManager m_persistenceManager;
     CDeviceType m_deviceType;
     CDTMParameterDocumentImpl m_parameterDocument;
     CFunctionManagerImpl m_functionManager;

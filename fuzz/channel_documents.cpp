@@ -3,12 +3,14 @@
 #include "DeviceModel/tests/DTMBaseDoubles.h"
 #include "common/XMLLoader.h"
 #include "dtmbase/Channel.h"
+#include "dtmbase/communication/ContainerServices.h"
 #include "frame/schemas/SchemaFolder.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/base/Text.h"
 
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -53,6 +55,43 @@ public:
     void SetChildrenAddresses(const std::wstring&, CDtmDeviceList&) override {}
 };
 
+// Another DTM whose parameter document is the fuzz input.
+class COtherDtm : public CComObjectBase<COtherDtm, IDtmParameter> {
+public:
+    explicit COtherDtm(BSTR document) : m_document(document) {}
+    HRESULT GetParameters(BSTR, BSTR* xml) override { return m_document.CopyTo(xml); }
+    HRESULT SetParameters(BSTR, BSTR, VARIANT_BOOL* result) override {
+        *result = VARIANT_FALSE;
+        return S_OK;
+    }
+
+private:
+    CComBSTR m_document;
+};
+
+class CContainer : public IContainerServices {
+public:
+    bool OpenActiveXRequest(const std::wstring&) override { return false; }
+    bool CloseActiveXRequest(const std::wstring&, bool) override { return false; }
+    bool LockDataSet() override { return false; }
+    bool UnlockDataSet() override { return false; }
+    CComPtr<IUnknown> GetDTMForSystemTag(const std::wstring&) override {
+        ++fetches;
+        return child;
+    }
+    bool ReleaseDTMForSystemTag(const std::wstring&) override { return --fetches >= 0; }
+    bool IsProtocolRequired(const std::wstring&, const std::wstring&) override { return false; }
+    void GetLinkedDTMs(const std::wstring&, const std::wstring&, std::vector<std::wstring>&) override {}
+    std::wstring UserDialog(const std::wstring&) override { return {}; }
+    CComPtr<IFdtContainer> GetFdtContainer() override { return nullptr; }
+    void GetChildren(const std::wstring&, std::vector<std::wstring>&) override {}
+    void DeleteChild(const std::wstring&, const std::wstring&) override {}
+    std::wstring CreateChild(const std::wstring&, const std::wstring&) override { return {}; }
+
+    CComPtr<IUnknown> child;
+    int fetches = 0;
+};
+
 class CDTMObject : public IDTMBase {
 public:
     CDTMBase* GetDTMObject() override { return nullptr; }
@@ -60,7 +99,7 @@ public:
     CFunctionManager* GetFunctionManager() override { return nullptr; }
     CDeviceType* GetDeviceType() override { return nullptr; }
     CPersistenceManager* GetPersistenceManager() override { return nullptr; }
-    IContainerServices* GetContainerServices() override { return nullptr; }
+    IContainerServices* GetContainerServices() override { return &container; }
     IDTMStatus* GetStatus() override { return &status; }
     IDTMNotification* GetNotification() override { return &notification; }
     std::wstring GetDTMFolder() override { return {}; }
@@ -73,6 +112,7 @@ public:
 
     CNullDTMStatus status;
     CNullDTMNotification notification;
+    CContainer container;
 };
 
 } // namespace
@@ -110,6 +150,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Require(channel->SetChildrenAddresses(input, &out) == S_OK && out.m_str);
     out.Empty();
     fuzz::Require(channel->GetChannelParameters(nullptr, input, &out) == S_OK && out.m_str);
+    // The input as another DTM's parameter document; the child is released on every path.
+    dtm.container.child = CComPtr<IUnknown>(static_cast<IDtmParameter*>(MakeComObject<COtherDtm>(input).p));
+    fuzz::Require(channel->ValidateAddChild(CComBSTR(L"child"), &accepted) == S_OK);
+    fuzz::Require(dtm.container.fetches == 0);
     fuzz::Require(channel->AddSupportedProtocol(input, input) == S_OK);
     out.Empty();
     fuzz::Require(channel->GetSupportedProtocolsXML(&out) == S_OK);

@@ -110,7 +110,7 @@ public:
     CFunctionManager* GetFunctionManager() override { return nullptr; }
     CDeviceType* GetDeviceType() override { return nullptr; }
     CPersistenceManager* GetPersistenceManager() override { return nullptr; }
-    IContainerServices* GetContainerServices() override { return nullptr; }
+    IContainerServices* GetContainerServices() override { return containerServices; }
     IDTMStatus* GetStatus() override { return &status; }
     IDTMNotification* GetNotification() override { return &notification; }
     std::wstring GetDTMFolder() override { return {}; }
@@ -123,6 +123,7 @@ public:
 
     CChannelStatus status;
     CChannelNotification notification;
+    IContainerServices* containerServices = nullptr;
 };
 
 // Records every call as one line and answers with the configured flag.

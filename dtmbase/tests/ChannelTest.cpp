@@ -5,6 +5,7 @@
 #include "dtmbase/documents/DTMParameterDocumentImpl.h"
 #include "dtmbase/documents/DtmDeviceList.h"
 #include "dtmbase/documents/tests/ParameterDocumentDoubles.h"
+#include "dtmbase/Profibus/tests/OtherDtmDoubles.h"
 #include "dtmbase/documents/tests/DocumentTestSupport.h"
 #include "dtmbase/tests/ChannelDoubles.h"
 
@@ -286,6 +287,15 @@ TEST_F(ChannelTest, RefusedStateIsLoggedOnceAndAnswersFalse) {
          [&](VARIANT_BOOL* f, BSTR*) {
              return channel->SetChannelParameters(a, CComBSTR(kHart), CComBSTR(Parameters(L"T", L"CH1")), f);
          }},
+        {29, L"CChannel::OnAddChild", false, [&](VARIANT_BOOL*, BSTR*) { return channel->OnAddChild(a); }},
+        {30, L"CChannel::OnRemoveChild", false,
+         [&](VARIANT_BOOL*, BSTR*) { return channel->OnRemoveChild(a); }},
+        {32, L"CChannel::ValidateAddChild", true,
+         [&](VARIANT_BOOL* f, BSTR*) { return channel->ValidateAddChild(a, f); }},
+        {33, L"CChannel::ValidateRemoveChild", true,
+         [&](VARIANT_BOOL* f, BSTR*) { return channel->ValidateRemoveChild(a, f); }},
+        {48, L"CChannel::SetChildrenAdresses", false,
+         [&](VARIANT_BOOL*, BSTR* t) { return channel->SetChildrenAddresses(a, t); }},
         {31, L"CChannel::ScanRequest", true,
          [&](VARIANT_BOOL* f, BSTR*) { return channel->ScanRequest(a, f); }},
         {49, L"CChannel::ScanRequest", true,
@@ -664,6 +674,105 @@ TEST_F(ChannelTest, ChannelsAppearInTheDTMsParameterDocument) {
         kHart);
     EXPECT_TRUE(xmlcom::SelectSingleNode(parsed, L"//fdt:ChannelReference[@idref='NoProtocol']"));
     EXPECT_FALSE(xmlcom::SelectSingleNode(parsed, L"//fdt:ChannelReference[@idref='NoProtocol']/*"));
+}
+
+std::wstring ChildDocument(const std::wstring& categories) {
+    return L"<FDT xmlns='x-schema:DTMParameterSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
+           L"<fdt:DtmDeviceType><fdt:BusCategories>" +
+           categories + L"</fdt:BusCategories></fdt:DtmDeviceType><DtmDevice fdt:tag='Child'/></FDT>";
+}
+
+std::wstring Category(const std::wstring& id, const std::wstring& type) {
+    return L"<fdt:BusCategory busCategory='" + id + L"'>" +
+           (type.empty() ? L"" : L"<fdt:CommunicationTypeEntry communicationType='" + type + L"'/>") +
+           L"</fdt:BusCategory>";
+}
+
+TEST_F(ChannelTest, ChildIsAcceptedForAProtocolItRequiresAndTheHandlerAgrees) {
+    Configure();
+    linktest::CContainerDouble container;
+    dtm.containerServices = &container;
+    const std::wstring lower = L"036d1498-387b-11d4-86e1-00e0987270b9";
+    struct Case {
+        const wchar_t* name;
+        std::wstring categories;
+        bool handler;
+        VARIANT_BOOL expected;
+        std::wstring logged; // empty: nothing logged
+    } cases[] = {
+        {L"only supported", Category(kHart, L"supported"), true, VARIANT_FALSE, L"Protocol is not supported"},
+        {L"no type", Category(kHart, L""), true, VARIANT_TRUE, L""},
+        {L"no type, no handler", Category(kHart, L""), false, VARIANT_FALSE, L""},
+        {L"required, other case", Category(L"other", L"supported") + Category(lower, L"required"), true,
+         VARIANT_TRUE, L""},
+        {L"required elsewhere", Category(L"other", L"required"), true, VARIANT_FALSE,
+         L"Protocol is not supported"},
+        {L"no categories", L"", true, VARIANT_FALSE, L"Protocol is not supported"},
+    };
+    for (const Case& c : cases) {
+        container.Add(L"child", ChildDocument(c.categories));
+        CComPtr<CChannel> target = Make(CChannel::FLAG_TOPOLOGY, c.handler);
+        Configure(target);
+        const size_t asked = topology.calls.size();
+        const size_t logged = Entries(LOG_LEVEL_ERROR).size();
+        VARIANT_BOOL allowed = VARIANT_TRUE;
+        EXPECT_EQ(target->ValidateAddChild(CComBSTR(L"child"), &allowed), S_OK);
+        EXPECT_EQ(allowed, c.expected) << c.name;
+        EXPECT_EQ(topology.calls.size() - asked, c.handler && c.logged.empty() ? 1u : 0u) << c.name;
+        const auto errors = Entries(LOG_LEVEL_ERROR);
+        ASSERT_EQ(errors.size(), logged + (c.logged.empty() ? 0 : 1)) << c.name;
+        if (!c.logged.empty()) {
+            EXPECT_EQ(errors.back().message, c.logged) << c.name;
+        }
+        EXPECT_TRUE(container.Balanced()) << c.name;
+    }
+    EXPECT_EQ(topology.calls, (std::vector<std::wstring>{L"ValidateAdd CH1", L"ValidateAdd CH1"}));
+}
+
+TEST_F(ChannelTest, ChildThatCannotBeReadIsRefusedAndReleased) {
+    Configure();
+    linktest::CContainerDouble container;
+    dtm.containerServices = &container;
+    container.AddBare(L"bare");
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"unknown", L"DTM is not found in the topology"},
+        {L"bare", L"Requested interface is not supported"},
+    };
+    for (const auto& [tag, logged] : cases) {
+        VARIANT_BOOL allowed = VARIANT_TRUE;
+        EXPECT_EQ(channel->ValidateAddChild(CComBSTR(tag), &allowed), S_OK);
+        EXPECT_EQ(allowed, VARIANT_FALSE);
+        EXPECT_EQ(Entries(LOG_LEVEL_ERROR).back().message, logged);
+        EXPECT_EQ(container.fetches[tag], 1);
+    }
+    EXPECT_TRUE(container.Balanced());
+    EXPECT_TRUE(topology.calls.empty());
+    EXPECT_EQ(channel->ValidateAddChild(CComBSTR(L"child"), nullptr), E_POINTER);
+}
+
+TEST_F(ChannelTest, RemovalsAndNoticesGoToTheHandlerWithoutLoadingTheChild) {
+    Configure();
+    linktest::CContainerDouble container;
+    dtm.containerServices = &container;
+    for (const bool accept : {true, false}) {
+        topology.accept = accept;
+        VARIANT_BOOL allowed = accept ? VARIANT_FALSE : VARIANT_TRUE;
+        EXPECT_EQ(channel->ValidateRemoveChild(CComBSTR(L"child"), &allowed), S_OK);
+        EXPECT_EQ(allowed, accept ? VARIANT_TRUE : VARIANT_FALSE);
+    }
+    EXPECT_EQ(channel->OnAddChild(CComBSTR(L"child")), S_OK);
+    EXPECT_EQ(channel->OnRemoveChild(CComBSTR(L"child")), S_OK);
+    EXPECT_EQ(topology.calls, (std::vector<std::wstring>{L"ValidateRemove CH1", L"ValidateRemove CH1",
+                                                         L"Added CH1", L"Removed CH1"}));
+    EXPECT_TRUE(container.fetches.empty());
+
+    CComPtr<CChannel> bare = Make(CChannel::FLAG_TOPOLOGY, false);
+    Configure(bare);
+    VARIANT_BOOL allowed = VARIANT_TRUE;
+    EXPECT_EQ(bare->ValidateRemoveChild(CComBSTR(L"child"), &allowed), S_OK);
+    EXPECT_EQ(allowed, VARIANT_FALSE);
+    EXPECT_EQ(bare->OnAddChild(CComBSTR(L"child")), S_OK);
+    EXPECT_TRUE(logger.Entries().empty());
 }
 
 TEST_F(ChannelTest, AdapterFillsTheChannelAsTheExportDoes) {

@@ -272,19 +272,19 @@ TEST_F(DTMBaseImplTest, ChangedStatusValuesReachTheOpenControls) {
     });
     frame.Double().Clear();
     control->waitFor = 5;
+    base->SetIsCommunicating(true);
+    base->SetIsCommunicating(false);
     base->SetDataSetState(3);
     base->SetDataSetState(3);
     base->SetDataSetState(9);
     EXPECT_EQ(base->GetDataSetState(), 9);
-    base->SetIsCommunicating(true);
-    base->SetIsCommunicating(false);
     base->CanOpenPrivateDialog(true);
     base->CanOpenPrivateDialog(true);
     ASSERT_TRUE(control->arrived.Wait());
-    EXPECT_EQ(control->Texts(), (std::vector<std::wstring>{L"1:<DTMInfo dataSetState='allDataLoaded' />",
-                                                           L"1:<DTMInfo dataSetState='default' />",
-                                                           L"1:<DTMInfo isCommunicating='1' />",
+    EXPECT_EQ(control->Texts(), (std::vector<std::wstring>{L"1:<DTMInfo isCommunicating='1' />",
                                                            L"1:<DTMInfo isCommunicating='0' />",
+                                                           L"1:<DTMInfo dataSetState='allDataLoaded' />",
+                                                           L"1:<DTMInfo dataSetState='default' />",
                                                            L"1:<DTMInfo isPrivateDialogEnabled='1' />"}));
     EXPECT_EQ(frame.Double().Lines(), std::vector<std::wstring>{L"OnFunctionChanged SYS"})
         << "only the first change of the private-dialog flag";
@@ -339,6 +339,8 @@ TEST_F(DTMBaseImplTest, ChannelsByName) {
 
 TEST(DTMBaseImplLifeCycle, TwoInstancesAndTheImbalances) {
     CRecordingLogger logger;
+    CFakeLanguageTexts texts;
+    texts.AddText(L"KEY", L"text");
     CTaggedHooks hooks;
     CFrameContainerThread frame;
     std::unique_ptr<CDTMBaseImpl> first, second;
@@ -366,12 +368,14 @@ TEST(DTMBaseImplLifeCycle, TwoInstancesAndTheImbalances) {
     EXPECT_EQ(warnings(), std::vector<std::wstring>{L"Imbalance between GetDTMForSystemTag and "
                                                     L"ReleaseDTMForSystemTag detected!"});
     EXPECT_TRUE(first->ReleaseDTMForSystemTag(L"no container") == false);
+    EXPECT_TRUE(texts.HasText(L"KEY")) << "another instance still runs";
     frame.Run([&] {
         second->GetUIManager().Shutdown();
         second->Terminate();
     });
     EXPECT_EQ(CDTMBaseImpl::InitializedInstancesForTest(), instances);
     if (instances == 0) {
+        EXPECT_FALSE(texts.HasText(L"KEY")) << "the last instance clears the language texts";
         frame.Run([&] { first->Terminate(); });
         EXPECT_EQ(CDTMBaseImpl::InitializedInstancesForTest(), 0u);
         EXPECT_EQ(warnings().back(), L"Imbalance between Initialize and Terminate detected!");
@@ -474,4 +478,21 @@ TEST_F(DTMBaseImplTest, UserDialogFromAWorkerWaitsForTheAnswer) {
     EXPECT_EQ(base->UserDialog(L"<message/>"), L"");
     EXPECT_EQ(Messages(LOG_LEVEL_WARNING).back(), L"UserDialog failed!|");
     Disconnect(without);
+}
+
+TEST_F(DTMBaseImplTest, PrintRequestsAndAuditEventsAreCheckedBeforeTheyGoOut) {
+    Connect();
+    base->GetFunctionManager().AddFunction(20, L"", 2, false);
+    const size_t before = Messages(LOG_LEVEL_ERROR).size();
+    base->SignalPrint(20, true);
+    base->SignalAuditTrailEvent(L"no audit-trail document");
+    EXPECT_TRUE(frame.Double().Lines().empty()) << "nothing that fails its check is sent";
+    EXPECT_EQ(Messages(LOG_LEVEL_ERROR).size(), before + 2);
+
+    base->SignalPrint(20, false);
+    const std::vector<CFrameContainerDouble::Call> calls = frame.Double().Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].method, L"OnPrint");
+    EXPECT_EQ(calls[0].args[0], L"SYS");
+    EXPECT_NE(calls[0].args[1].find(L"notSupported"), std::wstring::npos) << calls[0].args[1];
 }
