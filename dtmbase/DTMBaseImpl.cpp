@@ -125,7 +125,6 @@ void CDTMBaseImpl::Initialize(IDTMBaseCallback* callback, HMODULE module, CMessa
     m_uiManager.Initialize(this, this);
     m_onlineStateObserver.Initialize(&m_stateMachine.GetStateTracker(), this, this, &m_uiManager);
     m_versionExtender = std::make_unique<CFdtVersionExtender_1_2>(this);
-    m_persistenceManager.Initialize(this, this, this, callback, &m_deviceType);
 }
 
 void CDTMBaseImpl::SelfRegistration(HMODULE module) {

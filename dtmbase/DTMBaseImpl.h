@@ -61,7 +61,6 @@ public:
     CFunctionManagerImpl& GetFunctionManager() { return m_functionManager; }
     CDTMParameterDocumentImpl& GetParameterDocument() { return m_parameterDocument; }
     CDTMStateMachine& GetStateMachine() { return m_stateMachine; }
-    CPersistenceManager& GetPersistenceManager() { return m_persistenceManager; }
     CUserInfo& GetUserInfo() { return m_userInfo; }
     CDeviceType& GetDeviceType() { return m_deviceType; }
     CFdtVersionExtenderBase* GetFdtVersionExtender() { return m_versionExtender.get(); }
@@ -168,7 +167,6 @@ private:
     CDTMParameterDocumentImpl m_parameterDocument;
     CFunctionManagerImpl m_functionManager;
     CDTMStateMachine m_stateMachine;
-    CPersistenceManager m_persistenceManager;
     std::wstring m_systemTag;
     std::wstring m_informationDocument;
     std::atomic<bool> m_privateDialog{false};
