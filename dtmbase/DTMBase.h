@@ -5,6 +5,7 @@
 #include "DeviceModel/DTMBaseAccess.h"
 #include "DeviceModel/DTMBaseInterfaces.h"
 #include "common/MessageDecoupler.h"
+#include "dtmbase/ChannelAdministration.h"
 #include "dtmbase/DTMBaseImpl.h"
 #include "dtmbase/EntryPoint.h"
 #include "dtmbase/UserDialog.h"
@@ -48,6 +49,8 @@ public:
     CDTMStateMachine& GetStateMachine() { return m_pBase->GetStateMachine(); }
     CDeviceType& GetDeviceType() { return m_pBase->GetDeviceType(); }
     bool HasBaseServices() const { return m_pBase != nullptr; }
+    CDTMBaseImpl& Base() { return *m_pBase; }
+    IChannelAdministration& GetChannelAdministration() { return m_channels; }
 
     // IDtm
     HRESULT _Environment(BSTR systemTag, IFdtContainer* container, VARIANT_BOOL* result);
@@ -266,7 +269,7 @@ private:
         IDataSetPersistence* GetDataSetPersistence() override { return &m_owner.GetPersistenceManager(); }
         IAuditFunctionEventBuilder* GetAuditFunctionEventBuilder() override { return nullptr; }
         IAuditTrailEventBuilder* GetAuditTrailEventBuilder() override { return nullptr; }
-        IChannelAdministration* GetChannelAdministration() override { return nullptr; }
+        IChannelAdministration* GetChannelAdministration() override { return &m_owner.m_channels; }
         IDTMSession* GetSession() override { return &m_owner; }
 
     private:
@@ -275,6 +278,7 @@ private:
     };
 
     CAccess m_access{*this};
+    CChannelAdministration m_channels{*this};
     std::wstring m_folder;
     CDTMBaseImpl* m_pBase = nullptr;
     CComPtr<IDtm> m_self;

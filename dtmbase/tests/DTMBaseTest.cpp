@@ -573,3 +573,26 @@ TEST_F(DTMBaseTest, GetParametersAnswersTheWholeDocumentWhateverThePath) {
     EXPECT_EQ(whole.str(), named.str());
     EXPECT_NE(std::wstring::npos, std::wstring(whole.str()).find(L"DTMParameterSchema"));
 }
+
+TEST_F(DTMBaseTest, ChannelsMadeOnTheObjectAreKeptInItsDictionary) {
+    Configure();
+    LONG count = -1, afterRemoval = -1;
+    bool item = false, beyond = true;
+    frame.Run([&] {
+        IChannelAdministration& channels = core->GetChannelAdministration();
+        std::shared_ptr<IChannel> channel = channels.CreateChannelObject(0, core.get(), 0, 0, 0);
+        ASSERT_TRUE(channel);
+        channels.AddChannel(L"ch-1", channel);
+        IChannelDictionary* dictionary = channels.GetChannelDictionary();
+        ASSERT_TRUE(dictionary);
+        count = dictionary->GetCount();
+        item = dictionary->GetItem(1) != nullptr;
+        beyond = dictionary->GetItem(2) != nullptr;
+        channels.RemoveAllChannels();
+        afterRemoval = dictionary->GetCount();
+    });
+    EXPECT_EQ(1, count);
+    EXPECT_TRUE(item);
+    EXPECT_FALSE(beyond);
+    EXPECT_EQ(0, afterRemoval);
+}
