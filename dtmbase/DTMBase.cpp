@@ -67,6 +67,9 @@ CDTMBase::CDTMBase() = default;
 
 CDTMBase::~CDTMBase() {
     Trace(Callback_GetTag(), L"CDTMBase::~CDTMBase", __LINE__);
+    // Never released: the window must not call back into a destroyed object.
+    if (m_pDecoupler)
+        m_pDecoupler->Abandon();
     m_self.Release();
 }
 
@@ -74,8 +77,13 @@ bool CDTMBase::Initialize(HMODULE module, IDtm* self) {
     bool result = false;
     try {
         m_self = self;
-        m_pDecoupler = new CMessageDecoupler();
-        m_pDecoupler->Create(this);
+        auto* decoupler = new CMessageDecoupler();
+        if (!decoupler->Create(this)) {
+            delete decoupler;
+            throw CBaseException(DTM_LOCATION(L"CDTMBase::Initialize"), ERR_COM_OBJECT_CREATION_FAILED,
+                                 L"CMessageDecoupler");
+        }
+        m_pDecoupler = decoupler;
         m_folder = module ? GetModuleDirectory(module) : std::wstring();
         Callback_ConfigureLogger();
         auto* base = new CDTMBaseImpl();
