@@ -24,6 +24,14 @@ LRESULT CMessageDecoupler::OnOwnerMessage(UINT message, WPARAM wParam, LPARAM lP
     return 1;
 }
 
+void CMessageDecoupler::Abandon() {
+    m_pOwner = nullptr;
+    if (m_hWnd)
+        ::DestroyWindow(m_hWnd);
+    else
+        delete this;
+}
+
 void CMessageDecoupler::OnFinalMessage(HWND) {
     if (IDecoupledMessages* owner = m_pOwner) {
         m_pOwner = nullptr;

@@ -37,6 +37,10 @@ public:
     // Posts WM_DECOUPLER_DESTROY and returns at once; false when the window no longer exists.
     bool PostDestroy();
 
+    // For an owner going away without a release: the owner is forgotten and the window closed
+    // now, on its own thread; the object deletes itself.
+    void Abandon();
+
     void OnFinalMessage(HWND hWnd) override;
 
 private:

@@ -108,4 +108,19 @@ TEST(MessageDecoupler, ClosingTheWindowDirectlyAlsoReleasesTheDecoupler) {
     EXPECT_EQ(deletions, 1);
 }
 
+TEST(MessageDecoupler, AbandonedByItsOwnerClosesWithoutCallingBack) {
+    CRecordingOwner owner;
+    std::atomic<int> deletions{0};
+    auto* decoupler = new CWatchedDecoupler(&deletions);
+    const HWND hwnd = decoupler->Create(&owner);
+    ASSERT_NE(hwnd, nullptr);
+    PostMessageW(hwnd, WM_DECOUPLER_MESSAGE, 1, 0);
+    decoupler->Abandon();
+    Threading::PumpMessages();
+    EXPECT_EQ(owner.destroyedCalls, 0);
+    EXPECT_TRUE(owner.calls.empty());
+    EXPECT_EQ(deletions, 1);
+    EXPECT_FALSE(IsWindow(hwnd));
+}
+
 } // namespace

@@ -1,0 +1,286 @@
+// CDTMBase: the DTM object's entry points and the defaults of the concrete core's hooks. Owns the
+// base service object, the message decoupler's window and the object's reference to itself.
+#pragma once
+
+#include "DeviceModel/DTMBaseAccess.h"
+#include "DeviceModel/DTMBaseInterfaces.h"
+#include "common/MessageDecoupler.h"
+#include "dtmbase/ChannelAdministration.h"
+#include "dtmbase/DTMBaseImpl.h"
+#include "dtmbase/EntryPoint.h"
+#include "dtmbase/UserDialog.h"
+#include "dtmbase/documents/DTMBaseCallback.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/Stream.h"
+#include "platform/fdt/FdtDtmObject.h"
+
+#include <string>
+
+// Everything runs on the frame's apartment thread, the thread that called Initialize; only the
+// tag hook is also asked from the DTM's other threads. The forwarded interfaces need the base
+// service object: the entry points test for it, internal callers use them only while it exists.
+class CDTMBase : public IDTMNotification,
+                 public IContainerServices,
+                 public IDTMStatus,
+                 public IDTMBaseCallback,
+                 public IFdtInterfaceAccess,
+                 public IDecoupledMessages,
+                 public IParameterDocumentContext,
+                 public IDTMSession {
+public:
+    CDTMBase();
+    CDTMBase(const CDTMBase&) = delete;
+    CDTMBase& operator=(const CDTMBase&) = delete;
+    ~CDTMBase() override;
+
+    // True once the base service object is ready; a failure later in the language steps is logged.
+    virtual bool Initialize(HMODULE module, IDtm* self);
+    virtual void Terminate();
+    virtual void SetFdtVersion(LONG version);
+    virtual void LoadSchemas();
+
+    // The hook's text when it has one, else the document the hook fills; cached in the base object.
+    std::wstring GetInformationDocument();
+
+    // Valid between Initialize and Terminate.
+    CUIManager& GetUIManager() { return m_pBase->GetUIManager(); }
+    CFunctionManagerImpl& GetFunctionManager() { return m_pBase->GetFunctionManager(); }
+    CPersistenceManager& GetPersistenceManager() { return m_pBase->GetPersistenceManager(); }
+    CDTMStateMachine& GetStateMachine() { return m_pBase->GetStateMachine(); }
+    CDeviceType& GetDeviceType() { return m_pBase->GetDeviceType(); }
+    bool HasBaseServices() const { return m_pBase != nullptr; }
+    CDTMBaseImpl& Base() { return *m_pBase; }
+    IChannelAdministration& GetChannelAdministration() { return m_channels; }
+
+    // IDtm
+    HRESULT _Environment(BSTR systemTag, IFdtContainer* container, VARIANT_BOOL* result);
+    HRESULT _InitNew(BSTR deviceType, VARIANT_BOOL* result);
+    HRESULT _Config(BSTR userInformation, VARIANT_BOOL* result);
+    HRESULT _SetCommunication(IFdtCommunication* communication, VARIANT_BOOL* result);
+    HRESULT _PrepareToRelease(VARIANT_BOOL* result);
+    HRESULT _PrepareToReleaseCommunication(VARIANT_BOOL* result);
+    HRESULT _ReleaseCommunication(VARIANT_BOOL* result);
+    HRESULT _PrepareToDelete(VARIANT_BOOL* result);
+    HRESULT _SetLanguage(LONG languageId, VARIANT_BOOL* result);
+    HRESULT _GetFunctions(BSTR operationPhase, BSTR* functions);
+    HRESULT _InvokeFunctionRequest(BSTR invokeId, BSTR functionCall, VARIANT_BOOL* result);
+    HRESULT _PrivateDialogEnabled(VARIANT_BOOL enabled, VARIANT_BOOL* result);
+
+    // IDtmParameter; the parameter path is not interpreted.
+    HRESULT _GetParameters(BSTR parameterPath, BSTR* document);
+    HRESULT _SetParameters(BSTR parameterPath, BSTR document, VARIANT_BOOL* result);
+    // IDtmChannel
+    HRESULT _GetChannels(IDispatch** channels);
+    // IDtmActiveXInformation
+    HRESULT _GetActiveXGuid(BSTR functionCall, BSTR* classId);
+    HRESULT _GetActiveXProgId(BSTR functionCall, BSTR* progId);
+
+    // IPersistStreamInit
+    HRESULT _GetClassID(CLSID* classId);
+    HRESULT _IsDirty();
+    HRESULT _Load(IStream* stream);
+    HRESULT _Save(IStream* stream, BOOL clearDirty);
+    HRESULT _GetSizeMax(ULARGE_INTEGER* size);
+    HRESULT _InitNew();
+
+    // IFdtEvents
+    HRESULT _OnChildParameterChanged(BSTR systemTag);
+    HRESULT _OnParameterChanged(BSTR systemTag, BSTR parameterPath);
+    HRESULT _OnLockDataSet(BSTR systemTag, BSTR lockedBy);
+    HRESULT _OnUnlockDataSet(BSTR systemTag, BSTR unlockedBy, VARIANT_BOOL* result);
+
+    // IDTMNotification
+    void SignalParameterChanged() override { m_pBase->SignalParameterChanged(); }
+    bool SignalSaveRequest() override { return m_pBase->SignalSaveRequest(); }
+    void SignalFunctionChanged() override { m_pBase->SignalFunctionChanged(); }
+    void SignalFunctionFinished(const std::wstring& invokeId, bool success) override {
+        m_pBase->SignalFunctionFinished(invokeId, success);
+    }
+    void SingalApplicationClosed(const std::wstring& invokeId) override {
+        m_pBase->SingalApplicationClosed(invokeId);
+    }
+    void SignalPreparedToRelease() override { m_pBase->SignalPreparedToRelease(); }
+    void SignalScanResponse(const std::wstring& invokeId, const std::wstring& response) override {
+        m_pBase->SignalScanResponse(invokeId, response);
+    }
+    void SignalError(const std::wstring& text) override { m_pBase->SignalError(text); }
+    void SignalOnlineStateChanged(bool online) override { m_pBase->SignalOnlineStateChanged(online); }
+    void SignalPreparedToReleaseCommunication() override { m_pBase->SignalPreparedToReleaseCommunication(); }
+    void SignalProgress(const std::wstring& title, SHORT percent, bool show) override {
+        m_pBase->SignalProgress(title, percent, show);
+    }
+    void SignalUploadFinished(const std::wstring& invokeId, bool success) override {
+        m_pBase->SignalUploadFinished(invokeId, success);
+    }
+    void SignalDownloadFinished(const std::wstring& invokeId, bool success) override {
+        m_pBase->SignalDownloadFinished(invokeId, success);
+    }
+    void SignalPrint(LONG functionId, bool checkPrintable) override {
+        m_pBase->SignalPrint(functionId, checkPrintable);
+    }
+    bool SignalAuditTrailTransaction(bool start) override {
+        return m_pBase->SignalAuditTrailTransaction(start);
+    }
+    void SignalAuditTrailEvent(const std::wstring& eventXml) override {
+        m_pBase->SignalAuditTrailEvent(eventXml);
+    }
+    void SignalExplorerMethod1(const std::wstring& first, const std::wstring& second) override {
+        m_pBase->SignalExplorerMethod1(first, second);
+    }
+    void SignalExplorerMethod4(const std::wstring& first, const std::wstring& second) override {
+        m_pBase->SignalExplorerMethod4(first, second);
+    }
+    void SignalExplorerMethod3(const std::wstring& first, const std::wstring& second) override {
+        m_pBase->SignalExplorerMethod3(first, second);
+    }
+
+    // IContainerServices (GetFdtContainer also serves IFdtInterfaceAccess)
+    bool OpenActiveXRequest(const std::wstring& functionCall) override {
+        return m_pBase->OpenActiveXRequest(functionCall);
+    }
+    bool CloseActiveXRequest(const std::wstring& invokeId, bool decoupled) override {
+        return m_pBase->CloseActiveXRequest(invokeId, decoupled);
+    }
+    bool LockDataSet() override { return m_pBase->LockDataSet(); }
+    bool UnlockDataSet() override { return m_pBase->UnlockDataSet(); }
+    CComPtr<IUnknown> GetDTMForSystemTag(const std::wstring& systemTag) override {
+        return m_pBase->GetDTMForSystemTag(systemTag);
+    }
+    bool ReleaseDTMForSystemTag(const std::wstring& systemTag) override {
+        return m_pBase->ReleaseDTMForSystemTag(systemTag);
+    }
+    bool IsProtocolRequired(const std::wstring& childSystemTag, const std::wstring& busCategory) override {
+        return m_pBase->IsProtocolRequired(childSystemTag, busCategory);
+    }
+    void GetLinkedDTMs(const std::wstring& systemTag, const std::wstring& channelPath,
+                       std::vector<std::wstring>& systemTags) override {
+        m_pBase->GetLinkedDTMs(systemTag, channelPath, systemTags);
+    }
+    std::wstring UserDialog(const std::wstring& userMessage) override {
+        return m_pBase->UserDialog(userMessage);
+    }
+    CComPtr<IFdtContainer> GetFdtContainer() override { return m_pBase->GetFdtContainer(); }
+    void GetChildren(const std::wstring& channelName, std::vector<std::wstring>& systemTags) override {
+        m_pBase->GetChildren(channelName, systemTags);
+    }
+    void DeleteChild(const std::wstring& channelName, const std::wstring& childSystemTag) override {
+        m_pBase->DeleteChild(channelName, childSystemTag);
+    }
+    std::wstring CreateChild(const std::wstring& channelName, const std::wstring& child) override {
+        return m_pBase->CreateChild(channelName, child);
+    }
+
+    // IFdtInterfaceAccess
+    CComPtr<IFdtCommunication> GetFdtCommunication() override { return m_pBase->GetFdtCommunication(); }
+    CComPtr<IDtmEvents> GetDtmEvents() override { return m_pBase->GetDtmEvents(); }
+    CComPtr<IDtmEvents2> GetDtmEvents2() override { return m_pBase->GetDtmEvents2(); }
+
+    // IDTMStatus: the tag and the version information are the hooks' own.
+    void SetState(LONG state, bool force, const std::wstring& text) override {
+        m_pBase->SetState(state, force, text);
+    }
+    void SetDataSetState(LONG state) override { m_pBase->SetDataSetState(state); }
+    void SetIsCommunicating(bool communicating) override { m_pBase->SetIsCommunicating(communicating); }
+    LONG GetState() override { return m_pBase->GetState(); }
+    LONG GetDataSetState() override { return m_pBase->GetDataSetState(); }
+    void VerifyOutgoingCondition(LONG condition) override { m_pBase->VerifyOutgoingCondition(condition); }
+    void VerifyCondition(LONG operation) override { m_pBase->VerifyCondition(operation); }
+    bool IsBusy() override { return m_pBase->IsBusy(); }
+    void SetBusy(bool busy) override { m_pBase->SetBusy(busy); }
+    std::wstring GetTag() override { return Callback_GetTag(); }
+    std::wstring GetSystemTag() override { return m_pBase->GetSystemTag(); }
+    std::wstring GetVersionInfo() override { return Callback_GetVersionInfo(); }
+    bool IsPrivateDialogEnabled() override { return m_pBase->IsPrivateDialogEnabled(); }
+    void CanOpenPrivateDialog(bool enabled) override { m_pBase->CanOpenPrivateDialog(enabled); }
+    LONG GetFdtVersion() override { return m_pBase->GetFdtVersion(); }
+    std::wstring GetSystemGuiLabel() override { return m_pBase->GetSystemGuiLabel(); }
+    void SetSystemGuiLabel(const std::wstring& label) override { m_pBase->SetSystemGuiLabel(label); }
+    void SetModifiedInDevice(bool modified) override { m_pBase->SetModifiedInDevice(modified); }
+    bool IsModifiedInDevice() override { return m_pBase->IsModifiedInDevice(); }
+    std::wstring GetLanguageId() override { return m_pBase->GetLanguageId(); }
+
+    // IDTMBaseCallback: the defaults a concrete core starts from.
+    void Callback_SetLanguage(const std::wstring&) override {}
+    bool Callback_IsDeviceTypeSupported(CDeviceType&) override { return false; }
+    std::wstring Callback_GetVersionInfo() override { return {}; }
+    void Callback_FillInformationDocument(CDTMInformationDocumentImpl&) override {}
+    std::wstring Callback_GetInformationDocument() override { return {}; }
+    void Callback_GetClassID(CLSID* classId) override;
+    void Callback_ConfigureLogger() override {}
+    void Callback_SetDeviceType(CDeviceType&) override {}
+    std::wstring Callback_GetTag() override { return L"_tag_not_available"; }
+    bool Callback_SetCommunication() override { return true; }
+    bool Callback_PrepareToReleaseCommunication(bool*) override { return true; }
+    bool Callback_ReleaseCommunication() override { return true; }
+    bool Callback_PrepareToRelease() override { return true; }
+    bool Callback_PrepareToDelete() override { return true; }
+    bool Callback_ExecuteFunction(LONG, const std::wstring&, std::wstring&, bool* handled) override;
+    void Callback_FillParameterDocument(CDTMParameterDocumentImpl&) override {}
+    bool Callback_ApplyParameterDocument(CDTMParameterDocumentImpl&) override { return false; }
+    void Callback_Reserved18(LONG, LONG, LONG) override {}
+    void Callback_OnChange(LONG) override {}
+    void Callback_GetFunctions(IXMLDOMDocument*, LONG) override {}
+    void Callback_GetItem(const std::wstring&, VARIANT*) override {}
+    bool Callback_SetItem(const std::wstring&, const VARIANT&) override { return true; }
+    void Callback_OnChildParameterChanged(const std::wstring&) override {}
+    bool Callback_Reserved24(LONG) override { return true; }
+    bool Callback_Reserved25(LONG) override { return true; }
+    std::wstring Callback_GetDeviceIdentificationInformation(CDeviceType&, const std::wstring&) override {
+        return {};
+    }
+
+    // IParameterDocumentContext (the tag and the filling are the hooks above)
+    IDTMBase* GetDTMBase() override { return &m_access; }
+    bool IsDataSetDirty() override { return GetPersistenceManager().IsDirty() == 1; }
+
+    // IDTMSession
+    IUserInfo* GetUserInfo() override { return m_pBase ? &m_pBase->GetUserInfo() : nullptr; }
+    bool HasCommunication() override;
+
+    // IDecoupledMessages
+    void OnDecoupledMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnDecouplerDestroyed() override { AsynchronousReleaseDTM(); }
+    // After PrepareToRelease: tells the frame, ends the base services, lets go of the object.
+    void AsynchronousReleaseDTM();
+
+private:
+    // The text entry points: the answer text, empty after a failure.
+    template <class Work> HRESULT TextAnswer(CEntryPoint& entry, LONG operation, BSTR* answer, Work&& work);
+
+protected:
+    // The base object's status, null once it is gone.
+    IDTMStatus* BaseStatus() { return m_pBase; }
+
+private:
+    // The DTM object as the device model reads it at its start-up.
+    class CAccess : public IDTMBase {
+    public:
+        explicit CAccess(CDTMBase& owner) : m_owner(owner), m_userDialog(&owner) {}
+        CDTMBase* GetDTMObject() override { return &m_owner; }
+        IUIManager* GetUIManager() override { return &m_owner.GetUIManager(); }
+        CFunctionManager* GetFunctionManager() override { return &m_owner.GetFunctionManager(); }
+        CDeviceType* GetDeviceType() override { return &m_owner.GetDeviceType(); }
+        CPersistenceManager* GetPersistenceManager() override { return &m_owner.GetPersistenceManager(); }
+        IContainerServices* GetContainerServices() override { return &m_owner; }
+        IDTMStatus* GetStatus() override { return &m_owner; }
+        IDTMNotification* GetNotification() override { return &m_owner; }
+        std::wstring GetDTMFolder() override { return m_owner.m_folder; }
+        IUserDialog* GetUserDialog() override { return &m_userDialog; }
+        IDataSetPersistence* GetDataSetPersistence() override { return &m_owner.GetPersistenceManager(); }
+        IAuditFunctionEventBuilder* GetAuditFunctionEventBuilder() override { return nullptr; }
+        IAuditTrailEventBuilder* GetAuditTrailEventBuilder() override { return nullptr; }
+        IChannelAdministration* GetChannelAdministration() override { return &m_owner.m_channels; }
+        IDTMSession* GetSession() override { return &m_owner; }
+
+    private:
+        CDTMBase& m_owner;
+        CUserDialog m_userDialog;
+    };
+
+    CAccess m_access{*this};
+    CChannelAdministration m_channels{*this};
+    std::wstring m_folder;
+    CDTMBaseImpl* m_pBase = nullptr;
+    CComPtr<IDtm> m_self;
+    CMessageDecoupler* m_pDecoupler = nullptr;
+};
