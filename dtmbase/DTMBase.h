@@ -174,6 +174,10 @@ public:
     CComPtr<IFdtCommunication> GetFdtCommunication() override { return m_pBase->GetFdtCommunication(); }
     CComPtr<IDtmEvents> GetDtmEvents() override { return m_pBase->GetDtmEvents(); }
     CComPtr<IDtmEvents2> GetDtmEvents2() override { return m_pBase->GetDtmEvents2(); }
+    CComPtr<IDtmScanEvents> GetScanEvents() override { return m_pBase->GetScanEvents(); }
+    CComPtr<IDtmAuditTrailEvents> GetDtmAuditTrailEvents() override {
+        return m_pBase->GetDtmAuditTrailEvents();
+    }
 
     // IDTMStatus: the tag and the version information are the hooks' own.
     void SetState(LONG state, bool force, const std::wstring& text) override {
