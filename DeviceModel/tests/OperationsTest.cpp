@@ -74,13 +74,7 @@ protected:
         operations.GetMethodStore()->AddMethod(id, std::move(method));
         return raw;
     }
-    std::vector<LogEntry> Entries(const std::wstring& message) {
-        std::vector<LogEntry> found;
-        for (const auto& e : log.Entries())
-            if (e.message == message)
-                found.push_back(e);
-        return found;
-    }
+    std::vector<LogEntry> Entries(const std::wstring& message) { return log.Entries(message); }
 
     CFakeLanguageTexts texts;
     CRecordingLogger log;
