@@ -10,19 +10,7 @@
 #include "DeviceModel/Parameters.h"
 #include "DeviceModel/UserInfo.h"
 #include "DeviceModel/tests/DTMBaseDoubles.h"
-
-#include <thread>
-
-inline bool FreeForOtherThread(CLock* lock) {
-    bool taken = false;
-    std::thread other([&] {
-        taken = lock->TryAcquire();
-        if (taken)
-            lock->Release();
-    });
-    other.join();
-    return taken;
-}
+#include "common/tests/ThreadTestSupport.h"
 
 class CFakeUserInfo : public IUserInfo {
 public:
