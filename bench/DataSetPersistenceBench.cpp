@@ -25,25 +25,6 @@ const std::wstring kDeviceTypeXml =
     L"<fdt:VersionInformation name='Pyrel' vendor='Orbelle' version='1' "
     L"date='2005-06-30'/></fdt:DtmDeviceType>";
 
-class CBenchDTMBase : public IDTMBase, public CNullDTMNotification {
-public:
-    CDTMBase* GetDTMObject() override { return nullptr; }
-    IUIManager* GetUIManager() override { return nullptr; }
-    CFunctionManager* GetFunctionManager() override { return nullptr; }
-    CDeviceType* GetDeviceType() override { return nullptr; }
-    CPersistenceManager* GetPersistenceManager() override { return nullptr; }
-    IContainerServices* GetContainerServices() override { return nullptr; }
-    IDTMStatus* GetStatus() override { return nullptr; }
-    IDTMNotification* GetNotification() override { return this; }
-    std::wstring GetDTMFolder() override { return L"/dtm/"; }
-    IUserDialog* GetUserDialog() override { return nullptr; }
-    IDataSetPersistence* GetDataSetPersistence() override { return nullptr; }
-    IAuditFunctionEventBuilder* GetAuditFunctionEventBuilder() override { return nullptr; }
-    IAuditTrailEventBuilder* GetAuditTrailEventBuilder() override { return nullptr; }
-    IChannelAdministration* GetChannelAdministration() override { return nullptr; }
-    IDTMSession* GetSession() override { return nullptr; }
-};
-
 class CSilentHartAccess : public IHartAccess {
 public:
     bool ObtainOwnership(DWORD) override { return true; }
@@ -70,7 +51,7 @@ struct DataSet {
 
     CDescriptionServices factory;
     CGeneratedLayer layer;
-    CBenchDTMBase dtm;
+    CNullDTMBase dtm;
     CSilentHartAccess access;
     CHARTDeviceModel model{&factory, &layer};
     persisttest::CStatusDouble status;

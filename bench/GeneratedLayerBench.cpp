@@ -1,7 +1,7 @@
 // The generated device layer at start-up: the whole device model started with it; both data sets
-// declared and first updated, and one method working copy (declaration, value copy, updaters); then the menu builder's answers over the
-// generated menus. Heap growth is counted by replacing the global allocation functions of this
-// executable.
+// declared and first updated, and one method working copy (declaration, value copy, updaters); then the menu
+// builder's answers over the generated menus. Heap growth is counted by replacing the global allocation
+// functions of this executable.
 #include "DTMSpecific/GeneratedLayer.h"
 #include "DTMSpecific/tests/MenuDoubles.h"
 #include "DTMSpecific/tests/RealMenus.h"
@@ -49,25 +49,6 @@ private:
     CNullMenuItem m_menu;
 };
 
-class CStartDTMBase : public IDTMBase, public CNullDTMNotification {
-public:
-    CDTMBase* GetDTMObject() override { return nullptr; }
-    IUIManager* GetUIManager() override { return nullptr; }
-    CFunctionManager* GetFunctionManager() override { return nullptr; }
-    CDeviceType* GetDeviceType() override { return nullptr; }
-    CPersistenceManager* GetPersistenceManager() override { return nullptr; }
-    IContainerServices* GetContainerServices() override { return nullptr; }
-    IDTMStatus* GetStatus() override { return nullptr; }
-    IDTMNotification* GetNotification() override { return this; }
-    std::wstring GetDTMFolder() override { return L"/dtm/"; }
-    IUserDialog* GetUserDialog() override { return nullptr; }
-    IDataSetPersistence* GetDataSetPersistence() override { return nullptr; }
-    IAuditFunctionEventBuilder* GetAuditFunctionEventBuilder() override { return nullptr; }
-    IAuditTrailEventBuilder* GetAuditTrailEventBuilder() override { return nullptr; }
-    IChannelAdministration* GetChannelAdministration() override { return nullptr; }
-    IDTMSession* GetSession() override { return nullptr; }
-};
-
 // Start-up sends nothing.
 class CSilentHartAccess : public IHartAccess {
 public:
@@ -83,7 +64,7 @@ public:
 void BM_StartDeviceModel(benchmark::State& state) {
     CDescriptionServices factory;
     CGeneratedLayer layer;
-    CStartDTMBase dtm;
+    CNullDTMBase dtm;
     CSilentHartAccess access;
     long long growth = 0;
     for (auto _ : state) {

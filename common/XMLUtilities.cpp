@@ -65,6 +65,31 @@ void InsertBefore(IXMLDOMNode* parent, IXMLDOMNode* child, IXMLDOMNode* before) 
     Check(parent->insertBefore(child, reference, &inserted), parent);
 }
 
+// Inserts the child before the first child of parent whose full or local name is (named) or is
+// not (!named) one of names; appends it when there is none.
+void InsertBeforeFirst(IXMLDOMNode* parent, IXMLDOMNode* child, const std::vector<std::wstring>& names,
+                       bool named) {
+    if (!parent)
+        xmlcom::ThrowPointer();
+    CComPtr<IXMLDOMNode> current;
+    Check(parent->get_firstChild(&current), parent);
+    while (current) {
+        const std::wstring fullName = xmlcom::NodeName(current);
+        const std::wstring localName = xmlcom::BaseName(current);
+        bool listed = false;
+        for (const std::wstring& name : names)
+            listed = listed || fullName == name || localName == name;
+        if (listed == named) {
+            InsertBefore(parent, child, current);
+            return;
+        }
+        CComPtr<IXMLDOMNode> next;
+        Check(current->get_nextSibling(&next), current.p);
+        current = next;
+    }
+    AppendChild(parent, child);
+}
+
 } // namespace
 
 std::wstring CXMLUtilities::GetNodeValue(IXMLDOMNode* node, const std::wstring& query, bool mandatory) {
@@ -255,45 +280,10 @@ void CXMLUtilities::InsertNodeAt(IXMLDOMNode* root, const std::wstring& query, I
 
 void CXMLUtilities::InsertChildInOrder(IXMLDOMNode* parent, IXMLDOMNode* child,
                                        const std::vector<std::wstring>& names) {
-    if (!parent)
-        xmlcom::ThrowPointer();
-    CComPtr<IXMLDOMNode> current;
-    Check(parent->get_firstChild(&current), parent);
-    while (current) {
-        const std::wstring fullName = xmlcom::NodeName(current);
-        const std::wstring localName = xmlcom::BaseName(current);
-        for (const std::wstring& name : names) {
-            if (fullName == name || localName == name) {
-                InsertBefore(parent, child, current);
-                return;
-            }
-        }
-        CComPtr<IXMLDOMNode> next;
-        Check(current->get_nextSibling(&next), current.p);
-        current = next;
-    }
-    AppendChild(parent, child);
+    InsertBeforeFirst(parent, child, names, true);
 }
 
 void CXMLUtilities::InsertChildAfterLeading(IXMLDOMNode* parent, IXMLDOMNode* child,
                                             const std::vector<std::wstring>& leadingNames) {
-    if (!parent)
-        xmlcom::ThrowPointer();
-    CComPtr<IXMLDOMNode> current;
-    Check(parent->get_firstChild(&current), parent);
-    while (current) {
-        const std::wstring fullName = xmlcom::NodeName(current);
-        const std::wstring localName = xmlcom::BaseName(current);
-        bool leading = false;
-        for (const std::wstring& name : leadingNames)
-            leading = leading || fullName == name || localName == name;
-        if (!leading) {
-            InsertBefore(parent, child, current);
-            return;
-        }
-        CComPtr<IXMLDOMNode> next;
-        Check(current->get_nextSibling(&next), current.p);
-        current = next;
-    }
-    AppendChild(parent, child);
+    InsertBeforeFirst(parent, child, leadingNames, false);
 }

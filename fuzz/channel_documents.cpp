@@ -92,23 +92,12 @@ public:
     int fetches = 0;
 };
 
-class CDTMObject : public IDTMBase {
+class CDTMObject : public CNullDTMBase {
 public:
-    CDTMBase* GetDTMObject() override { return nullptr; }
-    IUIManager* GetUIManager() override { return nullptr; }
-    CFunctionManager* GetFunctionManager() override { return nullptr; }
-    CDeviceType* GetDeviceType() override { return nullptr; }
-    CPersistenceManager* GetPersistenceManager() override { return nullptr; }
     IContainerServices* GetContainerServices() override { return &container; }
     IDTMStatus* GetStatus() override { return &status; }
     IDTMNotification* GetNotification() override { return &notification; }
     std::wstring GetDTMFolder() override { return {}; }
-    IUserDialog* GetUserDialog() override { return nullptr; }
-    IDataSetPersistence* GetDataSetPersistence() override { return nullptr; }
-    IAuditFunctionEventBuilder* GetAuditFunctionEventBuilder() override { return nullptr; }
-    IAuditTrailEventBuilder* GetAuditTrailEventBuilder() override { return nullptr; }
-    IChannelAdministration* GetChannelAdministration() override { return nullptr; }
-    IDTMSession* GetSession() override { return nullptr; }
 
     CNullDTMStatus status;
     CNullDTMNotification notification;

@@ -68,23 +68,9 @@ private:
     std::vector<std::pair<LONG, std::wstring>> m_items;
 };
 
-class CFullLayerDTMBase : public IDTMBase, public CNullDTMNotification {
+class CFullLayerDTMBase : public CNullDTMBase {
 public:
-    CDTMBase* GetDTMObject() override { return nullptr; }
     IUIManager* GetUIManager() override { return uiManager; }
-    CFunctionManager* GetFunctionManager() override { return nullptr; }
-    CDeviceType* GetDeviceType() override { return nullptr; }
-    CPersistenceManager* GetPersistenceManager() override { return nullptr; }
-    IContainerServices* GetContainerServices() override { return nullptr; }
-    IDTMStatus* GetStatus() override { return nullptr; }
-    IDTMNotification* GetNotification() override { return this; }
-    std::wstring GetDTMFolder() override { return L"/dtm/"; }
-    IUserDialog* GetUserDialog() override { return nullptr; }
-    IDataSetPersistence* GetDataSetPersistence() override { return nullptr; }
-    IAuditFunctionEventBuilder* GetAuditFunctionEventBuilder() override { return nullptr; }
-    IAuditTrailEventBuilder* GetAuditTrailEventBuilder() override { return nullptr; }
-    IChannelAdministration* GetChannelAdministration() override { return nullptr; }
-    IDTMSession* GetSession() override { return nullptr; }
 
     IUIManager* uiManager = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "DeviceModel/PrimitiveParameter.h"
 #include "DeviceModel/ValueWrapper.h"
 #include "DeviceModel/VirtualMemory.h"
+#include "DeviceModel/tests/MethodDoubles.h"
 #include "common/tests/TestServices.h"
 
 #include <gtest/gtest.h>
@@ -21,46 +22,17 @@
 #include <string>
 
 // Only validity matters to the updaters.
-class CTestMethod : public IMethod {
+class CTestMethod : public CNullMethod {
 public:
-    explicit CTestMethod(LONG id) : m_id(id) {}
-    std::wstring Execute(std::wstring& result, const std::wstring&, const std::wstring&, IMethod*) override {
-        return result;
-    }
-    void Cancel() override {}
-    IMethod* GetParent() override { return nullptr; }
-    IMethod* GetRunningAbortMethod() override { return nullptr; }
-    void SetResponse(const std::wstring&) override {}
-    LONG GetId() override { return m_id; }
-    std::wstring GetName() override { return {}; }
-    std::wstring GetLabel() override { return {}; }
-    void SetLabel(const std::wstring&) override {}
-    std::wstring GetHelp() override { return {}; }
-    void SetHelp(const std::wstring&) override {}
-    LONG AddAbortMethod(IMethod*) override { return 0; }
-    bool HasAbortMethods() override { return false; }
+    explicit CTestMethod(LONG id) : CNullMethod(id) {}
     bool IsValid() override { return valid; }
     void SetValid(bool v) override {
         valid = v;
         ++validitySets;
     }
-    std::wstring GetCallerId() override { return {}; }
-    bool IsAbortMethod() override { return false; }
-    void SetAbortMethod(bool) override {}
-    bool HasIcon() override { return false; }
-    std::wstring GetIcon() override { return {}; }
-    void SetIcon(const std::wstring&) override {}
-    void SetButtonText(const std::wstring&) override {}
-    std::wstring GetButtonText() override { return {}; }
-    bool HasButtonText() override { return false; }
-    void SetShowStartScreen(bool) override {}
-    bool GetShowStartScreen() override { return false; }
 
     bool valid = true;
     int validitySets = 0;
-
-private:
-    LONG m_id;
 };
 
 class CTestOperations : public IOperations {

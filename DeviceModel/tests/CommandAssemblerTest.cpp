@@ -5,8 +5,8 @@
 #include "DeviceModel/StandardCollectionParameter.h"
 #include "DeviceModel/ValueWrapper.h"
 #include "DeviceModel/tests/HartTestDoubles.h"
+#include "common/tests/ThreadTestSupport.h"
 
-#include <thread>
 #include <vector>
 
 class CommandAssembly : public HartFixture {
@@ -155,18 +155,6 @@ TEST_F(CommandAssembly, ParameterReferencesWalkRecordsAndArrays) {
 }
 
 namespace {
-
-bool FreeForOtherThread(CLock* lock) {
-    bool taken = false;
-    std::thread other([&] {
-        if (lock->TryAcquire()) {
-            taken = true;
-            lock->Release();
-        }
-    });
-    other.join();
-    return taken;
-}
 
 // Records, at each value-change event, whether another thread could take the registry lock.
 class CLockProbe : public IUIManager {

@@ -2,6 +2,7 @@
 // default. Doubles derive from them and override what they record.
 #pragma once
 
+#include "DeviceModel/DTMBaseAccess.h"
 #include "DeviceModel/DTMBaseInterfaces.h"
 
 #include <string>
@@ -51,4 +52,24 @@ public:
     void SetModifiedInDevice(bool) override {}
     bool IsModifiedInDevice() override { return false; }
     std::wstring GetLanguageId() override { return {}; }
+};
+
+// A DTM base object with nothing behind it but its own quiet notification and a folder.
+class CNullDTMBase : public IDTMBase, public CNullDTMNotification {
+public:
+    CDTMBase* GetDTMObject() override { return nullptr; }
+    IUIManager* GetUIManager() override { return nullptr; }
+    CFunctionManager* GetFunctionManager() override { return nullptr; }
+    CDeviceType* GetDeviceType() override { return nullptr; }
+    CPersistenceManager* GetPersistenceManager() override { return nullptr; }
+    IContainerServices* GetContainerServices() override { return nullptr; }
+    IDTMStatus* GetStatus() override { return nullptr; }
+    IDTMNotification* GetNotification() override { return this; }
+    std::wstring GetDTMFolder() override { return L"/dtm/"; }
+    IUserDialog* GetUserDialog() override { return nullptr; }
+    IDataSetPersistence* GetDataSetPersistence() override { return nullptr; }
+    IAuditFunctionEventBuilder* GetAuditFunctionEventBuilder() override { return nullptr; }
+    IAuditTrailEventBuilder* GetAuditTrailEventBuilder() override { return nullptr; }
+    IChannelAdministration* GetChannelAdministration() override { return nullptr; }
+    IDTMSession* GetSession() override { return nullptr; }
 };

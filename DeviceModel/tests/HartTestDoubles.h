@@ -191,13 +191,7 @@ protected:
         return count;
     }
     // Device-model entries carry the model's category.
-    std::vector<LogEntry> ModelEntries(const std::wstring& message) {
-        std::vector<LogEntry> found;
-        for (const auto& e : log.Entries())
-            if (e.message == message)
-                found.push_back(e);
-        return found;
-    }
+    std::vector<LogEntry> ModelEntries(const std::wstring& message) { return log.Entries(message); }
 
     CFakeLanguageTexts texts;
     CRecordingLogger log;

@@ -3,6 +3,7 @@
 #include "DeviceModel/MethodInterfaces.h"
 #include "DeviceModel/MethodStore.h"
 #include "DeviceModel/OperationsEntry.h"
+#include "DeviceModel/tests/MethodDoubles.h"
 #include "common/BaseException.h"
 #include "common/tests/TestServices.h"
 #include "common/tests/ThreadTestSupport.h"
@@ -13,9 +14,9 @@
 #include <thread>
 
 // Records its runs; the body of a run is set by the test.
-class CFakeMethod : public IMethod {
+class CFakeMethod : public CNullMethod {
 public:
-    CFakeMethod(LONG id, const std::wstring& name) : m_id(id), m_name(name) {}
+    using CNullMethod::CNullMethod;
 
     std::wstring Execute(std::wstring& result, const std::wstring& argument, const std::wstring& callerId,
                          IMethod*) override {
@@ -26,40 +27,14 @@ public:
         return result;
     }
     void Cancel() override { ++cancels; }
-    IMethod* GetParent() override { return nullptr; }
-    IMethod* GetRunningAbortMethod() override { return nullptr; }
     void SetResponse(const std::wstring& response) override { responses.push_back(response); }
-    LONG GetId() override { return m_id; }
-    std::wstring GetName() override { return m_name; }
-    std::wstring GetLabel() override { return {}; }
-    void SetLabel(const std::wstring&) override {}
-    std::wstring GetHelp() override { return {}; }
-    void SetHelp(const std::wstring&) override {}
-    LONG AddAbortMethod(IMethod*) override { return 0; }
     bool HasAbortMethods() override { return hasAbortMethods; }
-    bool IsValid() override { return true; }
-    void SetValid(bool) override {}
-    std::wstring GetCallerId() override { return {}; }
-    bool IsAbortMethod() override { return false; }
-    void SetAbortMethod(bool) override {}
-    bool HasIcon() override { return false; }
-    std::wstring GetIcon() override { return {}; }
-    void SetIcon(const std::wstring&) override {}
-    void SetButtonText(const std::wstring&) override {}
-    std::wstring GetButtonText() override { return {}; }
-    bool HasButtonText() override { return false; }
-    void SetShowStartScreen(bool) override {}
-    bool GetShowStartScreen() override { return false; }
 
     std::vector<std::pair<std::wstring, std::wstring>> runs;
     std::vector<std::wstring> responses;
     std::function<void()> body;
     int cancels = 0;
     bool hasAbortMethods = false;
-
-private:
-    LONG m_id;
-    std::wstring m_name;
 };
 
 class OperationsEntry : public ::testing::Test {
@@ -74,13 +49,7 @@ protected:
         operations.GetMethodStore()->AddMethod(id, std::move(method));
         return raw;
     }
-    std::vector<LogEntry> Entries(const std::wstring& message) {
-        std::vector<LogEntry> found;
-        for (const auto& e : log.Entries())
-            if (e.message == message)
-                found.push_back(e);
-        return found;
-    }
+    std::vector<LogEntry> Entries(const std::wstring& message) { return log.Entries(message); }
 
     CFakeLanguageTexts texts;
     CRecordingLogger log;

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct LogEntry {
@@ -33,6 +34,14 @@ public:
     std::vector<LogEntry> Entries() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_entries;
+    }
+    // The entries that carry this message, in the order they were logged.
+    std::vector<LogEntry> Entries(const std::wstring& message) {
+        std::vector<LogEntry> found;
+        for (LogEntry& e : Entries())
+            if (e.message == message)
+                found.push_back(std::move(e));
+        return found;
     }
 
 private:

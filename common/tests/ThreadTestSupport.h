@@ -1,15 +1,30 @@
 // Helpers of the threading tests: events to wait on and a window that records what it is handed.
 #pragma once
 
+#include "common/AutoLock.h"
 #include "platform/win32/Message.h"
 #include "platform/win32/Sync.h"
 #include "platform/win32/Window.h"
 
 #include <mutex>
+#include <thread>
 #include <vector>
 
 // Generous: waits only ever end early, when the awaited thing happens.
 constexpr DWORD kTestTimeoutMs = 20000;
+
+// Another thread's view of the lock: could it take the lock right now?
+inline bool FreeForOtherThread(CLock* lock) {
+    bool taken = false;
+    std::thread other([&] {
+        if (lock->TryAcquire()) {
+            taken = true;
+            lock->Release();
+        }
+    });
+    other.join();
+    return taken;
+}
 
 // A manual-reset event owned by the test.
 class CTestEvent {

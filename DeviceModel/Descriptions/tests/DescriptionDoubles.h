@@ -3,6 +3,7 @@
 
 #include "DeviceModel/MethodInterface.h"
 #include "DeviceModel/Operations.h"
+#include "DeviceModel/tests/MethodDoubles.h"
 #include "common/BaseException.h"
 #include "common/ErrorCode.h"
 
@@ -11,47 +12,28 @@
 #include <string>
 #include <vector>
 
-class CFakeMethod : public IMethod {
+class CFakeMethod : public CNullMethod {
 public:
-    CFakeMethod(LONG id, const std::wstring& name) : m_id(id), m_name(name) {}
-    std::wstring Execute(std::wstring& result, const std::wstring&, const std::wstring&, IMethod*) override {
-        return result;
-    }
-    void Cancel() override {}
-    IMethod* GetParent() override { return nullptr; }
-    IMethod* GetRunningAbortMethod() override { return nullptr; }
-    void SetResponse(const std::wstring&) override {}
-    LONG GetId() override { return m_id; }
-    std::wstring GetName() override { return m_name; }
+    using CNullMethod::CNullMethod;
+
     std::wstring GetLabel() override { return label; }
     void SetLabel(const std::wstring& key) override { label = key; }
     std::wstring GetHelp() override { return help; }
     void SetHelp(const std::wstring& key) override { help = key; }
-    LONG AddAbortMethod(IMethod*) override { return 0; }
-    bool HasAbortMethods() override { return false; }
     bool IsValid() override { return valid; }
     void SetValid(bool v) override { valid = v; }
-    std::wstring GetCallerId() override { return L""; }
-    bool IsAbortMethod() override { return false; }
-    void SetAbortMethod(bool) override {}
     bool HasIcon() override { return !icon.empty(); }
     std::wstring GetIcon() override { return icon; }
     void SetIcon(const std::wstring& i) override { icon = i; }
     void SetButtonText(const std::wstring& t) override { buttonText = t; }
     std::wstring GetButtonText() override { return buttonText; }
     bool HasButtonText() override { return !buttonText.empty(); }
-    void SetShowStartScreen(bool) override {}
-    bool GetShowStartScreen() override { return false; }
 
     std::wstring label;
     std::wstring help;
     std::wstring icon;
     std::wstring buttonText;
     bool valid = true;
-
-private:
-    LONG m_id;
-    std::wstring m_name;
 };
 
 // Knows the methods added to it; an unknown name is refused with 512, as the model's lookup does.

@@ -10,20 +10,7 @@
 #include "DeviceModel/Parameters.h"
 #include "DeviceModel/UserInfo.h"
 #include "DeviceModel/tests/DTMBaseDoubles.h"
-
-#include <thread>
-
-inline bool FreeForOtherThread(CLock* lock) {
-    bool taken = false;
-    std::thread other([&] {
-        if (lock->TryAcquire()) {
-            taken = true;
-            lock->Release();
-        }
-    });
-    other.join();
-    return taken;
-}
+#include "common/tests/ThreadTestSupport.h"
 
 class CFakeUserInfo : public IUserInfo {
 public:
@@ -41,22 +28,9 @@ private:
 
 // Records the error signals and the audit events, and whether the registry lock was held by the
 // calling thread when an event arrived.
-class CFakeServiceDTMBase : public IDTMBase, public CNullDTMNotification, public IAuditTrailEventBuilder {
+class CFakeServiceDTMBase : public CNullDTMBase, public IAuditTrailEventBuilder {
 public:
-    CDTMBase* GetDTMObject() override { return nullptr; }
-    IUIManager* GetUIManager() override { return nullptr; }
-    CFunctionManager* GetFunctionManager() override { return nullptr; }
-    CDeviceType* GetDeviceType() override { return nullptr; }
-    CPersistenceManager* GetPersistenceManager() override { return nullptr; }
-    IContainerServices* GetContainerServices() override { return nullptr; }
-    IDTMStatus* GetStatus() override { return nullptr; }
-    IDTMNotification* GetNotification() override { return this; }
-    std::wstring GetDTMFolder() override { return L"/dtm/"; }
-    IUserDialog* GetUserDialog() override { return nullptr; }
-    IDataSetPersistence* GetDataSetPersistence() override { return nullptr; }
-    IAuditFunctionEventBuilder* GetAuditFunctionEventBuilder() override { return nullptr; }
     IAuditTrailEventBuilder* GetAuditTrailEventBuilder() override { return this; }
-    IChannelAdministration* GetChannelAdministration() override { return nullptr; }
     IDTMSession* GetSession() override { return session; }
 
     void SignalError(const std::wstring& text) override { errors.push_back(text); }

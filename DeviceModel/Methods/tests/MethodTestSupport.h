@@ -261,13 +261,7 @@ protected:
                                             [this, starts] { return timer->starts >= starts; }));
     }
 
-    std::vector<LogEntry> Logged(const std::wstring& message) {
-        std::vector<LogEntry> found;
-        for (const LogEntry& e : log.Entries())
-            if (e.message == message)
-                found.push_back(e);
-        return found;
-    }
+    std::vector<LogEntry> Logged(const std::wstring& message) { return log.Entries(message); }
 
     CFakeLanguageTexts texts;
     CRecordingLogger log;
