@@ -2,7 +2,7 @@
 
 #include "DTMSpecific/DeclarationTables.h"
 #include "DTMSpecific/InitializerGuard.h"
-#include "DeviceModel/DeviceModelInterface.h"
+#include "DeviceModel/DeviceModelInterfaces.h"
 #include "DeviceModel/HARTExportService.h"
 #include "DeviceModel/HARTIdentificationService.h"
 

@@ -1,7 +1,7 @@
 // CGeneratedLayer: the transmitter's generated initializers, as the device model receives them.
 #pragma once
 
-#include "DeviceModel/InitializerFactory.h"
+#include "DeviceModel/InitializerFactoryInterfaces.h"
 
 // Stateless; one object may serve any number of device models and working copies.
 class CGeneratedLayer : public IInitializerFactory {

@@ -1,6 +1,6 @@
 #include "DeviceModel/AutoHARTAccessRelease.h"
 
-#include "DeviceModel/HartAccess.h"
+#include "DeviceModel/HartAccessInterfaces.h"
 #include "common/BaseException.h"
 #include "common/ExceptionGuards.h"
 

@@ -4,7 +4,7 @@
 #include "DeviceModel/BaseLibraryInterfaces.h"
 #include "DeviceModel/CommonServices.h"
 #include "DeviceModel/CommunicationService.h"
-#include "DeviceModel/DTMBaseAccess.h"
+#include "DeviceModel/DTMBaseAccessInterfaces.h"
 #include "DeviceModel/DTMBaseInterfaces.h"
 #include "DeviceModel/DescriptionServicesFactoryInterfaces.h"
 #include "DeviceModel/DownloadService.h"

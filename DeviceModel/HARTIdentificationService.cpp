@@ -1,7 +1,7 @@
 #include "DeviceModel/HARTIdentificationService.h"
 
 #include "DeviceModel/AutoHARTAccessRelease.h"
-#include "DeviceModel/HartAccess.h"
+#include "DeviceModel/HartAccessInterfaces.h"
 #include "common/BaseException.h"
 #include "common/ExceptionGuards.h"
 #include "common/Services.h"

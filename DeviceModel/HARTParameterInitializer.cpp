@@ -3,7 +3,7 @@
 #include "DeviceModel/BitEnumParameter.h"
 #include "DeviceModel/CustomInitializers.h"
 #include "DeviceModel/EnumParameter.h"
-#include "DeviceModel/InitializerFactory.h"
+#include "DeviceModel/InitializerFactoryInterfaces.h"
 #include "DeviceModel/ParameterFactory.h"
 #include "DeviceModel/StringParameter.h"
 #include "DeviceModel/VirtualMemory.h"

@@ -2,10 +2,10 @@
 // "DeviceModel" part): a save and a load through a memory stream, and the size the frame asks for,
 // which writes the whole data set once more.
 #include "DTMSpecific/GeneratedLayer.h"
-#include "DeviceModel/DTMBaseAccess.h"
+#include "DeviceModel/DTMBaseAccessInterfaces.h"
 #include "DeviceModel/Descriptions/DescriptionServices.h"
 #include "DeviceModel/HARTDeviceModel.h"
-#include "DeviceModel/HartAccess.h"
+#include "DeviceModel/HartAccessInterfaces.h"
 #include "DeviceModel/PersistenceService.h"
 #include "DeviceModel/tests/DTMBaseDoubles.h"
 #include "common/StringObject.h"

@@ -5,7 +5,7 @@
 #include "DeviceModel/CommonServices.h"
 #include "DeviceModel/DTMBaseInterfaces.h"
 #include "DeviceModel/HARTCommunicationService.h"
-#include "DeviceModel/HartAccess.h"
+#include "DeviceModel/HartAccessInterfaces.h"
 #include "DeviceModel/NumericParameters.h"
 #include "DeviceModel/Parameters.h"
 #include "DeviceModel/UIManagerInterfaces.h"

@@ -1,6 +1,6 @@
 #include "dtmbase/Channel.h"
 
-#include "DeviceModel/DTMBaseAccess.h"
+#include "DeviceModel/DTMBaseAccessInterfaces.h"
 #include "DeviceModel/DTMBaseInterfaces.h"
 #include "common/BaseException.h"
 #include "common/Conversions.h"

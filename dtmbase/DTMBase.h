@@ -2,7 +2,7 @@
 // base service object, the message decoupler's window and the object's reference to itself.
 #pragma once
 
-#include "DeviceModel/DTMBaseAccess.h"
+#include "DeviceModel/DTMBaseAccessInterfaces.h"
 #include "DeviceModel/DTMBaseInterfaces.h"
 #include "common/MessageDecoupler.h"
 #include "dtmbase/ChannelAdministration.h"

@@ -1,5 +1,5 @@
 // The frame's channel parameter documents, device lists and protocol ids as a channel reads them.
-#include "DeviceModel/DTMBaseAccess.h"
+#include "DeviceModel/DTMBaseAccessInterfaces.h"
 #include "DeviceModel/tests/DTMBaseDoubles.h"
 #include "common/XMLLoader.h"
 #include "dtmbase/Channel.h"

@@ -4,7 +4,7 @@
 // the reply's data bytes.
 #include "DeviceModel/CommonServices.h"
 #include "DeviceModel/HARTCommunicationService.h"
-#include "DeviceModel/HartAccess.h"
+#include "DeviceModel/HartAccessInterfaces.h"
 #include "DeviceModel/NumericParameters.h"
 #include "DeviceModel/Parameters.h"
 #include "DeviceModel/StringParameter.h"

@@ -3,14 +3,14 @@
 #pragma once
 
 #include "DTMSpecific/GeneratedLayer.h"
-#include "DeviceModel/DTMBaseAccess.h"
+#include "DeviceModel/DTMBaseAccessInterfaces.h"
 #include "DeviceModel/Descriptions/DescriptionServices.h"
 #include "DeviceModel/HARTDeviceModel.h"
 #include "DeviceModel/MethodStore.h"
 #include "DeviceModel/Methods/HARTMethodBase.h"
 #include "DeviceModel/OperationsEntry.h"
 #include "DeviceModel/PrimitiveParameter.h"
-#include "DeviceModel/UIManagerInterface.h"
+#include "DeviceModel/UIManagerInterfaces.h"
 #include "DeviceModel/VirtualMemory.h"
 #include "DeviceModel/tests/DTMBaseDoubles.h"
 #include "DeviceModel/tests/HartTestDoubles.h"

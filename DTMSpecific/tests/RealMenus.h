@@ -9,7 +9,7 @@
 #include "DeviceModel/Descriptions/MenuBuilder.h"
 #include "DeviceModel/HARTParameterInitializer.h"
 #include "DeviceModel/Parameters.h"
-#include "DeviceModel/UserInfo.h"
+#include "DeviceModel/UserInfoInterfaces.h"
 #include "DeviceModel/VirtualMemory.h"
 
 class CPlanningEngineer : public IUserInfo {

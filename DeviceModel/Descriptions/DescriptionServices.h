@@ -2,7 +2,7 @@
 // documentation and observe services of this library.
 #pragma once
 
-#include "DeviceModel/DescriptionServicesFactory.h"
+#include "DeviceModel/DescriptionServicesFactoryInterfaces.h"
 
 // Stateless; called on the frame's apartment thread during the model's start-up.
 class CDescriptionServices : public IDescriptionServicesFactory {

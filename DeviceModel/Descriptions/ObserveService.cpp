@@ -3,7 +3,7 @@
 #include "DeviceModel/Descriptions/DescriptionXml.h"
 #include "DeviceModel/ParameterBase.h"
 #include "DeviceModel/Parameters.h"
-#include "DeviceModel/UIManagerInterface.h"
+#include "DeviceModel/UIManagerInterfaces.h"
 #include "DeviceModel/VirtualMemory.h"
 #include "common/LanguageSupport.h"
 #include "common/XMLComHelpers.h"

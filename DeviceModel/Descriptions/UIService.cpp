@@ -1,6 +1,6 @@
 #include "DeviceModel/Descriptions/UIService.h"
 
-#include "DeviceModel/DTMBaseAccess.h"
+#include "DeviceModel/DTMBaseAccessInterfaces.h"
 #include "DeviceModel/DTMBaseInterfaces.h"
 #include "DeviceModel/Descriptions/LayoutBuilder.h"
 #include "DeviceModel/Parameters.h"

@@ -1,9 +1,9 @@
 #include "DeviceModel/Descriptions/UIServiceBase.h"
 
 #include "DeviceModel/Descriptions/DescriptionXml.h"
-#include "DeviceModel/AuditServiceInterface.h"
+#include "DeviceModel/AuditServiceInterfaces.h"
 #include "DeviceModel/CommonServices.h"
-#include "DeviceModel/DTMBaseAccess.h"
+#include "DeviceModel/DTMBaseAccessInterfaces.h"
 #include "DeviceModel/Descriptions/ParameterDescriptionBuilder.h"
 #include "DeviceModel/Descriptions/ViewBuilder.h"
 #include "DeviceModel/ExportServiceInterfaces.h"

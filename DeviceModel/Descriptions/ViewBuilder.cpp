@@ -2,8 +2,8 @@
 
 #include "DeviceModel/Descriptions/DescriptionXml.h"
 #include "DeviceModel/Descriptions/ParameterDescriptionBuilder.h"
-#include "DeviceModel/MethodInterface.h"
-#include "DeviceModel/Operations.h"
+#include "DeviceModel/MethodInterfaces.h"
+#include "DeviceModel/OperationsInterfaces.h"
 #include "DeviceModel/PrimitiveParameter.h"
 #include "DeviceModel/VirtualMemory.h"
 #include "common/AutoLock.h"

@@ -2,7 +2,7 @@
 // default. Doubles derive from them and override what they record.
 #pragma once
 
-#include "DeviceModel/DTMBaseAccess.h"
+#include "DeviceModel/DTMBaseAccessInterfaces.h"
 #include "DeviceModel/DTMBaseInterfaces.h"
 
 #include <string>

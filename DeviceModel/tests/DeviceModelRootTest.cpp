@@ -4,7 +4,7 @@
 #include "DeviceModel/CommandAssembler.h"
 #include "DeviceModel/CommandSelector.h"
 #include "DeviceModel/CommunicationService.h"
-#include "DeviceModel/DTMBaseAccess.h"
+#include "DeviceModel/DTMBaseAccessInterfaces.h"
 #include "DeviceModel/DescriptionServicesFactoryInterfaces.h"
 #include "DeviceModel/DownloadService.h"
 #include "DeviceModel/ExportServiceInterfaces.h"

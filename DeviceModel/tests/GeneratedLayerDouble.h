@@ -3,7 +3,7 @@
 // test executable.
 #pragma once
 
-#include "DeviceModel/InitializerFactory.h"
+#include "DeviceModel/InitializerFactoryInterfaces.h"
 
 #include <functional>
 #include <string>

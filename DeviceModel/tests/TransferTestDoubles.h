@@ -3,15 +3,15 @@
 #pragma once
 
 #include "DeviceModel/tests/DTMBaseDoubles.h"
-#include "DeviceModel/AuditServiceInterface.h"
+#include "DeviceModel/AuditServiceInterfaces.h"
 #include "DeviceModel/CommunicationInterfaces.h"
 #include "DeviceModel/CommunicationOptimizer.h"
 #include "DeviceModel/DTMBaseInterfaces.h"
-#include "DeviceModel/IdentificationService.h"
+#include "DeviceModel/IdentificationServiceInterfaces.h"
 #include "DeviceModel/NumericParameters.h"
 #include "DeviceModel/Parameters.h"
 #include "DeviceModel/ServiceEnvironments.h"
-#include "DeviceModel/TransferNeighbours.h"
+#include "DeviceModel/TransferNeighbourInterfaces.h"
 #include "DeviceModel/VirtualMemory.h"
 #include "DeviceModel/tests/DeviceModelTestDoubles.h"
 #include "DeviceModel/tests/ServiceTestDoubles.h"

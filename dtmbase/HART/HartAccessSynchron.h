@@ -1,7 +1,7 @@
 // CHartAccessSynchron: blocking HART calls over the DTM's asynchronous frame communication.
 #pragma once
 
-#include "DeviceModel/HartAccess.h"
+#include "DeviceModel/HartAccessInterfaces.h"
 #include "common/IdGenerator.h"
 #include "common/SchemaVersion.h"
 #include "dtmbase/HART/HARTXMLExtractor.h"

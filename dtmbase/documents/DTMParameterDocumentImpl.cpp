@@ -1,7 +1,7 @@
 #include "dtmbase/documents/DTMParameterDocumentImpl.h"
 
 #include "DeviceModel/ChannelAdministrationInterfaces.h"
-#include "DeviceModel/DTMBaseAccess.h"
+#include "DeviceModel/DTMBaseAccessInterfaces.h"
 #include "DeviceModel/DTMBaseInterfaces.h"
 #include "common/BaseException.h"
 #include "common/Conversions.h"

@@ -1,7 +1,7 @@
 // CDeviceType: one "fdt:DtmDeviceType" element of the FDT data types, read and written in place.
 #pragma once
 
-#include "DeviceModel/DocumentationSources.h"
+#include "DeviceModel/DocumentationSourceInterfaces.h"
 #include "common/Persistence.h"
 #include "platform/base/Types.h"
 #include "platform/com/ComPtr.h"

@@ -2,7 +2,7 @@
 // function-call documents that name one function.
 #pragma once
 
-#include "DeviceModel/DocumentationSources.h"
+#include "DeviceModel/DocumentationSourceInterfaces.h"
 #include "platform/base/Types.h"
 #include "platform/com/ComPtr.h"
 #include "platform/xml/XmlDom.h"

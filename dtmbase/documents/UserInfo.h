@@ -1,7 +1,7 @@
 // CUserInfo: the frame's user information document and the three questions asked of it.
 #pragma once
 
-#include "DeviceModel/UserInfo.h"
+#include "DeviceModel/UserInfoInterfaces.h"
 #include "platform/com/ComPtr.h"
 #include "platform/xml/XmlDom.h"
 

@@ -2,7 +2,7 @@
 // data set with its repository and counted lock, and recording handlers.
 #pragma once
 
-#include "DeviceModel/DTMBaseAccess.h"
+#include "DeviceModel/DTMBaseAccessInterfaces.h"
 #include "DeviceModel/tests/DTMBaseDoubles.h"
 #include "common/BaseException.h"
 #include "dtmbase/ChannelInterfaces.h"

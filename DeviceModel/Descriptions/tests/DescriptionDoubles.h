@@ -1,8 +1,8 @@
 // Doubles of the method layer as the description services see it.
 #pragma once
 
-#include "DeviceModel/MethodInterface.h"
-#include "DeviceModel/Operations.h"
+#include "DeviceModel/MethodInterfaces.h"
+#include "DeviceModel/OperationsInterfaces.h"
 #include "DeviceModel/tests/MethodDoubles.h"
 #include "common/BaseException.h"
 #include "common/ErrorCode.h"

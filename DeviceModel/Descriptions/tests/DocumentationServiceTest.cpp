@@ -4,7 +4,7 @@
 #include "DeviceModel/CommunicationInterfaces.h"
 #include "DeviceModel/Descriptions/MenuBuilder.h"
 #include "DeviceModel/Descriptions/tests/ServiceFixture.h"
-#include "DeviceModel/DocumentationSources.h"
+#include "DeviceModel/DocumentationSourceInterfaces.h"
 #include "DeviceModel/EnumParameter.h"
 #include "DeviceModel/NumericParameters.h"
 #include "common/ErrorCode.h"

@@ -2,13 +2,13 @@
 // UI service talks to.
 #pragma once
 
-#include "DeviceModel/AuditServiceInterface.h"
-#include "DeviceModel/DTMBaseAccess.h"
+#include "DeviceModel/AuditServiceInterfaces.h"
+#include "DeviceModel/DTMBaseAccessInterfaces.h"
 #include "DeviceModel/Descriptions/tests/DescriptionDoubles.h"
 #include "DeviceModel/Descriptions/tests/DescriptionFixture.h"
 #include "DeviceModel/ExportServiceInterfaces.h"
 #include "DeviceModel/Parameters.h"
-#include "DeviceModel/UserInfo.h"
+#include "DeviceModel/UserInfoInterfaces.h"
 #include "DeviceModel/tests/DTMBaseDoubles.h"
 #include "common/tests/ThreadTestSupport.h"
 

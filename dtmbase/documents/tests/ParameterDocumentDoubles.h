@@ -3,7 +3,7 @@
 #pragma once
 
 #include "DeviceModel/ChannelAdministrationInterfaces.h"
-#include "DeviceModel/DTMBaseAccess.h"
+#include "DeviceModel/DTMBaseAccessInterfaces.h"
 #include "DeviceModel/tests/DTMBaseDoubles.h"
 #include "dtmbase/documents/DTMParameterDocumentImpl.h"
 #include "dtmbase/documents/DeviceType.h"
