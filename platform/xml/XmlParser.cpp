@@ -259,6 +259,56 @@ size_t CheckReference(std::string_view t, size_t i, EntityScan& scan) {
     return p + 1;
 }
 
+// Where the document type declaration that starts at t[i] ends (its '>'), found as the parser
+// finds it: declarations inside count "<!" against '>', quoted strings, comments and processing
+// instructions are skipped whole, conditional sections run to their "]]>". t.size() when it does
+// not end.
+size_t DocTypeEnd(std::string_view t, size_t i) {
+    const size_t n = t.size();
+    size_t depth = 0;
+    size_t j = i + 2;
+    auto skipPast = [&](std::string_view what, size_t from) {
+        size_t e = t.find(what, from);
+        return e == std::string_view::npos ? n : e + what.size();
+    };
+    while (j < n) {
+        if (t.compare(j, 3, "<![") == 0) {
+            size_t nest = 0;
+            for (j += 3; j < n;) {
+                if (t.compare(j, 3, "<![") == 0) {
+                    ++nest;
+                    j += 3;
+                } else if (t.compare(j, 3, "]]>") == 0) {
+                    j += 3;
+                    if (nest-- == 0)
+                        break;
+                } else {
+                    ++j;
+                }
+            }
+        } else if (t.compare(j, 2, "<!") == 0 && t.compare(j, 3, "<!-") != 0) {
+            j += 2;
+            ++depth;
+        } else if (t[j] == '"' || t[j] == '\'') {
+            j = skipPast(t.substr(j, 1), j + 1);
+        } else if (t.compare(j, 2, "<?") == 0) {
+            j = skipPast("?>", j + 2);
+        } else if (t.compare(j, 4, "<!--") == 0) {
+            j = skipPast("-->", j + 4);
+        } else if (t[j] == '<') {
+            return n; // not allowed here: the parser refuses the document
+        } else if (t[j] == '>') {
+            if (depth == 0)
+                return j;
+            --depth;
+            ++j;
+        } else {
+            ++j;
+        }
+    }
+    return n;
+}
+
 // Walks the markup the way the parser will (comments, CDATA, PIs and the DOCTYPE are not
 // content) and checks every reference of text and attribute values.
 void ScanEntities(std::string_view t, EntityScan& scan) {
@@ -284,28 +334,9 @@ void ScanEntities(std::string_view t, EntityScan& scan) {
             size_t e = t.find("?>", i + 2);
             i = e == std::string_view::npos ? n : e + 2;
         } else if (t.compare(i, 9, "<!DOCTYPE") == 0) {
-            size_t j = i + 9;
-            char quote = 0;
-            int depth = 0;
-            size_t subsetStart = std::string_view::npos;
-            for (; j < n; ++j) {
-                char d = t[j];
-                if (quote) {
-                    if (d == quote)
-                        quote = 0;
-                } else if (d == '"' || d == '\'') {
-                    quote = d;
-                } else if (d == '[') {
-                    if (depth++ == 0)
-                        subsetStart = j + 1;
-                } else if (d == ']') {
-                    if (--depth == 0 && subsetStart != std::string_view::npos)
-                        ReadEntityDeclarations(t.substr(subsetStart, j - subsetStart), scan.entities);
-                } else if (d == '>' && depth == 0) {
-                    break;
-                }
-            }
-            i = j + 1;
+            size_t end = DocTypeEnd(t, i);
+            ReadEntityDeclarations(t.substr(i, end - i), scan.entities);
+            i = end + 1;
         } else {
             // A tag: references may appear inside quoted attribute values.
             size_t j = i + 1;
@@ -438,6 +469,29 @@ ExpandStop ExpandTree(pugi::xml_node root, const EntityTable& table, size_t budg
             n = n.next_sibling();
     }
     return stop;
+}
+
+// The first node whose value, or one of whose attribute values, holds a character XML does not
+// allow: what a character reference the scan did not see could have decoded to.
+pugi::xml_node FindBadValue(const pugi::xml_document& doc) {
+    pugi::xml_node found;
+    auto bad = [](const char* v) { return FindBadCharacter(v) != std::string_view::npos; };
+    for (pugi::xml_node n = doc.first_child(); n && !found;) {
+        if (bad(n.value()))
+            found = n;
+        for (pugi::xml_attribute a = n.first_attribute(); a && !found; a = a.next_attribute())
+            if (bad(a.value()))
+                found = n;
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n && !n.next_sibling())
+            n = n.parent();
+        if (n)
+            n = n.next_sibling();
+    }
+    return found;
 }
 
 // ---- structure ---------------------------------------------------------------------------
@@ -892,6 +946,14 @@ bool ParseUtf8(pugi::xml_document& doc, const std::string& text, const ParseOpti
         doc.reset();
         return false;
     }
+    if (!scan.needsExpansion && text.find("&#") != std::string::npos)
+        if (pugi::xml_node where = FindBadValue(doc)) {
+            ptrdiff_t off = where.offset_debug();
+            doc.reset();
+            Fail(err, errors::kBadChar, L"A character reference names no character XML allows.");
+            SetPosition(text, off < 0 ? 0 : static_cast<size_t>(off), err);
+            return false;
+        }
     if (scan.needsExpansion) {
         pugi::xml_node where;
         ExpandStop stop = ExpandTree(doc, scan.entities, ExpansionBudget(text.size()), &where);

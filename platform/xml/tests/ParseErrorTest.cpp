@@ -193,6 +193,27 @@ TEST(ParseError, CharacterReferencesMustNameXmlCharacters) {
     EXPECT_EQ(std::wstring(com::BstrView(b.bstrVal)), L"\t\x10FFFF\x263A");
 }
 
+TEST(ParseError, ReferencesAfterADocumentTypeAreCheckedWhereverItEnds) {
+    struct Case {
+        const wchar_t* text;
+        long code;
+    } cases[] = {
+        // Brackets do not nest a document type: it ends at the '>' after its declarations.
+        {L"<!DOCTYPE a [<!ENTITY [[[[]>[[[[]><a b=\"&e;\">e;&#x2;A0C</a>", xml::errors::kUndefinedEntity},
+        {L"<!DOCTYPE a [<!ENTITY e 'v'>]]]><a>&e;&#x2;</a>", xml::errors::kBadChar},
+        {L"<!DOCTYPE a [<!-- ] > --><!ENTITY e '] >'>]><a>&e;&#x2;</a>", xml::errors::kBadChar},
+        {L"<!DOCTYPE a [<![IGNORE[<!ENTITY x '>'>]]><!ENTITY e 'v'>]><a>&e;&#0;</a>", xml::errors::kBadChar},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+        Failure f = LoadFailure(NewDocument(), c.text);
+        EXPECT_EQ(f.ok, VARIANT_FALSE);
+        EXPECT_EQ(f.code, c.code);
+    }
+    auto doc = Load(L"<!DOCTYPE a [<!-- ] > --><!ENTITY e '] >'>]><a>&e;</a>");
+    EXPECT_EQ(Text(Root(doc)), L"] >");
+}
+
 TEST(ParseError, EntityExpansionIsBoundedForTheWholeDocument) {
     // Each reference stays under the old per-reference bound; together they are far beyond it.
     std::wstring entities = L"<!ENTITY e0 '" + std::wstring(100, L'x') + L"'>";
