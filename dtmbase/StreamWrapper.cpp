@@ -6,38 +6,12 @@
 #include "common/Services.h"
 #include "common/StringUtilities.h"
 #include "platform/com/ComUtil.h"
+#include "platform/com/VariantStreamForm.h"
 
 #include <stdexcept>
 #include <string>
 
 namespace {
-// The value bytes of the fixed-size VARTYPEs; 0 for the text form.
-ULONG FixedSize(VARTYPE type) {
-    switch (type) {
-    case VT_I1:
-    case VT_UI1:
-        return 1;
-    case VT_I2:
-    case VT_BOOL:
-    case VT_UI2:
-        return 2;
-    case VT_I4:
-    case VT_R4:
-    case VT_ERROR:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-        return 4;
-    case VT_R8:
-    case VT_CY:
-    case VT_DATE:
-    case VT_I8:
-    case VT_UI8:
-        return 8;
-    default:
-        return 0;
-    }
-}
 
 bool IsObject(VARTYPE type) {
     return type == VT_DISPATCH || type == VT_UNKNOWN;
@@ -148,7 +122,7 @@ CComVariant CStreamWrapper::ReadVariant() {
     const VARTYPE type = static_cast<VARTYPE>(typeBytes[0] | typeBytes[1] << 8);
     if (IsObject(type))
         Fail(operation, E_INVALIDARG);
-    const ULONG fixed = FixedSize(type);
+    const ULONG fixed = com::VariantStreamValueSize(type);
     if (fixed != 0) {
         if (left - 2 < fixed)
             Fail(operation, STG_E_READFAULT);

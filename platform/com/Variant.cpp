@@ -1,4 +1,5 @@
 #include "platform/com/Variant.h"
+#include "platform/com/VariantStreamForm.h"
 
 #include "platform/base/Text.h"
 #include "platform/com/ComUtil.h"
@@ -818,9 +819,7 @@ std::wstring VariantToText(const VARIANT& v) {
 
 // ---- stream form ----
 
-namespace {
-// Value bytes of the fixed-size types; 0 for the types written as text or as objects.
-ULONG streamValueSize(VARTYPE vt) {
+ULONG com::VariantStreamValueSize(VARTYPE vt) {
     switch (vt) {
     case VT_I1:
     case VT_UI1:
@@ -846,7 +845,6 @@ ULONG streamValueSize(VARTYPE vt) {
         return 0;
     }
 }
-} // namespace
 
 HRESULT CComVariant::WriteToStream(IStream* stream) const {
     if (!stream)
@@ -867,7 +865,7 @@ HRESULT CComVariant::WriteToStream(IStream* stream) const {
         }
         return WriteClassStm(stream, CLSID_NULL);
     }
-    if (ULONG size = streamValueSize(vt))
+    if (ULONG size = com::VariantStreamValueSize(vt))
         return stream->Write(&llVal, size, nullptr);
     CComBSTR text;
     if (vt == VT_BSTR) {
@@ -914,7 +912,7 @@ HRESULT CComVariant::ReadFromStream(IStream* stream, VARTYPE expected) {
         punkVal = object;
         return S_OK;
     }
-    if (ULONG size = streamValueSize(read)) {
+    if (ULONG size = com::VariantStreamValueSize(read)) {
         LONGLONG value = 0;
         hr = stream->Read(&value, size, &got);
         if (FAILED(hr))
