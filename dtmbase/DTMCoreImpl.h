@@ -1,0 +1,106 @@
+// CDTMCoreImpl: the DTM of the transmitter family. The COM object embeds one and forwards every
+// interface call to it; the entry-point frame is CDTMBase's.
+#pragma once
+
+#include "DTMSpecific/GeneratedLayer.h"
+#include "DeviceModel/BrandingManager.h"
+#include "DeviceModel/Descriptions/DescriptionServices.h"
+#include "DeviceModel/DeviceModelInterfaces.h"
+#include "common/StringObject.h"
+#include "dtmbase/CommandRequest.h"
+#include "dtmbase/DTMBase.h"
+#include "dtmbase/HART/HartAccessSynchron.h"
+#include "dtmbase/HART/SlaveAddressInfo.h"
+#include "dtmbase/StateTracker.h"
+#include "dtmbase/WorkerQueue.h"
+#include "dtmbase/communication/CommunicationProvider.h"
+
+#include <atomic>
+#include <string>
+
+// The hooks and entry points run on the frame's apartment thread; the executors of the command
+// requests on the command worker thread.
+class CDTMCoreImpl : public CDTMBase, public IStateObserver {
+public:
+    CDTMCoreImpl();
+    CDTMCoreImpl(const CDTMCoreImpl&) = delete;
+    CDTMCoreImpl& operator=(const CDTMCoreImpl&) = delete;
+    ~CDTMCoreImpl() override;
+
+    bool Initialize(HMODULE module, IDtm* self) override;
+
+    // ---- Settings, device type, tag, parameter document (DTMCoreImpl.cpp) ----
+    // ---- end of settings and device type ----
+
+    // ---- Language, named items, own functions (DTMCoreItems.cpp) ----
+    // ---- end of language and named items ----
+
+    // ---- Command requests and their dispatch (DTMCoreCommands.cpp) ----
+    // ---- end of command requests ----
+
+    // ---- Communication set-up and shutdown (DTMCoreCommunication.cpp) ----
+    // ---- end of communication set-up ----
+
+    // ---- Device identity check and connection (DTMCoreIdentity.cpp) ----
+    // ---- end of device identity ----
+
+    // ---- Device methods for the user controls (DTMCoreMethods.cpp) ----
+    // ---- end of device methods ----
+
+    // ---- Views and values for the user controls (DTMCoreViews.cpp) ----
+    // ---- end of views and values ----
+
+    // ---- Edit sessions and edit actions (DTMCoreEditSessions.cpp) ----
+    // ---- end of edit sessions ----
+
+    // ---- Print and documentation requests (DTMCorePrint.cpp) ----
+    // ---- end of print and documentation ----
+
+    // IStateObserver
+    void OnStateChanged(LONG oldState, LONG newState, const std::wstring& text) override;
+
+protected:
+    // ---- protected: settings and device type ----
+    // ---- protected: language and named items ----
+    // ---- protected: command requests ----
+    // ---- protected: communication set-up ----
+    // ---- protected: device identity ----
+    // ---- protected: device methods ----
+    // ---- protected: views and values ----
+    // ---- protected: edit sessions ----
+    // ---- protected: print and documentation ----
+
+    // The model's factories outlive it.
+    CDescriptionServices m_descriptionServices;
+    CGeneratedLayer m_generatedLayer;
+
+    CStringObject m_tag;
+    CCommunicationProvider m_communicationProvider;
+    Threading::CWorkerQueue<CDTMCoreImpl, CommandRequest> m_commandQueue{true, true};
+    std::atomic<unsigned> m_queueLimit{20};
+    IDeviceModel* m_pDeviceModel = nullptr;
+    std::atomic<LONG> m_identityState{0};
+    std::wstring m_dtmFolder;
+    std::wstring m_logFileName;
+    std::wstring m_logLevel;
+    std::wstring m_truncate;
+    CBrandingManager m_branding;
+    std::wstring m_deviceTypeName;
+    unsigned m_cyclicInterval = 10000;
+    std::atomic<bool> m_shuttingDown{false};
+    CSlaveAddressInfo m_slaveAddress;
+    CHartAccessSynchron m_hartAccess;
+    HANDLE m_documentationEvent = nullptr;
+    std::wstring m_documentationRequest;
+    std::wstring m_documentationResult;
+
+    // ---- members: settings and device type ----
+    // ---- members: language and named items ----
+    // ---- members: command requests ----
+    // ---- members: communication set-up ----
+    // ---- members: device identity ----
+    // ---- members: device methods ----
+    // ---- members: views and values ----
+    // ---- members: edit sessions ----
+    // ---- members: print and documentation ----
+};
