@@ -89,6 +89,16 @@ public:
     HRESULT _OnLockDataSet(BSTR systemTag, BSTR lockedBy);
     HRESULT _OnUnlockDataSet(BSTR systemTag, BSTR unlockedBy, VARIANT_BOOL* result);
 
+    // IDtm2, IDtmInformation, IDtmInformation2 (DTMBaseInformation.cpp)
+    HRESULT _Environment2(BSTR systemTag, IFdtContainer* container, BSTR fdtVersion, VARIANT_BOOL* result);
+    HRESULT _SetSystemGuiLabel(BSTR label, VARIANT_BOOL* result);
+    HRESULT _GetInformation(BSTR* information);
+    HRESULT _GetDeviceIdentificationInformation(BSTR deviceType, BSTR protocolId, BSTR* information);
+    // end of IDtm2, IDtmInformation, IDtmInformation2
+
+    // IDTMBaseServices (DTMBaseServices.cpp)
+    // end of IDTMBaseServices
+
     // IDTMNotification
     void SignalParameterChanged() override { m_pBase->SignalParameterChanged(); }
     bool SignalSaveRequest() override { return m_pBase->SignalSaveRequest(); }

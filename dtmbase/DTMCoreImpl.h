@@ -36,24 +36,30 @@ public:
     // ---- end of language and named items ----
 
     // ---- Command requests and their dispatch (DTMCoreCommands.cpp) ----
+    // The command queue's handler, on the command worker thread.
+    void ExecuteCommand(CommandRequest* request);
     // ---- end of command requests ----
 
     // ---- Communication set-up and shutdown (DTMCoreCommunication.cpp) ----
     // ---- end of communication set-up ----
 
     // ---- Device identity check and connection (DTMCoreIdentity.cpp) ----
+    void CloseConnection();
     // ---- end of device identity ----
 
     // ---- Device methods for the user controls (DTMCoreMethods.cpp) ----
+    void ExecuteMethod(const std::wstring& methodName, const std::wstring& caller);
     // ---- end of device methods ----
 
     // ---- Views and values for the user controls (DTMCoreViews.cpp) ----
     // ---- end of views and values ----
 
     // ---- Edit sessions and edit actions (DTMCoreEditSessions.cpp) ----
+    void ExecuteEditAction(CommandRequest* request);
     // ---- end of edit sessions ----
 
     // ---- Print and documentation requests (DTMCorePrint.cpp) ----
+    void HandlePrintRequest(CommandRequest* request);
     // ---- end of print and documentation ----
 
     // IStateObserver

@@ -1,0 +1,3 @@
+#include "dtmbase/DTMCoreImpl.h"
+
+void CDTMCoreImpl::ExecuteEditAction(CommandRequest*) {}
