@@ -45,6 +45,7 @@ public:
 
     // ---- Device identity check and connection (DTMCoreIdentity.cpp) ----
     void CloseConnection();
+    void LinkSlaveAddressWithDeviceModel();
     // ---- end of device identity ----
 
     // ---- Device methods for the user controls (DTMCoreMethods.cpp) ----
