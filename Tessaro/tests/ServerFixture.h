@@ -2,57 +2,32 @@
 // through the registry alone, on a frame thread with the container double.
 #pragma once
 
-#include "platform/com/Activation.h"
+#include "Tessaro/tests/RegisteredServer.h"
 #include "platform/com/Stream.h"
 #include "platform/fdt/FdtDtmObject.h"
 #include "platform/fdt/tests/FrameContainerDouble.h"
-#include "platform/win32/Module.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/Registry.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 class CTessaroServerTest : public ::testing::Test {
 protected:
-    static constexpr const wchar_t* kProgId = L"Tessaro.DTMCore";
+    static constexpr const wchar_t* kProgId = CRegisteredServer::kProgId;
 
     void SetUp() override {
-        char pattern[] = "/tmp/dtm-tessaro-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
-        for (const char* folder : {"registry", "system", "appdata"})
-            std::filesystem::create_directories(m_root / folder);
-        setenv("DTM_REGISTRY_DIR", (m_root / "registry").c_str(), 1);
-        setenv("DTM_SYSTEM_DIR", (m_root / "system").c_str(), 1);
-        setenv("DTM_APPDATA_DIR", (m_root / "appdata").c_str(), 1);
-        win32::ReloadRegistryForTest();
-        m_server = LoadLibraryW(win32::WindowsPath(DTM_TESSARO_SERVER).c_str());
-        ASSERT_NE(m_server, nullptr);
-        ASSERT_EQ(CallServer("DllRegisterServer"), S_OK);
+        m_server = std::make_unique<CRegisteredServer>(DTM_TESSARO_SERVER);
+        ASSERT_TRUE(m_server->IsRegistered());
         m_frame = std::make_unique<CFrameContainerThread>();
     }
     void TearDown() override {
         m_frame.reset();
-        CoFreeUnusedLibraries();
-        if (m_server)
-            FreeLibrary(m_server);
-        for (const char* name : {"DTM_REGISTRY_DIR", "DTM_SYSTEM_DIR", "DTM_APPDATA_DIR"})
-            unsetenv(name);
-        win32::ReloadRegistryForTest();
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
+        m_server.reset();
     }
 
-    HRESULT CallServer(const char* entryPoint) {
-        using Entry = HRESULT (*)();
-        const auto entry = reinterpret_cast<Entry>(GetProcAddress(m_server, entryPoint));
-        return entry ? entry() : E_FAIL;
-    }
+    HRESULT CallServer(const char* entryPoint) { return m_server->Call(entryPoint); }
 
     // On the frame thread, where everything the DTM is told happens.
     void OnFrame(std::function<void()> work) { ASSERT_TRUE(m_frame->Run(std::move(work))); }
@@ -99,7 +74,6 @@ protected:
     CFrameContainerDouble& Frame() { return m_frame->Double(); }
     IFdtContainer* Container() { return m_frame->Container(); }
 
-    std::filesystem::path m_root;
-    HMODULE m_server = nullptr;
+    std::unique_ptr<CRegisteredServer> m_server;
     std::unique_ptr<CFrameContainerThread> m_frame;
 };
