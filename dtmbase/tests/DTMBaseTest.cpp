@@ -50,7 +50,8 @@ protected:
     }
     void TearDown() override {
         frame.Run([this] {
-            core->Terminate();
+            if (core)
+                core->Terminate();
             core.reset();
         });
     }
@@ -497,6 +498,21 @@ TEST_F(DTMBaseTest, DecoupledCloseRequestReachesTheFrameOnItsThread) {
     EXPECT_EQ(L"CloseActiveXControlRequest", calls[0].method);
     EXPECT_EQ(std::vector<std::wstring>{L"ctl-7"}, calls[0].args);
     EXPECT_EQ(frame.ThreadId(), calls[0].thread);
+}
+
+// The object goes before its window read the request: the copy of the id goes with the window.
+TEST_F(DTMBaseTest, DecoupledCloseRequestLeftUnreadIsFreedWithTheWindow) {
+    Configure();
+    frame.Double().Clear();
+    bool posted = false;
+    frame.Run([&] {
+        posted = core->CloseActiveXRequest(L"ctl-8", true);
+        core->Terminate();
+        core.reset();
+    });
+    frame.Run([] {});
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(0u, FrameCalls(L"CloseActiveXControlRequest"));
 }
 
 TEST_F(DTMBaseTest, PrepareToReleaseInConfiguredAsksTheFrameToSaveFirst) {
