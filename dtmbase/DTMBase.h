@@ -233,7 +233,7 @@ public:
     bool Callback_ApplyParameterDocument(CDTMParameterDocumentImpl&) override { return false; }
     void Callback_Reserved18(LONG, LONG, LONG) override {}
     void Callback_OnChange(LONG) override {}
-    void Callback_GetFunctions(IXMLDOMDocument*, LONG) override {}
+    void Callback_GetFunctions(CComPtr<IXMLDOMDocument>, LONG) override {}
     void Callback_GetItem(const std::wstring&, VARIANT*) override {}
     bool Callback_SetItem(const std::wstring&, const VARIANT&) override { return true; }
     void Callback_OnChildParameterChanged(const std::wstring&) override {}

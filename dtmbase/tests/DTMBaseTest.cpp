@@ -4,6 +4,7 @@
 #include "common/ErrorCode.h"
 #include "common/tests/TestServices.h"
 #include "dtmbase/documents/DTMState.h"
+#include "dtmbase/documents/tests/DocumentTestSupport.h"
 #include "dtmbase/tests/FrameDoubles.h"
 #include "platform/fdt/tests/FrameContainerDouble.h"
 
@@ -19,6 +20,7 @@ namespace {
 const wchar_t kDeviceType[] = L"<fdt:DtmDeviceType xmlns:fdt='x-schema:FDTDataTypesSchema.xml' "
                               L"manufacturerId='54' deviceTypeId='13'><fdt:VersionInformation name='Pyrel' "
                               L"vendor='Orbelle' version='1' date='2005-06-30'/></fdt:DtmDeviceType>";
+const wchar_t kRuntime[] = L"<FDT xmlns='x-schema:FDTOperationPhaseSchema.xml' operationPhase='runtime'/>";
 const wchar_t kUser[] = L"<FDT xmlns='x-schema:FDTUserInformationSchema.xml'>"
                         L"<UserInformation userLevel='maintenance'/></FDT>";
 
@@ -32,11 +34,18 @@ public:
         return true;
     }
     void Callback_SetLanguage(const std::wstring& id) override { languages.push_back(id); }
+    void Callback_GetFunctions(CComPtr<IXMLDOMDocument> functions, LONG) override {
+        functionsSeen = functions;
+        functions.p->AddRef();
+        referencesInHook = functions.p->Release();
+    }
 
     bool acceptDeviceType = true;
     bool agreeCommunication = true;
     bool deferSignal = false;
     std::vector<std::wstring> languages;
+    IXMLDOMDocument* functionsSeen = nullptr;
+    ULONG referencesInHook = 0;
 };
 
 class DTMBaseTest : public ::testing::Test {
@@ -253,6 +262,25 @@ TEST_F(DTMBaseTest, GetFunctionsRefusedInNewEnabledAnswersAnEmptyText) {
     EXPECT_EQ(S_OK, hr);
     EXPECT_EQ(L"", text.str());
     EXPECT_EQ(E_POINTER, nullHr);
+}
+
+// The hook holds a reference of its own for the call, and leaves none behind.
+TEST_F(DTMBaseTest, GetFunctionsHandsTheHookACountedDocument) {
+    doctest::CFrameSchemas schemas;
+    Configure();
+    ULONG afterCall = 0;
+    CComBSTR first, second;
+    frame.Run([&] {
+        EXPECT_EQ(S_OK, core->_GetFunctions(CComBSTR(kRuntime), &first));
+        EXPECT_EQ(S_OK, core->_GetFunctions(CComBSTR(kRuntime), &second));
+        ASSERT_TRUE(core->functionsSeen);
+        core->functionsSeen->AddRef();
+        afterCall = core->functionsSeen->Release();
+    });
+    EXPECT_EQ(afterCall + 1, core->referencesInHook);
+    EXPECT_NE(L"", first.str());
+    EXPECT_EQ(first.str(), second.str());
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
 TEST_F(DTMBaseTest, DataSetEventsAreAcceptedInEveryState) {
