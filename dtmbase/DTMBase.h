@@ -281,8 +281,12 @@ private:
         std::wstring GetDTMFolder() override { return m_owner.m_folder; }
         IUserDialog* GetUserDialog() override { return &m_userDialog; }
         IDataSetPersistence* GetDataSetPersistence() override { return &m_owner.GetPersistenceManager(); }
-        IAuditFunctionEventBuilder* GetAuditFunctionEventBuilder() override { return nullptr; }
-        IAuditTrailEventBuilder* GetAuditTrailEventBuilder() override { return nullptr; }
+        IAuditFunctionEventBuilder* GetAuditFunctionEventBuilder() override {
+            return &m_owner.Base().GetAuditTrailEventBuilder();
+        }
+        IAuditTrailEventBuilder* GetAuditTrailEventBuilder() override {
+            return &m_owner.Base().GetAuditTrailEventBuilder();
+        }
         IChannelAdministration* GetChannelAdministration() override { return &m_owner.m_channels; }
         IDTMSession* GetSession() override { return &m_owner; }
 

@@ -283,6 +283,23 @@ TEST_F(DTMBaseTest, GetFunctionsHandsTheHookACountedDocument) {
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
+TEST_F(DTMBaseTest, DeviceModelGetsTheAuditBuildersOfTheBaseServices) {
+    doctest::CFrameSchemas schemas;
+    std::wstring function, variable;
+    frame.Run([&] {
+        IDTMBase* access = core->GetDTMBase();
+        ASSERT_TRUE(access->GetAuditFunctionEventBuilder());
+        ASSERT_TRUE(access->GetAuditTrailEventBuilder());
+        function = access->GetAuditFunctionEventBuilder()->BuildFunctionEvent(L"Download started.");
+        variable = access->GetAuditTrailEventBuilder()->BuildVariableEvent(L"PV", L"1", L"2");
+    });
+    CAuditTrailEvent expected;
+    expected.InitFunctionEvent(L"Download started.");
+    EXPECT_EQ(expected.GetXML(), function);
+    expected.InitVariableEvent(L"PV", L"1", L"2");
+    EXPECT_EQ(expected.GetXML(), variable);
+}
+
 TEST_F(DTMBaseTest, DataSetEventsAreAcceptedInEveryState) {
     HRESULT hr[4] = {E_FAIL, E_FAIL, E_FAIL, S_OK};
     VARIANT_BOOL unlocked = VARIANT_TRUE;
