@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,14 @@ protected:
                              [&](const auto& call) { return call.method == method; });
     }
 
+    std::vector<std::vector<std::wstring>> FrameArgs(const std::wstring& method) {
+        std::vector<std::vector<std::wstring>> args;
+        for (const auto& call : frame.Double().Calls())
+            if (call.method == method)
+                args.push_back(call.args);
+        return args;
+    }
+
     CRecordingLogger logger;
     CFrameContainerThread frame;
     std::unique_ptr<CTestCore> core;
@@ -209,6 +218,18 @@ TEST_F(DTMBaseTest, PrepareToReleaseCommunicationSignalsUnlessTheHookDefers) {
     }
 }
 
+TEST_F(DTMBaseTest, PrepareToDeleteWithAnOpenControlKeepsTheDataSet) {
+    Configure();
+    frame.Run([&] { core->GetUIManager().RegisterControl(L"view", L"ctl-1", nullptr); });
+    EXPECT_FALSE(Call([this](VARIANT_BOOL* r) { return core->_PrepareToDelete(r); }));
+    EXPECT_EQ(DTM_STATE_CONFIGURED, State());
+    const std::wstring openViews = CBaseException(L"", ERR_DTM_HAS_OPEN_VIEWS, L"").GetDescription();
+    EXPECT_EQ(std::vector<std::wstring>{openViews + L"|"}, Errors());
+    frame.Run([&] { core->GetUIManager().UnregisterControl(L"ctl-1"); });
+    EXPECT_TRUE(Call([this](VARIANT_BOOL* r) { return core->_PrepareToDelete(r); }));
+    EXPECT_EQ(DTM_STATE_DESTROYED, State());
+}
+
 TEST_F(DTMBaseTest, BusyRefusesTheThreeReleases) {
     Configure();
     frame.Run([&] { core->SetBusy(true); });
@@ -298,6 +319,28 @@ TEST_F(DTMBaseTest, DeviceModelGetsTheAuditBuildersOfTheBaseServices) {
     EXPECT_EQ(expected.GetXML(), function);
     expected.InitVariableEvent(L"PV", L"1", L"2");
     EXPECT_EQ(expected.GetXML(), variable);
+}
+
+// A function without a control of its own goes to the core's hook, whose default declines it.
+TEST_F(DTMBaseTest, InvokedFunctionWithoutUserInterfaceFinishesAsTheManagerDecides) {
+    doctest::CFrameSchemas schemas;
+    Configure();
+    frame.Run([&] {
+        core->GetFunctionManager().LoadTemplate(
+            L"<FDT xmlns='x-schema:DTMFunctionsSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
+            L"<Functions label='m'><Function fdt:name='7' functionId='7' label='x'><Status enabled='1'/>"
+            L"</Function></Functions></FDT>");
+    });
+    frame.Double().Clear();
+    const CComBSTR call(L"<FDT xmlns='x-schema:DTMFunctionCallSchema.xml' "
+                        L"xmlns:func='x-schema:DTMFunctionsSchema.xml' "
+                        L"xmlns:ops='x-schema:FDTOperationPhaseSchema.xml'><FDTFunctionCall "
+                        L"func:functionId='7' ops:operationPhase='notSupported'/></FDT>");
+    EXPECT_TRUE(
+        Call([&](VARIANT_BOOL* r) { return core->_InvokeFunctionRequest(CComBSTR(L"inv-1"), call, r); }));
+    EXPECT_EQ((std::vector<std::vector<std::wstring>>{{L"inv-1", L"VARIANT_FALSE"}}),
+              FrameArgs(L"OnInvokedFunctionFinished"));
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
 TEST_F(DTMBaseTest, DataSetEventsAreAcceptedInEveryState) {
@@ -508,6 +551,52 @@ public:
     void Callback_FillInformationDocument(CDTMInformationDocumentImpl&) override { ++fills; }
     int fills = 0;
 };
+
+class CFailingCore : public CTestCore {
+public:
+    void Callback_ConfigureLogger() override {
+        if (failLogger)
+            throw std::runtime_error("logger");
+    }
+    void Callback_SetLanguage(const std::wstring&) override {
+        if (failLanguage)
+            throw std::runtime_error("language");
+    }
+    bool failLogger = false;
+    bool failLanguage = false;
+};
+
+TEST(DTMBaseLife, InitializeFailsOnlyBeforeTheBaseServicesAreReady) {
+    struct Case {
+        const char* name;
+        bool failLogger, failLanguage;
+        bool ready;
+        const wchar_t* details;
+    } cases[] = {
+        {"logger hook", true, false, false, L"logger"},
+        {"language hook", false, true, true, L"language"},
+    };
+    CFrameContainerThread frame;
+    for (const Case& c : cases) {
+        CRecordingLogger logger;
+        bool answer = !c.ready, ready = !c.ready;
+        frame.Run([&] {
+            CFailingCore core;
+            core.failLogger = c.failLogger;
+            core.failLanguage = c.failLanguage;
+            answer = core.Initialize(nullptr, nullptr);
+            ready = core.HasBaseServices();
+            core.Terminate();
+        });
+        EXPECT_EQ(c.ready, answer) << c.name;
+        EXPECT_EQ(c.ready, ready) << c.name;
+        std::vector<std::wstring> errors;
+        for (const LogEntry& entry : logger.Entries())
+            if (entry.level == LOG_LEVEL_ERROR)
+                errors.push_back(entry.details);
+        EXPECT_EQ(std::vector<std::wstring>{c.details}, errors) << c.name;
+    }
+}
 
 TEST(DTMBaseLife, InformationTextOfTheHookIsNotBuiltAndTerminateTwiceEndsOnce) {
     CRecordingLogger logger;
