@@ -2,6 +2,7 @@
 #include "dtmbase/DTMBase.h"
 
 #include "common/ErrorCode.h"
+#include "common/XMLUtilities.h"
 #include "common/tests/TestServices.h"
 #include "dtmbase/documents/DTMState.h"
 #include "dtmbase/documents/tests/DocumentTestSupport.h"
@@ -35,6 +36,18 @@ public:
         return true;
     }
     void Callback_SetLanguage(const std::wstring& id) override { languages.push_back(id); }
+    // An item of the newer FDT version, and with stray one that no version knows.
+    void Callback_FillParameterDocument(CDTMParameterDocumentImpl& document) override {
+        if (!newerParameters)
+            return;
+        document.SetModifiedInDevice(true);
+        if (strayParameter)
+            CXMLUtilities::SetAttributeValue(document.GetDocument(), L"//FDT", L"fdt:dataSetState", L"stray");
+    }
+    bool Callback_ApplyParameterDocument(CDTMParameterDocumentImpl&) override {
+        ++applied;
+        return parametersChange;
+    }
     void Callback_GetFunctions(CComPtr<IXMLDOMDocument> functions, LONG) override {
         functionsSeen = functions;
         functions.p->AddRef();
@@ -45,6 +58,10 @@ public:
     bool agreeCommunication = true;
     bool deferSignal = false;
     std::vector<std::wstring> languages;
+    bool newerParameters = false;
+    bool strayParameter = false;
+    bool parametersChange = false;
+    int applied = 0;
     IXMLDOMDocument* functionsSeen = nullptr;
     ULONG referencesInHook = 0;
 };
@@ -343,6 +360,54 @@ TEST_F(DTMBaseTest, InvokedFunctionWithoutUserInterfaceFinishesAsTheManagerDecid
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
+// What an FDT 1.2 frame's schemas reject goes out cut down to what it knows.
+TEST_F(DTMBaseTest, DocumentsTheStrictFrameRejectsGoOutFiltered) {
+    doctest::CFrameSchemas schemas(frameschemas::Flavour::Fdt12);
+    Configure();
+    std::wstring fullFunctions, fullParameters;
+    CComBSTR functions, parameters;
+    frame.Run([&] {
+        core->SetFdtVersion(0);
+        core->newerParameters = true;
+        core->GetFunctionManager().LoadTemplate(
+            L"<FDT xmlns='x-schema:DTMFunctionsSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml' "
+            L"defaultFunctionId='3'><Functions label='m' fdt:name='' help='' moduleId='m1'/></FDT>");
+        core->GetFunctionManager().AddStandardFunction(3, 12, L"Sorrelin.KorvanePyrel1Ctrl", 0, true);
+        fullFunctions = core->GetFunctionManager().GetXML(kRuntime);
+        fullParameters = core->Base().GetParameterDocument().GetParameters();
+        EXPECT_EQ(S_OK, core->_GetFunctions(CComBSTR(kRuntime), &functions));
+        EXPECT_EQ(S_OK, core->_GetParameters(nullptr, &parameters));
+    });
+    const std::pair<std::wstring, std::wstring> documents[] = {{fullFunctions, functions.str()},
+                                                               {fullParameters, parameters.str()}};
+    for (const auto& [full, sent] : documents) {
+        EXPECT_FALSE(doctest::CFrameSchemas::Validates(frameschemas::Flavour::Fdt12, full))
+            << doctest::Narrow(full);
+        std::wstring reason;
+        EXPECT_TRUE(doctest::CFrameSchemas::Validates(frameschemas::Flavour::Fdt12, sent, &reason))
+            << doctest::Narrow(reason);
+    }
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+TEST_F(DTMBaseTest, ParameterDocumentStillRejectedAfterFilteringGoesOutAnyway) {
+    doctest::CFrameSchemas schemas(frameschemas::Flavour::Fdt12);
+    Configure();
+    core->newerParameters = true;
+    core->strayParameter = true;
+    CComBSTR parameters;
+    HRESULT hr = E_FAIL;
+    frame.Run([&] {
+        core->SetFdtVersion(0);
+        hr = core->_GetParameters(nullptr, &parameters);
+    });
+    EXPECT_EQ(S_OK, hr);
+    const std::wstring sent = parameters.str();
+    EXPECT_NE(std::wstring::npos, sent.find(L"dataSetState=\"stray\"")) << doctest::Narrow(sent);
+    EXPECT_EQ(std::wstring::npos, sent.find(L"modifiedInDevice")) << doctest::Narrow(sent);
+    EXPECT_EQ(1u, Errors().size());
+}
+
 TEST_F(DTMBaseTest, DataSetEventsAreAcceptedInEveryState) {
     HRESULT hr[4] = {E_FAIL, E_FAIL, E_FAIL, S_OK};
     VARIANT_BOOL unlocked = VARIANT_TRUE;
@@ -471,11 +536,12 @@ TEST_F(DTMBaseTest, GetParametersRefusedInRunningStillReportsTheEmptyDocument) {
 
 struct SetParametersCase {
     const char* name;
-    const wchar_t* userLevel;
+    const wchar_t* userLevel; // null: no user information, Configured forced
     const wchar_t* document;
     VARIANT_BOOL lockAnswer;
     std::vector<std::wstring> errorTexts; // what the frame is told
     size_t locks;                         // LockDataSet calls that reach the frame
+    bool lockedElsewhere = false;         // another DTM of the frame holds the data set
 };
 
 class SetParameters : public DTMBaseTest, public ::testing::WithParamInterface<SetParametersCase> {};
@@ -486,10 +552,16 @@ TEST_P(SetParameters, RefusalsReachTheFrameAndGiveTheLockBack) {
     frame.Run([&] { hr = core->_InitNew(); });
     ASSERT_TRUE(Environment());
     ASSERT_TRUE(InitNew());
-    const std::wstring user =
-        L"<FDT xmlns='x-schema:FDTUserInformationSchema.xml'><UserInformation userLevel='" +
-        std::wstring(c.userLevel) + L"'/></FDT>";
-    ASSERT_TRUE(Call([&](VARIANT_BOOL* r) { return core->_Config(CComBSTR(user.c_str()), r); }));
+    if (c.userLevel) {
+        const std::wstring user =
+            L"<FDT xmlns='x-schema:FDTUserInformationSchema.xml'><UserInformation userLevel='" +
+            std::wstring(c.userLevel) + L"'/></FDT>";
+        ASSERT_TRUE(Call([&](VARIANT_BOOL* r) { return core->_Config(CComBSTR(user.c_str()), r); }));
+    } else {
+        Force(DTM_STATE_CONFIGURED);
+    }
+    if (c.lockedElsewhere)
+        frame.Run([&] { core->_OnLockDataSet(CComBSTR(L"OTHER"), CComBSTR(L"frame")); });
     frame.Double().Script(L"LockDataSet", {.flag = c.lockAnswer});
     frame.Double().Clear();
 
@@ -503,6 +575,7 @@ TEST_P(SetParameters, RefusalsReachTheFrameAndGiveTheLockBack) {
     EXPECT_EQ(c.locks, FrameCalls(L"LockDataSet"));
     EXPECT_EQ(c.locks == 1 && c.lockAnswer == VARIANT_TRUE ? 1u : 0u, FrameCalls(L"UnlockDataSet"));
     EXPECT_EQ(c.errorTexts.empty() ? 0u : 1u, Errors().size());
+    EXPECT_EQ(0, core->applied);
     // The trace carries the document.
     const auto entries = logger.Entries();
     EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [&](const LogEntry& e) {
@@ -519,14 +592,47 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SetParameters,
     ::testing::Values(
         SetParametersCase{"Observer", L"observer", L"<FDT/>", VARIANT_TRUE, {kObserverText, kNotAccepted}, 0},
+        SetParametersCase{
+            "NoUserInformation", nullptr, L"<FDT/>", VARIANT_TRUE, {kObserverText, kNotAccepted}, 0},
         SetParametersCase{"ForeignNamespace",
                           L"maintenance",
                           L"<FDT xmlns='x-schema:Other.xml'/>",
                           VARIANT_TRUE,
                           {kInvalidXml, kNotAccepted},
                           1},
-        SetParametersCase{"LockRefused", L"maintenance", L"<FDT/>", VARIANT_FALSE, {}, 1}),
+        SetParametersCase{"LockRefused", L"maintenance", L"<FDT/>", VARIANT_FALSE, {}, 1},
+        SetParametersCase{"LockedElsewhere", L"maintenance", L"<FDT/>", VARIANT_TRUE, {}, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A document the schemas accept reaches the hook; only a change marks the data set and asks to save.
+TEST_F(DTMBaseTest, SetParametersWithAValidDocument) {
+    doctest::CFrameSchemas schemas;
+    Configure();
+    CComBSTR document;
+    frame.Run([&] { ASSERT_EQ(S_OK, core->_GetParameters(nullptr, &document)); });
+    ASSERT_TRUE(doctest::CFrameSchemas::Validates(frameschemas::Flavour::Fdt121, document.str()));
+    for (bool changes : {false, true}) {
+        core->parametersChange = changes;
+        core->applied = 0;
+        // Saved: the last unlock would otherwise ask for the save of a new data set itself.
+        CComPtr<IStream> stream;
+        ASSERT_EQ(S_OK, CreateMemoryStream(&stream));
+        frame.Run([&] { ASSERT_EQ(S_OK, core->_Save(stream, TRUE)); });
+        frame.Double().Clear();
+        EXPECT_TRUE(Call([&](VARIANT_BOOL* r) { return core->_SetParameters(nullptr, document, r); }))
+            << changes;
+        LONG dataSetState = -1;
+        frame.Run([&] { dataSetState = core->GetDataSetState(); });
+        EXPECT_EQ(1, core->applied) << changes;
+        EXPECT_EQ(changes ? 1 : 0, dataSetState) << changes;
+        // The double never saves, so the last unlock asks once more.
+        EXPECT_EQ(changes ? 2u : 0u, FrameCalls(L"SaveRequest")) << changes;
+        EXPECT_EQ(1u, FrameCalls(L"LockDataSet")) << changes;
+        EXPECT_EQ(0u, FrameCalls(L"OnErrorMessage")) << changes;
+        EXPECT_EQ(DTM_STATE_CONFIGURED, State());
+    }
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
 
 TEST_F(DTMBaseTest, ChannelsAndActiveXInformation) {
     Configure();
