@@ -3,11 +3,13 @@
 
 #include "common/ErrorCode.h"
 #include "common/XMLUtilities.h"
+#include "common/tests/TempFolder.h"
 #include "common/tests/TestServices.h"
 #include "dtmbase/documents/DTMState.h"
 #include "dtmbase/documents/tests/DocumentTestSupport.h"
 #include "dtmbase/tests/FrameDoubles.h"
 #include "platform/fdt/tests/FrameContainerDouble.h"
+#include "platform/win32/Registry.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,14 @@ const wchar_t kDeviceType[] = L"<fdt:DtmDeviceType xmlns:fdt='x-schema:FDTDataTy
 const wchar_t kRuntime[] = L"<FDT xmlns='x-schema:FDTOperationPhaseSchema.xml' operationPhase='runtime'/>";
 const wchar_t kUser[] = L"<FDT xmlns='x-schema:FDTUserInformationSchema.xml'>"
                         L"<UserInformation userLevel='maintenance'/></FDT>";
+
+std::wstring CallOf(const wchar_t* functionId) {
+    return std::wstring(L"<FDT xmlns='x-schema:DTMFunctionCallSchema.xml' "
+                        L"xmlns:func='x-schema:DTMFunctionsSchema.xml' "
+                        L"xmlns:ops='x-schema:FDTOperationPhaseSchema.xml'><FDTFunctionCall "
+                        L"func:functionId='") +
+           functionId + L"' ops:operationPhase='notSupported'/></FDT>";
+}
 
 class CTestCore : public CDTMBase {
 public:
@@ -435,11 +445,39 @@ TEST_F(DTMBaseTest, EntryPointsAfterTheReleaseFailWith528) {
 
     EXPECT_FALSE(Config());
     EXPECT_FALSE(Call([this](VARIANT_BOOL* r) { return core->_OnUnlockDataSet(nullptr, nullptr, r); }));
-    CComBSTR text;
-    frame.Run([&] { EXPECT_EQ(S_OK, core->_GetFunctions(nullptr, &text)); });
-    EXPECT_EQ(L"", text.str());
+    EXPECT_FALSE(
+        Call([this](VARIANT_BOOL* r) { return core->_SetParameters(nullptr, CComBSTR(L"<FDT/>"), r); }));
+    EXPECT_FALSE(Environment());
+    CComBSTR functions, parameters, classId;
+    CComPtr<IDispatch> channels;
+    CComPtr<IStream> stream;
+    ASSERT_EQ(S_OK, CreateMemoryStream(&stream));
+    ULARGE_INTEGER size{};
+    CLSID clsid{};
+    std::vector<HRESULT> answers;
+    frame.Run([&] {
+        answers = {core->_GetFunctions(nullptr, &functions),
+                   core->_GetParameters(nullptr, &parameters),
+                   core->_GetChannels(&channels),
+                   core->_GetActiveXGuid(CComBSTR(CallOf(L"10").c_str()), &classId),
+                   core->_Save(stream, TRUE),
+                   core->_Load(stream),
+                   core->_InitNew(),
+                   core->_IsDirty(),
+                   core->_GetSizeMax(&size),
+                   core->_GetClassID(&clsid),
+                   core->_OnLockDataSet(nullptr, nullptr),
+                   core->_OnChildParameterChanged(nullptr)};
+    });
+    EXPECT_EQ((std::vector<HRESULT>{S_OK, S_OK, S_OK, S_OK, E_FAIL, E_FAIL, E_FAIL, S_FALSE, E_FAIL, E_FAIL,
+                                    S_OK, S_OK}),
+              answers);
+    EXPECT_EQ(L"", functions.str());
+    EXPECT_EQ(L"", parameters.str());
+    EXPECT_EQ(L"", classId.str());
+    EXPECT_FALSE(channels);
     const auto errors = Errors();
-    ASSERT_EQ(before + 3, errors.size());
+    ASSERT_EQ(before + 16, errors.size());
     for (size_t i = before; i < errors.size(); ++i)
         EXPECT_EQ(L"Class is not initialized|", errors[i]);
 }
@@ -639,16 +677,89 @@ TEST_F(DTMBaseTest, ChannelsAndActiveXInformation) {
     CComPtr<IDispatch> channels;
     CComBSTR classId;
     HRESULT nullHr = S_OK;
+    ULONG held = 0, handedOut = 0;
+    // The count with one reference of the test's own added, and without it.
+    auto references = [](IUnknown* object) {
+        object->AddRef();
+        return object->Release();
+    };
     frame.Run([&] {
+        CComPtr<IChannelCollection> dictionary = core->Base().GetChannelDictionary();
+        ASSERT_TRUE(dictionary);
+        held = references(dictionary);
         EXPECT_EQ(S_OK, core->_GetChannels(&channels));
+        handedOut = references(dictionary);
         EXPECT_EQ(S_OK, core->_GetActiveXGuid(CComBSTR(L"<FDT/>"), &classId));
         nullHr = core->_GetActiveXProgId(CComBSTR(L"<FDT/>"), nullptr);
     });
     EXPECT_TRUE(channels);
+    EXPECT_EQ(held + 1, handedOut);
     EXPECT_EQ(L"", classId.str());
     EXPECT_EQ(E_POINTER, nullHr);
     EXPECT_EQ(1u, Errors().size());
     frame.Run([&] { channels.Release(); });
+}
+
+// One ProgID registered in a registry store of the test's own.
+class CTestRegistry {
+public:
+    CTestRegistry(const std::wstring& progId, const std::wstring& classId) {
+        setenv("DTM_REGISTRY_DIR", m_folder.Path().c_str(), 1);
+        win32::ReloadRegistryForTest();
+        HKEY key = nullptr;
+        EXPECT_EQ(ERROR_SUCCESS, RegCreateKeyW(HKEY_CLASSES_ROOT, (progId + L"\\CLSID").c_str(), &key));
+        RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(classId.c_str()),
+                       static_cast<DWORD>((classId.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+    }
+    ~CTestRegistry() {
+        unsetenv("DTM_REGISTRY_DIR");
+        win32::ReloadRegistryForTest();
+    }
+    CTestRegistry(const CTestRegistry&) = delete;
+    CTestRegistry& operator=(const CTestRegistry&) = delete;
+
+private:
+    CTempFolder m_folder;
+};
+
+TEST_F(DTMBaseTest, ActiveXInformationOfTheFunctions) {
+    doctest::CFrameSchemas schemas;
+    CTestRegistry registry(L"Test.Control", L"{0A1B2C3D-4E5F-4061-8293-A4B5C6D7E8F9}");
+    Configure();
+    frame.Run([&] {
+        core->GetFunctionManager().AddActiveXFunction(10, L"L", L"Test.Control", 2, false);
+        core->GetFunctionManager().AddActiveXFunction(11, L"L", L"Test.Unknown", 2, false);
+        core->GetFunctionManager().AddFunction(20, L"L", 2, false);
+    });
+    const std::wstring noFunction = CBaseException(L"", ERR_FUNCTION_NOT_FOUND, L"").GetDescription();
+    const std::wstring badProgId = CBaseException(L"", ERR_INVALID_ACTIVEX_PROGID, L"").GetDescription();
+    struct Case {
+        const wchar_t* functionId;
+        std::wstring classId, progId;
+        std::vector<std::wstring> logged;
+    } cases[] = {
+        {L"10", L"0A1B2C3D-4E5F-4061-8293-A4B5C6D7E8F9", L"Test.Control", {}},
+        {L"11", L"", L"Test.Unknown", {badProgId}},
+        {L"20", L"", L"", {noFunction, noFunction}},
+    };
+    for (const Case& c : cases) {
+        const size_t before = logger.Entries().size();
+        CComBSTR classId, progId;
+        const CComBSTR call(CallOf(c.functionId).c_str());
+        frame.Run([&] {
+            EXPECT_EQ(S_OK, core->_GetActiveXGuid(call, &classId));
+            EXPECT_EQ(S_OK, core->_GetActiveXProgId(call, &progId));
+        });
+        EXPECT_EQ(c.classId, classId.str()) << c.functionId;
+        EXPECT_EQ(c.progId, progId.str()) << c.functionId;
+        std::vector<std::wstring> logged;
+        const auto entries = logger.Entries();
+        for (size_t i = before; i < entries.size(); ++i)
+            if (entries[i].level == LOG_LEVEL_ERROR)
+                logged.push_back(entries[i].message);
+        EXPECT_EQ(c.logged, logged) << c.functionId;
+    }
 }
 
 class CInformedCore : public CTestCore {
@@ -702,6 +813,34 @@ TEST(DTMBaseLife, InitializeFailsOnlyBeforeTheBaseServicesAreReady) {
                 errors.push_back(entry.details);
         EXPECT_EQ(std::vector<std::wstring>{c.details}, errors) << c.name;
     }
+}
+
+TEST(DTMBaseLife, ACoreWithoutOverridesRefusesEveryDeviceTypeAndHasNoTag) {
+    CRecordingLogger logger;
+    CFrameContainerThread frame;
+    VARIANT_BOOL environment = VARIANT_FALSE, accepted = VARIANT_TRUE;
+    CLSID classId = DTM_GUID("{6A3C1E10-3F0B-4A9E-9B1D-0D2C5E7F8A09}");
+    frame.Run([&] {
+        CDTMBase core;
+        ASSERT_TRUE(core.Initialize(nullptr, nullptr));
+        EXPECT_EQ(S_OK, core._InitNew());
+        frame.Container()->AddRef();
+        core._Environment(CComBSTR(L"SYS"), frame.Container(), &environment);
+        core._InitNew(CComBSTR(kDeviceType), &accepted);
+        EXPECT_EQ(S_OK, core._GetClassID(&classId));
+        core.Terminate();
+    });
+    EXPECT_EQ(VARIANT_TRUE, environment);
+    EXPECT_EQ(VARIANT_FALSE, accepted);
+    EXPECT_EQ(GUID_NULL, classId);
+    size_t traces = 0;
+    for (const LogEntry& entry : logger.Entries()) {
+        if (entry.location.rfind(L"CDTMBase::_", 0) != 0)
+            continue;
+        ++traces;
+        EXPECT_EQ(L"_tag_not_available", entry.category) << entry.location;
+    }
+    EXPECT_GE(traces, 4u);
 }
 
 TEST(DTMBaseLife, InformationTextOfTheHookIsNotBuiltAndTerminateTwiceEndsOnce) {
