@@ -2,6 +2,7 @@
 #include "dtmbase/DTMBase.h"
 
 #include "common/ErrorCode.h"
+#include "common/XMLLoader.h"
 #include "common/XMLUtilities.h"
 #include "common/tests/TempFolder.h"
 #include "common/tests/TestServices.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -214,6 +216,41 @@ TEST_F(DTMBaseTest, RefusedOperationTracesLogsOnceAndChangesNothing) {
     EXPECT_EQ(1u, Errors().size());
 }
 
+// The frame's schema folder, a schema in a subfolder of it included, reaches the schema cache.
+TEST_F(DTMBaseTest, EnvironmentLoadsTheFramesSchemasWithSubfolders) {
+    doctest::CFrameSchemas schemas;
+    CTempFolder folder;
+    std::filesystem::create_directories(folder.Path() / "sub");
+    std::filesystem::copy_file(
+        std::filesystem::path(frameschemas::SchemaFolder(frameschemas::Flavour::Fdt121)) /
+            "FDTOperationPhaseSchema.xml",
+        folder.Path() / "sub" / "ProbeSchema.xml");
+    frame.Double().Script(L"GetXMLSchemaPath", {.text = folder.Path().wstring()});
+    Force(DTM_STATE_NEW_CREATED);
+    ASSERT_TRUE(Environment());
+    CComPtr<IXMLDOMNode> probe;
+    EXPECT_EQ(S_OK, GetXMLLoader().GetSchemaCache()->get(CComBSTR(L"x-schema:ProbeSchema.xml"), &probe));
+    EXPECT_TRUE(probe);
+}
+
+// The reference the frame handed over is let go also when the call goes no further.
+TEST_F(DTMBaseTest, NullResultPointerReleasesTheInterfaceArguments) {
+    ULONG before = 0, after = 0;
+    HRESULT hr = S_OK;
+    frame.Run([&] {
+        IFdtContainer* container = frame.Container();
+        container->AddRef();
+        before = container->Release();
+        container->AddRef();
+        hr = core->_Environment(CComBSTR(L"SYS"), container, nullptr);
+        container->AddRef();
+        after = container->Release();
+    });
+    EXPECT_EQ(E_POINTER, hr);
+    EXPECT_EQ(before, after);
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(DTMBaseTest, DeviceTypeTheCoreRefusesIsReportedAndKeepsTheState) {
     core->acceptDeviceType = false;
     Force(DTM_STATE_NEW_CREATED);
@@ -227,10 +264,40 @@ TEST_F(DTMBaseTest, DeviceTypeTheCoreRefusesIsReportedAndKeepsTheState) {
     EXPECT_FALSE(Environment());
 }
 
+// The parent channel's communication interface, as far as storing it needs.
+class CCommunicationDouble : public CComObjectBase<CCommunicationDouble, IFdtCommunication> {
+public:
+    HRESULT Abort(BSTR) override { return E_NOTIMPL; }
+    HRESULT ConnectRequest(IFdtCommunicationEvents*, BSTR, BSTR, BSTR, VARIANT_BOOL*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT DisconnectRequest(BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT TransactionRequest(BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT GetSupportedProtocols(BSTR*) override { return E_NOTIMPL; }
+    HRESULT SequenceBegin(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT SequenceStart(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT SequenceEnd(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
+};
+
 TEST_F(DTMBaseTest, CommunicationTheHookRefusesIsUndone) {
     Configure();
     core->agreeCommunication = false;
-    EXPECT_FALSE(Call([this](VARIANT_BOOL* r) { return core->_SetCommunication(nullptr, r); }));
+    bool stored = true;
+    ULONG before = 0, after = 0;
+    frame.Run([&] {
+        CComPtr<CCommunicationDouble> parent = MakeComObject<CCommunicationDouble>();
+        parent->AddRef();
+        before = parent->Release();
+        parent->AddRef(); // handed over with the call
+        VARIANT_BOOL result = VARIANT_TRUE;
+        EXPECT_EQ(S_OK, core->_SetCommunication(parent, &result));
+        EXPECT_EQ(VARIANT_FALSE, result);
+        stored = core->GetFdtCommunication() != nullptr;
+        parent->AddRef();
+        after = parent->Release();
+    });
+    EXPECT_FALSE(stored);
+    EXPECT_EQ(before, after);
     EXPECT_EQ(DTM_STATE_CONFIGURED, State());
 }
 
