@@ -233,7 +233,7 @@ public:
     bool Callback_ApplyParameterDocument(CDTMParameterDocumentImpl&) override { return false; }
     void Callback_Reserved18(LONG, LONG, LONG) override {}
     void Callback_OnChange(LONG) override {}
-    void Callback_GetFunctions(IXMLDOMDocument*, LONG) override {}
+    void Callback_GetFunctions(CComPtr<IXMLDOMDocument>, LONG) override {}
     void Callback_GetItem(const std::wstring&, VARIANT*) override {}
     bool Callback_SetItem(const std::wstring&, const VARIANT&) override { return true; }
     void Callback_OnChildParameterChanged(const std::wstring&) override {}
@@ -281,8 +281,12 @@ private:
         std::wstring GetDTMFolder() override { return m_owner.m_folder; }
         IUserDialog* GetUserDialog() override { return &m_userDialog; }
         IDataSetPersistence* GetDataSetPersistence() override { return &m_owner.GetPersistenceManager(); }
-        IAuditFunctionEventBuilder* GetAuditFunctionEventBuilder() override { return nullptr; }
-        IAuditTrailEventBuilder* GetAuditTrailEventBuilder() override { return nullptr; }
+        IAuditFunctionEventBuilder* GetAuditFunctionEventBuilder() override {
+            return &m_owner.Base().GetAuditTrailEventBuilder();
+        }
+        IAuditTrailEventBuilder* GetAuditTrailEventBuilder() override {
+            return &m_owner.Base().GetAuditTrailEventBuilder();
+        }
         IChannelAdministration* GetChannelAdministration() override { return &m_owner.m_channels; }
         IDTMSession* GetSession() override { return &m_owner; }
 
