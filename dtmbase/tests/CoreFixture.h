@@ -132,11 +132,12 @@ public:
     }
     // Takes the model away (true) and gives it back (false).
     void HideModel(bool hide) {
-        if (hide) {
+        if (hide && m_pDeviceModel) {
             m_hidden = m_pDeviceModel;
             m_pDeviceModel = nullptr;
-        } else {
+        } else if (!hide && m_hidden) {
             m_pDeviceModel = m_hidden;
+            m_hidden = nullptr;
         }
     }
     IDeviceModel* Model() { return m_pDeviceModel ? m_pDeviceModel : m_hidden; }
@@ -249,8 +250,11 @@ protected:
     }
     // The model started and both controls registered, the online one under its ProgID.
     void StartModelAndControls() {
+        frame.Run([&] { core->StartModel(); });
+        RegisterControls();
+    }
+    void RegisterControls() {
         frame.Run([&] {
-            core->StartModel();
             core->GetUIManager().RegisterControl(kOnlineProgId, L"inv-online",
                                                  static_cast<IDtmActiveXControl*>(control.p));
             core->GetUIManager().RegisterControl(kOfflineProgId, L"inv-offline",
@@ -267,6 +271,27 @@ protected:
             return false;
         return done->Wait();
     }
+    // What the control has been told since the last look: a marker sent after everything else
+    // arrives last.
+    std::vector<std::wstring> Heard(CControlDouble& to, const wchar_t* key) {
+        frame.Run([&] { core->GetUIManager().NotifyControl(key, kMarker, L""); });
+        size_t& seen = m_seen[&to];
+        const DWORD start = GetTickCount();
+        for (;;) {
+            const std::vector<std::wstring> texts = to.Texts();
+            const auto marker = std::find(texts.begin() + std::min(seen, texts.size()), texts.end(), L"999:");
+            if (marker != texts.end()) {
+                std::vector<std::wstring> heard(texts.begin() + seen, marker);
+                seen = static_cast<size_t>(marker - texts.begin()) + 1;
+                return heard;
+            }
+            if (GetTickCount() - start > kTestTimeoutMs)
+                return {L"<no marker>"};
+            Sleep(5);
+        }
+    }
+    static constexpr LONG kMarker = 999;
+
     // Waits until the frame has heard of the method at least count times more than before.
     bool WaitForFrame(const std::wstring& method, size_t count = 1) {
         const DWORD start = GetTickCount();
@@ -312,6 +337,7 @@ protected:
     std::unique_ptr<channel::CParentChannelHost> m_host;
 
 private:
+    std::map<CControlDouble*, size_t> m_seen;
     CLanguageSupportImpl m_language;
     CLanguageSupport* m_previousLanguage = nullptr;
     hartip::CHartIpServer m_server{device, {"127.0.0.1", 0}};
