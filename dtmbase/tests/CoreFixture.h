@@ -1,344 +1,234 @@
-// The concrete core on a frame thread of its own, against the frame's parent channel and the
-// simulated transmitter behind it, with the shipped texts and a recording logger.
+// The concrete core on the frame thread over a DTM folder of fixture files: a branding with two
+// device types and the languages 1033, 1031 and 1040, a language file with 1033 and 1031, and the
+// settings file a test writes. The frame's schemas are those of FDT 1.2.1.
 #pragma once
 
-#include "DeviceModel/HARTDeviceModel.h"
-#include "common/LanguageSupportImpl.h"
-#include "common/Paths.h"
-#include "common/XMLLoader.h"
+#include "common/Services.h"
+#include "common/tests/TempFolder.h"
 #include "common/tests/TestServices.h"
 #include "dtmbase/DTMCoreImpl.h"
 #include "dtmbase/documents/DTMState.h"
-#include "dtmbase/tests/FrameDoubles.h"
-#include "frame/channel/ParentChannel.h"
-#include "frame/transmitter/SimulatedTransmitter.h"
-#include "platform/base/Text.h"
+#include "frame/schemas/SchemaFolder.h"
 #include "platform/fdt/tests/FrameContainerDouble.h"
-#include "platform/win32/Module.h"
+#include "platform/win32/Path.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
-inline constexpr wchar_t kOnlineProgId[] = L"Sorrelin.KorvanePyrel1Ctrl";
-inline constexpr wchar_t kOfflineProgId[] = L"Calderis.KorvanePyrel1Ctrl";
+namespace corefixture {
 
-// A kind of the tests' own: runs the core's test step on the worker.
-inline constexpr LONG kTestStep = 100;
+inline const wchar_t kHart[] = L"036D1498-387B-11D4-86E1-00E0987270B9";
 
-// Records the progress reports with the time they reached the frame.
-class CTimedContainer : public CFrameContainerDouble {
+// The device type element of the branding's device type of that name.
+inline std::wstring DeviceType(const std::wstring& name, const std::wstring& bus = kHart) {
+    return L"<fdt:DtmDeviceType xmlns:fdt='x-schema:FDTDataTypesSchema.xml' manufacturerId='54' "
+           L"deviceTypeId='13'><fdt:VersionInformation name='" +
+           name +
+           L"' vendor='Orbelle' version='1' date='2026-12-26'/><fdt:BusCategories><fdt:BusCategory "
+           L"busCategory='" +
+           bus +
+           L"' busCategoryName='HART'><fdt:CommunicationTypeEntry communicationType='required'/>"
+           L"</fdt:BusCategory></fdt:BusCategories></fdt:DtmDeviceType>";
+}
+
+inline std::string BrandedDeviceType(const std::string& name) {
+    return R"(<DeviceType name=")" + name + R"("><DeviceTypeInfoXML>
+  <fdt:DtmDeviceType xmlns:fdt="x-schema:FDTDataTypesSchema.xml" manufacturerId="54" deviceTypeId="13">
+    <fdt:VersionInformation name=")" +
+           name + R"(" vendor="Orbelle" version="1" date="2026-12-26"/>
+    <fdt:SupportedLanguages><fdt:LanguageId languageId="1033"/><fdt:LanguageId languageId="1031"/>
+      <fdt:LanguageId languageId="1040"/></fdt:SupportedLanguages>
+    <fdt:BusCategories><fdt:BusCategory busCategory="036D1498-387B-11D4-86E1-00E0987270B9" busCategoryName="HART">
+      <fdt:CommunicationTypeEntry communicationType="required"/></fdt:BusCategory></fdt:BusCategories>
+  </fdt:DtmDeviceType></DeviceTypeInfoXML>
+  <DTMDeviceIdentInfoXML protocolId="036D1498-387B-11D4-86E1-00E0987270B9">
+    <FDT xmlns="x-schema:FDTHARTDeviceTypeIdentSchema.xml"><DeviceTypeIdentification id=")" +
+           name + R"("/></FDT>
+  </DTMDeviceIdentInfoXML>
+  <DevicePicture path="Images\)" +
+           name + R"(.bmp"/><DeviceIcon path="Images\)" + name + R"(.ico"/></DeviceType>)";
+}
+
+inline std::string Branding() {
+    return R"(<?xml version="1.0" encoding="utf-8"?>
+<DTMBrandingData><DTMInformationXML>
+  <FDT xmlns="x-schema:DTMInformationSchema.xml" xmlns:fdt="x-schema:FDTDataTypesSchema.xml"><DtmInfo>
+    <fdt:VersionInformation name="Tessaro" vendor="Orbelle" version="2.4.0.7" date="2026-12-26"/>
+    <FDTVersion major="1" minor="2" release="1" build="0"/>
+  </DtmInfo></FDT>
+</DTMInformationXML><SupportedDeviceTypes>)" +
+           BrandedDeviceType("KorvanePyrel1") + BrandedDeviceType("KorvanePyrel2") +
+           R"(</SupportedDeviceTypes>
+<CompanyLogo path="Images\Logo.bmp"/><AboutFile path="HTML\About.htm"/></DTMBrandingData>)";
+}
+
+inline std::string LanguageFile() {
+    std::string texts;
+    for (const char* key :
+         {"ID_MANUFACTURER", "ID_CATEGORY_OF_DEVICE", "DTMCOREIMPL_ABOUTDTM_FUNCTION_LABEL"})
+        texts += std::string(R"(<text key=")") + key + R"("><locale code="en-US">)" + key +
+                 R"( en</locale><locale code="de-DE">)" + key + " de</locale></text>";
+    return R"(<?xml version="1.0" encoding="utf-8"?><NLS><languages><language lcid="1033" code="en-US"/>
+<language lcid="1031" code="de-DE"/></languages><texts>)" +
+           texts + "</texts></NLS>";
+}
+
+// A logger that keeps the configurations it is given, besides the entries.
+class CConfigurationLogger : public CRecordingLogger {
 public:
-    struct Tick {
-        SHORT percent;
-        std::wstring title;
-        bool show;
-        std::chrono::steady_clock::time_point at;
-    };
-    HRESULT OnProgress(BSTR tag, BSTR title, SHORT percent, VARIANT_BOOL show) override {
-        {
-            std::lock_guard guard(m_ticksLock);
-            m_ticks.push_back(
-                {percent, title ? title : L"", show == VARIANT_TRUE, std::chrono::steady_clock::now()});
-        }
-        return CFrameContainerDouble::OnProgress(tag, title, percent, show);
+    bool Configure(const std::wstring& configuration) override {
+        configurations.push_back(configuration);
+        return true;
     }
-    std::vector<Tick> Ticks() {
-        std::lock_guard guard(m_ticksLock);
-        return m_ticks;
-    }
-    void ClearTicks() {
-        std::lock_guard guard(m_ticksLock);
-        m_ticks.clear();
-    }
-
-private:
-    std::mutex m_ticksLock;
-    std::vector<Tick> m_ticks;
+    std::vector<std::wstring> configurations;
 };
 
-class CTimedFrameThread : public CApartmentThread {
-public:
-    CTimedFrameThread() {
-        Run([this] { m_container = MakeComObject<CTimedContainer>(); });
-    }
-    ~CTimedFrameThread() override {
-        Run([this] { m_container.Release(); });
-    }
-    CTimedContainer& Double() { return *m_container; }
-    IFdtContainer* Container() { return m_container; }
-
-private:
-    CComPtr<CTimedContainer> m_container;
-};
-
-// The core with what the tests need to reach: the kinds it ran in order, a step of their own on
-// the worker, the device model's start-up and the core's fields.
+// The core with its members in reach of the tests.
 class CTestCore : public CDTMCoreImpl {
 public:
-    void ExecuteCommand(CommandRequest* request) override {
-        {
-            std::lock_guard guard(m_lock);
-            m_ran.push_back(request->kind);
-            m_threads.push_back(GetCurrentThreadId());
-        }
-        if (request->kind == kTestStep) {
-            std::function<void()> step;
-            {
-                std::lock_guard guard(m_lock);
-                step = std::move(m_steps[request->invokeId]);
-                m_steps.erase(request->invokeId);
-            }
-            if (step)
-                step();
-            return;
-        }
-        CDTMCoreImpl::ExecuteCommand(request);
-    }
+    using CDTMCoreImpl::m_cyclicInterval;
+    using CDTMCoreImpl::m_identityState;
+    using CDTMCoreImpl::m_logFileName;
+    using CDTMCoreImpl::m_logLevel;
+    using CDTMCoreImpl::m_pDeviceModel;
+    using CDTMCoreImpl::m_queueLimit;
+    using CDTMCoreImpl::m_slaveAddress;
+    using CDTMCoreImpl::m_truncate;
 
-    // Queues a test step; a refused one is forgotten.
-    bool QueueStep(std::function<void()> step, bool front = false) {
-        std::wstring id;
-        {
-            std::lock_guard guard(m_lock);
-            id = L"step-" + std::to_wstring(++m_stepCount);
-            m_steps[id] = std::move(step);
-        }
-        if (QueueCommand(std::make_unique<CommandRequest>(kTestStep, id), front))
-            return true;
-        std::lock_guard guard(m_lock);
-        m_steps.erase(id);
-        return false;
+    void ReplaceModel(IDeviceModel* model) {
+        delete m_pDeviceModel;
+        m_pDeviceModel = model;
     }
-    bool Queue(std::unique_ptr<CommandRequest> request, bool front = false) {
-        return QueueCommand(std::move(request), front);
-    }
-    void StartWorker() { StartCommandWorker(); }
-    unsigned Queued() { return m_commandQueue.GetCount(); }
-    bool WorkerRuns() { return m_commandQueue.IsRunning(); }
-
-    // What the device-type hook does to the model, without the device type.
-    void StartModel() {
-        static_cast<CHARTDeviceModel*>(m_pDeviceModel)
-            ->InitializeFromBaseLibrary(GetDTMBase(), &m_hartAccess, 1, nullptr, kOfflineProgId,
-                                        kOnlineProgId);
-    }
-    // Takes the model away (true) and gives it back (false).
-    void HideModel(bool hide) {
-        if (hide && m_pDeviceModel) {
-            m_hidden = m_pDeviceModel;
-            m_pDeviceModel = nullptr;
-        } else if (!hide && m_hidden) {
-            m_pDeviceModel = m_hidden;
-            m_hidden = nullptr;
-        }
-    }
-    IDeviceModel* Model() { return m_pDeviceModel ? m_pDeviceModel : m_hidden; }
-    CHartAccessSynchron& Hart() { return m_hartAccess; }
-    CCommunicationProvider& Provider() { return m_communicationProvider; }
-    CSlaveAddressInfo& SlaveAddress() { return m_slaveAddress; }
-    LONG IdentityState() { return m_identityState; }
-    void SetIdentityState(LONG state) { m_identityState = state; }
-    void SetTag(const std::wstring& tag) { m_tag.SetValue(tag); }
-
-    std::vector<LONG> Ran() {
-        std::lock_guard guard(m_lock);
-        return m_ran;
-    }
-    std::vector<DWORD> Threads() {
-        std::lock_guard guard(m_lock);
-        return m_threads;
-    }
-
-private:
-    std::mutex m_lock;
-    std::vector<LONG> m_ran;
-    std::vector<DWORD> m_threads;
-    std::map<std::wstring, std::function<void()>> m_steps;
-    int m_stepCount = 0;
-    IDeviceModel* m_hidden = nullptr;
 };
 
-class CoreFixture : public ::testing::Test {
+class CoreTest : public ::testing::Test {
 protected:
-    static constexpr DWORD kShortMs = 1500;
-
     void SetUp() override {
-        m_language.SetLanguageFromFile(JoinPath(GetModuleDirectory(nullptr), L".\\NLS\\Language.xml"),
-                                       L"1033", false);
-        m_previousLanguage = services_for_test::OverrideLanguageSupport(&m_language);
-        GetXMLLoader().ClearSchemaCache();
-        GetXMLLoader().AddSchemasFromFolder(
-            text::FromUtf8(frameschemas::SchemaFolder(frameschemas::Flavour::Fdt12)), false);
-        ASSERT_TRUE(m_server.Start());
-        channel::ParentSettings settings;
-        settings.flavour = frameschemas::Flavour::Fdt12;
-        settings.hartIp.server = "127.0.0.1:" + std::to_string(m_server.Port());
-        settings.hartIp.answerTimeout = std::chrono::milliseconds(kShortMs / 3);
-        m_host = std::make_unique<channel::CParentChannelHost>(settings);
+        std::filesystem::create_directories(folder.File("XML"));
+        std::filesystem::create_directories(folder.File("NLS"));
+        CTempFolder::Write(folder.File("XML/DTMInfo.xml"), Branding());
+        CTempFolder::Write(folder.File("NLS/Language.xml"), LanguageFile());
+        setenv("DTM_MODULE_DIR", folder.Path().c_str(), 1);
+        setenv("DTM_APPDATA_DIR", folder.File("appdata").c_str(), 1);
+        frame.Double().Script(
+            L"GetXMLSchemaPath",
+            {.text = win32::WindowsPath(frameschemas::SchemaFolder(frameschemas::Flavour::Fdt121))});
+    }
+    void TearDown() override {
+        if (core)
+            frame.Run([this] {
+                core->Terminate();
+                core.reset();
+            });
+        unsetenv("DTM_MODULE_DIR");
+        unsetenv("DTM_APPDATA_DIR");
+        unsetenv("DTM_OS_MAJOR_VERSION");
+        services_for_test::ResetLanguageSupport();
+    }
 
+    void WriteSettings(const std::string& body) {
+        CTempFolder::Write(folder.File("XML/DTMSettings.xml"),
+                           "<?xml version=\"1.0\"?><configuration><appSettings>" + body +
+                               "</appSettings></configuration>");
+    }
+    // Creates and initialises the core; before is run on the frame thread in between.
+    void Start(const std::function<void(CTestCore&)>& before = {}) {
         bool initialized = false;
         frame.Run([&] {
             core = std::make_unique<CTestCore>();
+            if (before)
+                before(*core);
             initialized = core->Initialize(nullptr, nullptr);
-            core->Hart().SetTimeouts(kShortMs, kShortMs, kShortMs);
-            // As the device-type hook leaves them.
-            core->SetTag(L"PT-101");
-            core->SlaveAddress().SetSlaveAddress(0);
-            control = MakeComObject<CControlDouble>();
-            other = MakeComObject<CControlDouble>();
         });
         ASSERT_TRUE(initialized);
-        frame.Run([&] { EXPECT_EQ(S_OK, core->_InitNew()); });
-        ASSERT_TRUE(Call([this](VARIANT_BOOL* r) {
-            frame.Container()->AddRef();
-            return core->_Environment(CComBSTR(L"SYS"), frame.Container(), r);
-        }));
-        frame.Run([&] { core->SetState(DTM_STATE_CONFIGURED, true, L""); });
     }
-
-    void TearDown() override {
-        if (HasFailure())
-            for (const LogEntry& e : log.Entries())
-                if (e.level <= 2)
-                    ADD_FAILURE() << "log " << e.level << " " << text::ToUtf8(e.category) << " | "
-                                  << text::ToUtf8(e.location) << " | " << text::ToUtf8(e.message) << " | "
-                                  << text::ToUtf8(e.details);
-        frame.Run([&] {
-            if (core->HasBaseServices()) {
-                core->Callback_PrepareToRelease();
-                core->Provider().Terminate();
-                core->Terminate();
-            }
-            core.reset();
-            control.Release();
-            other.Release();
-        });
-        m_host.reset();
-        m_server.Stop();
-        GetXMLLoader().ClearSchemaCache();
-        services_for_test::OverrideLanguageSupport(m_previousLanguage);
-    }
-
-    // One VARIANT_BOOL entry point on the frame thread; the HRESULT must be S_OK.
+    void Run(const std::function<void()>& work) { frame.Run(work); }
     bool Call(const std::function<HRESULT(VARIANT_BOOL*)>& entry) {
         VARIANT_BOOL result = VARIANT_TRUE;
         HRESULT hr = E_UNEXPECTED;
-        EXPECT_TRUE(frame.Run([&] { hr = entry(&result); }));
+        frame.Run([&] { hr = entry(&result); });
         EXPECT_EQ(S_OK, hr);
         return result == VARIANT_TRUE;
     }
-    bool SetCommunication() {
-        return Call([this](VARIANT_BOOL* r) {
-            return core->_SetCommunication(m_host->GetCommunication().Detach(), r);
-        });
-    }
-    bool PrepareToReleaseCommunication() {
-        return Call([this](VARIANT_BOOL* r) { return core->_PrepareToReleaseCommunication(r); });
+    std::wstring Text(const std::function<HRESULT(BSTR*)>& entry) {
+        BSTR text = nullptr;
+        HRESULT hr = E_UNEXPECTED;
+        frame.Run([&] { hr = entry(&text); });
+        EXPECT_EQ(S_OK, hr);
+        std::wstring result = text ? text : L"";
+        SysFreeString(text);
+        return result;
     }
     LONG State() {
         LONG state = -1;
         frame.Run([&] { state = core->GetState(); });
         return state;
     }
-    // The model started and both controls registered, the online one under its ProgID.
-    void StartModelAndControls() {
-        frame.Run([&] { core->StartModel(); });
-        RegisterControls();
+    void Force(LONG state) {
+        frame.Run([&] { core->SetState(state, true, L""); });
     }
-    void RegisterControls() {
-        frame.Run([&] {
-            core->GetUIManager().RegisterControl(kOnlineProgId, L"inv-online",
-                                                 static_cast<IDtmActiveXControl*>(control.p));
-            core->GetUIManager().RegisterControl(kOfflineProgId, L"inv-offline",
-                                                 static_cast<IDtmActiveXControl*>(other.p));
+    void PersistInitNew() {
+        HRESULT hr = E_FAIL;
+        frame.Run([&] { hr = core->_InitNew(); });
+        ASSERT_EQ(S_OK, hr);
+    }
+    bool Environment() {
+        return Call([this](VARIANT_BOOL* r) {
+            frame.Container()->AddRef();
+            return core->_Environment(CComBSTR(L"SYS"), frame.Container(), r);
         });
     }
-    // Runs the step on the worker and waits for it.
-    bool OnWorker(std::function<void()> step) {
-        auto done = std::make_shared<CTestEvent>();
-        if (!core->QueueStep([step = std::move(step), done] {
-                step();
-                done->Set();
-            }))
-            return false;
-        return done->Wait();
+    bool InitNew(const std::wstring& deviceType = DeviceType(L"KorvanePyrel1")) {
+        return Call([&](VARIANT_BOOL* r) { return core->_InitNew(CComBSTR(deviceType.c_str()), r); });
     }
-    // What the control has been told since the last look: a marker sent after everything else
-    // arrives last.
-    std::vector<std::wstring> Heard(CControlDouble& to, const wchar_t* key) {
-        frame.Run([&] { core->GetUIManager().NotifyControl(key, kMarker, L""); });
-        size_t& seen = m_seen[&to];
-        const DWORD start = GetTickCount();
-        for (;;) {
-            const std::vector<std::wstring> texts = to.Texts();
-            const auto marker = std::find(texts.begin() + std::min(seen, texts.size()), texts.end(), L"999:");
-            if (marker != texts.end()) {
-                std::vector<std::wstring> heard(texts.begin() + seen, marker);
-                seen = static_cast<size_t>(marker - texts.begin()) + 1;
-                return heard;
-            }
-            if (GetTickCount() - start > kTestTimeoutMs)
-                return {L"<no marker>"};
-            Sleep(5);
-        }
+    bool Config() {
+        return Call([this](VARIANT_BOOL* r) {
+            return core->_Config(CComBSTR(L"<FDT xmlns='x-schema:FDTUserInformationSchema.xml'>"
+                                          L"<UserInformation userLevel='maintenance'/></FDT>"),
+                                 r);
+        });
     }
-    static constexpr LONG kMarker = 999;
-
-    // Waits until the frame has heard of the method at least count times more than before.
-    bool WaitForFrame(const std::wstring& method, size_t count = 1) {
-        const DWORD start = GetTickCount();
-        while (FrameCalls(method) < count) {
-            if (GetTickCount() - start > kTestTimeoutMs)
-                return false;
-            frame.Run([] {});
-            Sleep(5);
-        }
-        return true;
+    // Up to Configured along the new data set's path.
+    void Configure() {
+        PersistInitNew();
+        ASSERT_TRUE(Environment());
+        ASSERT_TRUE(InitNew());
+        ASSERT_TRUE(Config());
+        ASSERT_EQ(DTM_STATE_CONFIGURED, State());
     }
-    std::vector<CFrameContainerDouble::Call> Frame(const std::wstring& method) {
-        std::vector<CFrameContainerDouble::Call> found;
-        for (auto& call : frame.Double().Calls())
-            if (call.method == method)
-                found.push_back(call);
+    std::vector<std::wstring> FrameArgs(const std::wstring& method, size_t index) {
+        std::vector<std::wstring> found;
+        for (const auto& call : frame.Double().Calls())
+            if (call.method == method && call.args.size() > index)
+                found.push_back(call.args[index]);
         return found;
     }
-    size_t FrameCalls(const std::wstring& method) { return Frame(method).size(); }
-    // The parent's records of one request or answer method.
-    size_t ChannelRecords(const std::wstring& method) {
-        const auto records = m_host->Records();
-        return std::count_if(records.begin(), records.end(),
-                             [&](const channel::Record& r) { return !r.answer && r.method == method; });
+    size_t FrameCalls(const std::wstring& method) {
+        const auto calls = frame.Double().Calls();
+        return std::count_if(calls.begin(), calls.end(),
+                             [&](const auto& call) { return call.method == method; });
     }
-    size_t Errors() {
-        const auto entries = log.Entries();
-        return std::count_if(entries.begin(), entries.end(), [](const LogEntry& e) { return e.level == 1; });
+    std::vector<LogEntry> Errors() {
+        std::vector<LogEntry> errors;
+        for (const LogEntry& entry : logger.Entries())
+            if (entry.level == LOG_LEVEL_ERROR)
+                errors.push_back(entry);
+        return errors;
     }
-    size_t Logged(int level, const std::wstring& message) {
-        size_t n = 0;
-        for (const LogEntry& e : log.Entries(message))
-            n += e.level == level;
-        return n;
-    }
+    // The folder of the fixture in the Windows form, with its trailing "\".
+    std::wstring DtmFolder() const { return win32::WindowsPath(folder.Path().string()) + L"\\"; }
 
-    CRecordingLogger log;
-    transmitter::CSimulatedTransmitter device;
-    CTimedFrameThread frame;
+    CTempFolder folder;
+    CConfigurationLogger logger;
+    CFrameContainerThread frame;
     std::unique_ptr<CTestCore> core;
-    CComPtr<CControlDouble> control; // the online control
-    CComPtr<CControlDouble> other;   // the offline control
-    std::unique_ptr<channel::CParentChannelHost> m_host;
-
-private:
-    std::map<CControlDouble*, size_t> m_seen;
-    CLanguageSupportImpl m_language;
-    CLanguageSupport* m_previousLanguage = nullptr;
-    hartip::CHartIpServer m_server{device, {"127.0.0.1", 0}};
 };
+
+} // namespace corefixture

@@ -1,6 +1,6 @@
 // The core's command requests: where and in which order they run, what is dropped, and the
 // predicates that take queued requests out again.
-#include "dtmbase/tests/CoreFixture.h"
+#include "dtmbase/tests/OnlineCoreFixture.h"
 
 namespace {
 

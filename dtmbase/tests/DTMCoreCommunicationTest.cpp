@@ -1,7 +1,7 @@
 // The core's communication set-up and its two shutdowns, against the frame's parent channel.
 #include "DeviceModel/OnlineConsistencyService.h"
 #include "dtmbase/UserDialog.h"
-#include "dtmbase/tests/CoreFixture.h"
+#include "dtmbase/tests/OnlineCoreFixture.h"
 
 #include <atomic>
 

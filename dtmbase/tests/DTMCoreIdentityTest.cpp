@@ -3,7 +3,7 @@
 #include "DeviceModel/Parameters.h"
 #include "DeviceModel/PrimitiveParameter.h"
 #include "DeviceModel/ValueWrapper.h"
-#include "dtmbase/tests/CoreFixture.h"
+#include "dtmbase/tests/OnlineCoreFixture.h"
 
 namespace {
 
