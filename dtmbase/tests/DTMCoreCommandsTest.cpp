@@ -43,7 +43,7 @@ TEST_F(CoreCommands, RequestsRunOnTheWorkerOneAtATimeInQueueOrderAndUnusedKindsA
 }
 
 TEST_F(CoreCommands, ExecuteMethodQueuesNothingBeforeAWorkerRuns) {
-    StartModelAndControls();
+    RegisterControls();
     EXPECT_FALSE(Call([&](VARIANT_BOOL* r) {
         return core->_ExecuteMethod(CComBSTR(kOnlineProgId), CComBSTR(L"self_test"), r);
     }));

@@ -1,4 +1,5 @@
 // The core's communication set-up and its two shutdowns, against the frame's parent channel.
+#include "DeviceModel/ExportServiceInterfaces.h"
 #include "DeviceModel/OnlineConsistencyService.h"
 #include "dtmbase/UserDialog.h"
 #include "dtmbase/tests/OnlineCoreFixture.h"
@@ -16,14 +17,18 @@ const std::wstring kShutdownTitle = L"Closing the connection to the device";
 } // namespace
 
 TEST_F(CoreCommunication, SetCommunicationBindsOnTheWorkerBeforeAnyQueuedRequestAndConnectsLater) {
-    StartModelAndControls();
+    RegisterControls();
     IOnlineConsistencyService* consistency = core->Model()->GetOnlineConsistencyService();
     ASSERT_NE(nullptr, consistency);
     consistency->SetConsistent();
     core->SetIdentityState(1);
     frame.Run([&] { core->StartWorker(); });
-    CTestEvent gate;
-    ASSERT_TRUE(core->QueueStep([&] { gate.Wait(); }));
+    CTestEvent gate, running;
+    ASSERT_TRUE(core->QueueStep([&] {
+        running.Set();
+        gate.Wait();
+    }));
+    ASSERT_TRUE(running.Wait());
     ASSERT_TRUE(core->QueueStep([] {}));
 
     ASSERT_TRUE(SetCommunication());
@@ -73,9 +78,13 @@ TEST_F(CoreCommunication, ReleaseOfTheCommunicationDropsTheQueueClosesTheConnect
         ASSERT_EQ(DTM_STATE_ONLINE, State());
         const size_t ranBefore = core->Ran().size();
 
-        CTestEvent gate;
+        CTestEvent gate, running;
         std::atomic<int> dropped{0};
-        ASSERT_TRUE(core->QueueStep([&] { gate.Wait(); }));
+        ASSERT_TRUE(core->QueueStep([&] {
+            running.Set();
+            gate.Wait();
+        }));
+        ASSERT_TRUE(running.Wait());
         for (int i = 0; i < 5; ++i)
             ASSERT_TRUE(core->QueueStep([&] { ++dropped; }));
         ASSERT_TRUE(PrepareToReleaseCommunication());
@@ -171,8 +180,22 @@ TEST_F(CoreCommunication, PrepareToReleaseLetsARequestThatWaitsForTheFrameFinish
     EXPECT_FALSE(core->WorkerRuns());
 }
 
-TEST_F(CoreCommunication, ClassId) {
+TEST_F(CoreCommunication, ClassIdAndParameterDocument) {
     CLSID id = GUID_NULL;
     frame.Run([&] { EXPECT_EQ(S_OK, core->_GetClassID(&id)); });
     EXPECT_TRUE(id == DTM_GUID("{8aa83eda-82ab-441f-abbe-b5676ad5b43d}"));
+
+    core->SlaveAddress().SetSlaveAddress(7);
+    // The generated layer exports nothing of its own.
+    ASSERT_TRUE(core->Model()->GetExportService()->RegisterParameter(4));
+    std::wstring document;
+    frame.Run([&] {
+        BSTR text = nullptr;
+        EXPECT_EQ(S_OK, core->_GetParameters(nullptr, &text));
+        document = text ? text : L"";
+        SysFreeString(text);
+    });
+    EXPECT_NE(std::wstring::npos, document.find(L"<SlaveAddress slaveAddress=\"7\"/>"))
+        << text::ToUtf8(document);
+    EXPECT_NE(std::wstring::npos, document.find(L"ExportedVariables")) << text::ToUtf8(document);
 }

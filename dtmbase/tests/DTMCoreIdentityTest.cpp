@@ -50,7 +50,7 @@ namespace {
 
 struct IdentityCase {
     const char* name;
-    bool startModel;
+    bool startedModel;
     std::optional<Fault> fault;
     std::vector<std::wstring> notices;
     bool stopMessage;
@@ -73,10 +73,9 @@ const IdentityCase kIdentityCases[] = {
 
 TEST_P(CoreIdentityCases, OnlineWorkChecksTheIdentityOnceAndTellsOnlyTheOnlineControl) {
     const IdentityCase& c = GetParam();
-    if (c.startModel)
-        StartModelAndControls();
-    else
-        RegisterControls();
+    RegisterControls();
+    if (!c.startedModel)
+        frame.Run([&] { core->UseUnstartedModel(); });
     if (c.fault)
         device.AddFault(*c.fault);
     ASSERT_TRUE(SetCommunication());
@@ -114,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CoreIdentityCases, ::testing::ValuesIn(kIdentity
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CoreIdentity, AFailedConsistencyReadLetsTheNextOnlineActionCheckAgain) {
-    StartModelAndControls();
+    RegisterControls();
     ASSERT_TRUE(SetCommunication());
     ASSERT_TRUE(OnWorker([&] { core->Hart().Reconnect(); }));
     core->SetIdentityState(1);
@@ -153,7 +152,7 @@ TEST_F(CoreIdentity, CloseConnectionDisconnectsOrAbortsAndReportsNothing) {
 }
 
 TEST_F(CoreIdentity, TheSlaveAddressGoesIntoTheOfflineDataSetOrStaysAsItWas) {
-    StartModelAndControls();
+    RegisterControls();
     auto address = [&] {
         CVirtualMemory* offline = core->Model()->GetParameters()->GetStore(CParameters::OFFLINE_STORE);
         return offline->GetCheckedParameter(1)->GetValueWrapper()->GetULong();

@@ -61,7 +61,7 @@ protected:
 } // namespace
 
 TEST_F(CoreMethods, AMethodRunsOnTheWorkerAndItsControlAnswersItWhileLaterRequestsWait) {
-    StartModelAndControls();
+    RegisterControls();
     ASSERT_TRUE(SetCommunication());
     std::atomic<bool> laterRan{false};
     ASSERT_TRUE(Execute(L"self_test"));
@@ -88,7 +88,7 @@ TEST_F(CoreMethods, AMethodRunsOnTheWorkerAndItsControlAnswersItWhileLaterReques
 }
 
 TEST_F(CoreMethods, CancelAndResponseWithoutARunningMethodOrWithoutModel) {
-    StartModelAndControls();
+    RegisterControls();
     for (bool withModel : {true, false}) {
         SCOPED_TRACE(withModel ? "model" : "no model");
         core->HideModel(!withModel);
@@ -110,7 +110,7 @@ TEST_F(CoreMethods, CancelAndResponseWithoutARunningMethodOrWithoutModel) {
 }
 
 TEST_F(CoreMethods, ReleasingTheCommunicationCancelsAMethodThatLetsItself) {
-    StartModelAndControls();
+    RegisterControls();
     ASSERT_TRUE(SetCommunication());
     ASSERT_TRUE(Execute(L"self_test"));
     ASSERT_EQ(5000, Next());
@@ -123,7 +123,7 @@ TEST_F(CoreMethods, ReleasingTheCommunicationCancelsAMethodThatLetsItself) {
 }
 
 TEST_F(CoreMethods, AMethodThatRefusesCancellingHoldsBothReleases) {
-    StartModelAndControls();
+    RegisterControls();
     ASSERT_TRUE(SetCommunication());
     RunToARefusingPage();
 
@@ -148,7 +148,7 @@ TEST_F(CoreMethods, AMethodThatRefusesCancellingHoldsBothReleases) {
 // The object's release does not hang on a method waiting for its user interface: it is cancelled,
 // or, when it refuses, the release is.
 TEST_F(CoreMethods, PrepareToReleaseCancelsAWaitingMethodOrIsRefused) {
-    StartModelAndControls();
+    RegisterControls();
     frame.Run([&] { core->StartWorker(); });
     RunToARefusingPage();
     EXPECT_FALSE(Call([&](VARIANT_BOOL* r) { return core->_PrepareToRelease(r); }));

@@ -1,11 +1,13 @@
-// The concrete core on a frame thread of its own, against the frame's parent channel and the
-// simulated transmitter behind it, with the shipped texts and a recording logger.
+// The concrete core on a frame thread of its own, brought to Configured with its real device type and
+// model over the shipped files beside the tests, against the frame's parent channel and the
+// simulated transmitter behind it, with a recording logger.
 #pragma once
 
 #include "DeviceModel/HARTDeviceModel.h"
 #include "common/LanguageSupportImpl.h"
 #include "common/Paths.h"
 #include "common/XMLLoader.h"
+#include "common/tests/TempFolder.h"
 #include "common/tests/TestServices.h"
 #include "dtmbase/DTMCoreImpl.h"
 #include "dtmbase/documents/DTMState.h"
@@ -124,11 +126,10 @@ public:
     unsigned Queued() { return m_commandQueue.GetCount(); }
     bool WorkerRuns() { return m_commandQueue.IsRunning(); }
 
-    // What the device-type hook does to the model, without the device type.
-    void StartModel() {
-        static_cast<CHARTDeviceModel*>(m_pDeviceModel)
-            ->InitializeFromBaseLibrary(GetDTMBase(), &m_hartAccess, 1, nullptr, kOfflineProgId,
-                                        kOnlineProgId);
+    // A model that never started: it has no services.
+    void UseUnstartedModel() {
+        delete m_pDeviceModel;
+        m_pDeviceModel = new CHARTDeviceModel(&m_descriptionServices, &m_generatedLayer);
     }
     // Takes the model away (true) and gives it back (false).
     void HideModel(bool hide) {
@@ -146,7 +147,6 @@ public:
     CSlaveAddressInfo& SlaveAddress() { return m_slaveAddress; }
     LONG IdentityState() { return m_identityState; }
     void SetIdentityState(LONG state) { m_identityState = state; }
-    void SetTag(const std::wstring& tag) { m_tag.SetValue(tag); }
 
     std::vector<LONG> Ran() {
         std::lock_guard guard(m_lock);
@@ -171,6 +171,7 @@ protected:
     static constexpr DWORD kShortMs = 1500;
 
     void SetUp() override {
+        setenv("DTM_APPDATA_DIR", m_appData.Path().c_str(), 1);
         m_language.SetLanguageFromFile(JoinPath(GetModuleDirectory(nullptr), L".\\NLS\\Language.xml"),
                                        L"1033", false);
         m_previousLanguage = services_for_test::OverrideLanguageSupport(&m_language);
@@ -189,9 +190,6 @@ protected:
             core = std::make_unique<CTestCore>();
             initialized = core->Initialize(nullptr, nullptr);
             core->Hart().SetTimeouts(kShortMs, kShortMs, kShortMs);
-            // As the device-type hook leaves them.
-            core->SetTag(L"PT-101");
-            core->SlaveAddress().SetSlaveAddress(0);
             control = MakeComObject<CControlDouble>();
             other = MakeComObject<CControlDouble>();
         });
@@ -201,7 +199,9 @@ protected:
             frame.Container()->AddRef();
             return core->_Environment(CComBSTR(L"SYS"), frame.Container(), r);
         }));
-        frame.Run([&] { core->SetState(DTM_STATE_CONFIGURED, true, L""); });
+        ASSERT_TRUE(Call([this](VARIANT_BOOL* r) { return core->_InitNew(CComBSTR(kDeviceType), r); }));
+        ASSERT_TRUE(Call([this](VARIANT_BOOL* r) { return core->_Config(CComBSTR(kUser), r); }));
+        ASSERT_EQ(DTM_STATE_CONFIGURED, State());
     }
 
     void TearDown() override {
@@ -225,6 +225,7 @@ protected:
         m_server.Stop();
         GetXMLLoader().ClearSchemaCache();
         services_for_test::OverrideLanguageSupport(m_previousLanguage);
+        unsetenv("DTM_APPDATA_DIR");
     }
 
     // One VARIANT_BOOL entry point on the frame thread; the HRESULT must be S_OK.
@@ -248,11 +249,7 @@ protected:
         frame.Run([&] { state = core->GetState(); });
         return state;
     }
-    // The model started and both controls registered, the online one under its ProgID.
-    void StartModelAndControls() {
-        frame.Run([&] { core->StartModel(); });
-        RegisterControls();
-    }
+    // Both controls registered, the online one under its ProgID.
     void RegisterControls() {
         frame.Run([&] {
             core->GetUIManager().RegisterControl(kOnlineProgId, L"inv-online",
@@ -336,7 +333,17 @@ protected:
     CComPtr<CControlDouble> other;   // the offline control
     std::unique_ptr<channel::CParentChannelHost> m_host;
 
+    static constexpr const wchar_t* kDeviceType =
+        L"<fdt:DtmDeviceType xmlns:fdt='x-schema:FDTDataTypesSchema.xml' manufacturerId='54' "
+        L"deviceTypeId='13'>"
+        L"<fdt:VersionInformation name='KorvanePyrel1' vendor='Orbelle' version='1' date='2026-12-26'/>"
+        L"</fdt:DtmDeviceType>";
+    static constexpr const wchar_t* kUser =
+        L"<FDT xmlns='x-schema:FDTUserInformationSchema.xml'><UserInformation "
+        L"userLevel='maintenance'/></FDT>";
+
 private:
+    CTempFolder m_appData;
     std::map<CControlDouble*, size_t> m_seen;
     CLanguageSupportImpl m_language;
     CLanguageSupport* m_previousLanguage = nullptr;
