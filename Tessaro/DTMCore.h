@@ -9,6 +9,7 @@
 #include "platform/fdt/FdtCommunication.h"
 #include "platform/fdt/FdtDtm.h"
 #include "platform/fdt/FdtDtmObject.h"
+#include "platform/fdt/MethodInteraction.h"
 
 inline constexpr CLSID CLSID_DTMCore = DTM_GUID("{8aa83eda-82ab-441f-abbe-b5676ad5b43d}");
 inline constexpr GUID LIBID_TessaroLib = DTM_GUID("{0808005e-9acb-4955-b8ef-c3653b6c44e7}");
@@ -17,11 +18,12 @@ inline constexpr GUID APPID_Tessaro = DTM_GUID("{f936eaf9-2137-4c37-91bf-4778c8a
 // QueryInterface answers in the order of this list, IUnknown with its first entry and IDispatch
 // with IDtm. Each interface is one entry here and one block of forwarders below; those still to
 // come slot into their places: IDTMBaseServices after IDtmActiveXInformation, IDtmDocumentation
-// after IDtmChannel, IParameterAccess, IUserInteraction and IMethodInteraction after
-// IFdtCommunicationEvents, IWendrakeAccess after IDtmInformation2.
-class CDTMCore : public CComObjectBase<CDTMCore, IDTMCore, IDtm, IDtm2, IDtmActiveXInformation,
-                                       IDtmInformation, IDtmParameter, IFdtEvents, IPersistStreamInit,
-                                       IDtmChannel, IFdtCommunicationEvents, IDtmInformation2> {
+// after IDtmChannel, IParameterAccess and IUserInteraction after IFdtCommunicationEvents,
+// IWendrakeAccess after IDtmInformation2.
+class CDTMCore
+    : public CComObjectBase<CDTMCore, IDTMCore, IDtm, IDtm2, IDtmActiveXInformation, IDtmInformation,
+                            IDtmParameter, IFdtEvents, IPersistStreamInit, IDtmChannel,
+                            IFdtCommunicationEvents, IMethodInteraction, IDtmInformation2> {
 public:
     static constexpr bool kAggregatable = true;
 
@@ -135,6 +137,17 @@ public:
     HRESULT OnConnectResponse(BSTR, BSTR) override { return S_OK; }
     HRESULT OnDisconnectResponse(BSTR, BSTR) override { return S_OK; }
     HRESULT OnTransactionResponse(BSTR, BSTR) override { return S_OK; }
+
+    // IMethodInteraction
+    HRESULT ExecuteMethod(BSTR caller, BSTR methodName, VARIANT_BOOL* result) override {
+        return m_core._ExecuteMethod(caller, methodName, result);
+    }
+    HRESULT CancelMethod(BSTR caller, VARIANT_BOOL* result) override {
+        return m_core._CancelMethod(caller, result);
+    }
+    HRESULT SetMethodResponse(BSTR response, VARIANT_BOOL* result) override {
+        return m_core._SetMethodResponse(response, result);
+    }
 
     // IDtmInformation2
     HRESULT GetDeviceIdentificationInformation(BSTR deviceType, BSTR protocolId, BSTR* information) override {
