@@ -16,12 +16,6 @@
 
 namespace {
 
-const wchar_t kDeviceType[] = L"<fdt:DtmDeviceType xmlns:fdt='x-schema:FDTDataTypesSchema.xml' "
-                              L"manufacturerId='54' deviceTypeId='13'><fdt:VersionInformation name='Pyrel' "
-                              L"vendor='Orbelle' version='1' date='2005-06-30'/></fdt:DtmDeviceType>";
-const wchar_t kUser[] = L"<FDT xmlns='x-schema:FDTUserInformationSchema.xml'>"
-                        L"<UserInformation userLevel='maintenance'/></FDT>";
-
 class CTestCore : public CDTMBase {
 public:
     std::wstring Callback_GetTag() override { return L"TT-1"; }
@@ -77,10 +71,10 @@ protected:
         });
     }
     bool InitNew() {
-        return Call([this](VARIANT_BOOL* r) { return core->_InitNew(CComBSTR(kDeviceType), r); });
+        return Call([this](VARIANT_BOOL* r) { return core->_InitNew(CComBSTR(kTestDeviceType), r); });
     }
     bool Config() {
-        return Call([this](VARIANT_BOOL* r) { return core->_Config(CComBSTR(kUser), r); });
+        return Call([this](VARIANT_BOOL* r) { return core->_Config(CComBSTR(kTestUser), r); });
     }
     // To Configured along the new data set's path.
     void Configure() {
@@ -175,7 +169,7 @@ TEST_F(DTMBaseTest, DeviceTypeTheCoreRefusesIsReportedAndKeepsTheState) {
     EXPECT_FALSE(InitNew());
     EXPECT_EQ(DTM_STATE_NEW_ENABLED, State());
     EXPECT_EQ(1u, FrameCalls(L"OnErrorMessage"));
-    EXPECT_EQ(std::vector<std::wstring>{std::wstring(L"Device type was not accepted!|") + kDeviceType},
+    EXPECT_EQ(std::vector<std::wstring>{std::wstring(L"Device type was not accepted!|") + kTestDeviceType},
               Errors());
     // A second environment is refused.
     EXPECT_FALSE(Environment());

@@ -17,6 +17,14 @@
 #include <string>
 #include <vector>
 
+// The device type and the user the frame hands a DTM of the tests.
+inline constexpr wchar_t kTestDeviceType[] =
+    L"<fdt:DtmDeviceType xmlns:fdt='x-schema:FDTDataTypesSchema.xml' manufacturerId='54' deviceTypeId='13'>"
+    L"<fdt:VersionInformation name='Pyrel' vendor='Orbelle' version='1' "
+    L"date='2005-06-30'/></fdt:DtmDeviceType>";
+inline constexpr wchar_t kTestUser[] =
+    L"<FDT xmlns='x-schema:FDTUserInformationSchema.xml'><UserInformation userLevel='maintenance'/></FDT>";
+
 // The frame application's apartment thread: each step runs inside its message loop.
 using CFrameThread = CApartmentThread;
 
