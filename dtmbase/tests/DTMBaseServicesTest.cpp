@@ -74,12 +74,7 @@ protected:
             core.reset();
         });
     }
-    // Runs the call on the frame thread; its HRESULT.
-    HRESULT On(const std::function<HRESULT()>& call) {
-        HRESULT hr = E_UNEXPECTED;
-        frame.Run([&] { hr = call(); });
-        return hr;
-    }
+    HRESULT On(const std::function<HRESULT()>& call) { return ResultOn(frame, call); }
     // A VARIANT_BOOL service; its HRESULT must be S_OK.
     bool Flag(const std::function<HRESULT(VARIANT_BOOL*)>& call) {
         VARIANT_BOOL result = VARIANT_TRUE;

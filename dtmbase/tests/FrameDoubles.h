@@ -28,6 +28,13 @@ inline constexpr wchar_t kTestUser[] =
 // The frame application's apartment thread: each step runs inside its message loop.
 using CFrameThread = CApartmentThread;
 
+// The HRESULT of a call run on the thread; E_UNEXPECTED when it did not run.
+template <class Thread> HRESULT ResultOn(Thread& thread, const std::function<HRESULT()>& call) {
+    HRESULT hr = E_UNEXPECTED;
+    thread.Run([&] { hr = call(); });
+    return hr;
+}
+
 // Something recorded with the thread it happened on.
 struct Heard {
     LONG id;
