@@ -8,7 +8,7 @@
 #include "common/XMLLoader.h"
 #include "common/XMLUtilities.h"
 #include "dtmbase/DTMStateMachine.h"
-#include "dtmbase/EntryPoint.h"
+#include "dtmbase/DTMBaseEntry.h"
 #include "fdtenums/FdtEnums.h"
 
 #include <new>
@@ -18,9 +18,7 @@ namespace {
 
 const wchar_t kDTMInfoTemplate[] = L"<DTMInfo/>";
 
-std::wstring Text(BSTR text) {
-    return std::wstring(com::BstrView(text));
-}
+using dtm_entry::Text;
 
 // A new copy of the text for the caller; running out of memory is a result, never an exception.
 template <class Produce> HRESULT CopyOut(BSTR* out, Produce&& produce) {
@@ -35,13 +33,12 @@ template <class Produce> HRESULT CopyOut(BSTR* out, Produce&& produce) {
 
 } // namespace
 
-#define DTM_SERVICE(name) CEntryPoint(GetTag(), BaseStatus(), name, DTM_SOURCE_FILE, __LINE__)
 // The named items are asked too often for a trace.
 #define DTM_UNTRACED_SERVICE(name) CEntryPoint(GetTag(), BaseStatus(), name, DTM_SOURCE_FILE, __LINE__, false)
 
 HRESULT CDTMBase::_CloseRequest(BSTR invokeId) {
     // Whether the frame closes the control is not reported.
-    DTM_SERVICE(L"CDTMBase::_CloseRequest").Logged(CEntryPoint::kNoStateCheck, [&] {
+    DTM_ENTRY(L"CDTMBase::_CloseRequest").Logged(CEntryPoint::kNoStateCheck, [&] {
         GetUIManager().PostCloseRequest(Text(invokeId));
     });
     return S_OK;
@@ -54,26 +51,26 @@ HRESULT CDTMBase::_GetText(BSTR key, BSTR* text) {
 }
 
 HRESULT CDTMBase::_LockDataSet(VARIANT_BOOL* locked) {
-    return DTM_SERVICE(L"CDTMBase::_LockDataSet").Boolean(locked, CEntryPoint::kNoStateCheck, [&] {
+    return DTM_ENTRY(L"CDTMBase::_LockDataSet").Boolean(locked, CEntryPoint::kNoStateCheck, [&] {
         return GetPersistenceManager().LockDataSet();
     });
 }
 
 HRESULT CDTMBase::_UnlockDataSet(VARIANT_BOOL* unlocked) {
-    return DTM_SERVICE(L"CDTMBase::_UnlockDataSet").Boolean(unlocked, CEntryPoint::kNoStateCheck, [&] {
+    return DTM_ENTRY(L"CDTMBase::_UnlockDataSet").Boolean(unlocked, CEntryPoint::kNoStateCheck, [&] {
         return GetPersistenceManager().UnlockDataSet();
     });
 }
 
 HRESULT CDTMBase::_GetVersionInfo(BSTR* versionInfo) {
-    DTM_SERVICE(L"CDTMBase::_GetVersionInfo");
+    DTM_ENTRY(L"CDTMBase::_GetVersionInfo");
     if (!versionInfo)
         return E_POINTER;
     return CopyOut(versionInfo, [&] { return GetVersionInfo(); });
 }
 
 HRESULT CDTMBase::_GetDTMInfo(BSTR* dtmInfo) {
-    CEntryPoint entry = DTM_SERVICE(L"CDTMBase::_GetDTMInfo");
+    CEntryPoint entry = DTM_ENTRY(L"CDTMBase::_GetDTMInfo");
     if (!dtmInfo)
         return E_POINTER;
     std::wstring text;
@@ -140,16 +137,15 @@ HRESULT CDTMBase::_RegisterActiveXControl(BSTR key, BSTR invokeId, IUnknown* con
                                           VARIANT_BOOL* result) {
     CComPtr<IUnknown> held;
     held.Attach(control);
-    return DTM_SERVICE(L"CDTMBase::_RegisterActiveXControl").Boolean(result, CEntryPoint::kNoStateCheck, [&] {
+    return DTM_ENTRY(L"CDTMBase::_RegisterActiveXControl").Boolean(result, CEntryPoint::kNoStateCheck, [&] {
         GetUIManager().RegisterControl(Text(key), Text(invokeId), control);
         return lock != VARIANT_TRUE || GetPersistenceManager().LockDataSet();
     });
 }
 
 HRESULT CDTMBase::_UnregisterActiveXControl(BSTR invokeId, VARIANT_BOOL unlock, VARIANT_BOOL* result) {
-    return DTM_SERVICE(L"CDTMBase::_UnregisterActiveXControl")
-        .Boolean(result, CEntryPoint::kNoStateCheck, [&] {
-            GetUIManager().UnregisterControl(Text(invokeId));
-            return unlock != VARIANT_TRUE || GetPersistenceManager().UnlockDataSet();
-        });
+    return DTM_ENTRY(L"CDTMBase::_UnregisterActiveXControl").Boolean(result, CEntryPoint::kNoStateCheck, [&] {
+        GetUIManager().UnregisterControl(Text(invokeId));
+        return unlock != VARIANT_TRUE || GetPersistenceManager().UnlockDataSet();
+    });
 }

@@ -10,15 +10,14 @@
 #include "common/XMLComHelpers.h"
 #include "common/XMLLoader.h"
 #include "common/XMLUtilities.h"
+#include "dtmbase/DTMBaseEntry.h"
 #include "dtmbase/UserDialog.h"
 
 #include <utility>
 
 namespace {
 
-std::wstring Text(BSTR text) {
-    return std::wstring(com::BstrView(text));
-}
+using dtm_entry::Text;
 
 // Every failure of work is logged under the tag and answers E_FAIL.
 template <class Work> HRESULT Guarded(const std::wstring& tag, Work&& work) {

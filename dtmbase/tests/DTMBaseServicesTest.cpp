@@ -203,9 +203,10 @@ TEST_F(DTMBaseServicesTest, DTMInfoBeforeADeviceTypeHasNoNameAndAFailureTheTempl
 
     core->tag = L"TT-1";
     Release();
-    logger.Entries();
+    const size_t errors = Logged(LOG_LEVEL_ERROR).size();
     EXPECT_EQ(L"<DTMInfo/>", DTMInfo(Failure(ERR_CLASS_NOT_INITIALIZED)));
     EXPECT_EQ(TextOf(ERR_CLASS_NOT_INITIALIZED), ErrorDescription());
+    EXPECT_EQ(errors + 1u, Logged(LOG_LEVEL_ERROR).size());
 }
 
 TEST_F(DTMBaseServicesTest, TextsAndVersionAreFreshCopies) {
@@ -353,7 +354,7 @@ TEST_F(DTMBaseServicesTest, CloseRequestReachesTheFrameAfterTheCallReturned) {
 
 TEST_F(DTMBaseServicesTest, AfterTheReleaseEveryServiceFailsCleanly) {
     Release();
-    logger.Entries();
+    const size_t before = Logged(LOG_LEVEL_ERROR).size();
     const HRESULT notInitialized = Failure(ERR_CLASS_NOT_INITIALIZED);
     EXPECT_EQ(S_OK, On([&] { return core->_CloseRequest(CComBSTR(L"x")); }));
     EXPECT_FALSE(Flag([&](VARIANT_BOOL* r) { return core->_LockDataSet(r); }));
@@ -369,7 +370,8 @@ TEST_F(DTMBaseServicesTest, AfterTheReleaseEveryServiceFailsCleanly) {
     CComBSTR text;
     EXPECT_EQ(S_OK, On([&] { return core->_GetText(CComBSTR(L"K"), &text); }));
     EXPECT_EQ(L"##K", text.str());
-    EXPECT_EQ(7u, Logged(LOG_LEVEL_ERROR).size());
-    for (const LogEntry& entry : Logged(LOG_LEVEL_ERROR))
-        EXPECT_EQ(TextOf(ERR_CLASS_NOT_INITIALIZED), entry.message);
+    const auto errors = Logged(LOG_LEVEL_ERROR);
+    ASSERT_EQ(before + 7u, errors.size());
+    for (size_t i = before; i < errors.size(); ++i)
+        EXPECT_EQ(TextOf(ERR_CLASS_NOT_INITIALIZED), errors[i].message);
 }

@@ -113,7 +113,8 @@ protected:
             initialized = result == VARIANT_TRUE;
         });
         ASSERT_TRUE(initialized);
-        logger.Entries();
+        // The core finds no language file beside a test: what it logs for that is not counted.
+        logged = logger.Entries().size();
     }
     void TearDown() override {
         frame.Run([this] {
@@ -134,9 +135,10 @@ protected:
     }
     std::vector<LogEntry> Errors() {
         std::vector<LogEntry> found;
-        for (const LogEntry& entry : logger.Entries())
-            if (entry.level == LOG_LEVEL_ERROR)
-                found.push_back(entry);
+        const auto entries = logger.Entries();
+        for (size_t i = logged; i < entries.size(); ++i)
+            if (entries[i].level == LOG_LEVEL_ERROR)
+                found.push_back(entries[i]);
         return found;
     }
     // Ends the base services the way the frame's release does.
@@ -146,7 +148,7 @@ protected:
         ASSERT_EQ(VARIANT_TRUE, result);
         frame.Run([] {});
         ASSERT_FALSE(core->HasBaseServices());
-        logger.Entries();
+        logged = logger.Entries().size();
     }
 
     CRecordingLogger logger;
@@ -155,6 +157,7 @@ protected:
     CViewModel model;
     std::unique_ptr<CViewsCore> core;
     bool initialized = false;
+    size_t logged = 0;
 };
 
 const CComBSTR kProgId(L"Calderis.KorvanePyrel1Ctrl");
@@ -236,7 +239,6 @@ TEST_F(DTMCoreViewsTest, FunctionIdNamesTheDataSetOfTheFunction) {
         {L"not xml", E_FAIL, -5, 1},
     };
     for (const Case& c : cases) {
-        logger.Entries();
         const size_t before = Errors().size();
         LONG value = -5;
         EXPECT_EQ(c.hr, On([&] { return core->_GetFunctionId(CComBSTR(c.text), &value); }))
