@@ -4,10 +4,11 @@
 
 #include "DeviceModel/tests/DescriptionServiceDoubles.h"
 #include "common/ErrorCode.h"
+#include "common/LanguageSupport.h"
 #include "common/tests/TestServices.h"
 #include "dtmbase/documents/tests/DocumentTestSupport.h"
+#include "dtmbase/tests/CoreFixture.h"
 #include "dtmbase/tests/FrameDoubles.h"
-#include "platform/fdt/tests/FrameContainerDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+using namespace corefixture;
 
 namespace {
 
@@ -60,13 +63,6 @@ private:
     }
 };
 
-class CRecordingObserveService : public CNullObserveService {
-public:
-    std::wstring GetParameterDocument() override {
-        return L"<WendrakeParams><Parameter parameterID='7'/></WendrakeParams>";
-    }
-};
-
 class CViewModel : public IDeviceModel {
 public:
     CParameters* GetParameters() override { return nullptr; }
@@ -86,45 +82,31 @@ public:
 
     bool withServices = true;
     CRecordingUIService ui;
-    CRecordingObserveService observe;
+    CNullObserveService observe;
 };
 
-// The concrete core over the stand-in model, which the test owns.
-class CViewsCore : public CDTMCoreImpl {
-public:
-    explicit CViewsCore(IDeviceModel* model) {
-        delete m_pDeviceModel;
-        m_pDeviceModel = model;
-    }
-    ~CViewsCore() override { m_pDeviceModel = nullptr; }
-    std::wstring Callback_GetTag() override { return L"TT-9"; }
-};
-
-class DTMCoreViewsTest : public ::testing::Test {
+class DTMCoreViewsTest : public CoreTest {
 protected:
     void SetUp() override {
-        frame.Run([this] {
-            core = std::make_unique<CViewsCore>(&model);
-            initialized = core->Initialize(nullptr, nullptr);
-            VARIANT_BOOL result = VARIANT_FALSE;
-            frame.Container()->AddRef();
-            if (initialized && SUCCEEDED(core->_InitNew()))
-                core->_Environment(CComBSTR(L"SYS"), frame.Container(), &result);
-            initialized = result == VARIANT_TRUE;
-        });
-        ASSERT_TRUE(initialized);
-        // The core finds no language file beside a test: what it logs for that is not counted.
+        CoreTest::SetUp();
+        frame.Double().Script(L"UserDialog", {.text = L"<FDT><Answer resultMessage='buttonYes'/></FDT>"});
+    }
+    // The core over the stand-in model, in the frame's container.
+    void StartOverStandIn() {
+        Start([&](CTestCore& c) { c.ReplaceModel(model = new CViewModel()); });
+        PersistInitNew();
+        ASSERT_TRUE(Environment());
+        // The core finds no language file of its own: what it logs for that is not counted.
         logged = logger.Entries().size();
     }
-    void TearDown() override {
-        frame.Run([this] {
-            core->Terminate();
-            core.reset();
-        });
+    void StartConfigured() {
+        Start();
+        Configure();
+        logged = logger.Entries().size();
     }
     HRESULT On(const std::function<HRESULT()>& call) { return ResultOn(frame, call); }
     // A text answer; "<untouched>" when the call left the out value alone.
-    std::wstring Text(HRESULT expected, const std::function<HRESULT(BSTR*)>& call) {
+    std::wstring Answer(HRESULT expected, const std::function<HRESULT(BSTR*)>& call) {
         CComBSTR sentinel(L"<untouched>");
         BSTR out = sentinel.m_str;
         EXPECT_EQ(expected, On([&] { return call(&out); }));
@@ -133,7 +115,8 @@ protected:
             SysFreeString(out);
         return text;
     }
-    std::vector<LogEntry> Errors() {
+    // The level-1 entries written since the start.
+    std::vector<LogEntry> NewErrors() {
         std::vector<LogEntry> found;
         const auto entries = logger.Entries();
         for (size_t i = logged; i < entries.size(); ++i)
@@ -143,20 +126,15 @@ protected:
     }
     // Ends the base services the way the frame's release does.
     void Release() {
-        VARIANT_BOOL result = VARIANT_FALSE;
-        ASSERT_EQ(S_OK, On([&] { return core->_PrepareToRelease(&result); }));
-        ASSERT_EQ(VARIANT_TRUE, result);
+        ASSERT_TRUE(Call([&](VARIANT_BOOL* r) { return core->_PrepareToRelease(r); }));
         frame.Run([] {});
         ASSERT_FALSE(core->HasBaseServices());
         logged = logger.Entries().size();
     }
+    IUIService& RealService() { return *core->m_pDeviceModel->GetUIService(); }
 
-    CRecordingLogger logger;
     doctest::CFrameSchemas schemas;
-    CFrameContainerThread frame;
-    CViewModel model;
-    std::unique_ptr<CViewsCore> core;
-    bool initialized = false;
+    CViewModel* model = nullptr; // owned by the core
     size_t logged = 0;
 };
 
@@ -164,63 +142,94 @@ const CComBSTR kProgId(L"Calderis.KorvanePyrel1Ctrl");
 
 } // namespace
 
-TEST_F(DTMCoreViewsTest, ParameterAccessAnswersTheUIServiceTexts) {
+TEST_F(DTMCoreViewsTest, ParameterAccessHandsOnTheServiceAnswers) {
+    StartOverStandIn();
     struct Case {
         const wchar_t* expected;
-        std::function<HRESULT(CViewsCore&, BSTR*)> call;
+        std::function<HRESULT(CTestCore&, BSTR*)> call;
     };
     const Case cases[] = {
         {L"Layout(1,Calderis.KorvanePyrel1Ctrl)",
-         [](CViewsCore& c, BSTR* out) { return c._GetLayoutDescription(kProgId, 1, out); }},
+         [](CTestCore& c, BSTR* out) { return c._GetLayoutDescription(kProgId, 1, out); }},
         {L"MenuViewData(2,Calderis.KorvanePyrel1Ctrl,40)",
-         [](CViewsCore& c, BSTR* out) { return c._GetMenuViewData(kProgId, 2, 40, out); }},
+         [](CTestCore& c, BSTR* out) { return c._GetMenuViewData(kProgId, 2, 40, out); }},
         {L"MenuLayout(1,Calderis.KorvanePyrel1Ctrl,41)",
-         [](CViewsCore& c, BSTR* out) { return c._GetMenuLayoutDescription(kProgId, 1, 41, out); }},
+         [](CTestCore& c, BSTR* out) { return c._GetMenuLayoutDescription(kProgId, 1, 41, out); }},
         {L"ViewData(2,<ListOfControls/>)",
-         [](CViewsCore& c, BSTR* out) { return c._GetViewData(2, CComBSTR(L"<ListOfControls/>"), out); }},
+         [](CTestCore& c, BSTR* out) { return c._GetViewData(2, CComBSTR(L"<ListOfControls/>"), out); }},
         {L"ControlData(1,12)",
-         [](CViewsCore& c, BSTR* out) { return c._GetParameterDescription(1, 12, nullptr, out); }},
+         [](CTestCore& c, BSTR* out) { return c._GetParameterDescription(1, 12, nullptr, out); }},
         {L"Written(1,4.5)",
-         [](CViewsCore& c, BSTR* out) { return c._SetEngineeringValue(1, 12, CComBSTR(L"4.5"), out); }},
+         [](CTestCore& c, BSTR* out) { return c._SetEngineeringValue(1, 12, CComBSTR(L"4.5"), out); }},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.expected, Text(S_OK, [&](BSTR* out) { return c.call(*core, out); }));
+        EXPECT_EQ(c.expected, Answer(S_OK, [&](BSTR* out) { return c.call(*core, out); }));
     }
     // The menu-driven calls filter with the frame user's information.
-    EXPECT_EQ(core->GetUserInfo(), model.ui.user);
-    EXPECT_NE(nullptr, model.ui.user);
-    EXPECT_TRUE(Errors().empty());
+    EXPECT_EQ(core->GetUserInfo(), model->ui.user);
+    EXPECT_NE(nullptr, model->ui.user);
+    EXPECT_TRUE(NewErrors().empty());
 
     LONG type = 0;
     EXPECT_EQ(L"ControlData(2,13)",
-              Text(S_OK, [&](BSTR* out) { return core->_GetParameterDescription(2, 13, &type, out); }));
+              Answer(S_OK, [&](BSTR* out) { return core->_GetParameterDescription(2, 13, &type, out); }));
     EXPECT_EQ(2, type);
 }
 
-TEST_F(DTMCoreViewsTest, FailuresAreLoggedOnceAndLeaveTheOutValueAlone) {
+TEST_F(DTMCoreViewsTest, LayoutsAndViewsAreTheUIServiceTextsForTheFrameUser) {
+    StartConfigured();
+    IUserInfo* user = core->GetUserInfo();
+    const std::wstring layout = RealService().GetLayoutDescription(user, kProgId.str(), 1);
+    EXPECT_EQ(0u, layout.find(L"<UILayoutDescription")) << doctest::Narrow(layout.substr(0, 80));
+    EXPECT_EQ(layout, Answer(S_OK, [&](BSTR* out) { return core->_GetLayoutDescription(kProgId, 1, out); }));
+    EXPECT_EQ(RealService().GetMenuLayoutDescription(user, kProgId.str(), 1, 1),
+              Answer(S_OK, [&](BSTR* out) { return core->_GetMenuLayoutDescription(kProgId, 1, 1, out); }));
+    EXPECT_EQ(RealService().GetViewData(user, kProgId.str(), 1, 1),
+              Answer(S_OK, [&](BSTR* out) { return core->_GetMenuViewData(kProgId, 1, 1, out); }));
+    const std::wstring request = L"<ListOfControls><Control tag='9'/></ListOfControls>";
+    EXPECT_EQ(RealService().GetViewData(1, request),
+              Answer(S_OK, [&](BSTR* out) { return core->_GetViewData(1, CComBSTR(request), out); }));
+    EXPECT_TRUE(NewErrors().empty());
+}
+
+TEST_F(DTMCoreViewsTest, UnknownStoreIsLoggedOnceAndLeavesTheOutValuesAlone) {
+    StartConfigured();
     LONG type = 99;
     EXPECT_EQ(L"<untouched>",
-              Text(E_FAIL, [&](BSTR* out) { return core->_GetParameterDescription(7, 12, &type, out); }));
-    EXPECT_EQ(L"<untouched>",
-              Text(E_FAIL, [&](BSTR* out) { return core->_GetLayoutDescription(kProgId, 7, out); }));
-    const auto errors = Errors();
-    ASSERT_EQ(2u, errors.size());
-    EXPECT_EQ(L"TT-9", errors[0].category);
-    EXPECT_NE(std::wstring::npos, errors[0].details.find(L"Unknown virtual memory")) << errors[0].details;
+              Answer(E_FAIL, [&](BSTR* out) { return core->_GetParameterDescription(7, 9, &type, out); }));
+    const auto errors = NewErrors();
+    ASSERT_EQ(1u, errors.size());
+    EXPECT_EQ(core->GetTag(), errors[0].category);
+    EXPECT_NE(std::wstring::npos,
+              (errors[0].message + errors[0].details).find(GetText(L"UNKNOWN_VIRTUAL_MEMORY")))
+        << doctest::Narrow(errors[0].message + L"|" + errors[0].details);
+}
 
-    // Without the service every call fails the same way.
-    model.withServices = false;
-    EXPECT_EQ(L"<untouched>", Text(E_FAIL, [&](BSTR* out) { return core->_GetViewData(1, nullptr, out); }));
-    EXPECT_EQ(L"<untouched>", Text(E_FAIL, [&](BSTR* out) { return core->_GetObserveParameters(out); }));
-    EXPECT_EQ(4u, Errors().size());
+TEST_F(DTMCoreViewsTest, WithoutTheModelsServicesEveryCallFails) {
+    StartOverStandIn();
+    model->withServices = false;
+    EXPECT_EQ(L"<untouched>", Answer(E_FAIL, [&](BSTR* out) { return core->_GetViewData(1, nullptr, out); }));
+    EXPECT_EQ(L"<untouched>", Answer(E_FAIL, [&](BSTR* out) { return core->_GetObserveParameters(out); }));
+    EXPECT_EQ(E_FAIL, On([&] { return core->_SetEngineeringValue(1, 9, CComBSTR(L"3"), nullptr); }));
+    EXPECT_EQ(3u, NewErrors().size());
 }
 
 TEST_F(DTMCoreViewsTest, EngineeringValueWithoutResultPointerIsWritten) {
-    EXPECT_EQ(S_OK, On([&] { return core->_SetEngineeringValue(1, 12, CComBSTR(L"3"), nullptr); }));
-    EXPECT_EQ(std::vector<std::wstring>{L"12=3"}, model.ui.written);
+    StartConfigured();
+    EXPECT_EQ(S_OK, On([&] { return core->_SetEngineeringValue(1, 9, CComBSTR(L"2.5"), nullptr); }));
+    LONG type = -1;
+    const std::wstring data =
+        Answer(S_OK, [&](BSTR* out) { return core->_GetParameterDescription(1, 9, &type, out); });
+    EXPECT_EQ(0, type) << "a float";
+    EXPECT_NE(std::wstring::npos, data.find(L"value=\"2.50\"")) << doctest::Narrow(data);
+    CComBSTR refusal;
+    EXPECT_EQ(S_OK, On([&] { return core->_SetEngineeringValue(1, 9, CComBSTR(L"500"), &refusal); }));
+    EXPECT_NE(0u, refusal.Length()) << "beyond the range";
+    EXPECT_TRUE(NewErrors().empty());
 }
 
 TEST_F(DTMCoreViewsTest, FunctionIdNamesTheDataSetOfTheFunction) {
+    StartOverStandIn();
     const std::wstring call =
         L"<FDT xmlns:func='x-schema:DTMFunctionsSchema.xml'><FDTFunctionCall func:functionId='";
     struct Case {
@@ -239,19 +248,18 @@ TEST_F(DTMCoreViewsTest, FunctionIdNamesTheDataSetOfTheFunction) {
         {L"not xml", E_FAIL, -5, 1},
     };
     for (const Case& c : cases) {
-        const size_t before = Errors().size();
+        const size_t before = NewErrors().size();
         LONG value = -5;
         EXPECT_EQ(c.hr, On([&] { return core->_GetFunctionId(CComBSTR(c.text), &value); }))
             << doctest::Narrow(c.text);
         EXPECT_EQ(c.value, value) << doctest::Narrow(c.text);
-        EXPECT_EQ(c.errors, Errors().size() - before) << doctest::Narrow(c.text);
+        EXPECT_EQ(c.errors, NewErrors().size() - before) << doctest::Narrow(c.text);
     }
     EXPECT_EQ(E_POINTER, On([&] { return core->_GetFunctionId(CComBSTR(call + L"3'/></FDT>"), nullptr); }));
 }
 
 TEST_F(DTMCoreViewsTest, DialogsGoThroughTheFrame) {
-    frame.Double().Script(L"UserDialog",
-                          {S_OK, VARIANT_TRUE, L"<FDT><Answer resultMessage='buttonYes'/></FDT>"});
+    StartOverStandIn();
     LONG pressed = -1;
     EXPECT_EQ(S_OK, On([&] {
                   return core->_ShowDialog(2, CComBSTR(L"Title"), CComBSTR(L"Close?"), 4, 6, &pressed);
@@ -274,29 +282,33 @@ TEST_F(DTMCoreViewsTest, DialogsGoThroughTheFrame) {
 }
 
 TEST_F(DTMCoreViewsTest, ObserveParametersAreIndependentCopies) {
+    StartConfigured();
+    const std::wstring expected = core->m_pDeviceModel->GetObserveService()->GetParameterDocument();
+    EXPECT_EQ(0u, expected.find(L"<WendrakeParams")) << doctest::Narrow(expected);
     BSTR first = nullptr;
     BSTR second = nullptr;
     EXPECT_EQ(S_OK, On([&] { return core->_GetObserveParameters(&first); }));
     EXPECT_EQ(S_OK, On([&] { return core->_GetObserveParameters(&second); }));
     ASSERT_NE(nullptr, first);
     EXPECT_NE(first, second);
-    EXPECT_EQ(std::wstring(L"<WendrakeParams><Parameter parameterID='7'/></WendrakeParams>"), first);
+    EXPECT_EQ(expected, first);
     SysFreeString(first);
-    EXPECT_EQ(std::wstring(L"<WendrakeParams><Parameter parameterID='7'/></WendrakeParams>"), second);
+    EXPECT_EQ(expected, second);
     SysFreeString(second);
     EXPECT_EQ(E_POINTER, On([&] { return core->_GetObserveParameters(nullptr); }));
 }
 
 TEST_F(DTMCoreViewsTest, AfterTheReleaseTheViewsFailCleanly) {
+    StartConfigured();
     Release();
     EXPECT_EQ(L"<untouched>",
-              Text(E_FAIL, [&](BSTR* out) { return core->_GetLayoutDescription(kProgId, 1, out); }));
-    EXPECT_EQ(L"<untouched>", Text(E_FAIL, [&](BSTR* out) { return core->_GetObserveParameters(out); }));
+              Answer(E_FAIL, [&](BSTR* out) { return core->_GetLayoutDescription(kProgId, 1, out); }));
+    EXPECT_EQ(L"<untouched>", Answer(E_FAIL, [&](BSTR* out) { return core->_GetObserveParameters(out); }));
     LONG pressed = -1;
     EXPECT_EQ(S_OK, On([&] { return core->_ShowDialog(2, CComBSTR(L"T"), CComBSTR(L"X"), 4, 6, &pressed); }));
     EXPECT_EQ(0, pressed);
     EXPECT_EQ(E_FAIL, On([&] { return core->_ShowMessage(1, CComBSTR(L"T"), CComBSTR(L"X")); }));
-    const auto errors = Errors();
+    const auto errors = NewErrors();
     ASSERT_EQ(4u, errors.size());
     for (const LogEntry& entry : errors)
         EXPECT_EQ(CBaseException(L"", ERR_CLASS_NOT_INITIALIZED, L"").GetDescription(), entry.message);
