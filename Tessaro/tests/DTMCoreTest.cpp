@@ -7,6 +7,7 @@
 #include "platform/fdt/FdtCommunication.h"
 #include "platform/com/tests/OuterUnknownDouble.h"
 #include "platform/fdt/FdtDtm.h"
+#include "platform/fdt/UserControlInterfaces.h"
 
 #include <gtest/gtest.h>
 
@@ -119,13 +120,17 @@ TEST_F(DTMCoreTest, CreatedByClassIdAndProgIdItAnswersItsInterfacesInOrder) {
                                            IID_IDtm,
                                            IID_IDtm2,
                                            IID_IDtmActiveXInformation,
+                                           IID_IDTMBaseServices,
                                            IID_IDtmInformation,
                                            IID_IDtmParameter,
                                            IID_IFdtEvents,
                                            IID_IPersistStreamInit,
                                            IID_IDtmChannel,
                                            IID_IFdtCommunicationEvents,
-                                           IID_IDtmInformation2};
+                                           IID_IParameterAccess,
+                                           IID_IUserInteraction,
+                                           IID_IDtmInformation2,
+                                           IID_IWendrakeAccess};
         for (const IID& iid : answered) {
             CComPtr<IUnknown> answer;
             EXPECT_EQ(byProgId->QueryInterface(iid, reinterpret_cast<void**>(&answer)), S_OK)
