@@ -96,7 +96,19 @@ public:
     HRESULT _GetDeviceIdentificationInformation(BSTR deviceType, BSTR protocolId, BSTR* information);
     // end of IDtm2, IDtmInformation, IDtmInformation2
 
-    // IDTMBaseServices (DTMBaseServices.cpp)
+    // IDTMBaseServices (DTMBaseServices.cpp): no state check, no state change.
+    HRESULT _CloseRequest(BSTR invokeId);
+    HRESULT _GetText(BSTR key, BSTR* text);
+    HRESULT _LockDataSet(VARIANT_BOOL* locked);
+    HRESULT _UnlockDataSet(VARIANT_BOOL* unlocked);
+    HRESULT _GetVersionInfo(BSTR* versionInfo);
+    HRESULT _GetDTMInfo(BSTR* dtmInfo);
+    HRESULT _GetItem(BSTR name, VARIANT* value);
+    HRESULT _SetItem(BSTR name, VARIANT value, VARIANT_BOOL* accepted);
+    // Releases the control's reference that the caller added for the call.
+    HRESULT _RegisterActiveXControl(BSTR key, BSTR invokeId, IUnknown* control, VARIANT_BOOL lock,
+                                    VARIANT_BOOL* result);
+    HRESULT _UnregisterActiveXControl(BSTR invokeId, VARIANT_BOOL unlock, VARIANT_BOOL* result);
     // end of IDTMBaseServices
 
     // IDTMNotification

@@ -101,6 +101,22 @@ public:
     // ---- end of device methods ----
 
     // ---- Views and values for the user controls (DTMCoreViews.cpp) ----
+    // IParameterAccess: every failure is logged and answers E_FAIL, the out values untouched.
+    HRESULT _GetLayoutDescription(BSTR progId, LONG storeId, BSTR* layout);
+    HRESULT _GetMenuViewData(BSTR progId, LONG storeId, LONG menuId, BSTR* viewData);
+    HRESULT _GetViewData(LONG storeId, BSTR valueRequest, BSTR* viewData);
+    // A null type pointer is the UI service's to answer.
+    HRESULT _GetParameterDescription(LONG storeId, LONG parameterId, LONG* parameterType, BSTR* controlData);
+    // A null result pointer writes the value all the same.
+    HRESULT _SetEngineeringValue(LONG storeId, LONG parameterId, BSTR value, BSTR* result);
+    HRESULT _GetFunctionId(BSTR functionCall, LONG* value);
+    HRESULT _GetMenuLayoutDescription(BSTR progId, LONG storeId, LONG menuId, BSTR* layout);
+    // IUserInteraction: messages through the frame, which the calls wait for.
+    HRESULT _ShowMessage(LONG messageType, BSTR title, BSTR text);
+    HRESULT _ShowDialog(LONG messageType, BSTR title, BSTR text, LONG buttons, LONG defaultButton,
+                        LONG* result);
+    // IWendrakeAccess
+    HRESULT _GetObserveParameters(BSTR* parameters);
     // ---- end of views and values ----
 
     // ---- Edit sessions and edit actions (DTMCoreEditSessions.cpp) ----
@@ -138,6 +154,8 @@ protected:
     // Cancels the running method, if any.
     void CancelRunningMethod();
     // ---- protected: views and values ----
+    // The model's UI service; 528 once the base services are gone or before the model has one.
+    IUIService& RequireUIService();
     // ---- protected: edit sessions ----
     // ---- protected: print and documentation ----
 

@@ -8,6 +8,7 @@
 #include "platform/com/tests/OuterUnknownDouble.h"
 #include "platform/fdt/FdtDtm.h"
 #include "platform/fdt/MethodInteraction.h"
+#include "platform/fdt/UserControlInterfaces.h"
 
 #include <gtest/gtest.h>
 
@@ -120,14 +121,18 @@ TEST_F(DTMCoreTest, CreatedByClassIdAndProgIdItAnswersItsInterfacesInOrder) {
                                            IID_IDtm,
                                            IID_IDtm2,
                                            IID_IDtmActiveXInformation,
+                                           IID_IDTMBaseServices,
                                            IID_IDtmInformation,
                                            IID_IDtmParameter,
                                            IID_IFdtEvents,
                                            IID_IPersistStreamInit,
                                            IID_IDtmChannel,
                                            IID_IFdtCommunicationEvents,
+                                           IID_IParameterAccess,
+                                           IID_IUserInteraction,
                                            IID_IMethodInteraction,
-                                           IID_IDtmInformation2};
+                                           IID_IDtmInformation2,
+                                           IID_IWendrakeAccess};
         for (const IID& iid : answered) {
             CComPtr<IUnknown> answer;
             EXPECT_EQ(byProgId->QueryInterface(iid, reinterpret_cast<void**>(&answer)), S_OK)

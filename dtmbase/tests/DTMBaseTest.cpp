@@ -117,10 +117,10 @@ protected:
         });
     }
     bool InitNew() {
-        return Call([this](VARIANT_BOOL* r) { return core->_InitNew(CComBSTR(kDeviceType), r); });
+        return Call([this](VARIANT_BOOL* r) { return core->_InitNew(CComBSTR(kTestDeviceType), r); });
     }
     bool Config() {
-        return Call([this](VARIANT_BOOL* r) { return core->_Config(CComBSTR(kUser), r); });
+        return Call([this](VARIANT_BOOL* r) { return core->_Config(CComBSTR(kTestUser), r); });
     }
     // To Configured along the new data set's path.
     void Configure() {
@@ -258,7 +258,7 @@ TEST_F(DTMBaseTest, DeviceTypeTheCoreRefusesIsReportedAndKeepsTheState) {
     EXPECT_FALSE(InitNew());
     EXPECT_EQ(DTM_STATE_NEW_ENABLED, State());
     EXPECT_EQ(1u, FrameCalls(L"OnErrorMessage"));
-    EXPECT_EQ(std::vector<std::wstring>{std::wstring(L"Device type was not accepted!|") + kDeviceType},
+    EXPECT_EQ(std::vector<std::wstring>{std::wstring(L"Device type was not accepted!|") + kTestDeviceType},
               Errors());
     // A second environment is refused.
     EXPECT_FALSE(Environment());
