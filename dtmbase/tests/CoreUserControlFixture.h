@@ -11,6 +11,7 @@
 #include "dtmbase/DTMCoreImpl.h"
 #include "dtmbase/documents/DTMState.h"
 #include "dtmbase/tests/FrameDoubles.h"
+#include "frame/schemas/SchemaFolder.h"
 #include "platform/fdt/tests/FrameContainerDouble.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,9 @@ protected:
             initialized = core->Initialize(nullptr, nullptr);
         });
         ASSERT_TRUE(initialized);
+        CFrameContainerDouble::Answer schemas;
+        schemas.text = text::FromUtf8(frameschemas::SchemaFolder(frameschemas::Flavour::Fdt121));
+        frame.Double().Script(L"GetXMLSchemaPath", schemas);
         Configure();
         frame.Run([this] {
             for (const wchar_t* key : {kOfflineControl, kOnlineControl, kObserveControl}) {
@@ -106,6 +110,7 @@ protected:
             core.reset();
             controls.clear();
         });
+        GetXMLLoader().ClearSchemaCache();
     }
 
     void Configure() {

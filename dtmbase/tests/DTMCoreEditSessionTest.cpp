@@ -1,7 +1,9 @@
 // The edit sessions of the user controls: what the frame thread decides and queues, and what the
 // command worker makes of it.
+#include "DeviceModel/AuditServiceInterfaces.h"
 #include "DeviceModel/PrimitiveParameter.h"
 #include "DeviceModel/ValueWrapper.h"
+#include "dtmbase/AuditTrailEvent.h"
 #include "dtmbase/tests/CoreUserControlFixture.h"
 
 #include <gtest/gtest.h>
@@ -302,4 +304,84 @@ TEST_F(EditSessionTest, PreEditBeforeAnyWorkerQueuesNothingAndLeavesNothingPendi
     PreEdit(2, kOnlineControl, kSharedA);
     EXPECT_FALSE(core->m_commandQueue.IsRunning());
     EXPECT_TRUE(Optimizer().GetPending().empty());
+}
+
+TEST_F(EditSessionTest, OfflineCommitSendsTheCachedEventsAndAsksForASaveOnlyAfterAChange) {
+    const std::vector<std::wstring> watched = {L"OnStartTransaction", L"OnAuditTrailEvent",
+                                               L"OnEndTransaction", L"SaveRequest"};
+    auto seen = [&] {
+        std::vector<std::wstring> methods;
+        for (const auto& call : frame.Double().Calls())
+            if (std::find(watched.begin(), watched.end(), call.method) != watched.end())
+                methods.push_back(call.method);
+        return methods;
+    };
+    LONG stateBefore = -1;
+    frame.Run([&] { stateBefore = core->GetDataSetState(); });
+
+    ASSERT_TRUE(Manage(1, 2));
+    Drain();
+    // No change: the transaction for the (empty) cache, no save.
+    EXPECT_EQ((std::vector<std::wstring>{L"OnStartTransaction", L"OnEndTransaction"}), seen());
+    frame.Run([&] { EXPECT_EQ(stateBefore, core->GetDataSetState()); });
+
+    frame.Run([&] {
+        core->m_pDeviceModel->GetAuditService()->LogAuditEvent(L"<Event n='1'/>", true);
+        EXPECT_EQ(L"", core->m_pDeviceModel->GetUIService()->SetEngineeringValue(1, kSharedB, L"5.5"));
+        EXPECT_TRUE(Parameters().GetStore(1)->HasChanges());
+    });
+    ASSERT_TRUE(Manage(1, 2));
+    Drain();
+    // The save request comes after the events (the data-set lock may add one of its own).
+    auto methods = seen();
+    ASSERT_GE(methods.size(), 6u);
+    EXPECT_EQ((std::vector<std::wstring>{L"OnStartTransaction", L"OnEndTransaction", L"OnStartTransaction",
+                                         L"OnAuditTrailEvent", L"OnEndTransaction", L"SaveRequest"}),
+              std::vector<std::wstring>(methods.begin(), methods.begin() + 6));
+    frame.Run([&] {
+        EXPECT_EQ(1, core->GetDataSetState());
+        EXPECT_EQ(1, core->GetPersistenceManager().IsDirty());
+        EXPECT_FALSE(Parameters().GetStore(1)->HasChanges());
+    });
+}
+
+TEST_F(EditSessionTest, OfflineDiscardRevertsTheWorkingCopyAndDropsTheCachedEvents) {
+    std::wstring before;
+    frame.Run([&] {
+        before = Parameters().GetStore(1)->GetParameter(kSharedB)->GetEngineeringValue();
+        core->m_pDeviceModel->GetAuditService()->LogAuditEvent(L"<Event n='1'/>", true);
+        EXPECT_EQ(L"", core->m_pDeviceModel->GetUIService()->SetEngineeringValue(1, kSharedB, L"7.5"));
+    });
+    ASSERT_TRUE(Manage(1, 3));
+    Drain();
+    ASSERT_TRUE(Manage(1, 2));
+    Drain();
+    frame.Run([&] {
+        EXPECT_EQ(before, Parameters().GetStore(1)->GetParameter(kSharedB)->GetEngineeringValue());
+        EXPECT_NE(1, core->GetDataSetState());
+    });
+    EXPECT_EQ(0u, FrameCalls(L"OnAuditTrailEvent"));
+    EXPECT_EQ(0u, FrameCalls(L"SaveRequest"));
+}
+
+TEST_F(EditSessionTest, OfflineAuditActionLogsOneEventInItsOwnTransaction) {
+    std::wstring event;
+    frame.Run([&] {
+        CAuditTrailEvent document;
+        document.InitFunctionEvent(L"Upload ended with an error");
+        event = document.GetXML();
+    });
+    ASSERT_TRUE(Manage(1, 11, event));
+    Drain();
+    const auto lines = frame.Double().Lines();
+    std::vector<std::wstring> audit;
+    for (const auto& line : lines)
+        if (line.find(L"Transaction") != std::wstring::npos || line.find(L"OnAuditTrailEvent") == 0)
+            audit.push_back(line.substr(0, line.find(L' ')));
+    EXPECT_EQ((std::vector<std::wstring>{L"OnStartTransaction", L"OnAuditTrailEvent", L"OnEndTransaction"}),
+              audit);
+    const auto sent = std::find_if(lines.begin(), lines.end(),
+                                   [](const std::wstring& l) { return l.find(L"OnAuditTrailEvent") == 0; });
+    ASSERT_NE(lines.end(), sent);
+    EXPECT_NE(std::wstring::npos, sent->find(L"Upload ended with an error"));
 }
