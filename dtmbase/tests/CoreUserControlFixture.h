@@ -33,9 +33,8 @@ inline const wchar_t kUser[] = L"<FDT xmlns='x-schema:FDTUserInformationSchema.x
 inline const wchar_t kOfflineControl[] = L"Calderis.KorvanePyrel1Ctrl";
 inline const wchar_t kOnlineControl[] = L"Sorrelin.KorvanePyrel1Ctrl";
 inline const wchar_t kObserveControl[] = L"Wendrake.UICtrl";
-// The pre-edit texts that make the test core's worker hold, or report that it got this far.
+// The pre-edit text that makes the test core's worker hold.
 inline const wchar_t kHold[] = L"hold";
-inline const wchar_t kBarrier[] = L"barrier";
 
 // The requests waiting in a queue, front first, without taking any.
 class CQueueReader : public Threading::CPredicateBase<CommandRequest> {
@@ -63,13 +62,11 @@ public:
                                         kOnlineControl);
     }
 
-    // The worker's own hooks: a hold request waits for the gate, a barrier request reports.
+    // On the worker: a hold request waits for the gate.
     void RunPreEditActions(LONG mode, const std::wstring& listOfControls) override {
         if (listOfControls == kHold) {
             held.Set();
             gate.Wait();
-        } else if (listOfControls == kBarrier) {
-            passed.Set();
         } else {
             CDTMCoreImpl::RunPreEditActions(mode, listOfControls);
         }
@@ -77,7 +74,6 @@ public:
 
     CTestEvent held;
     CTestEvent gate;
-    CTestEvent passed;
 };
 
 // The core configured with its device type on the frame thread, the three user controls
@@ -179,17 +175,12 @@ protected:
         ASSERT_TRUE(core->held.Wait());
     }
     void Release() { core->gate.Set(); }
-    // Returns once the worker ran everything queued before.
+    // Returns once the worker ran everything queued before (and runs again).
     void Drain() {
-        const LONG state = State();
-        Force(DTM_STATE_COMMUNICATION_SET);
-        core->passed.Reset();
         frame.Run([this] {
-            ASSERT_TRUE(
-                core->m_commandQueue.PushBack(new CommandRequest(COMMAND_EDIT_ACTION, 2, 12, kBarrier, L"")));
+            core->m_commandQueue.Stop(true);
+            core->m_commandQueue.Start(core.get(), &CDTMCoreImpl::ExecuteCommand);
         });
-        ASSERT_TRUE(core->passed.Wait());
-        Force(state);
     }
     std::vector<CommandRequest> Queued() {
         CQueueReader reader;

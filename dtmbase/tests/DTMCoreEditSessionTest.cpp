@@ -3,6 +3,9 @@
 #include "DeviceModel/AuditServiceInterfaces.h"
 #include "DeviceModel/PrimitiveParameter.h"
 #include "DeviceModel/ValueWrapper.h"
+#include "common/LanguageSupport.h"
+#include "common/StringUtilities.h"
+#include "common/XMLUtilities.h"
 #include "dtmbase/AuditTrailEvent.h"
 #include "dtmbase/tests/CoreUserControlFixture.h"
 
@@ -220,26 +223,75 @@ TEST_F(EditSessionTest, OnlineOpenForgetsPendingReadsAndWriteForgetsItsCommand) 
     Release();
 }
 
-TEST_F(EditSessionTest, PreEditFlagDecidesThePageAndTheQueue) {
-    const std::wstring list =
-        L"<ListOfControls id='1'><Control tag='29'/><Control tag='30'/></ListOfControls>";
+TEST_F(EditSessionTest, ViewWithoutPreEditActionsGetsNoPage) {
     Hold();
-    EXPECT_FALSE(Manage(2, 12, list));
+    EXPECT_FALSE(
+        Manage(2, 12, L"<ListOfControls id='1'><Control tag='29'/><Control tag='30'/></ListOfControls>"));
     EXPECT_TRUE(Queued().empty());
-
-    frame.Run(
-        [&] { Parameters().GetStore(2)->GetPrimitiveParameter(kSharedB)->SetPreEditAction(7, nullptr); });
-    EXPECT_TRUE(Manage(2, 12, list));
-    EXPECT_EQ(1u, Queued().size());
-    for (auto& control : controls) {
-        ASSERT_TRUE(WaitHeard(*control, 1600));
-        const auto heard = control->All();
-        const auto page =
-            std::find_if(heard.begin(), heard.end(), [](const ::Heard& h) { return h.id == 1600; });
-        EXPECT_NE(std::wstring::npos, page->text.find(L"SingleColumnLayout")) << page->text.size();
-        EXPECT_EQ(0u, page->text.find(L"<MethodPage>"));
-    }
     Release();
+    Drain();
+    for (auto& control : controls)
+        for (const auto& heard : control->All())
+            EXPECT_NE(1600, heard.id);
+}
+
+// Without the expected device the actions do not run; the controls hear the end all the same.
+TEST_F(EditSessionTest, EditActionsAnnounceTheirPageBeforeTheyRunAndEndWith1601) {
+    struct Case {
+        LONG action;
+        const wchar_t* data;
+        const wchar_t* disconnectKey;
+    };
+    const Case cases[] = {
+        {12, L"<ListOfControls id='1'><Control tag='29'/><Control tag='30'/></ListOfControls>",
+         L"PREEDIT_ACTION_DEVICE_DISCONNECT"},
+        {13, L"30", L"POSTEDIT_ACTION_DEVICE_DISCONNECT"},
+    };
+    frame.Run([&] {
+        CPrimitiveParameter* parameter = Parameters().GetStore(2)->GetPrimitiveParameter(kSharedB);
+        parameter->SetPreEditAction(7, nullptr);
+        parameter->SetPostEditAction(9, nullptr);
+    });
+    const std::wstring raw = GetText(L"DTMCOREIMPL_EDITACTION_RUN");
+    ASSERT_NE(raw, CStringUtilities::Trim(raw)) << "the shipped text has white space to trim";
+    size_t round = 0;
+    for (const Case& c : cases) {
+        ++round;
+        Hold();
+        EXPECT_TRUE(Manage(2, c.action, c.data)) << c.action;
+        EXPECT_EQ(1u, Queued().size()) << c.action;
+        Release();
+        for (auto& control : controls) {
+            ASSERT_TRUE(WaitHeard(*control, 1601, round)) << c.action;
+            std::vector<Heard> edits;
+            for (const Heard& heard : control->All())
+                if (heard.id == 1600 || heard.id == 1601)
+                    edits.push_back(heard);
+            ASSERT_EQ(2 * round, edits.size()) << c.action;
+            const Heard& page = edits[edits.size() - 2];
+            EXPECT_EQ(1600, page.id);
+            EXPECT_EQ(1601, edits.back().id);
+            EXPECT_EQ(L"", edits.back().text);
+            EXPECT_EQ(0u, page.text.find(L"<MethodPage>"));
+            CComPtr<IXMLDOMDocument2> document =
+                GetXMLLoader().LoadFromString(page.text, false, GetNullNamespaceManager());
+            EXPECT_EQ(L"SingleColumnLayout",
+                      CXMLUtilities::GetAttributeValue(document, L"//GenericView[@viewId='1']",
+                                                       L"layoutManager", true));
+            EXPECT_EQ(CStringUtilities::Trim(raw),
+                      CXMLUtilities::GetAttributeValue(
+                          document, L"//GenericView/FdtCaptionControl[@controlId='1']", L"label", true));
+        }
+        core->held.Reset();
+        core->gate.Reset();
+        const auto lines = frame.Double().Lines();
+        EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(),
+                                   [&](const std::wstring& line) {
+                                       return line.find(L"OnErrorMessage") == 0 &&
+                                              line.find(GetText(c.disconnectKey)) != std::wstring::npos;
+                                   }))
+            << c.action;
+    }
 }
 
 TEST_F(EditSessionTest, PostEditCheckAsATable) {

@@ -158,3 +158,17 @@ TEST_F(PrintTest, AWorkerStoppedBeforeTheRequestRanEndsTheWait) {
     ASSERT_TRUE(done.Wait());
     EXPECT_EQ(L"", answer);
 }
+
+TEST_F(PrintTest, ControlsRequestPrintingOfflineAndOnlineWithoutCommunication) {
+    for (LONG mode : {1, 2}) {
+        const size_t before = FrameCalls(L"OnPrint");
+        EXPECT_TRUE(Manage(mode, 8, std::to_wstring(kPrintable)));
+        Drain();
+        EXPECT_EQ(before + 1, FrameCalls(L"OnPrint")) << mode;
+    }
+    const auto lines = frame.Double().Lines();
+    const auto print = std::find_if(lines.begin(), lines.end(),
+                                    [](const std::wstring& l) { return l.find(L"OnPrint") == 0; });
+    ASSERT_NE(lines.end(), print);
+    EXPECT_NE(std::wstring::npos, print->find(L"functionId=\"41\"")) << print->size();
+}
