@@ -275,7 +275,11 @@ bool CDTMCoreImpl::AnnounceAndQueueEditActions(std::unique_ptr<CommandRequest>& 
     if (RefusesDeviceWork())
         return false;
     GetUIManager().NotifyAll(kNotifyEditActionPage, BuildEditActionPage());
-    return QueueCommand(request, false);
+    if (QueueCommand(request, false))
+        return true;
+    // A page without its end would leave the controls waiting for actions that never run.
+    GetUIManager().NotifyAll(kNotifyEditActionsDone, std::wstring());
+    return false;
 }
 
 void CDTMCoreImpl::ExecuteEditAction(CommandRequest* request) {

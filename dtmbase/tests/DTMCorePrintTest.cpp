@@ -1,9 +1,12 @@
 // The frame's documentation requests: checked on the frame thread, built on the worker, waited for
 // with the frame thread's messages flowing.
+#include "DeviceModel/OperationsEntry.h"
 #include "common/BaseException.h"
 #include "dtmbase/tests/CoreUserControlFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace coretest;
 
@@ -171,4 +174,26 @@ TEST_F(PrintTest, ControlsRequestPrintingOfflineAndOnlineWithoutCommunication) {
                                     [](const std::wstring& l) { return l.find(L"OnPrint") == 0; });
     ASSERT_NE(lines.end(), print);
     EXPECT_NE(std::wstring::npos, print->find(L"functionId=\"41\"")) << print->size();
+}
+
+TEST_F(PrintTest, ARunningMethodTurnsTheRequestAwayAtOnce) {
+    RegisterUserDocumentation(kPrintable);
+    const std::wstring call = CallFor(kPrintable);
+    COperations* operations = core->m_pDeviceModel->GetOperations();
+    std::thread method([&] {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        operations->ExecuteMethodByName(L"self_test", kOnlineControl);
+        CoUninitialize();
+    });
+    // The method waits for its user on its start page.
+    ASSERT_TRUE(WaitHeard(*controls[1], 5000));
+    ASSERT_TRUE(operations->IsMethodRunning());
+    const size_t mark = Errors().size();
+    EXPECT_EQ(L"", Document(call));
+    const auto errors = RequestErrors(mark);
+    ASSERT_EQ(1u, errors.size());
+    EXPECT_EQ(TextOf(ERR_DTM_BUSY), errors[0].message);
+    EXPECT_EQ(L"A device method is running", errors[0].details);
+    frame.Run([&] { operations->CancelMethod(); });
+    method.join();
 }
