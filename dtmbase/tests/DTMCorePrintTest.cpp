@@ -197,3 +197,31 @@ TEST_F(PrintTest, ARunningMethodTurnsTheRequestAwayAtOnce) {
     frame.Run([&] { operations->CancelMethod(); });
     method.join();
 }
+
+TEST_F(PrintTest, OnlyTheOnlineFunctionAsksForTheDeviceAndOnlyBeforeAnIdentityCheck) {
+    frame.Run([this] {
+        try {
+            core->GetFunctionManager().AddFunction(3, L"PRINT_ONLINE", 2, true);
+        } catch (const CBaseException&) {
+            // The core's own print function is there already.
+        }
+    });
+    struct Case {
+        LONG function;
+        LONG identity;
+        bool asked;
+    };
+    const Case cases[] = {{3, 0, true}, {3, 2, false}, {3, 1, false}, {kPrintableWithout, 0, false}};
+    for (const Case& c : cases) {
+        const std::wstring call = CallFor(c.function);
+        core->m_identityState = c.identity;
+        const size_t mark = logger.Entries().size();
+        Document(call);
+        const auto entries = logger.Entries();
+        const bool asked = std::any_of(entries.begin() + mark, entries.end(), [](const LogEntry& e) {
+            return e.location.find(L"CHARTIdentificationService::IsExpectedDeviceTypeConnected") !=
+                   std::wstring::npos;
+        });
+        EXPECT_EQ(c.asked, asked) << c.function << " " << c.identity;
+    }
+}
