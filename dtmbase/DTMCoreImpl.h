@@ -120,10 +120,31 @@ public:
     // ---- end of views and values ----
 
     // ---- Edit sessions and edit actions (DTMCoreEditSessions.cpp) ----
+    // IParameterAccess, on the frame thread: each decides what it can at once and queues the rest;
+    // none waits for the worker. Mode 1 is the offline data set, 0 and 2 the online one.
+    HRESULT _ExecutePreEditAction(LONG mode, BSTR control, LONG parameterId, VARIANT_BOOL front,
+                                  VARIANT_BOOL* result);
+    HRESULT _ExecutePostEditAction(LONG mode, BSTR control, LONG parameterId, VARIANT_BOOL front,
+                                   VARIANT_BOOL* result);
+    HRESULT _CancelPreEditAction(BSTR control, VARIANT_BOOL allControls, VARIANT_BOOL* result);
+    HRESULT _CancelPostEditAction(BSTR control, VARIANT_BOOL allControls, VARIANT_BOOL* result);
+    HRESULT _ManageEditSession(LONG mode, LONG action, BSTR data, VARIANT_BOOL* result);
+    static bool IsOnlineMode(LONG mode);
+    // The executor of kind 3, on the worker; swallows every failure.
     void ExecuteEditAction(CommandRequest* request);
+    // The online part of an action, on the worker; false when the device is not confirmed.
+    bool ExecuteManageEditSessionFromOnlineView(LONG action, const std::wstring& text);
+    virtual void RunPreEditActions(LONG mode, const std::wstring& listOfControls);
+    void RunPostEditActions(LONG mode, ULONG parameterId);
+    void ApplyOfflineEditSession(LONG mode);
+    void DiscardEditSession(LONG mode);
     // ---- end of edit sessions ----
 
     // ---- Print and documentation requests (DTMCorePrint.cpp) ----
+    // IDtmDocumentation, on the frame thread: always S_OK, an empty text after any failure. Waits
+    // for the worker while dispatching the thread's messages.
+    HRESULT _GetDocumentation(BSTR functionCall, BSTR* documentation);
+    // The executor of kind 4, on the worker; always sets the documentation event.
     void HandlePrintRequest(CommandRequest* request);
     // ---- end of print and documentation ----
 
@@ -157,7 +178,25 @@ protected:
     // The model's UI service; 528 once the base services are gone or before the model has one.
     IUIService& RequireUIService();
     // ---- protected: edit sessions ----
+    // While the communication is being released (or the base services are gone) no device work
+    // is queued.
+    bool RefusesDeviceWork();
+    // Hands the request to the queue (front or back); false, the request still owned, when refused.
+    bool QueueCommand(std::unique_ptr<CommandRequest>& request, bool front);
+    // Queues a read unless its command is already pending; true also when nothing was needed.
+    bool QueueRead(std::unique_ptr<CommandRequest>& request, ULONG parameterId, bool front);
+    HRESULT QueueControlEditAction(LONG action, LONG mode, BSTR control, LONG parameterId, VARIANT_BOOL front,
+                                   VARIANT_BOOL* result);
+    HRESULT CancelEditActions(LONG action, BSTR control, VARIANT_BOOL allControls, VARIANT_BOOL* result);
+    bool ViewHasPreEditActions(LONG mode, const std::wstring& listOfControls);
+    bool ParameterHasPostEditActions(LONG mode, LONG parameterId);
+    bool AnnounceAndQueueEditActions(std::unique_ptr<CommandRequest>& request);
+    bool ExpectedDeviceConnected();
+    void RequestPrinting(const std::wstring& functionId);
+    void RegisterUserDocumentation(const std::wstring& userDocumentation);
     // ---- protected: print and documentation ----
+    void RefuseDocumentationWhileBusy();
+    std::wstring WaitForDocumentation();
 
     // The model's factories outlive it.
     CDescriptionServices m_descriptionServices;
@@ -203,4 +242,6 @@ protected:
     // ---- members: views and values ----
     // ---- members: edit sessions ----
     // ---- members: print and documentation ----
+    // Frame thread only: a request waits for the worker.
+    bool m_documentationWaiting = false;
 };
