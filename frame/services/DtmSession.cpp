@@ -158,6 +158,40 @@ std::wstring UserInformation(const std::string& userLevel) {
         "\"/></FDT>");
 }
 
+DataSetSummary SummariseParameters(const std::wstring& parameters) {
+    DataSetSummary summary;
+    pugi::xml_document document;
+    if (!Load(document, parameters))
+        return summary;
+    const pugi::xml_node root = document.document_element();
+    summary.dataSetState = text::FromUtf8(Attribute(root, "dataSetState").value());
+    summary.modifiedInDevice = text::FromUtf8(Attribute(root, "modifiedInDevice").value());
+    if (const pugi::xml_node type = First(document, "DtmDeviceType"))
+        summary.deviceType = DeviceTypeName(type);
+    return summary;
+}
+
+std::vector<FunctionEntry> FunctionEntries(const std::wstring& functions) {
+    std::vector<FunctionEntry> entries;
+    pugi::xml_document document;
+    if (!Load(document, functions))
+        return entries;
+    std::vector<pugi::xml_node> nodes;
+    Collect(document, "Function", nodes);
+    Collect(document, "StandardFunction", nodes);
+    for (pugi::xml_node node : nodes) {
+        FunctionEntry entry;
+        entry.functionId = text::FromUtf8(Attribute(node, "functionId").value());
+        entry.label = text::FromUtf8(Attribute(node, "label").value());
+        if (entry.label.empty())
+            entry.label = text::FromUtf8(Attribute(First(node, "ApplicationId"), "applicationId").value());
+        if (const pugi::xml_node status = First(node, "Status"))
+            entry.enabled = std::string_view(Attribute(status, "enabled").value()) != "0";
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
 CDtmSession::CDtmSession(CFrame& frame, std::wstring systemTag)
     : m_frame(frame), m_systemTag(std::move(systemTag)), m_container(frame.AddContainer(m_systemTag)) {}
 

@@ -33,6 +33,21 @@ std::optional<std::wstring> StandardFunctionCall(const std::wstring& functions,
                                                  const std::wstring& applicationId);
 std::wstring UserInformation(const std::string& userLevel);
 
+// What a parameter document tells of a data set.
+struct DataSetSummary {
+    std::wstring deviceType;
+    std::wstring dataSetState;
+    std::wstring modifiedInDevice;
+};
+DataSetSummary SummariseParameters(const std::wstring& parameters);
+
+struct FunctionEntry {
+    std::wstring functionId;
+    std::wstring label; // or the application id of a standard function
+    bool enabled = true;
+};
+std::vector<FunctionEntry> FunctionEntries(const std::wstring& functions);
+
 class CDtmSession {
 public:
     CDtmSession(CFrame& frame, std::wstring systemTag);

@@ -402,8 +402,8 @@ std::string CFrame::SchemaFolder() const {
 }
 
 std::optional<std::string> CFrame::OpenUserInterface(const std::wstring& systemTag,
-                                                     const std::wstring& functionCall,
-                                                     CComPtr<IUnknown>* control, std::wstring* invokeId) {
+                                                     const std::wstring& functionCall, IUnknown** control,
+                                                     std::wstring* invokeId) {
     CFrameContainer* container = Container(systemTag);
     if (!container || !container->Dtm())
         return "no DTM is open under \"" + text::ToUtf8(systemTag) + "\"";
@@ -440,7 +440,7 @@ std::optional<std::string> CFrame::OpenUserInterface(const std::wstring& systemT
         return "the user interface \"" + text::ToUtf8(progId.str()) + "\" refused to start";
     }
     if (control)
-        *control = created;
+        *control = created.Detach();
     if (invokeId)
         *invokeId = id;
     return std::nullopt;

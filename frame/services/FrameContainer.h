@@ -169,7 +169,7 @@ public:
     // control) and initialises it with a new invoke id; an error text when it could not be.
     std::optional<std::string> OpenUserInterface(const std::wstring& systemTag,
                                                  const std::wstring& functionCall,
-                                                 CComPtr<IUnknown>* control = nullptr,
+                                                 IUnknown** control = nullptr,
                                                  std::wstring* invokeId = nullptr);
     bool CloseUserInterface(const std::wstring& invokeId);
     // Closes every user interface open for the DTM.

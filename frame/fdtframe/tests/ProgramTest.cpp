@@ -102,7 +102,7 @@ TEST_F(Program, WithoutARegisteredDtmCommandsFailClearlyAndCreateNothing) {
     // The demo stops at the first step that needs the DTM's library, and leaves no folder behind.
     r = Run("demo");
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(Contains(r.out, "demo: simulated transmitter on 127.0.0.1:")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "demo: register ")) << r.out;
     EXPECT_TRUE(Contains(r.err, "fdtframe: demo: ")) << r.err;
     const auto start = r.out.find("working in ") + 11;
     const std::string folder = r.out.substr(start, r.out.find('\n') - start);
