@@ -592,6 +592,12 @@ Outcome CWorkbench::ScriptWord(const std::vector<std::string>& words) {
         m_projectPath.clear();
         return std::nullopt;
     }
+    if (word == "save" && words.size() == 1) {
+        for (const auto& [tag, open] : m_open)
+            if (!StoreEntry(tag))
+                return Failed("cannot save " + Quoted(Utf8(tag)));
+        return SaveProject();
+    }
     const std::wstring tag = words.size() > 1 ? Wide(words[1]) : m_selected;
     if (words.size() > 2)
         return usage("[<tag>]");

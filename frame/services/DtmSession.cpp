@@ -3,6 +3,7 @@
 #include "platform/base/HResult.h"
 #include "platform/base/Text.h"
 #include "platform/com/Activation.h"
+#include "platform/win32/Thread.h"
 
 #include <pugixml.hpp>
 
@@ -219,6 +220,16 @@ std::string CDtmSession::Refused(const std::string& call, HRESULT hr) {
     return text;
 }
 
+bool CDtmSession::Done(const char* call, HRESULT hr, VARIANT_BOOL ok) {
+    if (const auto& trace = m_frame.Settings().trace)
+        trace(L"[thread " + std::to_wstring(GetCurrentThreadId()) + L"] " + m_systemTag + L" " +
+              text::FromUtf8(call) + L" -> " +
+              (FAILED(hr) ? text::FromUtf8(DescribeHResult(hr))
+               : ok       ? L"true"
+                          : L"false"));
+    return SUCCEEDED(hr) && ok;
+}
+
 Failure CDtmSession::Create(const std::wstring& progId) {
     const std::string name = text::ToUtf8(progId);
     if (FAILED(CLSIDFromProgID(progId.c_str(), &m_clsid)))
@@ -245,7 +256,7 @@ Failure CDtmSession::Environment() {
     IFdtContainer* container = m_container;
     if (m_frame.Settings().fdtVersion == "1.2") {
         hr = As<IDtm>()->Environment(tag, container, &ok);
-        if (FAILED(hr) || !ok)
+        if (!Done("IDtm::Environment", hr, ok))
             return Refused("IDtm::Environment", hr);
         return std::nullopt;
     }
@@ -254,7 +265,7 @@ Failure CDtmSession::Environment() {
         return Refused("IDtm2::Environment2 (the DTM has no IDtm2)");
     hr = dtm2->Environment2(tag, container,
                             CComBSTR(L"<FDT><FDTVersion major=\"1\" minor=\"2\" release=\"1\"/></FDT>"), &ok);
-    if (FAILED(hr) || !ok)
+    if (!Done("IDtm2::Environment2", hr, ok))
         return Refused("IDtm2::Environment2", hr);
     return std::nullopt;
 }
@@ -262,14 +273,14 @@ Failure CDtmSession::Environment() {
 Failure CDtmSession::Configure(const std::string& userLevel) {
     VARIANT_BOOL ok = VARIANT_FALSE;
     const HRESULT hr = As<IDtm>()->Config(CComBSTR(UserInformation(userLevel)), &ok);
-    if (FAILED(hr) || !ok)
+    if (!Done("IDtm::Config", hr, ok))
         return Refused("IDtm::Config", hr);
     return std::nullopt;
 }
 
 Failure CDtmSession::StartNew(const std::wstring& deviceType, const std::string& userLevel) {
     HRESULT hr = As<IPersistStreamInit>()->InitNew();
-    if (FAILED(hr))
+    if (!Done("IPersistStreamInit::InitNew", hr))
         return Refused("IPersistStreamInit::InitNew", hr);
     if (auto failure = Environment())
         return failure;
@@ -287,7 +298,7 @@ Failure CDtmSession::StartNew(const std::wstring& deviceType, const std::string&
     }
     VARIANT_BOOL ok = VARIANT_FALSE;
     hr = As<IDtm>()->InitNew(CComBSTR(*chosen), &ok);
-    if (FAILED(hr) || !ok)
+    if (!Done("IDtm::InitNew", hr, ok))
         return Refused("IDtm::InitNew", hr);
     return Configure(userLevel);
 }
@@ -301,7 +312,7 @@ Failure CDtmSession::StartExisting(const std::vector<std::uint8_t>& bytes, const
     LARGE_INTEGER start{};
     stream->Seek(start, STREAM_SEEK_SET, nullptr);
     const HRESULT hr = As<IPersistStreamInit>()->Load(stream);
-    if (FAILED(hr))
+    if (!Done("IPersistStreamInit::Load", hr))
         return Refused("IPersistStreamInit::Load", hr);
     if (auto failure = Environment())
         return failure;
@@ -312,7 +323,7 @@ Failure CDtmSession::Save(std::vector<std::uint8_t>& bytes, bool clearDirty) {
     CComPtr<IStream> stream;
     CreateMemoryStream(&stream);
     const HRESULT hr = As<IPersistStreamInit>()->Save(stream, clearDirty ? TRUE : FALSE);
-    if (FAILED(hr))
+    if (!Done("IPersistStreamInit::Save", hr))
         return Refused("IPersistStreamInit::Save", hr);
     ULARGE_INTEGER end{};
     LARGE_INTEGER zero{};
@@ -335,7 +346,7 @@ Failure CDtmSession::Information(std::wstring& document) {
     CComPtr<IDtmInformation> information = As<IDtmInformation>();
     CComBSTR text;
     const HRESULT hr = information ? information->GetInformation(&text) : E_NOINTERFACE;
-    if (FAILED(hr) || text.Length() == 0)
+    if (!Done("IDtmInformation::GetInformation", hr) || text.Length() == 0)
         return Refused("IDtmInformation::GetInformation", hr);
     document = text.str();
     return std::nullopt;
@@ -344,7 +355,7 @@ Failure CDtmSession::Information(std::wstring& document) {
 Failure CDtmSession::Functions(std::wstring& document) {
     CComBSTR text;
     const HRESULT hr = As<IDtm>()->GetFunctions(nullptr, &text);
-    if (FAILED(hr) || text.Length() == 0)
+    if (!Done("IDtm::GetFunctions", hr) || text.Length() == 0)
         return Refused("IDtm::GetFunctions", hr);
     document = text.str();
     return std::nullopt;
@@ -354,7 +365,7 @@ Failure CDtmSession::Parameters(std::wstring& document) {
     CComPtr<IDtmParameter> parameter = As<IDtmParameter>();
     CComBSTR text;
     const HRESULT hr = parameter ? parameter->GetParameters(nullptr, &text) : E_NOINTERFACE;
-    if (FAILED(hr) || text.Length() == 0)
+    if (!Done("IDtmParameter::GetParameters", hr) || text.Length() == 0)
         return Refused("IDtmParameter::GetParameters", hr);
     document = text.str();
     return std::nullopt;
@@ -364,7 +375,7 @@ Failure CDtmSession::SetParameters(const std::wstring& document) {
     CComPtr<IDtmParameter> parameter = As<IDtmParameter>();
     VARIANT_BOOL ok = VARIANT_FALSE;
     const HRESULT hr = parameter ? parameter->SetParameters(nullptr, CComBSTR(document), &ok) : E_NOINTERFACE;
-    if (FAILED(hr) || !ok)
+    if (!Done("IDtmParameter::SetParameters", hr, ok))
         return Refused("IDtmParameter::SetParameters", hr);
     return std::nullopt;
 }
@@ -382,7 +393,7 @@ Failure CDtmSession::SetSlaveAddress(int address) {
 Failure CDtmSession::Connect(IFdtCommunication* communication) {
     VARIANT_BOOL ok = VARIANT_FALSE;
     const HRESULT hr = As<IDtm>()->SetCommunication(communication, &ok);
-    if (FAILED(hr) || !ok)
+    if (!Done("IDtm::SetCommunication", hr, ok))
         return Refused("IDtm::SetCommunication", hr);
     m_connected = true;
     return std::nullopt;
@@ -394,13 +405,13 @@ Failure CDtmSession::Disconnect() {
     CComPtr<IDtm> dtm = As<IDtm>();
     VARIANT_BOOL ok = VARIANT_FALSE;
     HRESULT hr = dtm->PrepareToReleaseCommunication(&ok);
-    if (FAILED(hr) || !ok)
+    if (!Done("IDtm::PrepareToReleaseCommunication", hr, ok))
         return Refused("IDtm::PrepareToReleaseCommunication", hr);
     if (auto timeout = m_container->WaitFor(L"OnPreparedToReleaseCommunication", m_frame.Settings().timeout))
         return timeout;
     ok = VARIANT_FALSE;
     hr = dtm->ReleaseCommunication(&ok);
-    if (FAILED(hr) || !ok)
+    if (!Done("IDtm::ReleaseCommunication", hr, ok))
         return Refused("IDtm::ReleaseCommunication", hr);
     m_connected = false;
     return std::nullopt;
@@ -410,7 +421,7 @@ Failure CDtmSession::Delete() {
     m_frame.CloseUserInterfaces(m_systemTag);
     VARIANT_BOOL ok = VARIANT_FALSE;
     const HRESULT hr = As<IDtm>()->PrepareToDelete(&ok);
-    if (FAILED(hr) || !ok)
+    if (!Done("IDtm::PrepareToDelete", hr, ok))
         return Refused("IDtm::PrepareToDelete", hr);
     return std::nullopt;
 }
@@ -422,7 +433,7 @@ Failure CDtmSession::Release() {
     Failure failure;
     VARIANT_BOOL ok = VARIANT_FALSE;
     const HRESULT hr = As<IDtm>()->PrepareToRelease(&ok);
-    if (FAILED(hr) || !ok)
+    if (!Done("IDtm::PrepareToRelease", hr, ok))
         failure = Refused("IDtm::PrepareToRelease", hr);
     else
         failure = m_container->WaitFor(L"OnPreparedToRelease", m_frame.Settings().timeout);

@@ -87,6 +87,8 @@ public:
 private:
     // The call's failure: its name, what the DTM said meanwhile.
     std::string Refused(const std::string& call, HRESULT hr = S_OK);
+    // Traces the call's outcome; true when it succeeded and the DTM agreed.
+    bool Done(const char* call, HRESULT hr, VARIANT_BOOL ok = VARIANT_TRUE);
     Failure Environment();
     Failure Configure(const std::string& userLevel);
     template <class I> CComPtr<I> As() const;

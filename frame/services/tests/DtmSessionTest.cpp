@@ -9,6 +9,7 @@
 #include "platform/com/Memory.h"
 #include "platform/win32/Registry.h"
 #include "platform/win32/Sync.h"
+#include "platform/win32/Thread.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,7 @@ protected:
         FrameSettings settings;
         settings.schemaRoot = "/schemas";
         settings.timeout = std::chrono::seconds(30);
+        settings.trace = [this](const std::wstring& line) { m_traced.push_back(line); };
         settings.consoleControl = [this](const std::wstring& progId) {
             m_consoleAskedFor = progId;
             return CComPtr<IUnknown>(static_cast<IDtmActiveXControl*>(MakeComObject<CControlDouble>().p));
@@ -63,6 +65,7 @@ protected:
 
     std::unique_ptr<CFrame> m_frame;
     std::wstring m_consoleAskedFor;
+    std::vector<std::wstring> m_traced;
 };
 
 TEST_F(DtmSession, NewPathToConfiguredSavedAndReleasedUnderBothVersions) {
@@ -121,6 +124,11 @@ TEST_F(DtmSession, RefusalsNameTheCallAndCarryTheDtmsText) {
     const auto failure = session.StartNew(L"", "observer");
     ASSERT_TRUE(failure);
     EXPECT_EQ(*failure, "\"PT-1\": IDtm::Config was refused; Permission not granted");
+    // The trace shows the DTM's event inside the call that refused, each with its thread.
+    const std::wstring thread = L"[thread " + std::to_wstring(GetCurrentThreadId()) + L"] PT-1 ";
+    ASSERT_GE(m_traced.size(), 2u);
+    EXPECT_EQ(m_traced[m_traced.size() - 2], thread + L"OnErrorMessage(<null>, Permission not granted)");
+    EXPECT_EQ(m_traced.back(), thread + L"IDtm::Config -> false");
 
     const auto unknown = session.StartNew(L"PT 900", "observer");
     ASSERT_TRUE(unknown);
