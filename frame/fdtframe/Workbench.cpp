@@ -317,7 +317,7 @@ Outcome CWorkbench::UserInterface(Open& open, bool online, IUserInterfaceHost*& 
         return Failed(Quoted(Utf8(open.session->SystemTag())) +
                       ": the DTM's user interface cannot be worked from the command line");
     }
-    host->SetTimeout(m_frame->Settings().timeout);
+    host->SetWaits(m_frame->Settings().timeout, m_frame->Settings().interrupt);
     open.ui = host;
     open.uiOnline = online;
     ui = host;

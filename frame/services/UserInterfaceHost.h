@@ -1,11 +1,12 @@
 // How the frame's commands work a DTM's user interface without a screen: the console control (the
 // headless user interface the frame opens for a DTM function) answers this interface beside its
 // IDtmActiveXControl. Every method runs on the frame thread, pumps it while the DTM works and gives
-// up after the time-out it was handed; a refusal answers a failing HRESULT with the DTM's text (or
-// the control's reason) in `text`.
+// up after the time-out it was handed, or at once when the interrupt event is set (Ctrl-C); a
+// refusal answers a failing HRESULT with the DTM's text (or the control's reason) in `text`.
 #pragma once
 
 #include "platform/com/Unknown.h"
+#include "platform/win32/Handle.h"
 
 #include <chrono>
 #include <string>
@@ -28,7 +29,8 @@ struct UiParameter {
 } // namespace frameservices
 
 struct IUserInterfaceHost : IUnknown {
-    virtual void SetTimeout(std::chrono::milliseconds timeout) = 0;
+    // interrupt: null for none.
+    virtual void SetWaits(std::chrono::milliseconds timeout, HANDLE interrupt) = 0;
     // The menus of the control's layout, in their order.
     virtual HRESULT GetMenus(std::vector<frameservices::UiMenu>& menus, std::wstring& text) = 0;
     // A menu's parameters with their values: the data set's offline, the device's online (read first).

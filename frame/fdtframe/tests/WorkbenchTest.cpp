@@ -4,6 +4,7 @@
 #include "frame/fdtframe/Commands.h"
 #include "frame/project/Project.h"
 #include "frame/services/tests/DtmDouble.h"
+#include "platform/win32/Sync.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
-    Result Run(std::vector<std::string> args, const std::string& input = {}) {
+    Result Run(std::vector<std::string> args, const std::string& input = {}, HANDLE interrupt = nullptr) {
         for (std::string& a : args)
             if (a == "{p}")
                 a = m_project;
@@ -91,7 +92,7 @@ protected:
         }
         std::istringstream in(input);
         std::ostringstream out, err;
-        r.code = fdtframe::Run(std::get<Invocation>(parsed), {in, out, err});
+        r.code = fdtframe::Run(std::get<Invocation>(parsed), {in, out, err}, interrupt);
         r.out = out.str();
         r.err = err.str();
         return r;
@@ -228,6 +229,20 @@ TEST_F(Workbench, RefusalsExitOneNamingTheCallAndTheDtmsText) {
     EXPECT_TRUE(Contains(r.err, "fdtframe: \"PT-1\": IDtm::Config was refused; Permission not granted"))
         << r.err;
     EXPECT_FALSE(fs::exists(m_project));
+}
+
+TEST_F(Workbench, AnInterruptStopsTheScriptAndReleasesTheDtmsWithTheProjectAsLastSaved) {
+    New();
+    const std::string saved = ReadAll(m_project);
+    HANDLE interrupt = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    const Result r = Run({"run", "-"}, "set " + m_project + " PT-1 7 1\necho after\n", interrupt);
+    CloseHandle(interrupt);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Contains(r.err, "line 1 (set ")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "interrupted")) << r.err;
+    EXPECT_FALSE(Contains(r.out, "after")) << r.out;
+    EXPECT_EQ(CDtmDouble::calls.back(), L"PrepareToRelease");
+    EXPECT_NE(ReadAll(m_project), saved); // the set saved before the interrupt was seen
 }
 
 } // namespace
