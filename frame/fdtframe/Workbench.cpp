@@ -325,8 +325,14 @@ Outcome CWorkbench::UserInterface(Open& open, bool online, IUserInterfaceHost*& 
         return std::nullopt;
     // Nothing reaches the device before it has shown to be ours.
     std::wstring text;
-    const HRESULT hr = host->Upload(text);
+    open.session->Container().TakeStopMessage();
+    HRESULT hr = host->Upload(text);
     m_progress.End();
+    // A stop message ends the online work whatever the user interface answered.
+    if (const auto stop = open.session->Container().TakeStopMessage(); stop && SUCCEEDED(hr)) {
+        hr = E_ABORT;
+        text = *stop;
+    }
     if (FAILED(hr)) {
         CloseUserInterface(open);
         return FromDtm(Quoted(Utf8(open.session->SystemTag())) + ": the identity check and upload", hr, text);

@@ -323,9 +323,18 @@ HRESULT CFrameContainer::UserDialog(BSTR systemTag, BSTR userMessage, BSTR* answ
     std::vector<std::wstring> lines;
     for (pugi::xml_node line : message.children("TextLine"))
         lines.push_back(text::FromUtf8(line.first_attribute().value()));
-    m_frame.Settings().show(L"[" + title + L"]");
-    for (const std::wstring& line : lines)
-        m_frame.Settings().show(line);
+    // A stop or an error is the DTM's failure: the user sees it among the errors.
+    const std::string type = message.attribute("messageType").value();
+    const bool failure = type == "messageStop" || type == "messageError";
+    const auto& say = failure ? m_frame.Settings().error : m_frame.Settings().show;
+    say(L"[" + title + L"]");
+    std::wstring joined;
+    for (const std::wstring& line : lines) {
+        say(line);
+        joined += (joined.empty() ? L"" : L" ") + line;
+    }
+    if (type == "messageStop")
+        m_stopMessage = joined.empty() ? title : joined;
 
     std::optional<std::wstring> chosen;
     auto take = [&](const std::optional<std::wstring>& given) {

@@ -85,6 +85,8 @@ public:
     void QueueAnswer(std::wstring answer) { m_answers.push_back(std::move(answer)); }
     // The DTM's error messages since the last call, oldest first.
     std::vector<std::wstring> TakeErrors() { return std::exchange(m_errors, {}); }
+    // The text of the last stop message the DTM showed since the last call, if any.
+    std::optional<std::wstring> TakeStopMessage() { return std::exchange(m_stopMessage, std::nullopt); }
 
     // Waits, pumping the frame thread's messages, until the DTM has sent the event once more than
     // was waited for; the time-out's error names the event.
@@ -144,6 +146,7 @@ private:
     std::map<std::wstring, int> m_signalled, m_waited;
     std::deque<std::wstring> m_answers;
     std::vector<std::wstring> m_errors;
+    std::optional<std::wstring> m_stopMessage;
     HANDLE m_wake = nullptr;
     bool m_online = false;
     bool m_changed = false;
