@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iostream>
 #include <pthread.h>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -109,7 +110,22 @@ std::optional<Failure> Simulate(const Invocation& call, Streams io, HANDLE inter
     hartip::ServerSettings settings;
     settings.port =
         static_cast<std::uint16_t>(std::stoi(call.Flag("--port", std::to_string(hartip::kDefaultPort))));
-    hartip::CHartIpServer server(device, settings);
+    // --trace: each request the device answers, to standard error.
+    struct Traced : hartip::IFrameHandler {
+        hartip::IFrameHandler& device;
+        std::ostream& err;
+        std::mutex mutex;
+        Traced(hartip::IFrameHandler& d, std::ostream& e) : device(d), err(e) {}
+        Reply Handle(const hartip::HartFrame& request) override {
+            {
+                std::lock_guard lock(mutex);
+                err << "simulate: command " << int(request.command) << std::endl;
+            }
+            return device.Handle(request);
+        }
+    } traced(device, io.err);
+    hartip::CHartIpServer server(call.options.trace ? static_cast<hartip::IFrameHandler&>(traced) : device,
+                                 settings);
     if (!server.Start())
         return Failure{kExitFailed, "cannot serve HART-IP on " + settings.bindAddress + ":" +
                                         std::to_string(settings.port)};

@@ -164,6 +164,7 @@ void CWorkbench::Close(const std::wstring& tag) {
     if (auto failure = open.session->Release())
         m_io.err << "fdtframe: " << *failure << "\n";
     open.session.reset();
+    TraceChannel(open);
     open.channel.reset();
     m_open.erase(it);
     if (m_selected == tag)
@@ -284,7 +285,9 @@ Outcome CWorkbench::Connect(Open& open) {
 Outcome CWorkbench::Disconnect(Open& open) {
     if (open.uiOnline)
         CloseUserInterface(open);
-    if (auto failure = open.session->Disconnect())
+    auto failure = open.session->Disconnect();
+    TraceChannel(open);
+    if (failure)
         return Failed(*failure);
     open.channel.reset();
     return std::nullopt;
@@ -340,6 +343,17 @@ Outcome CWorkbench::UserInterface(Open& open, bool online, IUserInterfaceHost*& 
     if (!text.empty() && !m_options.quiet)
         m_io.out << Utf8(open.session->SystemTag()) << ": " << Utf8(text) << "\n";
     return std::nullopt;
+}
+
+void CWorkbench::TraceChannel(Open& open) {
+    const auto& trace = m_frame->Settings().trace;
+    if (!trace || !open.channel)
+        return;
+    const auto records = open.channel->Records();
+    for (std::size_t i = open.traced; i < records.size(); ++i)
+        trace(L"[thread " + std::to_wstring(records[i].thread) + L"] channel " + records[i].method + L"(" +
+              records[i].invokeId + L")");
+    open.traced = records.size();
 }
 
 void CWorkbench::CloseUserInterface(Open& open) {

@@ -62,6 +62,7 @@ private:
         CComPtr<IUserInterfaceHost> ui;
         bool uiOnline = false;
         std::wstring invokeId;
+        std::size_t traced = 0; // channel records traced so far
     };
 
     Outcome UseProject(const std::string& path, bool allowMissing);
@@ -75,6 +76,8 @@ private:
     Outcome Disconnect(Open& open);
     Outcome UserInterface(Open& open, bool online, IUserInterfaceHost*& ui);
     void CloseUserInterface(Open& open);
+    // --trace: the parent channel's requests and answers since the last time.
+    void TraceChannel(Open& open);
     void Close(const std::wstring& tag);
     std::string ServerAddress();
     Failure Failed(const std::string& message) const { return Failure{1, message}; }
