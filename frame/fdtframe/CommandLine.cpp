@@ -270,7 +270,7 @@ std::string ProgramUsage() {
             "  --timeout=<s>         wait for a DTM's event at most this long (default 30)\n"
             "  --trace               FDT calls and events with their threads, to standard error\n"
             "  --quiet               no progress\n"
-            "  --log-level=<1-5>     the DTM's log level\n"
+            "  --log-level=<1-5>     the DTM's log level: set in its XML/DTMSettings.xml, not passed\n"
             "  --keep-going          a script goes on after a failing line\n"
             "  --help, --version\n\n"
             "fdtframe <command> --help shows a command's arguments.\n";

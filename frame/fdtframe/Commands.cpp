@@ -36,8 +36,10 @@ std::string DefaultLibrary() {
     std::vector<std::filesystem::path> folders;
     std::error_code ec;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec)
+    if (!ec) {
         folders.push_back(self.parent_path());
+        folders.push_back(self.parent_path().parent_path() / "lib" / "Tessaro"); // an installed tree
+    }
 #ifdef FDTFRAME_SERVER_BUILD_DIR
     folders.emplace_back(FDTFRAME_SERVER_BUILD_DIR);
 #endif
@@ -346,6 +348,9 @@ int Run(const Invocation& call, Streams io, HANDLE interrupt) {
                 std::filesystem::remove_all(folder, ec);
         }
     } cleanup{demoFolder};
+    if (call.options.logLevel)
+        io.err << "fdtframe: --log-level: no FDT call hands a DTM its log level; the DTM takes it from "
+                  "\"LogLevel\" in XML/DTMSettings.xml beside its library\n";
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
         io.err << "fdtframe: cannot start the frame thread\n";
         return kExitFailed;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <iostream>
 #include <unistd.h>
 
@@ -42,6 +43,17 @@ void PrintTable(std::ostream& out, const std::vector<std::vector<std::string>>& 
             line.pop_back();
         out << line << "\n";
     }
+}
+
+// The schema folders of an installed tree beside the program; empty in the build tree, whose own
+// folders the schema library knows.
+std::string InstalledSchemas() {
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return {};
+    const auto folder = self.parent_path().parent_path() / "share" / "fdtframe" / "schemas";
+    return std::filesystem::is_directory(folder / "FDT1.2.1", ec) ? folder.string() : std::string();
 }
 
 } // namespace
@@ -102,6 +114,8 @@ CWorkbench::CWorkbench(const Options& options, Streams io, HANDLE interrupt)
     frameservices::FrameSettings settings = MakeFrameSettings(options, io.out, io.err, m_progress);
     settings.timeout = std::chrono::milliseconds(static_cast<long long>(options.timeoutSeconds * 1000));
     settings.interrupt = interrupt;
+    if (settings.schemaRoot.empty())
+        settings.schemaRoot = InstalledSchemas();
     settings.saveEntry = [this](const std::wstring& tag) {
         if (!StoreEntry(tag))
             return false;
@@ -152,17 +166,18 @@ void CWorkbench::CloseAll() {
     m_device.reset();
 }
 
-void CWorkbench::Close(const std::wstring& tag) {
+void CWorkbench::Close(const std::wstring& tag, bool report) {
     const auto it = m_open.find(tag);
     if (it == m_open.end())
         return;
     Open& open = *it->second;
     CloseUserInterface(open);
-    if (open.session->Connected())
-        if (auto failure = Disconnect(open))
-            m_io.err << "fdtframe: " << failure->message << "\n";
-    if (auto failure = open.session->Release())
-        m_io.err << "fdtframe: " << *failure << "\n";
+    const auto disconnected = open.session->Connected() ? Disconnect(open) : std::nullopt;
+    const auto released = open.session->Release();
+    if (report && disconnected)
+        m_io.err << "fdtframe: " << disconnected->message << "\n";
+    if (report && released)
+        m_io.err << "fdtframe: " << *released << "\n";
     open.session.reset();
     TraceChannel(open);
     open.channel.reset();
@@ -427,8 +442,9 @@ Outcome CWorkbench::New(const Invocation& call) {
     Open& open = *opened;
     m_open[tag] = std::move(opened);
     m_selected = tag;
+    // The DTM's refusal to be released after it failed to start says nothing new.
     auto undo = [&](std::string message) {
-        Close(tag);
+        Close(tag, false);
         m_frame->Project().Remove(tag);
         return Failed(std::move(message));
     };

@@ -78,7 +78,8 @@ private:
     void CloseUserInterface(Open& open);
     // --trace: the parent channel's requests and answers since the last time.
     void TraceChannel(Open& open);
-    void Close(const std::wstring& tag);
+    // report: the release's failures go to the errors.
+    void Close(const std::wstring& tag, bool report = true);
     std::string ServerAddress();
     Failure Failed(const std::string& message) const { return Failure{1, message}; }
     Failure FromDtm(const std::string& what, HRESULT hr, const std::wstring& text) const;

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <chrono>
 #include <fstream>
 #include <netinet/in.h>
 #include <sstream>
@@ -226,6 +227,183 @@ TEST_F(Program, SimulateServesUntilTerminated) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// The DTM's own library, when this build has it.
+std::string DtmLibrary() {
+    for (const char* name : {"Tessaro.so", "libTessaro.so"}) {
+        const fs::path path = fs::path(FDTFRAME_SERVER_BUILD_DIR) / name;
+        if (fs::exists(path))
+            return path.string();
+    }
+    return {};
+}
+
+class ProgramWithDtm : public Program {
+protected:
+    void SetUp() override {
+        Program::SetUp();
+        m_library = DtmLibrary();
+        if (m_library.empty())
+            GTEST_SKIP() << "the DTM's library is not built";
+        Result r = Run("register '" + m_library + "'");
+        ASSERT_EQ(r.code, 0) << r.err;
+        // A DTM whose entry points are still being built.
+        r = Run("new probe.fdtproject PROBE");
+        if (r.code != 0 && Contains(r.err, "(0x80004001)"))
+            GTEST_SKIP() << "the DTM cannot be driven yet: " << r.err;
+        fs::remove(m_dir / "probe.fdtproject");
+    }
+    std::string m_library;
+};
+
+TEST_F(ProgramWithDtm, NewInfoListExportAndDeleteThroughTheRealDtm) {
+    Result r = Run("new plant.fdtproject PT-1 --slave-address 2");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(Contains(ReadAll(m_dir / "plant.fdtproject"), "\ntag PT-1\nprogid Tessaro.DTMCore\n"));
+
+    r = Run("new plant.fdtproject PT-1");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Contains(r.err, "already has an entry \"PT-1\"")) << r.err;
+
+    r = Run("info plant.fdtproject PT-1");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(Contains(r.out, "device types: \"KorvanePyrel1\"")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "functions:\n")) << r.out;
+
+    r = Run("export plant.fdtproject PT-1");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(Contains(r.out, "slaveAddress=\"2\"")) << r.out;
+
+    r = Run("list plant.fdtproject");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(Contains(r.out, "\nPT-1  ")) << r.out;
+
+    // Opened and saved unchanged: the same bytes.
+    const std::string saved = ReadAll(m_dir / "plant.fdtproject");
+    r = Run("run -", "open plant.fdtproject PT-1\nsave\nclose\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(ReadAll(m_dir / "plant.fdtproject"), saved);
+
+    r = Run("delete plant.fdtproject PT-1");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_FALSE(Contains(ReadAll(m_dir / "plant.fdtproject"), "PT-1"));
+}
+
+// A port on loopback where nobody listens.
+int ClosedPort() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(s);
+    return ntohs(address.sin_port);
+}
+
+TEST_F(ProgramWithDtm, AClosedHartIpPortFailsWithinTheTimeOut) {
+    ASSERT_EQ(Run("new plant.fdtproject PT-1").code, 0);
+    const std::string server = "127.0.0.1:" + std::to_string(ClosedPort());
+    const auto start = std::chrono::steady_clock::now();
+    const Result r = Run("--hartip=" + server + " --timeout=5 online plant.fdtproject PT-1");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Contains(r.err, "cannot reach the HART-IP server " + server)) << r.err;
+}
+
+// fdtframe simulate in a process of its own; its port, and its standard error for the trace.
+class SimulateProcess {
+public:
+    explicit SimulateProcess(const fs::path& folder, const std::string& options = {})
+        : m_err(folder / "simulate.err") {
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::dup2(pipeFds[1], 1);
+            ::close(pipeFds[0]);
+            const std::string command =
+                "exec '" FDTFRAME_PROGRAM "' " + options + " simulate --port=0 2>'" + m_err.string() + "'";
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(pipeFds[1]);
+        std::string line;
+        char c = 0;
+        while (::read(pipeFds[0], &c, 1) == 1 && c != '\n')
+            line += c;
+        ::close(pipeFds[0]);
+        if (line.starts_with("simulated transmitter on 127.0.0.1:"))
+            m_port = std::stoi(line.substr(line.rfind(':') + 1));
+    }
+    ~SimulateProcess() { Stop(); }
+    void Stop() {
+        if (m_child <= 0)
+            return;
+        ::kill(m_child, SIGTERM);
+        int status = 0;
+        ::waitpid(m_child, &status, 0);
+        m_child = 0;
+    }
+    int Port() const { return m_port; }
+    std::string Err() const { return ReadAll(m_err); }
+
+private:
+    fs::path m_err;
+    pid_t m_child = -1;
+    int m_port = 0;
+};
+
+// The console control must be registered too for the online commands; without it they skip.
+#define SKIP_WITHOUT_CONSOLE(result)                                                                         \
+    if (Contains((result).err, "cannot be worked from the command line") ||                                  \
+        Contains((result).err, "cannot create the user interface"))                                          \
+    GTEST_SKIP() << "no console control: " << (result).err
+
+TEST_F(ProgramWithDtm, HartIpAtASimulatorInAnotherProcessAndAForeignOne) {
+    ASSERT_EQ(Run("new plant.fdtproject PT-1").code, 0);
+    {
+        SimulateProcess simulator(m_dir);
+        ASSERT_NE(simulator.Port(), 0);
+        const Result r =
+            Run("--hartip=127.0.0.1:" + std::to_string(simulator.Port()) + " online plant.fdtproject PT-1");
+        SKIP_WITHOUT_CONSOLE(r);
+        EXPECT_EQ(r.code, 0) << r.err;
+    }
+    SimulateProcess foreign(m_dir, "--trace --simulate=identity");
+    ASSERT_NE(foreign.Port(), 0);
+    const Result r = Run("--trace --hartip=127.0.0.1:" + std::to_string(foreign.Port()) +
+                         " show plant.fdtproject PT-1 --online --menu 1005012");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Contains(r.err, "channel DisconnectRequest")) << r.err;
+    foreign.Stop();
+    // Only the identification reached the device.
+    const std::string served = foreign.Err();
+    std::istringstream lines(served);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(line == "simulate: command 0" || line == "simulate: command 11") << served;
+}
+
+TEST_F(ProgramWithDtm, AScriptKeepsTheValueAndOutOfRangeChangesNothing) {
+    Result r = Run("run -", "new plant.fdtproject PT-1\n"
+                            "show plant.fdtproject PT-1\n"
+                            "set plant.fdtproject PT-1 111 \"KEPT VALUE\"\n"
+                            "save\n"
+                            "close\n"
+                            "open plant.fdtproject PT-1\n"
+                            "show --menu 1010019\n");
+    SKIP_WITHOUT_CONSOLE(r);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(Contains(r.out, "KEPT VALUE")) << r.out;
+
+    const std::string before = ReadAll(m_dir / "plant.fdtproject");
+    r = Run("set plant.fdtproject PT-1 9 100000");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Contains(r.err, "set 9 failed: ")) << r.err;
+    EXPECT_EQ(ReadAll(m_dir / "plant.fdtproject"), before);
 }
 
 } // namespace
