@@ -195,38 +195,63 @@ TEST_F(Program, AScriptStopsAtItsFirstFailingLineUnlessToldToGoOn) {
     EXPECT_TRUE(Contains(r.err, "line 2 (show p): missing <tag>")) << r.err;
 }
 
-TEST_F(Program, SimulateServesUntilTerminated) {
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::dup2(pipeFds[1], 1);
+// fdtframe simulate in a process of its own; its port, and its standard error for the trace.
+class SimulateProcess {
+public:
+    explicit SimulateProcess(const fs::path& folder, const std::string& options = {})
+        : m_err(folder / "simulate.err") {
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::dup2(pipeFds[1], 1);
+            ::close(pipeFds[0]);
+            const std::string command =
+                "exec '" FDTFRAME_PROGRAM "' " + options + " simulate --port=0 2>'" + m_err.string() + "'";
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(pipeFds[1]);
+        std::string line;
+        char c = 0;
+        while (::read(pipeFds[0], &c, 1) == 1 && c != '\n')
+            line += c;
         ::close(pipeFds[0]);
-        ::execl(FDTFRAME_PROGRAM, FDTFRAME_PROGRAM, "simulate", "--port=0", static_cast<char*>(nullptr));
-        ::_exit(127);
+        if (line.starts_with("simulated transmitter on 127.0.0.1:"))
+            m_port = std::stoi(line.substr(line.rfind(':') + 1));
     }
-    ::close(pipeFds[1]);
-    std::string line;
-    char c = 0;
-    while (::read(pipeFds[0], &c, 1) == 1 && c != '\n')
-        line += c;
-    ::close(pipeFds[0]);
-    ASSERT_TRUE(line.starts_with("simulated transmitter on 127.0.0.1:")) << line;
-    const int port = std::stoi(line.substr(line.rfind(':') + 1));
+    ~SimulateProcess() { Stop(); }
+    // Its exit code after SIGTERM; -1 when it did not exit by itself.
+    int Stop() {
+        if (m_child <= 0)
+            return -1;
+        ::kill(m_child, SIGTERM);
+        int status = 0;
+        ::waitpid(m_child, &status, 0);
+        m_child = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    int Port() const { return m_port; }
+    std::string Err() const { return ReadAll(m_err); }
 
+private:
+    fs::path m_err;
+    pid_t m_child = -1;
+    int m_port = 0;
+};
+
+TEST_F(Program, SimulateServesUntilTerminated) {
+    SimulateProcess simulator(m_dir);
+    ASSERT_NE(simulator.Port(), 0);
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_port = htons(static_cast<std::uint16_t>(simulator.Port()));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     EXPECT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ::close(s);
-
-    ::kill(child, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(simulator.Stop(), 0);
 }
 
 // The DTM's own library, when this build has it.
@@ -312,50 +337,6 @@ TEST_F(ProgramWithDtm, AClosedHartIpPortFailsWithinTheTimeOut) {
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(Contains(r.err, "cannot reach the HART-IP server " + server)) << r.err;
 }
-
-// fdtframe simulate in a process of its own; its port, and its standard error for the trace.
-class SimulateProcess {
-public:
-    explicit SimulateProcess(const fs::path& folder, const std::string& options = {})
-        : m_err(folder / "simulate.err") {
-        int pipeFds[2];
-        if (::pipe(pipeFds) != 0)
-            return;
-        m_child = ::fork();
-        if (m_child == 0) {
-            ::dup2(pipeFds[1], 1);
-            ::close(pipeFds[0]);
-            const std::string command =
-                "exec '" FDTFRAME_PROGRAM "' " + options + " simulate --port=0 2>'" + m_err.string() + "'";
-            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(pipeFds[1]);
-        std::string line;
-        char c = 0;
-        while (::read(pipeFds[0], &c, 1) == 1 && c != '\n')
-            line += c;
-        ::close(pipeFds[0]);
-        if (line.starts_with("simulated transmitter on 127.0.0.1:"))
-            m_port = std::stoi(line.substr(line.rfind(':') + 1));
-    }
-    ~SimulateProcess() { Stop(); }
-    void Stop() {
-        if (m_child <= 0)
-            return;
-        ::kill(m_child, SIGTERM);
-        int status = 0;
-        ::waitpid(m_child, &status, 0);
-        m_child = 0;
-    }
-    int Port() const { return m_port; }
-    std::string Err() const { return ReadAll(m_err); }
-
-private:
-    fs::path m_err;
-    pid_t m_child = -1;
-    int m_port = 0;
-};
 
 // The console control must be registered too for the online commands; without it they skip.
 #define SKIP_WITHOUT_CONSOLE(result)                                                                         \
