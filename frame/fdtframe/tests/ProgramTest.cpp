@@ -44,9 +44,10 @@ protected:
     void TearDown() override { fs::remove_all(m_dir); }
 
     // Runs fdtframe in the test's folder; input goes to its standard input.
-    Result Run(const std::string& arguments, const std::string& input = {}) {
+    // prefix: shell commands before the program's (limits).
+    Result Run(const std::string& arguments, const std::string& input = {}, const std::string& prefix = {}) {
         std::ofstream(m_dir / "in") << input;
-        const std::string command = "cd '" + m_dir.string() + "' && DTM_REGISTRY_DIR='" +
+        const std::string command = prefix + "cd '" + m_dir.string() + "' && DTM_REGISTRY_DIR='" +
                                     (m_dir / "registry").string() + "' DTM_APPDATA_DIR='" +
                                     (m_dir / "data").string() + "' '" FDTFRAME_PROGRAM "' " + arguments +
                                     " <in >out 2>err";
@@ -385,6 +386,19 @@ TEST_F(ProgramWithDtm, AScriptKeepsTheValueAndOutOfRangeChangesNothing) {
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(Contains(r.err, "set 9 failed: ")) << r.err;
     EXPECT_EQ(ReadAll(m_dir / "plant.fdtproject"), before);
+}
+
+TEST_F(ProgramWithDtm, ASaveThatCannotBeWrittenExitsOneAndKeepsTheOldFile) {
+    ASSERT_EQ(Run("new plant.fdtproject PT-1").code, 0);
+    const std::string before = ReadAll(m_dir / "plant.fdtproject");
+    ASSERT_GT(before.size(), 2048u);
+    // Files of this process may not grow past 2 KiB: the new project file's write fails.
+    const Result r = Run("run -", "open plant.fdtproject PT-1\nsave\n", "trap '' XFSZ; ulimit -f 2; ");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Contains(r.err, "line 2 (save): ")) << r.err;
+    EXPECT_EQ(ReadAll(m_dir / "plant.fdtproject"), before);
+    for (const auto& file : fs::directory_iterator(m_dir))
+        EXPECT_FALSE(file.path().filename().string().starts_with("plant.fdtproject.new-")) << file.path();
 }
 
 } // namespace
