@@ -177,7 +177,7 @@ HRESULT CConsoleControl::Init(BSTR invokeId, BSTR functionCall, IDtm* dtm, VARIA
         due = due || t == L"1" || t == L"true" || t == L"-1";
     }
     if (due) {
-        m_uploadRunning = true;
+        m_uploadRunning = m_checkStarted = true;
         Note(L"ManageEditSession(consistency)");
         m_access->ManageEditSession(static_cast<LONG>(m_mode), 0, CComBSTR(L""), &answer);
     }
@@ -420,18 +420,28 @@ std::wstring CConsoleControl::Set(LONG parameterId, const std::wstring& value) {
 }
 
 ParameterValue CConsoleControl::Read(LONG parameterId) {
+    return Read(std::vector<LONG>{parameterId}).front();
+}
+
+std::vector<ParameterValue> CConsoleControl::Read(const std::vector<LONG>& parameterIds) {
     IParameterAccess& access = Access();
     const size_t before = m_notifications.size();
-    VARIANT_BOOL queued = VARIANT_FALSE;
-    Note(L"ExecutePreEditAction");
-    Check(access.ExecutePreEditAction(static_cast<LONG>(m_mode), CComBSTR(ProgId()), parameterId,
-                                      VARIANT_FALSE, &queued),
-          "IParameterAccess::ExecutePreEditAction");
-    if (!WaitForNotification(kParameterRead, std::to_wstring(parameterId), before))
-        throw ConsoleError("no answer to the read of parameter " + std::to_string(parameterId) + " within " +
-                               std::to_string(m_timeout.count()) + " ms",
-                           E_FAIL);
-    return ViewValue(parameterId);
+    for (const LONG id : parameterIds) {
+        VARIANT_BOOL queued = VARIANT_FALSE;
+        Note(L"ExecutePreEditAction");
+        Check(access.ExecutePreEditAction(static_cast<LONG>(m_mode), CComBSTR(ProgId()), id, VARIANT_FALSE,
+                                          &queued),
+              "IParameterAccess::ExecutePreEditAction");
+    }
+    std::vector<ParameterValue> values;
+    for (const LONG id : parameterIds) {
+        if (!WaitForNotification(kParameterRead, std::to_wstring(id), before))
+            throw ConsoleError("no answer to the read of parameter " + std::to_string(id) + " within " +
+                                   std::to_string(m_timeout.count()) + " ms",
+                               E_FAIL);
+        values.push_back(ViewValue(id));
+    }
+    return values;
 }
 
 ParameterValue CConsoleControl::ViewValue(LONG parameterId) {
@@ -466,6 +476,16 @@ std::wstring CConsoleControl::WaitForConsistency() {
         throw ConsoleError(
             "no end of the consistency upload within " + std::to_string(m_timeout.count()) + " ms", E_FAIL);
     return *ended();
+}
+
+std::optional<MethodButton> CConsoleControl::FindMethod(const std::wstring& tagOrLabel) {
+    std::set<unsigned long> views;
+    for (const MenuEntry& menu : Menus())
+        if (views.insert(menu.viewId).second)
+            for (const MethodButton& button : MenuMethods(menu.viewId))
+                if (button.tag == tagOrLabel || Lower(button.label) == Lower(tagOrLabel))
+                    return button;
+    return std::nullopt;
 }
 
 MethodResult CConsoleControl::RunMethod(const std::wstring& tag, std::vector<std::wstring> answers,
@@ -579,5 +599,127 @@ void CConsoleControl::Close(bool apply) {
     Note(L"CloseRequest");
     services->CloseRequest(CComBSTR(m_invokeId));
 }
+
+#ifdef FRAMECONSOLE_HAS_HOST
+namespace {
+
+// The console's failures as the frame's commands take them: a failing HRESULT with the text.
+template <class Work> HRESULT Answer(std::wstring& text, Work&& work) {
+    try {
+        return work();
+    } catch (const ConsoleError& e) {
+        text = text::FromUtf8(e.what());
+        return FAILED(e.Result()) ? e.Result() : E_FAIL;
+    } catch (const std::exception& e) {
+        text = text::FromUtf8(e.what());
+        return E_FAIL;
+    }
+}
+
+std::wstring Joined(const std::vector<std::wstring>& lines) {
+    std::wstring all;
+    for (const std::wstring& line : lines)
+        if (!line.empty())
+            all += (all.empty() ? L"" : L"\n") + line;
+    return all;
+}
+
+} // namespace
+
+HRESULT CConsoleControl::GetMenus(std::vector<frameservices::UiMenu>& menus, std::wstring& text) {
+    return Answer(text, [&] {
+        menus.clear();
+        for (const MenuEntry& menu : Menus())
+            menus.push_back({std::to_wstring(menu.viewId), std::wstring(menu.depth * 2, L' ') + menu.label});
+        return S_OK;
+    });
+}
+
+HRESULT CConsoleControl::GetParameters(const std::wstring& menuId,
+                                       std::vector<frameservices::UiParameter>& parameters,
+                                       std::wstring& text) {
+    return Answer(text, [&] {
+        parameters.clear();
+        unsigned long viewId = 0;
+        bool known = false;
+        for (const MenuEntry& menu : Menus())
+            if (std::to_wstring(menu.viewId) == menuId || Lower(menu.label) == Lower(menuId)) {
+                viewId = menu.viewId;
+                known = true;
+                break;
+            }
+        if (!known) {
+            text = L"no menu \"" + menuId + L"\"";
+            return E_INVALIDARG;
+        }
+        std::vector<ParameterValue> values = MenuParameters(viewId);
+        if (m_mode == Mode::Online && !values.empty()) {
+            std::vector<LONG> ids;
+            for (const ParameterValue& v : values)
+                ids.push_back(v.id);
+            const std::vector<ParameterValue> read = Read(ids);
+            for (size_t i = 0; i < values.size(); ++i) {
+                values[i].value = read[i].value;
+                values[i].available = read[i].available;
+            }
+        }
+        for (const ParameterValue& v : values)
+            parameters.push_back(
+                {std::to_wstring(v.id), v.label, v.available ? v.value : L"(not available)", v.unit});
+        return S_OK;
+    });
+}
+
+HRESULT CConsoleControl::SetValue(const std::wstring& parameter, const std::wstring& value,
+                                  std::wstring& text) {
+    return Answer(text, [&] {
+        const std::optional<ParameterValue> found = FindParameter(parameter);
+        if (!found) {
+            text = L"no parameter \"" + parameter + L"\"";
+            return E_INVALIDARG;
+        }
+        const std::wstring refused = Set(found->id, value);
+        if (!refused.empty()) {
+            text = refused;
+            return E_FAIL;
+        }
+        text = found->label + L" = " + (m_mode == Mode::Online ? ViewValue(found->id).value : value);
+        return S_OK;
+    });
+}
+
+HRESULT CConsoleControl::RunMethod(const std::wstring& name, const std::vector<std::wstring>& answers,
+                                   std::wstring& text) {
+    return Answer(text, [&] {
+        const std::optional<MethodButton> button = FindMethod(name);
+        if (!button) {
+            text = L"no method \"" + name + L"\"";
+            return E_INVALIDARG;
+        }
+        const MethodResult result = RunMethod(button->tag, answers);
+        std::vector<std::wstring> lines;
+        for (const MethodPage& page : result.pages)
+            lines.push_back(Joined(page.text) + (page.clicked.empty() ? L"" : L" [" + page.clicked + L"]"));
+        text = Joined(lines);
+        return S_OK;
+    });
+}
+
+HRESULT CConsoleControl::Upload(std::wstring& text) {
+    return Answer(text, [&] {
+        if (m_mode != Mode::Online) {
+            text = L"the offline user interface uploads nothing";
+            return E_UNEXPECTED;
+        }
+        Access();
+        // The DTM found the device checked and the data set consistent already.
+        if (!m_checkStarted)
+            return S_OK;
+        const std::wstring result = WaitForConsistency();
+        text = result == L"success" ? L"" : result;
+        return result == L"success" ? S_OK : E_FAIL;
+    });
+}
+#endif
 
 } // namespace frameconsole

@@ -25,6 +25,11 @@
 #include "platform/fdt/MethodInteraction.h"
 #define FRAMECONSOLE_HAS_METHODS 1
 #endif
+// What the frame's commands drive the control through, once the frame declares it.
+#if __has_include("frame/services/UserInterfaceHost.h")
+#include "frame/services/UserInterfaceHost.h"
+#define FRAMECONSOLE_HAS_HOST 1
+#endif
 
 namespace frameconsole {
 
@@ -102,7 +107,15 @@ struct MethodResult {
     bool cancelled = false;
 };
 
-class CConsoleControl : public CComObjectBase<CConsoleControl, IDtmActiveXControl, IUpdateUI> {
+class CConsoleControl;
+#ifdef FRAMECONSOLE_HAS_HOST
+using CConsoleControlBase =
+    CComObjectBase<CConsoleControl, IDtmActiveXControl, IUpdateUI, IUserInterfaceHost>;
+#else
+using CConsoleControlBase = CComObjectBase<CConsoleControl, IDtmActiveXControl, IUpdateUI>;
+#endif
+
+class CConsoleControl : public CConsoleControlBase {
 public:
     explicit CConsoleControl(Mode mode);
     ~CConsoleControl() override;
@@ -118,9 +131,17 @@ public:
     std::vector<LONG> NotificationIds() const;
     std::vector<std::wstring> Calls() const { return m_calls; }
     std::chrono::milliseconds Timeout() const { return m_timeout; }
-    void SetTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+    void SetTimeout(std::chrono::milliseconds timeout)
+#ifdef FRAMECONSOLE_HAS_HOST
+        override
+#endif
+    {
+        m_timeout = timeout;
+    }
     // Told when a notification arrives (progress lines and the like).
-    void SetNotificationSink(std::function<void(const Notification&)> sink) { m_sink = std::move(sink); }
+    void SetNotificationSink(std::function<void(const Notification&)> sink) {
+        m_sink = std::move(sink);
+    }
 
     // The attributes of the DTM information document ("state", "dataSetState", "tag", ...).
     std::map<std::wstring, std::wstring> DtmInformation();
@@ -140,10 +161,14 @@ public:
     std::wstring Set(LONG parameterId, const std::wstring& value);
     // Online: reads the parameter from the device and answers it as the view then shows it.
     ParameterValue Read(LONG parameterId);
+    // Online: reads the parameters from the device, all queued at once, then answers them.
+    std::vector<ParameterValue> Read(const std::vector<LONG>& parameterIds);
     // Online: waits for the end of the identity check and the consistency upload that Init
     // started; the upload's result ("success", "error"), or the identity check's failure text.
     std::wstring WaitForConsistency();
 
+    // The method button of any menu with that tag or label.
+    std::optional<MethodButton> FindMethod(const std::wstring& tagOrLabel);
     // Runs a device method to its end: each page is answered with the next answer (a button's tag
     // or label, else a value for the page's input and its ok button), without one by its default.
     // cancelAfterPages >= 0 cancels the method once that many pages have been shown.
@@ -156,7 +181,9 @@ public:
     // Pumps the frame thread until a notification with the id (and the data, when given) arrives
     // after the first `skip` of them; false on the time-out.
     bool WaitForNotification(LONG id, std::optional<std::wstring> data = std::nullopt, size_t skip = 0);
-    size_t NotificationCount() const { return m_notifications.size(); }
+    size_t NotificationCount() const {
+        return m_notifications.size();
+    }
 
     // IDtmActiveXControl
     HRESULT Init(BSTR invokeId, BSTR functionCall, IDtm* dtm, VARIANT_BOOL* result) override;
@@ -164,12 +191,25 @@ public:
     // IUpdateUI
     HRESULT UpdateUI(LONG notificationId, VARIANT data) override;
 
+#ifdef FRAMECONSOLE_HAS_HOST
+    // IUserInterfaceHost: the calls above for the frame's commands; a failure's text in `text`.
+    HRESULT GetMenus(std::vector<frameservices::UiMenu>& menus, std::wstring& text) override;
+    HRESULT GetParameters(const std::wstring& menuId, std::vector<frameservices::UiParameter>& parameters,
+                          std::wstring& text) override;
+    HRESULT SetValue(const std::wstring& parameter, const std::wstring& value, std::wstring& text) override;
+    HRESULT RunMethod(const std::wstring& name, const std::vector<std::wstring>& answers,
+                      std::wstring& text) override;
+    HRESULT Upload(std::wstring& text) override;
+#endif
+
     void* QueryInterfaceExtra(REFIID riid);
 
 private:
     IParameterAccess& Access();
     void Check(HRESULT hr, const char* call);
-    void Note(std::wstring call) { m_calls.push_back(std::move(call)); }
+    void Note(std::wstring call) {
+        m_calls.push_back(std::move(call));
+    }
     std::wstring LayoutOfMenu(unsigned long viewId);
     bool PumpUntil(const std::function<bool()>& done);
     ParameterValue ViewValue(LONG parameterId);
@@ -186,6 +226,7 @@ private:
 #endif
     bool m_registered = false;
     bool m_modified = false;
+    bool m_checkStarted = false;
     bool m_uploadRunning = false;
     bool m_methodRunning = false;
     std::vector<Notification> m_notifications;

@@ -77,7 +77,6 @@ public:
 
     const std::wstring& SystemTag() const { return m_systemTag; }
     void SetDtm(IUnknown* dtm) { m_dtm = dtm; }
-    IUnknown* Dtm() const { return m_dtm; }
     bool Online() const { return m_online; }
     bool Changed() const { return m_changed; }
     void ClearChanged() { m_changed = false; }

@@ -1,14 +1,17 @@
 // The console control and its host against a DTM double, on a frame thread: what the control asks
 // of the DTM, in which order, and what it makes of the answers and notifications.
-#include "frame/console/UserInterfaceHost.h"
+#include "frame/console/ConsoleFactory.h"
+#include "frame/console/ConsoleControl.h"
 
 #include "frame/console/tests/DtmDouble.h"
+#include "platform/base/Text.h"
 #include "platform/com/Activation.h"
 #include "platform/win32/Thread.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 namespace frameconsole {
 namespace {
@@ -20,38 +23,40 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
         RegisterConsoleControls();
-        m_frame = std::make_unique<frameservices::CFrame>(frameservices::FrameSettings{});
-        m_host.Attach(*m_frame);
-        m_container = m_frame->AddContainer(L"PT-1");
         m_dtm = MakeComObject<CDtmDouble>();
-        m_container->SetDtm(static_cast<IDtm*>(m_dtm.p));
-        VARIANT_BOOL ok = VARIANT_FALSE;
-        m_dtm->Environment(nullptr, m_container, &ok);
+        m_dtm->m_frameCloses = [this](const std::wstring& invokeId) { Close(invokeId); };
     }
     void TearDown() override {
-        for (const auto& open : std::vector(m_host.Controls().begin(), m_host.Controls().end()))
-            m_host.Close(open.invokeId);
+        for (const auto& [id, control] : std::map(m_open))
+            Close(id);
         EXPECT_TRUE(m_dtm->Drain());
-        m_container->SetDtm(nullptr);
-        m_dtm->m_container = nullptr;
         m_dtm = nullptr;
-        m_container = nullptr;
-        m_frame.reset();
         CoUninitialize();
     }
 
+    // As the frame opens a user interface: by the ProgID, Init with a new invoke id.
     CConsoleControl& Open(Mode mode) {
-        m_dtm->m_progId = mode == Mode::Offline ? kOfflineProgId : kOnlineProgId;
-        VARIANT_BOOL opened = VARIANT_FALSE;
-        EXPECT_EQ(
-            m_container->OpenActiveXControlRequest(CComBSTR(L"PT-1"), CComBSTR(FunctionCall(3)), &opened),
-            S_OK);
-        EXPECT_EQ(opened, VARIANT_TRUE);
-        EXPECT_FALSE(m_host.Controls().empty());
-        CConsoleControl* console = m_host.Console(m_host.Controls().back().invokeId);
-        EXPECT_NE(console, nullptr);
-        console->SetTimeout(std::chrono::seconds(30));
-        return *console;
+        CComPtr<IDtmActiveXControl> control;
+        EXPECT_EQ(control.CoCreateInstance(mode == Mode::Offline ? kOfflineProgId : kOnlineProgId), S_OK);
+        const std::wstring id = L"UI-" + std::to_wstring(m_open.size() + 1);
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        EXPECT_EQ(control->Init(CComBSTR(id), CComBSTR(FunctionCall(3)), m_dtm, &ok), S_OK);
+        EXPECT_EQ(ok, VARIANT_TRUE);
+        void* console = nullptr;
+        EXPECT_EQ(control->QueryInterface(kConsoleControlIid, &console), S_OK);
+        m_open[id].Attach(static_cast<CConsoleControl*>(console));
+        m_open[id]->SetTimeout(std::chrono::seconds(30));
+        return *m_open[id];
+    }
+    void Close(const std::wstring& invokeId) {
+        const auto it = m_open.find(invokeId);
+        if (it == m_open.end())
+            return;
+        CComPtr<CConsoleControl> control = it->second;
+        m_open.erase(it);
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        EXPECT_EQ(control->PrepareToRelease(&ok), S_OK);
+        EXPECT_EQ(ok, VARIANT_TRUE);
     }
 
     std::vector<std::wstring> CallsFrom(size_t first) const {
@@ -59,20 +64,17 @@ protected:
         return {calls.begin() + static_cast<std::ptrdiff_t>(std::min(first, calls.size())), calls.end()};
     }
 
-    std::unique_ptr<frameservices::CFrame> m_frame;
-    CUserInterfaceHost m_host;
-    CComPtr<frameservices::CFrameContainer> m_container;
     CComPtr<CDtmDouble> m_dtm;
+    std::map<std::wstring, CComPtr<CConsoleControl>> m_open;
 };
 
-TEST_F(ConsoleControl, OpenedByTheFrameUnderTheDtmsProgIdRegistersWithItsInvokeIdAndTheLock) {
+TEST_F(ConsoleControl, CreatedByItsProgIdRegistersWithTheInvokeIdAndTheLock) {
     CConsoleControl& offline = Open(Mode::Offline);
     EXPECT_EQ(offline.GetMode(), Mode::Offline);
     EXPECT_EQ(offline.InvokeId(), L"UI-1");
     EXPECT_TRUE(offline.IsEditingAllowed());
     EXPECT_EQ(m_dtm->Calls(),
-              (std::vector<std::wstring>{L"GetActiveXProgId",
-                                         L"RegisterActiveXControl Calderis.KorvanePyrel1Ctrl UI-1 lock",
+              (std::vector<std::wstring>{L"RegisterActiveXControl Calderis.KorvanePyrel1Ctrl UI-1 lock",
                                          L"ManageEditSession 1 0"}));
 
     m_dtm->m_grantLock = false;
@@ -84,15 +86,17 @@ TEST_F(ConsoleControl, OpenedByTheFrameUnderTheDtmsProgIdRegistersWithItsInvokeI
     EXPECT_FALSE(online.IsEditingAllowed()) << "a refused lock opens the control with editing disabled";
 }
 
-TEST_F(ConsoleControl, WithoutAProgIdOrAClassForItTheConsoleControlOpens) {
-    for (const std::wstring progId : {L"", L"Nobody.Control"}) {
-        m_dtm->m_progId = progId;
-        CUserInterfaceHost::OpenControl* open =
-            m_host.Open(L"PT-1", FunctionCall(3), static_cast<IDtm*>(m_dtm.p), Mode::Online);
-        ASSERT_NE(open, nullptr);
-        ASSERT_NE(open->console, nullptr);
-        EXPECT_EQ(open->progId, kOnlineProgId);
-        EXPECT_TRUE(m_host.Close(open->invokeId));
+TEST_F(ConsoleControl, MadeForAnyProgIdItIsTheOnlineControlOnlyForTheOnlineOne) {
+    for (const auto& [progId, mode] :
+         {std::pair{kOnlineProgId, Mode::Online}, std::pair{kOfflineProgId, Mode::Offline},
+          std::pair{L"Nobody.Control", Mode::Offline}}) {
+        CComPtr<IUnknown> control = CreateConsoleControl(progId);
+        ASSERT_NE(control, nullptr);
+        void* console = nullptr;
+        ASSERT_EQ(control->QueryInterface(kConsoleControlIid, &console), S_OK);
+        CComPtr<CConsoleControl> held;
+        held.Attach(static_cast<CConsoleControl*>(console));
+        EXPECT_EQ(held->GetMode(), mode);
     }
 }
 
@@ -183,12 +187,11 @@ TEST_F(ConsoleControl, AFailedIdentityCheckEndsTheWaitWithItsText) {
 
 TEST_F(ConsoleControl, CloseRequestReachesTheFrameWhichReleasesAndUnlocks) {
     CComPtr<CConsoleControl> console(&Open(Mode::Offline));
-    const std::wstring id = console->InvokeId();
     const size_t before = m_dtm->Calls().size();
     console->Close();
     EXPECT_EQ(CallsFrom(before), (std::vector<std::wstring>{L"CloseRequest UI-1", L"ManageEditSession 1 1",
                                                             L"UnregisterActiveXControl UI-1 unlock"}));
-    EXPECT_EQ(m_host.Find(id), nullptr);
+    EXPECT_TRUE(m_open.empty());
     EXPECT_FALSE(console->IsOpen());
     EXPECT_THROW(console->Set(103, L"1"), ConsoleError) << "a closed control's calls fail cleanly";
     EXPECT_THROW(console->Close(), ConsoleError);
@@ -199,7 +202,7 @@ TEST_F(ConsoleControl, OnlineReleaseCancelsPendingReadsAndARunningUpload) {
     CConsoleControl& console = Open(Mode::Online);
     ASSERT_TRUE(console.WaitForNotification(150));
     const size_t before = m_dtm->Calls().size();
-    EXPECT_TRUE(m_host.Close(console.InvokeId()));
+    Close(console.InvokeId());
     EXPECT_EQ(CallsFrom(before), (std::vector<std::wstring>{L"CancelPreEditAction",
                                                             L"ManageEditSession 2 1 CancelConsistencyUpload",
                                                             L"UnregisterActiveXControl UI-1 unlock"}));
@@ -216,6 +219,48 @@ TEST_F(ConsoleControl, RecordsEveryNotificationAndRefusesAMalformedInformationDo
     EXPECT_EQ(notes[1].data, L"7");
     EXPECT_EQ(notes[2].id, 1);
 }
+
+#ifdef FRAMECONSOLE_HAS_HOST
+TEST_F(ConsoleControl, TheFramesCommandsGetMenusValuesWritesAndTheUploadWithTheDtmsTexts) {
+    CConsoleControl& online = Open(Mode::Online);
+    IUserInterfaceHost& host = online;
+    std::wstring text;
+    EXPECT_EQ(host.Upload(text), S_OK) << text::ToUtf8(text);
+
+    std::vector<frameservices::UiMenu> menus;
+    ASSERT_EQ(host.GetMenus(menus, text), S_OK);
+    ASSERT_EQ(menus.size(), 2u);
+    EXPECT_EQ(menus[1].id, L"2");
+    EXPECT_EQ(menus[1].label, L"  Range");
+
+    m_dtm->m_device[101].value = -2;
+    std::vector<frameservices::UiParameter> parameters;
+    ASSERT_EQ(host.GetParameters(L"range", parameters, text), S_OK) << text::ToUtf8(text);
+    ASSERT_EQ(parameters.size(), 2u);
+    EXPECT_EQ(parameters[0].value, L"-2") << "online values are the device's, read first";
+    EXPECT_EQ(host.GetParameters(L"9", parameters, text), E_INVALIDARG);
+    EXPECT_EQ(text, L"no menu \"9\"");
+
+    EXPECT_EQ(host.SetValue(L"upper range value", L"50", text), S_OK);
+    EXPECT_EQ(text, L"Upper range value = 50");
+    EXPECT_EQ(m_dtm->m_device[102].value, 50);
+    EXPECT_TRUE(FAILED(host.SetValue(L"102", L"500", text)));
+    EXPECT_EQ(text, L"Value out of range [-10, 100]");
+    EXPECT_EQ(m_dtm->m_device[102].value, 50);
+    EXPECT_EQ(host.SetValue(L"Nothing", L"1", text), E_INVALIDARG);
+}
+
+TEST_F(ConsoleControl, AnUploadThatFailsAnswersAFailureWithItsText) {
+    m_dtm->m_consistency = {{150, L""}, {151, L"1"}, {141, L""}, {142, L"error"}};
+    IUserInterfaceHost& host = Open(Mode::Online);
+    std::wstring text;
+    EXPECT_EQ(host.Upload(text), E_FAIL);
+    EXPECT_EQ(text, L"error");
+    m_dtm->m_checkNeeded = false;
+    IUserInterfaceHost& checked = Open(Mode::Online);
+    EXPECT_EQ(checked.Upload(text), S_OK) << "nothing to wait for when the DTM needs no check";
+}
+#endif
 
 } // namespace
 } // namespace frameconsole

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -104,13 +105,12 @@ public:
     }
 
     // IDTMBaseServices
+    // The frame's part: it closes the control from inside the request.
     HRESULT CloseRequest(BSTR invokeId) override {
         Note(L"CloseRequest " + Str(invokeId));
-        CComPtr<IFdtActiveX> activeX;
-        if (m_container)
-            m_container->QueryInterface(__uuidof(IFdtActiveX), reinterpret_cast<void**>(&activeX));
-        VARIANT_BOOL closed = VARIANT_FALSE;
-        return activeX ? activeX->CloseActiveXControlRequest(invokeId, &closed) : S_OK;
+        if (m_frameCloses)
+            m_frameCloses(Str(invokeId));
+        return S_OK;
     }
     HRESULT GetText(BSTR key, BSTR* text) override { return Text(L"##" + Str(key), text); }
     HRESULT LockDataSet(VARIANT_BOOL* r) override { return Yes(r); }
@@ -137,15 +137,19 @@ public:
         CComPtr<IUpdateUI> ui;
         control->QueryInterface(__uuidof(IUpdateUI), reinterpret_cast<void**>(&ui));
         com::GetGlobalInterfaceTable()->RegisterInterfaceInGlobal(ui, __uuidof(IUpdateUI), &m_cookie);
+        m_cookies[Str(invokeId)] = m_cookie;
         *result = m_grantLock ? VARIANT_TRUE : VARIANT_FALSE;
         return S_OK;
     }
     HRESULT UnregisterActiveXControl(BSTR invokeId, VARIANT_BOOL unlock, VARIANT_BOOL* result) override {
         Note(L"UnregisterActiveXControl " + Str(invokeId) + (unlock ? L" unlock" : L" nounlock"));
         Drain();
-        if (m_cookie)
-            com::GetGlobalInterfaceTable()->RevokeInterfaceFromGlobal(m_cookie);
-        m_cookie = 0;
+        if (const auto it = m_cookies.find(Str(invokeId)); it != m_cookies.end()) {
+            com::GetGlobalInterfaceTable()->RevokeInterfaceFromGlobal(it->second);
+            if (m_cookie == it->second)
+                m_cookie = 0;
+            m_cookies.erase(it);
+        }
         return Yes(result);
     }
 
@@ -254,6 +258,7 @@ public:
     Notices m_consistency = {{150, L""}, {151, L"1"}, {141, L""}, {140, L"50"}, {142, L"success"}};
     std::map<LONG, DoubleParameter> m_parameters, m_edited, m_online, m_device;
     CComPtr<IFdtContainer> m_container;
+    std::function<void(const std::wstring& invokeId)> m_frameCloses;
 
 private:
     static std::wstring Str(BSTR s) { return s ? std::wstring(s) : std::wstring(); }
@@ -279,7 +284,8 @@ private:
     std::vector<std::thread> m_workers;
     std::atomic<int> m_pending{0};
     HANDLE m_drained;
-    DWORD m_cookie = 0;
+    DWORD m_cookie = 0; // of the control registered last: the one notified
+    std::map<std::wstring, DWORD> m_cookies;
 };
 
 } // namespace frameconsole::testing
