@@ -7,6 +7,7 @@
 #include "common/Paths.h"
 #include "common/Services.h"
 #include "common/XMLLoader.h"
+#include "dtmbase/DTMBaseEntry.h"
 #include "dtmbase/EntryPoint.h"
 #include "dtmbase/documents/DTMInformationDocumentImpl.h"
 #include "dtmbase/documents/DTMState.h"
@@ -36,23 +37,7 @@ enum Operation : LONG {
     kParameter = 24,
 };
 
-std::wstring Text(BSTR text) {
-    return text ? std::wstring(text) : std::wstring();
-}
-
-// A document the frame's schemas reject goes out cut down to what the frame's FDT version knows;
-// a second rejection is thrown with the location.
-template <class Filter>
-void ValidateOrFilter(std::wstring& text, CFdtVersionExtenderBase* extender, const std::wstring& location,
-                      Filter filter) {
-    try {
-        GetXMLLoader().Validate(L"", text, true);
-    } catch (const CBaseException&) {
-        if (extender)
-            (extender->GetTagFilter()->*filter)(text);
-        GetXMLLoader().Validate(location, text, true);
-    }
-}
+using dtm_entry::Text;
 
 void Trace(const std::wstring& category, const wchar_t* function, int line) {
     GetLogger().Log(LOG_LEVEL_LIBRARY_TRACE, category, FormatLocation(function, DTM_SOURCE_FILE, line), L"",
@@ -60,8 +45,6 @@ void Trace(const std::wstring& category, const wchar_t* function, int line) {
 }
 
 } // namespace
-
-#define DTM_ENTRY(name) CEntryPoint(GetTag(), BaseStatus(), name, DTM_SOURCE_FILE, __LINE__)
 
 CDTMBase::CDTMBase() = default;
 

@@ -1,3 +1,5 @@
 #include "dtmbase/DTMCoreImpl.h"
 
 void CDTMCoreImpl::CloseConnection() {}
+
+void CDTMCoreImpl::LinkSlaveAddressWithDeviceModel() {}

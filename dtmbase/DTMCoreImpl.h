@@ -30,9 +30,30 @@ public:
     bool Initialize(HMODULE module, IDtm* self) override;
 
     // ---- Settings, device type, tag, parameter document (DTMCoreImpl.cpp) ----
+    bool Callback_IsDeviceTypeSupported(CDeviceType& deviceType) override;
+    void Callback_FillInformationDocument(CDTMInformationDocumentImpl& document) override;
+    // Never fails; a configuration the logger refuses leaves it as it was.
+    void Callback_ConfigureLogger() override;
+    // Parts, observers and own functions are registered, and the model prepared, once per core.
+    void Callback_SetDeviceType(CDeviceType& deviceType) override;
+    std::wstring Callback_GetTag() override;
+    // A document whose slave address does not read changes nothing.
+    bool Callback_ApplyParameterDocument(CDTMParameterDocumentImpl& document) override;
+    std::wstring Callback_GetDeviceIdentificationInformation(CDeviceType& deviceType,
+                                                             const std::wstring& protocolId) override;
+    // Kind 14 only: the text goes to the model's communication service as a command request.
+    bool ExecuteDeviceCommand(LONG kind, const std::wstring& text);
     // ---- end of settings and device type ----
 
     // ---- Language, named items, own functions (DTMCoreItems.cpp) ----
+    // Only languages the branding lists (and 1033); one the language file lacks leaves 1033 loaded
+    // and still fails.
+    void Callback_SetLanguage(const std::wstring& languageId) override;
+    // An unknown name leaves the value empty.
+    void Callback_GetItem(const std::wstring& name, VARIANT* value) override;
+    // 524 for a name other than the two settings.
+    bool Callback_SetItem(const std::wstring& name, const VARIANT& value) override;
+    void RegisterOwnFunctions();
     // ---- end of language and named items ----
 
     // ---- Command requests and their dispatch (DTMCoreCommands.cpp) ----
@@ -45,6 +66,7 @@ public:
 
     // ---- Device identity check and connection (DTMCoreIdentity.cpp) ----
     void CloseConnection();
+    void LinkSlaveAddressWithDeviceModel();
     // ---- end of device identity ----
 
     // ---- Device methods for the user controls (DTMCoreMethods.cpp) ----
@@ -67,6 +89,9 @@ public:
 
 protected:
     // ---- protected: settings and device type ----
+    // Never fails: what was read before a failure stays.
+    void ReadSettings();
+    void PrepareDeviceModel(CDeviceType& deviceType);
     // ---- protected: language and named items ----
     // ---- protected: command requests ----
     // ---- protected: communication set-up ----
@@ -101,7 +126,10 @@ protected:
     std::wstring m_documentationResult;
 
     // ---- members: settings and device type ----
+    bool m_partsRegistered = false;
+    bool m_modelPrepared = false;
     // ---- members: language and named items ----
+    bool m_ownFunctionsRegistered = false;
     // ---- members: command requests ----
     // ---- members: communication set-up ----
     // ---- members: device identity ----

@@ -26,30 +26,46 @@ namespace com {
 // IClassFactory::CreateInstance.
 using ClassCreator = std::function<HRESULT(IUnknown* outer, REFIID riid, void** ppv)>;
 
-// Creator for a class T derived from CComObjectBase: refuses aggregation, runs T::FinalConstruct when
-// T has one (holding a reference meanwhile, so that the object may hand itself out), then queries
-// riid. Exceptions never leave it: bad_alloc becomes E_OUTOFMEMORY, anything else E_FAIL.
+// Creator for a class T derived from CComObjectBase: runs T::FinalConstruct when T has one
+// (holding a reference meanwhile, so that the object may hand itself out), then queries riid. A
+// failed FinalConstruct ends the object whatever references it took of itself. An outer object
+// is refused unless T is aggregatable, and then only IID_IUnknown may be asked (the inner
+// IUnknown is the answer). Exceptions never leave it: bad_alloc becomes E_OUTOFMEMORY, anything
+// else E_FAIL.
 template <class T> HRESULT CreateComInstance(IUnknown* outer, REFIID riid, void** ppv) {
     if (!ppv)
         return E_POINTER;
     *ppv = nullptr;
-    if (outer)
+    if (outer && (!T::kAggregatable || riid != IID_IUnknown))
         return CLASS_E_NOAGGREGATION;
+    T* object = nullptr;
     try {
-        T* object = new T();
-        object->AddRef();
-        HRESULT hr = S_OK;
-        if constexpr (requires(T * t) { t->FinalConstruct(); })
-            hr = object->FinalConstruct();
-        if (SUCCEEDED(hr))
-            hr = object->QueryInterface(riid, ppv);
-        object->Release();
-        return hr;
+        object = new T();
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     } catch (...) {
         return E_FAIL;
     }
+    IUnknown* inner = object->InnerUnknown();
+    if (outer)
+        object->SetOuterUnknown(outer);
+    inner->AddRef();
+    HRESULT hr = S_OK;
+    try {
+        if constexpr (requires(T * t) { t->FinalConstruct(); })
+            hr = object->FinalConstruct();
+    } catch (const std::bad_alloc&) {
+        hr = E_OUTOFMEMORY;
+    } catch (...) {
+        hr = E_FAIL;
+    }
+    if (FAILED(hr)) {
+        T::Destroy(object);
+        return hr;
+    }
+    hr = inner->QueryInterface(riid, ppv);
+    inner->Release();
+    return hr;
 }
 
 // The class factory over a creator. It counts towards the lock count of the module that compiles

@@ -31,9 +31,12 @@ private:
     HKEY m_key = nullptr;
 };
 
-// Writes HKCR\<path> with its default value (when text is given) and an optional named value.
-bool WriteKey(const std::wstring& path, const wchar_t* defaultValue, const wchar_t* name = nullptr,
-              const wchar_t* value = nullptr) {
+} // namespace
+
+namespace com {
+
+bool WriteClassesKey(const std::wstring& path, const wchar_t* defaultValue, const wchar_t* name,
+                     const wchar_t* value) {
     CRegKeyHolder key;
     if (RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
                         nullptr, key.Out(), nullptr) != ERROR_SUCCESS)
@@ -49,6 +52,18 @@ bool WriteKey(const std::wstring& path, const wchar_t* defaultValue, const wchar
     return true;
 }
 
+bool DeleteClassesKey(const std::wstring& path) {
+    LSTATUS s = RegDeleteTreeW(HKEY_CLASSES_ROOT, path.c_str());
+    return s == ERROR_SUCCESS || s == ERROR_FILE_NOT_FOUND;
+}
+
+} // namespace com
+
+namespace {
+
+using com::DeleteClassesKey;
+using com::WriteClassesKey;
+
 std::optional<std::wstring> ReadDefault(const std::wstring& path) {
     wchar_t buffer[128];
     DWORD size = sizeof buffer;
@@ -56,11 +71,6 @@ std::optional<std::wstring> ReadDefault(const std::wstring& path) {
         ERROR_SUCCESS)
         return std::nullopt;
     return std::wstring(buffer);
-}
-
-bool DeleteTree(const std::wstring& path) {
-    LSTATUS s = RegDeleteTreeW(HKEY_CLASSES_ROOT, path.c_str());
-    return s == ERROR_SUCCESS || s == ERROR_FILE_NOT_FOUND;
 }
 
 // A ProgID key is removed only while it still names this class: another server may have taken
@@ -71,7 +81,7 @@ bool DeleteProgId(const wchar_t* progId, const std::wstring& clsidText) {
     std::optional<std::wstring> owner = ReadDefault(std::wstring(progId) + L"\\CLSID");
     if (owner && !text::EqualsNoCase(*owner, clsidText))
         return true;
-    return DeleteTree(progId);
+    return DeleteClassesKey(progId);
 }
 
 } // namespace
@@ -85,21 +95,23 @@ HRESULT RegisterServerClasses(const std::wstring& modulePath, const std::vector<
         std::wstring clsidText = GuidToString(c.clsid);
         std::wstring clsidKey = L"CLSID\\" + clsidText;
         const wchar_t* description = c.description ? c.description : L"";
-        bool ok = WriteKey(clsidKey, description) &&
-                  WriteKey(clsidKey + L"\\InprocServer32", modulePath.c_str(),
-                           c.threadingModel ? L"ThreadingModel" : nullptr, c.threadingModel);
+        bool ok = WriteClassesKey(clsidKey, description) &&
+                  WriteClassesKey(clsidKey + L"\\InprocServer32", modulePath.c_str(),
+                                  c.threadingModel ? L"ThreadingModel" : nullptr, c.threadingModel);
         if (ok && c.progId) {
-            ok = WriteKey(clsidKey + L"\\ProgID", c.progId) && WriteKey(c.progId, description) &&
-                 WriteKey(std::wstring(c.progId) + L"\\CLSID", clsidText.c_str());
+            ok = WriteClassesKey(clsidKey + L"\\ProgID", c.progId) &&
+                 WriteClassesKey(c.progId, description) &&
+                 WriteClassesKey(std::wstring(c.progId) + L"\\CLSID", clsidText.c_str());
         }
         if (ok && c.versionIndependentProgId) {
             std::wstring vi = c.versionIndependentProgId;
-            ok = WriteKey(clsidKey + L"\\VersionIndependentProgID", vi.c_str()) &&
-                 WriteKey(vi, description) && WriteKey(vi + L"\\CLSID", clsidText.c_str()) &&
-                 (!c.progId || WriteKey(vi + L"\\CurVer", c.progId));
+            ok = WriteClassesKey(clsidKey + L"\\VersionIndependentProgID", vi.c_str()) &&
+                 WriteClassesKey(vi, description) && WriteClassesKey(vi + L"\\CLSID", clsidText.c_str()) &&
+                 (!c.progId || WriteClassesKey(vi + L"\\CurVer", c.progId));
         }
         for (const auto& category : c.implementedCategories)
-            ok = ok && WriteKey(clsidKey + L"\\Implemented Categories\\" + GuidToString(category), nullptr);
+            ok = ok &&
+                 WriteClassesKey(clsidKey + L"\\Implemented Categories\\" + GuidToString(category), nullptr);
         if (!ok)
             return SELFREG_E_CLASS;
         if (c.registryHook)
@@ -117,7 +129,7 @@ HRESULT UnregisterServerClasses(const std::wstring& modulePath, const std::vecto
                 result = hr;
         std::wstring clsidText = GuidToString(c.clsid);
         bool ok = DeleteProgId(c.versionIndependentProgId, clsidText) && DeleteProgId(c.progId, clsidText) &&
-                  DeleteTree(L"CLSID\\" + clsidText);
+                  DeleteClassesKey(L"CLSID\\" + clsidText);
         if (!ok && SUCCEEDED(result))
             result = SELFREG_E_CLASS;
     }

@@ -45,6 +45,12 @@ struct ComClassEntry {
 // Unregistration removes CLSID\{clsid} and the ProgID keys that still name this class.
 HRESULT RegisterServerClasses(const std::wstring& modulePath, const std::vector<ComClassEntry>& classes);
 HRESULT UnregisterServerClasses(const std::wstring& modulePath, const std::vector<ComClassEntry>& classes);
+// HKCR\<path> created with its default value (when given) and an optional named value; for the
+// further keys of a ClassRegistryHook.
+bool WriteClassesKey(const std::wstring& path, const wchar_t* defaultValue, const wchar_t* name = nullptr,
+                     const wchar_t* value = nullptr);
+// HKCR\<path> removed with its subkeys; a missing key counts as removed.
+bool DeleteClassesKey(const std::wstring& path);
 // The absolute path of the loaded library that contains address, empty if none.
 std::wstring ModulePathOfAddress(const void* address);
 

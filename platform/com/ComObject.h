@@ -4,9 +4,14 @@
 //     CComPtr<IThing> t = CComObjectBase<...>::Create<CThing>(args...);  // or MakeComObject<CThing>(...)
 //
 // QueryInterface answers IUnknown and every listed interface (and their bases when the derived
-// class lists them); override QueryInterfaceExtra for more. The count is atomic; the object
-// deletes itself when it reaches zero. Objects count towards the module's lock count so that
-// DllCanUnloadNow can answer.
+// class lists them); override QueryInterfaceExtra for more. The count is atomic; when it reaches
+// zero the object runs its FinalRelease (when the derived class has one) and deletes itself.
+// Objects count towards the module's lock count so that DllCanUnloadNow can answer.
+//
+// Aggregation: a class that declares `static constexpr bool kAggregatable = true;` can be created
+// as part of an outer object (com::CreateComInstance with an outer IUnknown). Its interfaces then
+// pass every IUnknown call to the outer object; only its inner IUnknown (what the creation hands
+// out) counts and queries the object itself.
 #pragma once
 
 #include "platform/com/ComPtr.h"
@@ -27,17 +32,30 @@ template <class... Interfaces> struct InterfaceList;
 
 template <class Derived, class... Interfaces> class CComObjectBase : public Interfaces... {
 public:
+    static constexpr bool kAggregatable = false;
+
     CComObjectBase() { ++com::ModuleLockCount(); }
     virtual ~CComObjectBase() { --com::ModuleLockCount(); }
     CComObjectBase(const CComObjectBase&) = delete;
     CComObjectBase& operator=(const CComObjectBase&) = delete;
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (m_outer)
+            return m_outer->QueryInterface(riid, ppv);
+        return InternalQueryInterface(riid, ppv);
+    }
+    ULONG AddRef() override { return m_outer ? m_outer->AddRef() : InternalAddRef(); }
+    ULONG Release() override { return m_outer ? m_outer->Release() : InternalRelease(); }
+
+    // The object's own answer, whether aggregated or not; the reference is taken through the
+    // interface handed out, so an aggregated object's interfaces count on the outer object.
+    HRESULT InternalQueryInterface(REFIID riid, void** ppv) {
         if (!ppv)
             return E_POINTER;
         *ppv = nullptr;
         if (riid == IID_IUnknown)
-            *ppv = static_cast<IUnknown*>(static_cast<First*>(this));
+            *ppv = m_outer ? static_cast<IUnknown*>(&m_inner)
+                           : static_cast<IUnknown*>(static_cast<First*>(this));
         else
             (void)((riid == __uuidof(Interfaces) ? (*ppv = static_cast<Interfaces*>(this), true) : false) ||
                    ...);
@@ -45,14 +63,14 @@ public:
             *ppv = static_cast<Derived*>(this)->QueryInterfaceExtra(riid);
         if (!*ppv)
             return E_NOINTERFACE;
-        AddRef();
+        static_cast<IUnknown*>(*ppv)->AddRef();
         return S_OK;
     }
-    ULONG AddRef() override { return static_cast<ULONG>(++m_refCount); }
-    ULONG Release() override {
+    ULONG InternalAddRef() { return static_cast<ULONG>(++m_refCount); }
+    ULONG InternalRelease() {
         long n = --m_refCount;
         if (n == 0)
-            delete static_cast<Derived*>(this);
+            Destroy(static_cast<Derived*>(this));
         return static_cast<ULONG>(n);
     }
 
@@ -64,11 +82,40 @@ public:
         return CComPtr<T>(new T(std::forward<Args>(args)...));
     }
 
+    // Runs FinalRelease and deletes; references released meanwhile (by members letting go of
+    // the object's own interfaces) no longer count. Also how a failed creation ends the object.
+    static void Destroy(Derived* object) {
+        object->m_refCount = kDestroying;
+        if constexpr (requires(Derived * d) { d->FinalRelease(); })
+            object->FinalRelease();
+        delete object;
+    }
+
+    // Makes this object a part of outer; before the object is handed out, once.
+    void SetOuterUnknown(IUnknown* outer) { m_outer = outer; }
+    // What the creation of an aggregated object hands the outer object.
+    IUnknown* InnerUnknown() { return &m_inner; }
+
     long RefCountForTest() const { return m_refCount.load(); }
 
 private:
     using First = std::tuple_element_t<0, std::tuple<Interfaces...>>;
+    static constexpr long kDestroying = 1L << 30;
+
+    // The non-delegating IUnknown of an aggregated object.
+    struct CInner final : IUnknown {
+        explicit CInner(CComObjectBase& owner) : m_owner(owner) {}
+        HRESULT QueryInterface(REFIID riid, void** ppv) override {
+            return m_owner.InternalQueryInterface(riid, ppv);
+        }
+        ULONG AddRef() override { return m_owner.InternalAddRef(); }
+        ULONG Release() override { return m_owner.InternalRelease(); }
+        CComObjectBase& m_owner;
+    };
+
     std::atomic<long> m_refCount{0};
+    IUnknown* m_outer = nullptr;
+    CInner m_inner{*this};
 };
 
 template <class T, class... Args> CComPtr<T> MakeComObject(Args&&... args) {

@@ -1,0 +1,61 @@
+// A registry, system folder and application-data folder of their own, with the DTM's server
+// registered in them: what a frame process that knows only the registry finds. For the tests and
+// the benchmarks; one at a time per process.
+#pragma once
+
+#include "platform/com/Activation.h"
+#include "platform/win32/Module.h"
+#include "platform/win32/Path.h"
+#include "platform/win32/Registry.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+class CRegisteredServer {
+public:
+    static constexpr const wchar_t* kProgId = L"Tessaro.DTMCore";
+
+    explicit CRegisteredServer(const char* serverPath) {
+        char pattern[] = "/tmp/dtm-tessaro-XXXXXX";
+        if (!mkdtemp(pattern))
+            return;
+        m_root = pattern;
+        for (const char* folder : {"registry", "system", "appdata"})
+            std::filesystem::create_directories(m_root / folder);
+        setenv("DTM_REGISTRY_DIR", (m_root / "registry").c_str(), 1);
+        setenv("DTM_SYSTEM_DIR", (m_root / "system").c_str(), 1);
+        setenv("DTM_APPDATA_DIR", (m_root / "appdata").c_str(), 1);
+        win32::ReloadRegistryForTest();
+        m_server = LoadLibraryW(win32::WindowsPath(serverPath).c_str());
+        m_registered = m_server && Call("DllRegisterServer") == S_OK;
+    }
+    ~CRegisteredServer() {
+        CoFreeUnusedLibraries();
+        if (m_server)
+            FreeLibrary(m_server);
+        for (const char* name : {"DTM_REGISTRY_DIR", "DTM_SYSTEM_DIR", "DTM_APPDATA_DIR"})
+            unsetenv(name);
+        win32::ReloadRegistryForTest();
+        std::error_code ec;
+        if (!m_root.empty())
+            std::filesystem::remove_all(m_root, ec);
+    }
+    CRegisteredServer(const CRegisteredServer&) = delete;
+    CRegisteredServer& operator=(const CRegisteredServer&) = delete;
+
+    bool IsRegistered() const { return m_registered; }
+    const std::filesystem::path& Root() const { return m_root; }
+
+    // One of the server's exports, E_FAIL when it has none.
+    HRESULT Call(const char* entryPoint) const {
+        using Entry = HRESULT (*)();
+        const auto entry = reinterpret_cast<Entry>(GetProcAddress(m_server, entryPoint));
+        return entry ? entry() : E_FAIL;
+    }
+
+private:
+    std::filesystem::path m_root;
+    HMODULE m_server = nullptr;
+    bool m_registered = false;
+};

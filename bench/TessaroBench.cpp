@@ -1,0 +1,194 @@
+// The DTM as a frame makes it: created by ProgID through the registry, brought to Configured with
+// the complete generated layer (a new data set, or a saved one loaded), then released. A third run
+// reports what one configured instance holds: resident memory, threads and windows.
+#include "Tessaro/tests/RegisteredServer.h"
+#include "platform/com/Stream.h"
+#include "platform/fdt/FdtDtmObject.h"
+#include "platform/fdt/tests/FrameContainerDouble.h"
+#include "platform/win32/Window.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+const wchar_t kDeviceType[] =
+    L"<fdt:DtmDeviceType xmlns:fdt='x-schema:FDTDataTypesSchema.xml' manufacturerId='54' deviceTypeId='13'>"
+    L"<fdt:VersionInformation name='KorvanePyrel1' vendor='Orbelle' version='1' date='2026-12-26'/>"
+    L"</fdt:DtmDeviceType>";
+const wchar_t kUser[] =
+    L"<FDT xmlns='x-schema:FDTUserInformationSchema.xml'><UserInformation userLevel='maintenance'/></FDT>";
+
+// The frame's side: the registered server and the frame's thread with its container.
+struct Host {
+    Host() {
+        if (server.IsRegistered())
+            frame.Run([this] { saved = SaveConfigured(); });
+    }
+
+    // A configured DTM from a new data set (saved null) or from a saved one.
+    CComPtr<IDtm> Configure(IStream* from) {
+        CComPtr<IDtm> dtm;
+        if (FAILED(dtm.CoCreateInstance(CRegisteredServer::kProgId, nullptr, CLSCTX_INPROC_SERVER)))
+            return nullptr;
+        CComPtr<IPersistStreamInit> persist;
+        dtm->QueryInterface(&persist);
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        if (from) {
+            LARGE_INTEGER start{};
+            from->Seek(start, STREAM_SEEK_SET, nullptr);
+            if (persist->Load(from) != S_OK)
+                return Abandon(dtm);
+        } else if (persist->InitNew() != S_OK) {
+            return Abandon(dtm);
+        }
+        CComBSTR tag(L"PT-1");
+        if (dtm->Environment(tag, frame.Container(), &ok) != S_OK || ok != VARIANT_TRUE)
+            return Abandon(dtm);
+        if (!from) {
+            CComBSTR deviceType(kDeviceType);
+            if (dtm->InitNew(deviceType, &ok) != S_OK || ok != VARIANT_TRUE)
+                return Abandon(dtm);
+        }
+        CComBSTR user(kUser);
+        if (dtm->Config(user, &ok) != S_OK || ok != VARIANT_TRUE)
+            return Abandon(dtm);
+        return dtm;
+    }
+    // The DTM lets go of itself in the frame's next loop.
+    static CComPtr<IDtm> Abandon(CComPtr<IDtm>& dtm) {
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        dtm->PrepareToRelease(&ok);
+        dtm.Release();
+        return nullptr;
+    }
+    CComPtr<IStream> SaveConfigured() {
+        CComPtr<IDtm> dtm = Configure(nullptr);
+        CComPtr<IStream> stream;
+        CComPtr<IPersistStreamInit> persist;
+        if (!dtm || FAILED(CreateMemoryStream(&stream)) || FAILED(dtm->QueryInterface(&persist)) ||
+            persist->Save(stream, TRUE) != S_OK)
+            stream.Release();
+        if (dtm)
+            Abandon(dtm);
+        return stream;
+    }
+
+    CRegisteredServer server{DTM_TESSARO_SERVER};
+    CFrameContainerThread frame;
+    CComPtr<IStream> saved;
+};
+
+Host& TheHost() {
+    static Host host;
+    return host;
+}
+
+void CreateToConfigured(benchmark::State& state, bool fromSaved) {
+    Host& host = TheHost();
+    if (!host.saved) {
+        state.SkipWithError("the DTM does not reach Configured");
+        return;
+    }
+    IStream* from = fromSaved ? host.saved.p : nullptr;
+    for (auto _ : state) {
+        bool configured = false;
+        host.frame.Run([&] {
+            CComPtr<IDtm> dtm = host.Configure(from);
+            configured = dtm != nullptr;
+            if (dtm)
+                Host::Abandon(dtm);
+        });
+        if (!configured) {
+            state.SkipWithError("the DTM does not reach Configured");
+            return;
+        }
+    }
+}
+
+void BM_NewDataSetToConfigured(benchmark::State& state) {
+    CreateToConfigured(state, false);
+}
+BENCHMARK(BM_NewDataSetToConfigured)->Unit(benchmark::kMillisecond);
+
+void BM_SavedDataSetToConfigured(benchmark::State& state) {
+    CreateToConfigured(state, true);
+}
+BENCHMARK(BM_SavedDataSetToConfigured)->Unit(benchmark::kMillisecond);
+
+double ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+double Threads() {
+    std::error_code ec;
+    double count = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/task", ec);
+         !ec && it != std::filesystem::directory_iterator(); ++it)
+        ++count;
+    return count;
+}
+
+// Message-only windows are not enumerated; handles are numbered in the order they are made, so the
+// windows alive among the handle values handed out since start are counted.
+ULONG_PTR HandleMark() {
+    HANDLE mark = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    CloseHandle(mark);
+    return reinterpret_cast<ULONG_PTR>(mark);
+}
+
+double WindowsSince(ULONG_PTR start, ULONG_PTR end) {
+    double count = 0;
+    for (ULONG_PTR value = start; value < end; value += 4)
+        if (IsWindow(reinterpret_cast<HWND>(value)))
+            ++count;
+    return count;
+}
+
+// Instances held at Configured side by side, after one made and released for the one-time costs.
+void BM_ConfiguredInstanceHolds(benchmark::State& state) {
+    Host& host = TheHost();
+    const int instances = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        std::vector<CComPtr<IDtm>> held;
+        host.frame.Run([&] {
+            if (CComPtr<IDtm> warm = host.Configure(nullptr))
+                Host::Abandon(warm);
+        });
+        host.frame.Run([] {});
+        const double bytes = ResidentBytes();
+        const double threads = Threads();
+        const ULONG_PTR start = HandleMark();
+        host.frame.Run([&] {
+            for (int i = 0; i < instances; ++i)
+                if (CComPtr<IDtm> dtm = host.Configure(nullptr))
+                    held.push_back(dtm);
+        });
+        const ULONG_PTR end = HandleMark();
+        if (held.size() != static_cast<size_t>(instances)) {
+            state.SkipWithError("the DTM does not reach Configured");
+        } else {
+            state.counters["resident_MB"] = (ResidentBytes() - bytes) / instances / (1024.0 * 1024.0);
+            state.counters["threads"] = (Threads() - threads) / instances;
+            state.counters["windows"] = WindowsSince(start, end) / instances;
+        }
+        host.frame.Run([&] {
+            for (CComPtr<IDtm>& dtm : held)
+                if (dtm)
+                    Host::Abandon(dtm);
+        });
+        host.frame.Run([] {});
+    }
+}
+BENCHMARK(BM_ConfiguredInstanceHolds)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
