@@ -6,6 +6,8 @@
 #include "DeviceModel/Descriptions/DocumentationService.h"
 #include "DeviceModel/Parameters.h"
 #include "DeviceModel/VirtualMemory.h"
+#include "common/ErrorCode.h"
+#include "common/ExceptionGuards.h"
 #include "common/NamespaceManager.h"
 #include "common/XMLComHelpers.h"
 #include "common/XMLLoader.h"
@@ -213,10 +215,25 @@ TEST_F(DTMCoreImpl, ParameterDocumentWithoutAUsableAddressChangesNothing) {
 TEST_F(DTMCoreImpl, OnlyDeviceCommandRequestsAreExecuted) {
     Start();
     Configure();
+    const std::wstring command = L"<CommandIdentifier commandNumber='48' commandTransaction='0'/>";
     Run([&] {
-        EXPECT_FALSE(core->ExecuteDeviceCommand(13, L"<x/>"));
-        EXPECT_FALSE(core->ExecuteDeviceCommand(15, L"<x/>"));
+        EXPECT_FALSE(core->ExecuteDeviceCommand(13, command));
+        EXPECT_FALSE(core->ExecuteDeviceCommand(15, command));
     });
+    // Without a connection the command itself fails; its document must have been read.
+    USHORT code = 0;
+    Run([&] {
+        try {
+            EXPECT_TRUE(core->ExecuteDeviceCommand(14, command));
+        } catch (...) {
+            code = ConvertCaughtException(L"", DTM_SOURCE_FILE, __LINE__).GetErrorCode();
+        }
+    });
+    EXPECT_NE(ERR_INVALID_XML_FORMAT, code);
+    const auto entries = logger.Entries();
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const LogEntry& e) {
+        return e.location.find(L"CHartAccessSynchron") != std::wstring::npos;
+    }));
 }
 
 TEST_F(DTMCoreImpl, SettingsKeepWhatWasReadBeforeAFailure) {
@@ -300,4 +317,30 @@ TEST_F(DTMCoreImpl, ProcessLoggerOpensTheConfiguredFile) {
     EXPECT_TRUE(std::filesystem::exists(logFile));
     EXPECT_EQ(std::string::npos, CTempFolder::Read(logFile).find("an older session"));
     services_for_test::ResetLogger();
+}
+
+TEST_F(DTMCoreImpl, RefusedParameterDocumentIsReportedAndChangesNothing) {
+    Start();
+    Configure();
+    auto setParameters = [&](const std::wstring& document) {
+        return Call(
+            [&](VARIANT_BOOL* r) { return core->_SetParameters(nullptr, CComBSTR(document.c_str()), r); });
+    };
+    LONG dataSetState = -1;
+    Run([&] { dataSetState = core->GetDataSetState(); });
+    frame.Double().Clear();
+    EXPECT_FALSE(setParameters(ParameterDocument(L"PT-7", L"abc")));
+    EXPECT_EQ(2u, FrameCalls(L"OnErrorMessage"));
+    EXPECT_EQ(L"KorvanePyrel1", core->Callback_GetTag());
+    Run([&] {
+        EXPECT_EQ(0, core->m_slaveAddress.GetSlaveAddress());
+        EXPECT_EQ(dataSetState, core->GetDataSetState());
+    });
+
+    EXPECT_TRUE(setParameters(ParameterDocument(L"PT-7", L"3")));
+    EXPECT_EQ(L"PT-7", core->Callback_GetTag());
+    Run([&] {
+        EXPECT_EQ(3, core->m_slaveAddress.GetSlaveAddress());
+        EXPECT_EQ(1, core->GetDataSetState());
+    });
 }
