@@ -188,10 +188,7 @@ HRESULT CDTMBase::_Environment(BSTR systemTag, IFdtContainer* container, VARIANT
     CComPtr<IFdtContainer> held;
     held.Attach(container);
     return DTM_ENTRY(L"CDTMBase::_Environment").Boolean(result, kEnvironment, [&] {
-        m_pBase->SetSystemTag(Text(systemTag));
-        m_pBase->SetContainer(container);
-        LoadSchemas();
-        SetState(GetState() == DTM_STATE_NEW_CREATED ? DTM_STATE_NEW_ENABLED : DTM_STATE_RUNNING, false, L"");
+        ApplyEnvironment(Text(systemTag), container);
         return true;
     });
 }
