@@ -2,7 +2,9 @@
 
 #include "platform/win32/File.h"
 #include "platform/win32/Module.h"
+#include "platform/win32/Path.h"
 
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -29,6 +31,12 @@ std::wstring JoinUrlPath(const std::wstring& first, const std::wstring& second) 
 
 std::wstring GetModuleDirectory(HMODULE module) {
     try {
+        if (const char* folder = std::getenv("DTM_MODULE_DIR"); folder && *folder) {
+            std::wstring windowsFolder = win32::WindowsPath(folder);
+            if (!IsSeparator(windowsFolder.back()))
+                windowsFolder += L'\\';
+            return windowsFolder;
+        }
         // MAX_PATH first; build trees here can nest deeper than Windows paths did, so grow as needed.
         std::vector<wchar_t> name(MAX_PATH);
         for (;;) {

@@ -12,5 +12,6 @@ std::wstring JoinPath(const std::wstring& folder, const std::wstring& file);
 // first + "/" + second, no second "/" when first ends with one.
 std::wstring JoinUrlPath(const std::wstring& first, const std::wstring& second);
 // The absolute folder of the module's file, with its trailing separator; "" when it cannot be
-// found. Never throws.
+// found. The environment variable DTM_MODULE_DIR (a native path) stands for the folder of every
+// module, so that tests can give a DTM the files of a fixture. Never throws.
 std::wstring GetModuleDirectory(HMODULE module);

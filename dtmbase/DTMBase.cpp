@@ -7,6 +7,7 @@
 #include "common/Paths.h"
 #include "common/Services.h"
 #include "common/XMLLoader.h"
+#include "dtmbase/DTMBaseEntry.h"
 #include "dtmbase/EntryPoint.h"
 #include "dtmbase/documents/DTMInformationDocumentImpl.h"
 #include "dtmbase/documents/DTMState.h"
@@ -36,22 +37,11 @@ enum Operation : LONG {
     kParameter = 24,
 };
 
-std::wstring Text(BSTR text) {
-    return text ? std::wstring(text) : std::wstring();
-}
+using dtm_entry::Text;
 
-// A document the frame's schemas reject goes out cut down to what the frame's FDT version knows;
-// a second rejection is thrown with the location.
-template <class Filter>
-void ValidateOrFilter(std::wstring& text, CFdtVersionExtenderBase* extender, const std::wstring& location,
-                      Filter filter) {
-    try {
-        GetXMLLoader().Validate(L"", text, true);
-    } catch (const CBaseException&) {
-        if (extender)
-            (extender->GetTagFilter()->*filter)(text);
-        GetXMLLoader().Validate(location, text, true);
-    }
+// A decoupled close request's copy of its invoke id that will never be read.
+void FreeInvokeId(WPARAM wParam, LPARAM) {
+    delete reinterpret_cast<std::wstring*>(wParam);
 }
 
 void Trace(const std::wstring& category, const wchar_t* function, int line) {
@@ -60,8 +50,6 @@ void Trace(const std::wstring& category, const wchar_t* function, int line) {
 }
 
 } // namespace
-
-#define DTM_ENTRY(name) CEntryPoint(GetTag(), BaseStatus(), name, DTM_SOURCE_FILE, __LINE__)
 
 CDTMBase::CDTMBase() = default;
 
@@ -78,7 +66,7 @@ bool CDTMBase::Initialize(HMODULE module, IDtm* self) {
     try {
         m_self = self;
         auto* decoupler = new CMessageDecoupler();
-        if (!decoupler->Create(this)) {
+        if (!decoupler->Create(this, &FreeInvokeId)) {
             delete decoupler;
             throw CBaseException(DTM_LOCATION(L"CDTMBase::Initialize"), ERR_COM_OBJECT_CREATION_FAILED,
                                  L"CMessageDecoupler");

@@ -17,6 +17,15 @@
 class CRegisteredServer {
 public:
     static constexpr const wchar_t* kProgId = L"Tessaro.DTMCore";
+    // A device type of the DTM's branding and a frame user who may edit.
+    static constexpr const wchar_t* kDeviceType =
+        L"<fdt:DtmDeviceType xmlns:fdt='x-schema:FDTDataTypesSchema.xml' manufacturerId='54' "
+        L"deviceTypeId='13'>"
+        L"<fdt:VersionInformation name='KorvanePyrel1' vendor='Orbelle' version='1' date='2026-12-26'/>"
+        L"</fdt:DtmDeviceType>";
+    static constexpr const wchar_t* kUser =
+        L"<FDT xmlns='x-schema:FDTUserInformationSchema.xml'><UserInformation "
+        L"userLevel='maintenance'/></FDT>";
 
     explicit CRegisteredServer(const char* serverPath) {
         char pattern[] = "/tmp/dtm-tessaro-XXXXXX";
@@ -62,14 +71,6 @@ private:
     bool m_registered = false;
 };
 
-// The transmitter's device type and a user, as the frame hands them over.
-inline constexpr wchar_t kTransmitterDeviceType[] =
-    L"<fdt:DtmDeviceType xmlns:fdt='x-schema:FDTDataTypesSchema.xml' manufacturerId='54' deviceTypeId='13'>"
-    L"<fdt:VersionInformation name='KorvanePyrel1' vendor='Orbelle' version='1' date='2026-12-26'/>"
-    L"</fdt:DtmDeviceType>";
-inline constexpr wchar_t kMaintenanceUser[] =
-    L"<FDT xmlns='x-schema:FDTUserInformationSchema.xml'><UserInformation userLevel='maintenance'/></FDT>";
-
 // IDtm::PrepareToRelease and the frame's own release: the DTM lets go of itself in the frame's
 // next loop. Always null.
 inline CComPtr<IDtm> AbandonDtm(CComPtr<IDtm>& dtm) {
@@ -102,11 +103,11 @@ inline CComPtr<IDtm> ConfigureDtm(IFdtContainer* container, IStream* saved = nul
     if (dtm->Environment(tag, container, &done) != S_OK || done != VARIANT_TRUE)
         return AbandonDtm(dtm);
     if (!saved) {
-        CComBSTR deviceType(kTransmitterDeviceType);
+        CComBSTR deviceType(CRegisteredServer::kDeviceType);
         if (dtm->InitNew(deviceType, &done) != S_OK || done != VARIANT_TRUE)
             return AbandonDtm(dtm);
     }
-    CComBSTR user(kMaintenanceUser);
+    CComBSTR user(CRegisteredServer::kUser);
     if (dtm->Config(user, &done) != S_OK || done != VARIANT_TRUE)
         return AbandonDtm(dtm);
     return dtm;

@@ -46,3 +46,11 @@ TEST(Paths, ModuleDirectoryIsTheExecutablesFolder) {
     EXPECT_TRUE(FileExists(JoinPath(folder, L"common_tests")));
     EXPECT_EQ(folder, GetModuleDirectory(win32::ThisModule()));
 }
+
+TEST(Paths, ModuleDirectoryVariableStandsForEveryModule) {
+    setenv("DTM_MODULE_DIR", "/tmp/fixture-dtm", 1);
+    const std::wstring folder = GetModuleDirectory(nullptr);
+    EXPECT_EQ(folder, GetModuleDirectory(win32::ThisModule()));
+    unsetenv("DTM_MODULE_DIR");
+    EXPECT_EQ(L"\\tmp\\fixture-dtm\\", folder);
+}

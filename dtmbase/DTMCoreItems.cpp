@@ -1,0 +1,126 @@
+#include "dtmbase/DTMCoreImpl.h"
+
+#include "DeviceModel/DescriptionServiceInterfaces.h"
+#include "DeviceModel/OnlineConsistencyService.h"
+#include "common/Conversions.h"
+#include "common/ErrorCode.h"
+#include "common/ExceptionGuards.h"
+#include "common/Paths.h"
+#include "common/Services.h"
+#include "common/XMLComHelpers.h"
+#include "common/XMLUtilities.h"
+#include "common/XmlEscape.h"
+#include "platform/com/Bstr.h"
+
+namespace {
+
+const wchar_t kDefaultLanguage[] = L"1033";
+const wchar_t kLanguageFile[] = L".\\NLS\\Language.xml";
+const wchar_t kLanguageChanged[] = L"<DTMInfo languageChanged='1'/>";
+constexpr LONG kDTMInfoNotification = 1;
+constexpr LONG kIdentityUnknown = 0;
+constexpr LONG kIdentityConfirmed = 1;
+constexpr LONG kIdentityFailed = 2;
+constexpr LONG kOnlineParameterize = 12;
+constexpr LONG kAvailableWithCommunication = 0;
+constexpr LONG kAlwaysAvailable = 2;
+
+void SetText(VARIANT* value, const std::wstring& text) {
+    value->bstrVal = SysAllocString(text.c_str());
+    value->vt = VT_BSTR;
+}
+
+} // namespace
+
+void CDTMCoreImpl::Callback_SetLanguage(const std::wstring& languageId) {
+    const std::wstring file = JoinPath(m_dtmFolder, kLanguageFile);
+    bool changed = false;
+    CBaseException failure;
+    try {
+        CComPtr<IXMLDOMNode> information = m_branding.GetDTMInformation();
+        if (information && languageId != kDefaultLanguage) {
+            const std::optional<std::wstring> literal = QuoteXPathLiteral(languageId);
+            // The DTM does not offer a language its branding does not list.
+            if (!literal || !xmlcom::SelectSingleNode(information, L"//fdt:SupportedLanguages/fdt:LanguageId"
+                                                                   L"[@languageId=" +
+                                                                       *literal + L"]"))
+                return;
+        }
+        if (GetLanguageSupport().GetLanguage() != languageId) {
+            GetLanguageSupport().SetLanguageFromFile(file, languageId, true);
+            changed = true;
+        }
+    } catch (...) {
+        failure = ConvertCaughtException(L"CDTMCoreImpl::Callback_SetLanguage", DTM_SOURCE_FILE, __LINE__);
+    }
+    if (failure.IsSet()) {
+        const std::wstring location = DTM_LOCATION(L"CDTMCoreImpl::Callback_SetLanguage");
+        if (failure.GetErrorCode() == ERR_LANGUAGE_NOT_SUPPORTED) {
+            GetLanguageSupport().SetLanguageFromFile(file, kDefaultLanguage, true);
+            GetLogger().Log(LOG_LEVEL_ERROR, location, failure.GetLocation(), failure.GetDescription(),
+                            failure.GetMessage());
+        }
+        failure.Rethrow(location);
+    }
+    if (changed)
+        GetUIManager().NotifyAll(kDTMInfoNotification, kLanguageChanged);
+}
+
+void CDTMCoreImpl::Callback_GetItem(const std::wstring& name, VARIANT* value) {
+    if (!value)
+        xmlcom::ThrowPointer();
+    if (HRESULT hr = VariantClear(value); FAILED(hr))
+        _com_issue_error(hr);
+    if (name == L"CompanyLogoPath") {
+        SetText(value, m_branding.GetCompanyLogoPath());
+    } else if (name == L"DeviceImagePath") {
+        SetText(value, m_branding.GetDevicePicturePath(m_deviceTypeName));
+    } else if (name == L"ABOUT_VIEW_URL") {
+        SetText(value, m_branding.GetAboutFilePath());
+    } else if (name == L"DeviceCategory") {
+        SetText(value, GetText(L"ID_CATEGORY_OF_DEVICE"));
+    } else if (name == L"Manufacturer") {
+        SetText(value, GetText(L"ID_MANUFACTURER"));
+    } else if (name == L"DTMVersion") {
+        CComPtr<IXMLDOMNode> information = m_branding.GetDTMInformation();
+        if (!information)
+            xmlcom::ThrowPointer();
+        SetText(value, CXMLUtilities::GetAttributeValue(information, L"./DtmInfo/fdt:VersionInformation",
+                                                        L"version", true));
+    } else if (name == L"IsIdentityCheckNeeded") {
+        LONG state = m_identityState.load();
+        // A failed check is answered once; the next online work checks again.
+        if (state == kIdentityFailed)
+            m_identityState.compare_exchange_strong(state, kIdentityUnknown);
+        SetText(value, CConversions::to_string(state != kIdentityConfirmed));
+    } else if (name == L"IsConsistencyUploadNeeded") {
+        if (IOnlineConsistencyService* consistency =
+                m_pDeviceModel ? m_pDeviceModel->GetOnlineConsistencyService() : nullptr)
+            SetText(value, CConversions::to_string(!consistency->IsConsistent()));
+    } else if (name == L"CyclicTimeInterval") {
+        value->vt = VT_UINT;
+        value->uintVal = m_cyclicInterval;
+    }
+}
+
+bool CDTMCoreImpl::Callback_SetItem(const std::wstring& name, const VARIANT& value) {
+    const bool queueLimit = name == L"MaxNumberOfWorkerQueueItems";
+    if (!queueLimit && name != L"PrintRequest")
+        throw CBaseException(DTM_LOCATION(L"CDTMCoreImpl::Callback_SetItem"), ERR_ITEM_NOT_FOUND, L"");
+    const UINT number = CConversions::to_uint(VariantToText(value));
+    if (queueLimit) {
+        m_queueLimit = number;
+    } else if (IDocumentationService* documentation =
+                   m_pDeviceModel ? m_pDeviceModel->GetDocumentationService() : nullptr) {
+        documentation->RequestPrint(static_cast<LONG>(number));
+    }
+    return true;
+}
+
+void CDTMCoreImpl::RegisterOwnFunctions() {
+    CFunctionManagerImpl& functions = GetFunctionManager();
+    functions.AddStandardFunction(3, kOnlineParameterize, L"Sorrelin.KorvanePyrel1Ctrl",
+                                  kAvailableWithCommunication, true);
+    functions.AddActiveXFunction(10, L"DTMCOREIMPL_ABOUTDTM_FUNCTION_LABEL", L"Lumivex.DTMInformationView",
+                                 kAlwaysAvailable, false);
+}

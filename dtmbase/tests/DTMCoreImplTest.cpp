@@ -1,0 +1,220 @@
+// The concrete core's device type, persistent parts, state observer and parameter document, over
+// the full generated layer.
+#include "dtmbase/tests/CoreFixture.h"
+
+#include "DeviceModel/DeviceModelBase.h"
+#include "DeviceModel/Descriptions/DocumentationService.h"
+#include "DeviceModel/Parameters.h"
+#include "DeviceModel/VirtualMemory.h"
+#include "common/NamespaceManager.h"
+#include "common/XMLComHelpers.h"
+#include "common/XMLLoader.h"
+#include "common/XMLUtilities.h"
+#include "dtmbase/documents/DTMParameterDocumentImpl.h"
+#include "dtmbase/documents/DocumentXml.h"
+#include "platform/com/Stream.h"
+
+#include <cstring>
+
+using namespace corefixture;
+
+namespace {
+
+// The number of parts a saved data set holds: after the leading text and the version.
+ULONG SavedParts(CTestCore& core) {
+    CComPtr<IStream> stream;
+    CreateMemoryStream(&stream);
+    EXPECT_EQ(S_OK, core._Save(stream, FALSE));
+    LARGE_INTEGER zero{};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    ULONG length = 0;
+    stream->Read(&length, 4, nullptr);
+    std::vector<BYTE> skipped(length);
+    stream->Read(skipped.data(), length, nullptr);
+    ULONG version = 0;
+    ULONG parts = 0;
+    stream->Read(&version, 4, nullptr);
+    stream->Read(&parts, 4, nullptr);
+    return parts;
+}
+
+// Function id -> the Status element's enabled attribute, for each function of the document.
+std::vector<std::pair<std::wstring, std::wstring>> Functions(const std::wstring& document) {
+    std::vector<std::pair<std::wstring, std::wstring>> functions;
+    CComPtr<IXMLDOMDocument2> dom = GetXMLLoader().LoadFromString(document, false, GetNullNamespaceManager());
+    for (const CComPtr<IXMLDOMNode>& node : fdtdoc::SelectNodes(dom, L"//*[@functionId]"))
+        functions.emplace_back(CXMLUtilities::GetAttributeValue(node, L"", L"functionId", true),
+                               CXMLUtilities::GetAttributeValue(node, L"Status", L"enabled", true));
+    return functions;
+}
+
+std::wstring ParameterDocument(const std::wstring& tag, const std::wstring& slaveAddress) {
+    std::wstring bus;
+    if (slaveAddress != L"<none>")
+        bus = L"<BusInformation><SlaveAddress slaveAddress='" + slaveAddress + L"'/></BusInformation>";
+    return L"<FDT xmlns='x-schema:DTMParameterSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
+           L"<DtmDevice fdt:tag='" +
+           tag + L"'>" + bus + L"</DtmDevice></FDT>";
+}
+
+class DTMCoreImpl : public CoreTest {
+protected:
+    std::vector<std::pair<std::wstring, std::wstring>> ListedFunctions() {
+        return Functions(Text([this](BSTR* text) {
+            return core->_GetFunctions(
+                CComBSTR(L"<FDT xmlns='x-schema:FDTOperationPhaseSchema.xml' operationPhase='engineering'/>"),
+                text);
+        }));
+    }
+};
+
+} // namespace
+
+TEST_F(DTMCoreImpl, NewDeviceTypeReachesConfiguredWithTheRealModel) {
+    Start();
+    EXPECT_EQ(L"", core->Callback_GetTag());
+    Configure();
+
+    Run([&] {
+        EXPECT_EQ(L"KorvanePyrel1", core->Callback_GetTag());
+        EXPECT_EQ(0, core->m_slaveAddress.GetSlaveAddress());
+        auto* documentation =
+            dynamic_cast<CDocumentationService*>(core->m_pDeviceModel->GetDocumentationService());
+        ASSERT_NE(nullptr, documentation);
+        // The sections are there already.
+        EXPECT_FALSE(documentation->AddDocumentationForDataSet(2, 1, L"x", L"y"));
+        EXPECT_FALSE(documentation->AddDocumentationForDataSet(3, 2, L"x", L"y"));
+        const auto& keys = core->m_pDeviceModel->GetParameters()->GetStore(2)->GetNotificationKeys();
+        EXPECT_EQ(1, std::count(keys.begin(), keys.end(), L"Wendrake.UICtrl"));
+        EXPECT_EQ(3u, SavedParts(*core));
+    });
+    const std::vector<std::pair<std::wstring, std::wstring>> configured = {{L"3", L"0"}, {L"10", L"1"}};
+    EXPECT_EQ(configured, ListedFunctions());
+    Force(DTM_STATE_COMMUNICATION_SET);
+    const std::vector<std::pair<std::wstring, std::wstring>> communicating = {{L"3", L"1"}, {L"10", L"1"}};
+    EXPECT_EQ(communicating, ListedFunctions());
+    EXPECT_TRUE(Errors().empty()) << Errors().front().message;
+}
+
+TEST_F(DTMCoreImpl, StateChangesThatMoveFunctionsTellTheFrame) {
+    Start();
+    Configure();
+    struct Step {
+        LONG state;
+        size_t events;
+    };
+    for (const Step& step :
+         {Step{DTM_STATE_COMMUNICATION_SET, 1}, Step{DTM_STATE_GOING_ONLINE, 0}, Step{DTM_STATE_ONLINE, 0},
+          Step{DTM_STATE_COMMUNICATION_SET, 0}, Step{DTM_STATE_CONFIGURED, 1}, Step{DTM_STATE_RUNNING, 0},
+          Step{DTM_STATE_EXISTING_CREATED, 1}}) {
+        frame.Double().Clear();
+        Force(step.state);
+        EXPECT_EQ(step.events, FrameCalls(L"OnFunctionChanged")) << step.state;
+    }
+}
+
+TEST_F(DTMCoreImpl, OnlyABrandedNameInItsExactCaseIsSupported) {
+    Start();
+    struct Case {
+        const wchar_t* name;
+        bool supported;
+    };
+    for (const Case& c : {Case{L"KorvanePyrel1", true}, Case{L"KorvanePyrel2", true},
+                          Case{L"korvanepyrel1", false}, Case{L"KorvanePyrel", false}}) {
+        Run([&] {
+            CDeviceType deviceType(DeviceType(c.name), core.get());
+            EXPECT_EQ(c.supported, core->Callback_IsDeviceTypeSupported(deviceType)) << c.name;
+        });
+    }
+    PersistInitNew();
+    ASSERT_TRUE(Environment());
+    EXPECT_FALSE(InitNew(DeviceType(L"korvanepyrel1")));
+    EXPECT_EQ(DTM_STATE_NEW_ENABLED, State());
+    EXPECT_EQ(L"", core->Callback_GetTag());
+}
+
+TEST_F(DTMCoreImpl, DeviceTypeGivenAgainRegistersAndPreparesOnce) {
+    Start();
+    PersistInitNew();
+    ASSERT_TRUE(Environment());
+    Run([&] {
+        // As a load does that takes the device type and then fails.
+        CDeviceType deviceType(DeviceType(L"KorvanePyrel2"), core.get());
+        core->Callback_SetDeviceType(deviceType);
+        core->m_slaveAddress.SetSlaveAddress(7);
+    });
+    logger.Entries();
+    EXPECT_TRUE(InitNew());
+    EXPECT_TRUE(Errors().empty()) << Errors().front().message << " " << Errors().front().location;
+    EXPECT_EQ(L"KorvanePyrel1", core->Callback_GetTag());
+    ASSERT_TRUE(Config());
+    Run([&] {
+        EXPECT_EQ(0, core->m_slaveAddress.GetSlaveAddress());
+        EXPECT_EQ(3u, SavedParts(*core));
+        const auto& keys = core->m_pDeviceModel->GetParameters()->GetStore(2)->GetNotificationKeys();
+        EXPECT_EQ(1, std::count(keys.begin(), keys.end(), L"Wendrake.UICtrl"));
+    });
+    const std::vector<std::pair<std::wstring, std::wstring>> functions = {{L"3", L"0"}, {L"10", L"1"}};
+    EXPECT_EQ(functions, ListedFunctions());
+    frame.Double().Clear();
+    Force(DTM_STATE_COMMUNICATION_SET);
+    EXPECT_EQ(1u, FrameCalls(L"OnFunctionChanged"));
+}
+
+TEST_F(DTMCoreImpl, ModelThatIsNoHartModelIsReportedAndTheDeviceTypeStillTaken) {
+    Start([](CTestCore& core) { core.ReplaceModel(new CDeviceModelBase()); });
+    PersistInitNew();
+    ASSERT_TRUE(Environment());
+    EXPECT_TRUE(InitNew());
+    EXPECT_EQ(std::vector<std::wstring>{L"No Device Model available. DTM won't work."},
+              FrameArgs(L"OnErrorMessage", 1));
+    EXPECT_EQ(L"KorvanePyrel1", core->Callback_GetTag());
+    ASSERT_TRUE(Config());
+    Run([&] { EXPECT_EQ(2u, SavedParts(*core)); });
+}
+
+TEST_F(DTMCoreImpl, ParameterDocumentReportsWhetherTagOrAddressChanged) {
+    Start();
+    Configure();
+    struct Case {
+        const wchar_t* tag;
+        const wchar_t* address;
+        bool changed;
+    };
+    for (const Case& c : {Case{L"KorvanePyrel1", L"0", false}, Case{L"PT-101", L"0", true},
+                          Case{L"PT-101", L"5", true}, Case{L"PT-101", L"5", false}}) {
+        Run([&] {
+            CDTMParameterDocumentImpl document;
+            document.Initialize(nullptr, L"");
+            document.LoadTemplate(ParameterDocument(c.tag, c.address));
+            EXPECT_EQ(c.changed, core->Callback_ApplyParameterDocument(document))
+                << c.tag << " " << c.address;
+            EXPECT_EQ(c.tag, core->Callback_GetTag());
+            EXPECT_EQ(std::stoi(c.address), core->m_slaveAddress.GetSlaveAddress());
+        });
+    }
+}
+
+TEST_F(DTMCoreImpl, ParameterDocumentWithoutAUsableAddressChangesNothing) {
+    Start();
+    Configure();
+    for (const wchar_t* address : {L"<none>", L"", L"abc", L"256"}) {
+        Run([&] {
+            CDTMParameterDocumentImpl document;
+            document.Initialize(nullptr, L"");
+            document.LoadTemplate(ParameterDocument(L"PT-9", address));
+            EXPECT_ANY_THROW(core->Callback_ApplyParameterDocument(document)) << address;
+            EXPECT_EQ(L"KorvanePyrel1", core->Callback_GetTag());
+            EXPECT_EQ(0, core->m_slaveAddress.GetSlaveAddress());
+        });
+    }
+}
+
+TEST_F(DTMCoreImpl, OnlyDeviceCommandRequestsAreExecuted) {
+    Start();
+    Configure();
+    Run([&] {
+        EXPECT_FALSE(core->ExecuteDeviceCommand(13, L"<x/>"));
+        EXPECT_FALSE(core->ExecuteDeviceCommand(15, L"<x/>"));
+    });
+}
