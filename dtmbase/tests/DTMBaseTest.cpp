@@ -516,6 +516,8 @@ TEST_F(DTMBaseTest, DataSetEventsAreAcceptedInEveryState) {
 // Controls the frame never closed may call after the release: every form fails cleanly.
 TEST_F(DTMBaseTest, EntryPointsAfterTheReleaseFailWith528) {
     Configure();
+    // A control the frame is asked to close but never does.
+    frame.Run([&] { core->GetUIManager().RegisterControl(L"view", L"ctl-1", nullptr); });
     ASSERT_TRUE(Call([this](VARIANT_BOOL* r) { return core->_PrepareToRelease(r); }));
     frame.Run([] {});
     ASSERT_FALSE(core->HasBaseServices());
