@@ -99,7 +99,7 @@ void CDTMBase::Terminate() {
     Trace(Callback_GetTag(), L"CDTMBase::Terminate", __LINE__);
     try {
         if (m_pBase) {
-            // Cleared first: a hook asked during the shutdown must not find a half-ended object.
+            // Kept until the base object has ended: its shutdown still calls back through this object.
             CDTMBaseImpl* base = m_pBase;
             base->Terminate();
             m_pBase = nullptr;
