@@ -16,12 +16,13 @@ inline constexpr GUID APPID_Tessaro = DTM_GUID("{f936eaf9-2137-4c37-91bf-4778c8a
 
 // QueryInterface answers in the order of this list, IUnknown with its first entry and IDispatch
 // with IDtm. Each interface is one entry here and one block of forwarders below; those still to
-// come slot into their places: IDTMBaseServices after IDtmActiveXInformation, IDtmDocumentation
-// after IDtmChannel, IParameterAccess, IUserInteraction and IMethodInteraction after
-// IFdtCommunicationEvents, IWendrakeAccess after IDtmInformation2.
-class CDTMCore : public CComObjectBase<CDTMCore, IDTMCore, IDtm, IDtm2, IDtmActiveXInformation,
-                                       IDtmInformation, IDtmParameter, IFdtEvents, IPersistStreamInit,
-                                       IDtmChannel, IFdtCommunicationEvents, IDtmInformation2> {
+// come slot into their places: IDTMBaseServices after IDtmActiveXInformation, IParameterAccess,
+// IUserInteraction and IMethodInteraction after IFdtCommunicationEvents, IWendrakeAccess after
+// IDtmInformation2.
+class CDTMCore
+    : public CComObjectBase<CDTMCore, IDTMCore, IDtm, IDtm2, IDtmActiveXInformation, IDtmInformation,
+                            IDtmParameter, IFdtEvents, IPersistStreamInit, IDtmChannel, IDtmDocumentation,
+                            IFdtCommunicationEvents, IDtmInformation2> {
 public:
     static constexpr bool kAggregatable = true;
 
@@ -128,6 +129,11 @@ public:
 
     // IDtmChannel
     HRESULT GetChannels(IDispatch** channels) override { return m_core._GetChannels(channels); }
+
+    // IDtmDocumentation
+    HRESULT GetDocumentation(BSTR functionCall, BSTR* documentation) override {
+        return m_core._GetDocumentation(functionCall, documentation);
+    }
 
     // IFdtCommunicationEvents: communication answers reach the DTM through its communication
     // provider's own sink, never through this object.
