@@ -2,10 +2,13 @@
 // the full generated layer.
 #include "dtmbase/tests/CoreFixture.h"
 
+#include "DeviceModel/BaseLibraryInterfaces.h"
+#include "DeviceModel/CommunicationService.h"
 #include "DeviceModel/DeviceModelBase.h"
 #include "DeviceModel/Descriptions/DocumentationService.h"
 #include "DeviceModel/Parameters.h"
 #include "DeviceModel/VirtualMemory.h"
+#include "DeviceModel/tests/HartTestDoubles.h"
 #include "common/NamespaceManager.h"
 #include "common/XMLComHelpers.h"
 #include "common/XMLLoader.h"
@@ -217,4 +220,22 @@ TEST_F(DTMCoreImpl, OnlyDeviceCommandRequestsAreExecuted) {
         EXPECT_FALSE(core->ExecuteDeviceCommand(13, L"<x/>"));
         EXPECT_FALSE(core->ExecuteDeviceCommand(15, L"<x/>"));
     });
+}
+
+TEST_F(DTMCoreImpl, ADeviceCommandRequestExecutesTheCommandItsDocumentNames) {
+    Start();
+    Configure();
+    CScriptedHartAccess device;
+    device.connected = true;
+    device.Answer(L"00000000");
+    CHartBaseLibraryInterfaces interfaces;
+    interfaces.m_pHartAccess = &device;
+    Run([&] {
+        core->m_pDeviceModel->GetCommunicationService()->SetBaseLibraryInterfaces(&interfaces);
+        bool executed = false;
+        EXPECT_NO_THROW(executed = core->ExecuteDeviceCommand(
+                            14, L"<CommandIdentifier commandNumber='178' commandTransaction='0'/>"));
+        EXPECT_TRUE(executed);
+    });
+    EXPECT_EQ(std::vector<BYTE>{178}, device.Commands());
 }
