@@ -377,8 +377,8 @@ TEST_F(EditSessionTest, OfflineCommitSendsTheCachedEventsAndAsksForASaveOnlyAfte
     EXPECT_EQ((std::vector<std::wstring>{L"OnStartTransaction", L"OnEndTransaction"}), seen());
     frame.Run([&] { EXPECT_EQ(stateBefore, core->GetDataSetState()); });
 
+    // The change caches its own audit event.
     frame.Run([&] {
-        core->m_pDeviceModel->GetAuditService()->LogAuditEvent(L"<Event n='1'/>", true);
         EXPECT_EQ(L"", core->m_pDeviceModel->GetUIService()->SetEngineeringValue(1, kSharedB, L"5.5"));
         EXPECT_TRUE(Parameters().GetStore(1)->HasChanges());
     });
