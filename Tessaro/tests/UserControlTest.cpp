@@ -245,6 +245,8 @@ TEST_F(UserControlTest, QuestionsGoToTheFrameUser) {
 TEST_F(UserControlTest, EditSessionsAndDocumentationThroughTheObject) {
     Configure();
     ASSERT_TRUE(Register(0, VARIANT_FALSE));
+    CTestEvent saveRequested;
+    Frame().SignalOn(L"SaveRequest", saveRequested.get());
     VARIANT_BOOL answer = VARIANT_FALSE;
     OnFrame([&] {
         EXPECT_EQ(E_POINTER, access->ManageEditSession(1, 2, CComBSTR(L""), nullptr));
@@ -252,8 +254,10 @@ TEST_F(UserControlTest, EditSessionsAndDocumentationThroughTheObject) {
         EXPECT_EQ(S_OK, access->ManageEditSession(1, 2, CComBSTR(L""), &answer));
     });
     EXPECT_EQ(VARIANT_TRUE, answer);
+    // The commit on the worker asks the frame to save.
+    EXPECT_TRUE(saveRequested.Wait());
+    Frame().SignalOn(L"SaveRequest", nullptr);
 
-    // The documentation waits for the worker, so the commit queued before it has run by then.
     CComPtr<IDtmDocumentation> documentation;
     CComBSTR text;
     OnFrame([&] {
@@ -266,7 +270,6 @@ TEST_F(UserControlTest, EditSessionsAndDocumentationThroughTheObject) {
         documentation.Release();
     });
     EXPECT_NE(0u, text.Length());
-    EXPECT_GE(Heard(L"SaveRequest"), 1u);
     OnFrame([&] {
         VARIANT_BOOL all = VARIANT_FALSE;
         EXPECT_EQ(S_OK, access->CancelPreEditAction(CComBSTR(kControls[0]), VARIANT_TRUE, &all));
