@@ -184,3 +184,35 @@ TEST_F(OnlineEdit, OnlineDocumentationAsksTheDeviceWhileTheFrameThreadWaits) {
     const auto commands = Commands();
     EXPECT_NE(commands.end(), std::find(commands.begin(), commands.end(), 0)) << commands.size();
 }
+
+TEST_F(OnlineEdit, WhileTheDocumentationWaitsAWorkerCallIntoTheFrameThreadCompletes) {
+    std::wstring call;
+    frame.Run([&] { call = core->GetFunctionManager().GetPrintFunctionCall(3, false, 1, 0); });
+    auto gate = std::make_shared<CTestEvent>();
+    auto held = std::make_shared<CTestEvent>();
+    ASSERT_TRUE(core->QueueStep([this, gate, held] {
+        held->Set();
+        gate->Wait();
+        // Reaches the frame through the frame thread, which waits for the documentation meanwhile.
+        core->SignalError(L"from the worker");
+    }));
+    ASSERT_TRUE(held->Wait());
+    CTestEvent done;
+    std::wstring answer = L"<unset>";
+    frame.Post([&] {
+        BSTR text = nullptr;
+        EXPECT_EQ(S_OK, core->_GetDocumentation(CComBSTR(call.c_str()), &text));
+        answer = text ? text : L"<null>";
+        SysFreeString(text);
+        done.Set();
+    });
+    // The request is queued (at the front, behind the held step) before the step goes on.
+    while (core->Queued() == 0)
+        ASSERT_FALSE(done.Wait(5));
+    gate->Set();
+    ASSERT_TRUE(done.Wait());
+    EXPECT_NE(L"", answer);
+    const auto errors = Frame(L"OnErrorMessage");
+    ASSERT_EQ(1u, errors.size());
+    EXPECT_EQ(L"from the worker", errors[0].args.back());
+}
