@@ -128,6 +128,7 @@ TEST_F(DTMCoreTest, CreatedByClassIdAndProgIdItAnswersItsInterfacesInOrder) {
                                            IID_IFdtEvents,
                                            IID_IPersistStreamInit,
                                            IID_IDtmChannel,
+                                           IID_IDtmDocumentation,
                                            IID_IFdtCommunicationEvents,
                                            IID_IParameterAccess,
                                            IID_IUserInteraction,
@@ -414,4 +415,23 @@ TEST_F(DTMCoreTest, ACoreThatCannotStartFailsTheCreation) {
     });
     com::SetBuiltinClassEnabled(CLSID_ChannelCollection, true);
     EXPECT_EQ(CallServer("DllCanUnloadNow"), S_OK) << "the failed object is gone";
+}
+
+TEST_F(DTMCoreTest, DocumentationRequestsReachTheCore) {
+    CComPtr<IDtm> dtm = Create<IDtm>();
+    ASSERT_TRUE(dtm);
+    Enable(dtm);
+    OnFrame([&] {
+        CComPtr<IDtmDocumentation> documentation;
+        ASSERT_EQ(dtm->QueryInterface(&documentation), S_OK);
+        EXPECT_EQ(documentation->GetDocumentation(CComBSTR(L"<FDT/>"), nullptr), E_POINTER);
+        // Refused before a data set is configured: an empty text all the same.
+        BSTR text = nullptr;
+        EXPECT_EQ(documentation->GetDocumentation(CComBSTR(L"<FDT/>"), &text), S_OK);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(std::wstring(text), L"");
+        SysFreeString(text);
+    });
+    PrepareToRelease(dtm);
+    OnFrame([&] { dtm.Release(); });
 }

@@ -2,12 +2,15 @@
 // the full generated layer.
 #include "dtmbase/tests/CoreFixture.h"
 
+#include "DeviceModel/BaseLibraryInterfaces.h"
+#include "DeviceModel/CommunicationService.h"
 #include "DeviceModel/DeviceModelBase.h"
 #include "DeviceModel/Descriptions/DocumentationService.h"
 #include "DeviceModel/Parameters.h"
 #include "DeviceModel/VirtualMemory.h"
 #include "common/ErrorCode.h"
 #include "common/ExceptionGuards.h"
+#include "DeviceModel/tests/HartTestDoubles.h"
 #include "common/NamespaceManager.h"
 #include "common/XMLComHelpers.h"
 #include "common/XMLLoader.h"
@@ -343,4 +346,22 @@ TEST_F(DTMCoreImpl, RefusedParameterDocumentIsReportedAndChangesNothing) {
         EXPECT_EQ(3, core->m_slaveAddress.GetSlaveAddress());
         EXPECT_EQ(1, core->GetDataSetState());
     });
+}
+
+TEST_F(DTMCoreImpl, ADeviceCommandRequestExecutesTheCommandItsDocumentNames) {
+    Start();
+    Configure();
+    CScriptedHartAccess device;
+    device.connected = true;
+    device.Answer(L"00000000");
+    CHartBaseLibraryInterfaces interfaces;
+    interfaces.m_pHartAccess = &device;
+    Run([&] {
+        core->m_pDeviceModel->GetCommunicationService()->SetBaseLibraryInterfaces(&interfaces);
+        bool executed = false;
+        EXPECT_NO_THROW(executed = core->ExecuteDeviceCommand(
+                            14, L"<CommandIdentifier commandNumber='178' commandTransaction='0'/>"));
+        EXPECT_TRUE(executed);
+    });
+    EXPECT_EQ(std::vector<BYTE>{178}, device.Commands());
 }
