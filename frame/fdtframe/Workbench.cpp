@@ -1,5 +1,6 @@
 #include "frame/fdtframe/Workbench.h"
 
+#include "frame/console/ConsoleFactory.h"
 #include "frame/fdtframe/Commands.h"
 #include "frame/hartip/Socket.h"
 #include "platform/base/Text.h"
@@ -145,6 +146,9 @@ CWorkbench::CWorkbench(const Options& options, Streams io, HANDLE interrupt)
             return std::nullopt;
         return Wide(line);
     };
+    // The console control stands in for the DTM's user interfaces unless real ones are registered.
+    frameconsole::RegisterConsoleControls();
+    settings.consoleControl = frameconsole::CreateConsoleControl;
     m_frame = std::make_unique<frameservices::CFrame>(std::move(settings));
 }
 
@@ -335,15 +339,7 @@ Outcome CWorkbench::UserInterface(Open& open, bool online, IUserInterfaceHost*& 
         return Failed(Quoted(Utf8(open.session->SystemTag())) +
                       ": the DTM's user interface cannot be worked from the command line");
     }
-    frameservices::UiHostSettings settings;
-    settings.timeout = m_frame->Settings().timeout;
-    settings.interrupt = m_frame->Settings().interrupt;
-    const std::wstring tag = open.session->SystemTag();
-    settings.progress = [this, tag](const std::wstring& title, int percent, bool visible) {
-        m_frame->Settings().progress(tag, title, percent, visible);
-    };
-    settings.show = [this, tag](const std::wstring& line) { m_frame->Settings().show(tag + L": " + line); };
-    host->Configure(settings);
+    host->SetTimeout(m_frame->Settings().timeout);
     open.ui = host;
     open.uiOnline = online;
     ui = host;

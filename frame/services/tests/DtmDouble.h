@@ -222,7 +222,7 @@ public:
         *r = VARIANT_TRUE;
         return S_OK;
     }
-    void Configure(const frameservices::UiHostSettings&) override {}
+    void SetTimeout(std::chrono::milliseconds) override {}
     HRESULT GetMenus(std::vector<frameservices::UiMenu>& menus, std::wstring&) override {
         menus = {{L"100", L"Device"}};
         return S_OK;
