@@ -326,7 +326,7 @@ Outcome CWorkbench::UserInterface(Open& open, bool online, IUserInterfaceHost*& 
     if (auto failure = open.session->Functions(functions))
         return Failed(*failure);
     const wchar_t* application = online ? L"fdtOnlineParameterize" : L"fdtOfflineParameterize";
-    const auto call = frameservices::StandardFunctionCall(functions, application);
+    const auto call = frameservices::FunctionCallFor(functions, application);
     if (!call)
         return Failed(Quoted(Utf8(open.session->SystemTag())) + ": the DTM offers no " + Utf8(application) +
                       " function");
