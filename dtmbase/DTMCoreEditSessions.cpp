@@ -85,25 +85,21 @@ bool CDTMCoreImpl::RefusesDeviceWork() {
     return !status || status->IsBusy();
 }
 
-bool CDTMCoreImpl::QueueCommand(std::unique_ptr<CommandRequest>& request, bool front) {
+bool CDTMCoreImpl::QueueDeviceWork(std::unique_ptr<CommandRequest>& request, bool front) {
     if (RefusesDeviceWork())
         return false;
-    const bool queued =
-        front ? m_commandQueue.PushFront(request.get()) : m_commandQueue.PushBack(request.get());
-    if (queued)
-        request.release();
-    return queued;
+    return QueueCommand(std::move(request), front);
 }
 
 // A pending mark whose read never gets queued would hold back every later read of the command.
 bool CDTMCoreImpl::QueueRead(std::unique_ptr<CommandRequest>& request, ULONG parameterId, bool front) {
     ICommunicationOptimizer* optimizer = OptimizerOf(m_pDeviceModel);
     if (!optimizer)
-        return QueueCommand(request, front);
+        return QueueDeviceWork(request, front);
     const auto id = static_cast<LONG>(parameterId);
     if (!optimizer->IsReadNeeded(id))
         return true;
-    if (!QueueCommand(request, front)) {
+    if (!QueueDeviceWork(request, front)) {
         optimizer->RemoveReadCommandParameters(id);
         return false;
     }
@@ -134,7 +130,7 @@ HRESULT CDTMCoreImpl::QueueControlEditAction(LONG action, LONG mode, BSTR contro
         } else {
             if (ICommunicationOptimizer* optimizer = OptimizerOf(m_pDeviceModel))
                 optimizer->RemoveReadCommandParameters(parameterId);
-            QueueCommand(request, front == VARIANT_TRUE);
+            QueueDeviceWork(request, front == VARIANT_TRUE);
         }
     } catch (...) {
         LogCaughtException(std::wstring(), DTM_SOURCE_FILE, __LINE__, GetTag());
@@ -205,7 +201,7 @@ HRESULT CDTMCoreImpl::_ManageEditSession(LONG mode, LONG action, BSTR data, VARI
         switch (action) {
         case EDIT_OPEN:
             ResetOptimizer(m_pDeviceModel);
-            queued = QueueCommand(request, true);
+            queued = QueueDeviceWork(request, true);
             break;
         case EDIT_READ:
             queued = QueueRead(request, CConversions::to_ulong(text, 10), false);
@@ -213,10 +209,10 @@ HRESULT CDTMCoreImpl::_ManageEditSession(LONG mode, LONG action, BSTR data, VARI
         case EDIT_WRITE:
             if (ICommunicationOptimizer* optimizer = OptimizerOf(m_pDeviceModel))
                 optimizer->RemoveReadCommandParameters(static_cast<LONG>(CConversions::to_ulong(text, 10)));
-            queued = QueueCommand(request, true);
+            queued = QueueDeviceWork(request, true);
             break;
         case EDIT_PRINT:
-            queued = QueueCommand(request, true);
+            queued = QueueDeviceWork(request, true);
             break;
         case EDIT_PRE_EDIT_ACTIONS:
             if (!ViewHasPreEditActions(mode, text)) {
@@ -233,7 +229,7 @@ HRESULT CDTMCoreImpl::_ManageEditSession(LONG mode, LONG action, BSTR data, VARI
             queued = AnnounceAndQueueEditActions(request);
             break;
         default:
-            queued = QueueCommand(request, false);
+            queued = QueueDeviceWork(request, false);
             break;
         }
         // A refused request is not done: the control must not wait for it.
@@ -275,7 +271,7 @@ bool CDTMCoreImpl::AnnounceAndQueueEditActions(std::unique_ptr<CommandRequest>& 
     if (RefusesDeviceWork())
         return false;
     GetUIManager().NotifyAll(kNotifyEditActionPage, BuildEditActionPage());
-    if (QueueCommand(request, false))
+    if (QueueDeviceWork(request, false))
         return true;
     // A page without its end would leave the controls waiting for actions that never run.
     GetUIManager().NotifyAll(kNotifyEditActionsDone, std::wstring());

@@ -181,8 +181,8 @@ protected:
     // While the communication is being released (or the base services are gone) no device work
     // is queued.
     bool RefusesDeviceWork();
-    // Hands the request to the queue (front or back); false, the request still owned, when refused.
-    bool QueueCommand(std::unique_ptr<CommandRequest>& request, bool front);
+    // Hands the request to the queue (front or back); false when refused (the request is then gone).
+    bool QueueDeviceWork(std::unique_ptr<CommandRequest>& request, bool front);
     // Queues a read unless its command is already pending; true also when nothing was needed.
     bool QueueRead(std::unique_ptr<CommandRequest>& request, ULONG parameterId, bool front);
     HRESULT QueueControlEditAction(LONG action, LONG mode, BSTR control, LONG parameterId, VARIANT_BOOL front,
