@@ -3,6 +3,7 @@
 #include "frame/console/ConsoleFactory.h"
 #include "frame/fdtframe/Commands.h"
 #include "frame/hartip/Socket.h"
+#include "platform/win32/Sync.h"
 #include "platform/base/Text.h"
 
 #include <algorithm>
@@ -118,6 +119,9 @@ CWorkbench::CWorkbench(const Options& options, Streams io, HANDLE interrupt)
     if (settings.schemaRoot.empty())
         settings.schemaRoot = InstalledSchemas();
     settings.saveEntry = [this](const std::wstring& tag) {
+        // After Ctrl-C the project stays as it was last saved.
+        if (m_interrupt && WaitForSingleObject(m_interrupt, 0) == WAIT_OBJECT_0)
+            return false;
         if (!StoreEntry(tag))
             return false;
         if (auto failure = SaveProject()) {
