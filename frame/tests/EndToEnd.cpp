@@ -148,46 +148,61 @@ std::wstring EndToEnd::Text(const std::function<HRESULT(BSTR*)>& call) {
     return text.str();
 }
 
-void EndToEnd::StartNew(Dtm& dtm) {
-    ASSERT_NE(dtm.object, nullptr);
-    ASSERT_EQ(dtm.As<IPersistStreamInit>()->InitNew(), S_OK);
-    ASSERT_NO_FATAL_FAILURE(Environment(dtm));
-    if (IsSkipped())
-        return;
+std::wstring EndToEnd::DeviceType(Dtm& dtm) {
     // The first device type the DTM offers.
     CComBSTR information;
     std::string text = kKnownDeviceType;
     if (dtm.As<IDtmInformation>()->GetInformation(&information) != E_NOTIMPL) {
         pugi::xml_document document;
-        ASSERT_TRUE(document.load_string(text::ToUtf8(information.str()).c_str()))
+        EXPECT_TRUE(document.load_string(text::ToUtf8(information.str()).c_str()))
             << text::ToUtf8(information.str());
         pugi::xml_node type = document.find_node([](const pugi::xml_node& n) {
             const std::string name = n.name();
             return name == "fdt:DtmDeviceType" || name == "DtmDeviceType";
         });
-        ASSERT_TRUE(type) << text::ToUtf8(information.str());
+        EXPECT_TRUE(type) << text::ToUtf8(information.str());
         std::ostringstream out;
         type.print(out, "", pugi::format_raw);
         text = out.str();
         if (text.find("xmlns:fdt") == std::string::npos)
             text.insert(text.find(' '), " xmlns:fdt='x-schema:FDTDataTypesSchema.xml'");
     }
+    return text::FromUtf8(text);
+}
+
+const wchar_t* EndToEnd::UserInformation() {
+    return kUser;
+}
+
+CComPtr<IStream> EndToEnd::StreamOf(const std::vector<std::uint8_t>& bytes) {
+    CComPtr<IStream> stream;
+    if (FAILED(CreateMemoryStream(&stream)))
+        return nullptr;
+    ULONG written = 0;
+    stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
+    LARGE_INTEGER start{};
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    return stream;
+}
+
+void EndToEnd::StartNew(Dtm& dtm) {
+    ASSERT_NE(dtm.object, nullptr);
+    ASSERT_EQ(dtm.As<IPersistStreamInit>()->InitNew(), S_OK);
+    ASSERT_NO_FATAL_FAILURE(Environment(dtm));
+    if (IsSkipped())
+        return;
+    std::wstring type;
+    ASSERT_NO_FATAL_FAILURE(type = DeviceType(dtm));
     VARIANT_BOOL ok = VARIANT_FALSE;
-    ASSERT_EQ(dtm.Fdt()->InitNew(CComBSTR(text::FromUtf8(text)), &ok), S_OK);
-    ASSERT_EQ(ok, VARIANT_TRUE) << text;
+    ASSERT_EQ(dtm.Fdt()->InitNew(CComBSTR(type), &ok), S_OK);
+    ASSERT_EQ(ok, VARIANT_TRUE) << text::ToUtf8(type);
     ASSERT_EQ(dtm.Fdt()->Config(CComBSTR(kUser), &ok), S_OK);
     ASSERT_EQ(ok, VARIANT_TRUE);
 }
 
 void EndToEnd::StartExisting(Dtm& dtm, const std::vector<std::uint8_t>& bytes) {
     ASSERT_NE(dtm.object, nullptr);
-    CComPtr<IStream> stream;
-    ASSERT_EQ(CreateMemoryStream(&stream), S_OK);
-    ULONG written = 0;
-    stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
-    LARGE_INTEGER start{};
-    stream->Seek(start, STREAM_SEEK_SET, nullptr);
-    ASSERT_EQ(dtm.As<IPersistStreamInit>()->Load(stream), S_OK);
+    ASSERT_EQ(dtm.As<IPersistStreamInit>()->Load(StreamOf(bytes)), S_OK);
     ASSERT_NO_FATAL_FAILURE(Environment(dtm));
     if (IsSkipped())
         return;
@@ -241,7 +256,8 @@ void EndToEnd::Release(Dtm& dtm) {
 }
 
 CComPtr<frameconsole::CConsoleControl> EndToEnd::OpenConsole(Dtm& dtm, bool online) {
-    const std::wstring functions = Text([&](BSTR* t) { return dtm.Fdt()->GetFunctions(nullptr, t); });
+    const std::wstring functions =
+        Text([&](BSTR* t) { return dtm.Fdt()->GetFunctions(CComBSTR(kEngineering), t); });
     const std::wstring call =
         FunctionCallFor(functions, online ? L"fdtOnlineParameterize" : L"fdtOfflineParameterize");
     EXPECT_FALSE(call.empty()) << text::ToUtf8(functions);
@@ -265,7 +281,8 @@ CComPtr<frameconsole::CConsoleControl> EndToEnd::OpenConsole(Dtm& dtm, bool onli
 }
 
 void EndToEnd::RequireFunction(Dtm& dtm, const std::wstring& applicationId) {
-    const std::wstring functions = Text([&](BSTR* t) { return dtm.Fdt()->GetFunctions(nullptr, t); });
+    const std::wstring functions =
+        Text([&](BSTR* t) { return dtm.Fdt()->GetFunctions(CComBSTR(kEngineering), t); });
     if (FunctionCallFor(functions, applicationId).empty())
         GTEST_SKIP() << "the DTM lists no " << text::ToUtf8(applicationId) << " function yet";
 }

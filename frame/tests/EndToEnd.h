@@ -27,6 +27,9 @@ namespace endtoend {
 
 inline constexpr wchar_t kProgId[] = L"Tessaro.DTMCore";
 inline constexpr auto kWait = std::chrono::seconds(30);
+// The operation phase the frame asks the DTM's functions for.
+inline constexpr wchar_t kEngineering[] =
+    L"<FDT xmlns='x-schema:FDTOperationPhaseSchema.xml' operationPhase='engineering'/>";
 
 // What the process holds that a DTM may leave behind: its threads and the windows alive.
 struct Residue {
@@ -56,7 +59,7 @@ struct Dtm {
 };
 
 class EndToEnd : public ::testing::TestWithParam<const char*> {
-protected:
+public:
     void SetUp() override;
     void TearDown() override;
 
@@ -67,6 +70,10 @@ protected:
 
     // Created by ProgID, with a container under the tag; the object stays empty when it fails.
     Dtm Create(const std::wstring& tag);
+    // The document of the first device type the DTM offers, for IDtm::InitNew.
+    std::wstring DeviceType(Dtm& dtm);
+    static const wchar_t* UserInformation();
+    static CComPtr<IStream> StreamOf(const std::vector<std::uint8_t>& bytes);
     // IPersistStreamInit::InitNew, Environment (of the FDT version), IDtm::InitNew with the first
     // device type, Config: asserts each step.
     void StartNew(Dtm& dtm);
@@ -91,6 +98,7 @@ protected:
     // As the frame closes a user interface: PrepareToRelease, then let go; false when not open.
     bool CloseUserInterface(const std::wstring& invokeId);
 
+protected:
     static Residue Held();
     // What is held once the threads above `before` have had the time-out to end.
     static Residue HeldOnceSettled(const Residue& before);
