@@ -1,5 +1,7 @@
 #include "frame/tests/EndToEnd.h"
 
+#include "Tessaro/tests/ProcessCounters.h"
+
 #include "platform/base/Text.h"
 #include "platform/com/Activation.h"
 #include "platform/com/Apartment.h"
@@ -25,17 +27,6 @@ constexpr char kKnownDeviceType[] =
     "</fdt:DtmDeviceType>";
 constexpr wchar_t kUser[] = L"<FDT xmlns='x-schema:FDTUserInformationSchema.xml'><UserInformation "
                             L"userLevel='planningEngineer'/></FDT>";
-
-// Handles are numbered in the order they are made: the windows alive among every value handed out.
-size_t WindowsAlive() {
-    HANDLE mark = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    CloseHandle(mark);
-    size_t count = 0;
-    for (ULONG_PTR value = 4; value < reinterpret_cast<ULONG_PTR>(mark); value += 4)
-        if (IsWindow(reinterpret_cast<HWND>(value)))
-            ++count;
-    return count;
-}
 
 std::vector<std::uint8_t> Bytes(IStream* stream) {
     std::vector<std::uint8_t> bytes;
@@ -298,13 +289,8 @@ bool EndToEnd::CloseUserInterface(const std::wstring& invokeId) {
 }
 
 Residue EndToEnd::Held() {
-    std::error_code ec;
-    Residue residue;
-    for (auto it = std::filesystem::directory_iterator("/proc/self/task", ec);
-         !ec && it != std::filesystem::directory_iterator(); ++it)
-        ++residue.threads;
-    residue.windows = WindowsAlive();
-    return residue;
+    return {static_cast<size_t>(processcounters::Threads()),
+            static_cast<size_t>(processcounters::WindowsAlive())};
 }
 
 Residue EndToEnd::HeldOnceSettled(const Residue& before) {
