@@ -9,6 +9,8 @@
 #include "platform/fdt/FdtCommunication.h"
 #include "platform/fdt/FdtDtm.h"
 #include "platform/fdt/FdtDtmObject.h"
+#include "platform/fdt/MethodInteraction.h"
+#include "platform/fdt/UserControlInterfaces.h"
 
 inline constexpr CLSID CLSID_DTMCore = DTM_GUID("{8aa83eda-82ab-441f-abbe-b5676ad5b43d}");
 inline constexpr GUID LIBID_TessaroLib = DTM_GUID("{0808005e-9acb-4955-b8ef-c3653b6c44e7}");
@@ -16,12 +18,12 @@ inline constexpr GUID APPID_Tessaro = DTM_GUID("{f936eaf9-2137-4c37-91bf-4778c8a
 
 // QueryInterface answers in the order of this list, IUnknown with its first entry and IDispatch
 // with IDtm. Each interface is one entry here and one block of forwarders below; those still to
-// come slot into their places: IDTMBaseServices after IDtmActiveXInformation, IDtmDocumentation
-// after IDtmChannel, IParameterAccess, IUserInteraction and IMethodInteraction after
-// IFdtCommunicationEvents, IWendrakeAccess after IDtmInformation2.
-class CDTMCore : public CComObjectBase<CDTMCore, IDTMCore, IDtm, IDtm2, IDtmActiveXInformation,
-                                       IDtmInformation, IDtmParameter, IFdtEvents, IPersistStreamInit,
-                                       IDtmChannel, IFdtCommunicationEvents, IDtmInformation2> {
+// come slot into their places: IDtmDocumentation after IDtmChannel.
+class CDTMCore
+    : public CComObjectBase<CDTMCore, IDTMCore, IDtm, IDtm2, IDtmActiveXInformation, IDTMBaseServices,
+                            IDtmInformation, IDtmParameter, IFdtEvents, IPersistStreamInit, IDtmChannel,
+                            IFdtCommunicationEvents, IParameterAccess, IUserInteraction, IMethodInteraction,
+                            IDtmInformation2, IWendrakeAccess> {
 public:
     static constexpr bool kAggregatable = true;
 
@@ -93,6 +95,25 @@ public:
         return m_core._GetActiveXProgId(functionCall, progId);
     }
 
+    // IDTMBaseServices
+    HRESULT CloseRequest(BSTR invokeId) override { return m_core._CloseRequest(invokeId); }
+    HRESULT GetText(BSTR key, BSTR* text) override { return m_core._GetText(key, text); }
+    HRESULT LockDataSet(VARIANT_BOOL* locked) override { return m_core._LockDataSet(locked); }
+    HRESULT UnlockDataSet(VARIANT_BOOL* unlocked) override { return m_core._UnlockDataSet(unlocked); }
+    HRESULT GetVersionInfo(BSTR* versionInfo) override { return m_core._GetVersionInfo(versionInfo); }
+    HRESULT GetDTMInfo(BSTR* dtmInfo) override { return m_core._GetDTMInfo(dtmInfo); }
+    HRESULT GetItem(BSTR name, VARIANT* value) override { return m_core._GetItem(name, value); }
+    HRESULT SetItem(BSTR name, VARIANT value, VARIANT_BOOL* accepted) override {
+        return m_core._SetItem(name, value, accepted);
+    }
+    HRESULT RegisterActiveXControl(BSTR key, BSTR invokeId, IUnknown* control, VARIANT_BOOL lock,
+                                   VARIANT_BOOL* result) override {
+        return m_core._RegisterActiveXControl(key, invokeId, Counted(control), lock, result);
+    }
+    HRESULT UnregisterActiveXControl(BSTR invokeId, VARIANT_BOOL unlock, VARIANT_BOOL* result) override {
+        return m_core._UnregisterActiveXControl(invokeId, unlock, result);
+    }
+
     // IDtmInformation
     HRESULT GetInformation(BSTR* information) override { return m_core._GetInformation(information); }
 
@@ -136,9 +157,66 @@ public:
     HRESULT OnDisconnectResponse(BSTR, BSTR) override { return S_OK; }
     HRESULT OnTransactionResponse(BSTR, BSTR) override { return S_OK; }
 
+    // IParameterAccess
+    HRESULT GetLayoutDescription(BSTR progId, LONG storeId, BSTR* layout) override {
+        return m_core._GetLayoutDescription(progId, storeId, layout);
+    }
+    HRESULT GetMenuViewData(BSTR progId, LONG storeId, LONG menuId, BSTR* viewData) override {
+        return m_core._GetMenuViewData(progId, storeId, menuId, viewData);
+    }
+    HRESULT GetViewData(LONG storeId, BSTR valueRequest, BSTR* viewData) override {
+        return m_core._GetViewData(storeId, valueRequest, viewData);
+    }
+    HRESULT GetParameterDescription(LONG storeId, LONG parameterId, LONG* parameterType,
+                                    BSTR* controlData) override {
+        return m_core._GetParameterDescription(storeId, parameterId, parameterType, controlData);
+    }
+    HRESULT SetEngineeringValue(LONG storeId, LONG parameterId, BSTR value, BSTR* result) override {
+        return m_core._SetEngineeringValue(storeId, parameterId, value, result);
+    }
+    // The edit sessions are forwarded once the core has them.
+    HRESULT ExecutePreEditAction(LONG, BSTR, LONG, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT ExecutePostEditAction(LONG, BSTR, LONG, VARIANT_BOOL, VARIANT_BOOL*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT CancelPreEditAction(BSTR, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT CancelPostEditAction(BSTR, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT ManageEditSession(LONG, LONG, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT GetFunctionId(BSTR functionCall, LONG* value) override {
+        return m_core._GetFunctionId(functionCall, value);
+    }
+    HRESULT GetMenuLayoutDescription(BSTR progId, LONG storeId, LONG menuId, BSTR* layout) override {
+        return m_core._GetMenuLayoutDescription(progId, storeId, menuId, layout);
+    }
+
+    // IUserInteraction
+    HRESULT ShowMessage(LONG messageType, BSTR title, BSTR text) override {
+        return m_core._ShowMessage(messageType, title, text);
+    }
+    HRESULT ShowDialog(LONG messageType, BSTR title, BSTR text, LONG buttons, LONG defaultButton,
+                       LONG* result) override {
+        return m_core._ShowDialog(messageType, title, text, buttons, defaultButton, result);
+    }
+
+    // IMethodInteraction
+    HRESULT ExecuteMethod(BSTR caller, BSTR methodName, VARIANT_BOOL* result) override {
+        return m_core._ExecuteMethod(caller, methodName, result);
+    }
+    HRESULT CancelMethod(BSTR caller, VARIANT_BOOL* result) override {
+        return m_core._CancelMethod(caller, result);
+    }
+    HRESULT SetMethodResponse(BSTR response, VARIANT_BOOL* result) override {
+        return m_core._SetMethodResponse(response, result);
+    }
+
     // IDtmInformation2
     HRESULT GetDeviceIdentificationInformation(BSTR deviceType, BSTR protocolId, BSTR* information) override {
         return m_core._GetDeviceIdentificationInformation(deviceType, protocolId, information);
+    }
+
+    // IWendrakeAccess
+    HRESULT GetObserveParameters(BSTR* parameters) override {
+        return m_core._GetObserveParameters(parameters);
     }
 
 private:

@@ -18,13 +18,6 @@
 
 namespace {
 
-const wchar_t kDeviceType[] =
-    L"<fdt:DtmDeviceType xmlns:fdt='x-schema:FDTDataTypesSchema.xml' manufacturerId='54' deviceTypeId='13'>"
-    L"<fdt:VersionInformation name='KorvanePyrel1' vendor='Orbelle' version='1' date='2026-12-26'/>"
-    L"</fdt:DtmDeviceType>";
-const wchar_t kUser[] =
-    L"<FDT xmlns='x-schema:FDTUserInformationSchema.xml'><UserInformation userLevel='maintenance'/></FDT>";
-
 // The frame's side: the registered server and the frame's thread with its container.
 struct Host {
     Host() {
@@ -52,11 +45,11 @@ struct Host {
         if (dtm->Environment(tag, frame.Container(), &ok) != S_OK || ok != VARIANT_TRUE)
             return Abandon(dtm);
         if (!from) {
-            CComBSTR deviceType(kDeviceType);
+            CComBSTR deviceType(CRegisteredServer::kDeviceType);
             if (dtm->InitNew(deviceType, &ok) != S_OK || ok != VARIANT_TRUE)
                 return Abandon(dtm);
         }
-        CComBSTR user(kUser);
+        CComBSTR user(CRegisteredServer::kUser);
         if (dtm->Config(user, &ok) != S_OK || ok != VARIANT_TRUE)
             return Abandon(dtm);
         return dtm;

@@ -39,6 +39,11 @@ enum Operation : LONG {
 
 using dtm_entry::Text;
 
+// A decoupled close request's copy of its invoke id that will never be read.
+void FreeInvokeId(WPARAM wParam, LPARAM) {
+    delete reinterpret_cast<std::wstring*>(wParam);
+}
+
 void Trace(const std::wstring& category, const wchar_t* function, int line) {
     GetLogger().Log(LOG_LEVEL_LIBRARY_TRACE, category, FormatLocation(function, DTM_SOURCE_FILE, line), L"",
                     L"");
@@ -61,7 +66,7 @@ bool CDTMBase::Initialize(HMODULE module, IDtm* self) {
     try {
         m_self = self;
         auto* decoupler = new CMessageDecoupler();
-        if (!decoupler->Create(this)) {
+        if (!decoupler->Create(this, &FreeInvokeId)) {
             delete decoupler;
             throw CBaseException(DTM_LOCATION(L"CDTMBase::Initialize"), ERR_COM_OBJECT_CREATION_FAILED,
                                  L"CMessageDecoupler");

@@ -96,7 +96,19 @@ public:
     HRESULT _GetDeviceIdentificationInformation(BSTR deviceType, BSTR protocolId, BSTR* information);
     // end of IDtm2, IDtmInformation, IDtmInformation2
 
-    // IDTMBaseServices (DTMBaseServices.cpp)
+    // IDTMBaseServices (DTMBaseServices.cpp): no state check, no state change.
+    HRESULT _CloseRequest(BSTR invokeId);
+    HRESULT _GetText(BSTR key, BSTR* text);
+    HRESULT _LockDataSet(VARIANT_BOOL* locked);
+    HRESULT _UnlockDataSet(VARIANT_BOOL* unlocked);
+    HRESULT _GetVersionInfo(BSTR* versionInfo);
+    HRESULT _GetDTMInfo(BSTR* dtmInfo);
+    HRESULT _GetItem(BSTR name, VARIANT* value);
+    HRESULT _SetItem(BSTR name, VARIANT value, VARIANT_BOOL* accepted);
+    // Releases the control's reference that the caller added for the call.
+    HRESULT _RegisterActiveXControl(BSTR key, BSTR invokeId, IUnknown* control, VARIANT_BOOL lock,
+                                    VARIANT_BOOL* result);
+    HRESULT _UnregisterActiveXControl(BSTR invokeId, VARIANT_BOOL unlock, VARIANT_BOOL* result);
     // end of IDTMBaseServices
 
     // IDTMNotification
@@ -233,7 +245,7 @@ public:
     bool Callback_ApplyParameterDocument(CDTMParameterDocumentImpl&) override { return false; }
     void Callback_Reserved18(LONG, LONG, LONG) override {}
     void Callback_OnChange(LONG) override {}
-    void Callback_GetFunctions(IXMLDOMDocument*, LONG) override {}
+    void Callback_GetFunctions(CComPtr<IXMLDOMDocument>, LONG) override {}
     void Callback_GetItem(const std::wstring&, VARIANT*) override {}
     bool Callback_SetItem(const std::wstring&, const VARIANT&) override { return true; }
     void Callback_OnChildParameterChanged(const std::wstring&) override {}
@@ -281,8 +293,12 @@ private:
         std::wstring GetDTMFolder() override { return m_owner.m_folder; }
         IUserDialog* GetUserDialog() override { return &m_userDialog; }
         IDataSetPersistence* GetDataSetPersistence() override { return &m_owner.GetPersistenceManager(); }
-        IAuditFunctionEventBuilder* GetAuditFunctionEventBuilder() override { return nullptr; }
-        IAuditTrailEventBuilder* GetAuditTrailEventBuilder() override { return nullptr; }
+        IAuditFunctionEventBuilder* GetAuditFunctionEventBuilder() override {
+            return &m_owner.Base().GetAuditTrailEventBuilder();
+        }
+        IAuditTrailEventBuilder* GetAuditTrailEventBuilder() override {
+            return &m_owner.Base().GetAuditTrailEventBuilder();
+        }
         IChannelAdministration* GetChannelAdministration() override { return &m_owner.m_channels; }
         IDTMSession* GetSession() override { return &m_owner; }
 

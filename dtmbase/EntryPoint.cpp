@@ -5,10 +5,11 @@
 #include "common/Services.h"
 
 CEntryPoint::CEntryPoint(std::wstring category, IDTMStatus* status, const wchar_t* name,
-                         const wchar_t* sourceFile, int line)
+                         const wchar_t* sourceFile, int line, bool trace)
     : m_category(std::move(category)), m_status(status), m_name(name ? name : L""),
       m_sourceFile(sourceFile ? sourceFile : L""), m_line(line) {
-    GetLogger().Log(LOG_LEVEL_LIBRARY_TRACE, m_category, Location(), L"", L"");
+    if (trace)
+        GetLogger().Log(LOG_LEVEL_LIBRARY_TRACE, m_category, Location(), L"", L"");
 }
 
 std::wstring CEntryPoint::Location() const {

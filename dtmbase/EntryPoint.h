@@ -17,10 +17,10 @@ public:
     // No state check for the entry points that make none.
     static constexpr LONG kNoStateCheck = -1;
 
-    // Writes the level-5 trace entry under name. status: the base services' status, null once
-    // they are gone (every guarded body then fails with 528).
+    // Writes the level-5 trace entry under name unless trace is false. status: the base services'
+    // status, null once they are gone (every guarded body then fails with 528).
     CEntryPoint(std::wstring category, IDTMStatus* status, const wchar_t* name, const wchar_t* sourceFile,
-                int line);
+                int line, bool trace = true);
 
     // The logging form: each failure of the checks or of work is logged once at level 1 and
     // swallowed. True when work ran to its end.

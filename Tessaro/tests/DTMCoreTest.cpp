@@ -7,6 +7,8 @@
 #include "platform/fdt/FdtCommunication.h"
 #include "platform/com/tests/OuterUnknownDouble.h"
 #include "platform/fdt/FdtDtm.h"
+#include "platform/fdt/MethodInteraction.h"
+#include "platform/fdt/UserControlInterfaces.h"
 
 #include <gtest/gtest.h>
 
@@ -119,13 +121,18 @@ TEST_F(DTMCoreTest, CreatedByClassIdAndProgIdItAnswersItsInterfacesInOrder) {
                                            IID_IDtm,
                                            IID_IDtm2,
                                            IID_IDtmActiveXInformation,
+                                           IID_IDTMBaseServices,
                                            IID_IDtmInformation,
                                            IID_IDtmParameter,
                                            IID_IFdtEvents,
                                            IID_IPersistStreamInit,
                                            IID_IDtmChannel,
                                            IID_IFdtCommunicationEvents,
-                                           IID_IDtmInformation2};
+                                           IID_IParameterAccess,
+                                           IID_IUserInteraction,
+                                           IID_IMethodInteraction,
+                                           IID_IDtmInformation2,
+                                           IID_IWendrakeAccess};
         for (const IID& iid : answered) {
             CComPtr<IUnknown> answer;
             EXPECT_EQ(byProgId->QueryInterface(iid, reinterpret_cast<void**>(&answer)), S_OK)
@@ -245,6 +252,32 @@ TEST_F(DTMCoreTest, CommunicationEventsAnswerAndChangeNothing) {
         EXPECT_EQ(persist->IsDirty(), dirty);
     });
     EXPECT_TRUE(Frame().Lines().empty());
+    PrepareToRelease(dtm);
+    OnFrame([&] { dtm.Release(); });
+}
+
+// The device methods reach the core: without a worker nothing is queued, and cancel and answer
+// without a running method agree.
+TEST_F(DTMCoreTest, MethodInteractionReachesTheCore) {
+    CComPtr<IDtm> dtm = Create<IDtm>();
+    ASSERT_TRUE(dtm);
+    Enable(dtm);
+    OnFrame([&] {
+        CComPtr<IMethodInteraction> methods;
+        ASSERT_EQ(dtm->QueryInterface(&methods), S_OK);
+        CComBSTR caller(L"Sorrelin.KorvanePyrel1Ctrl");
+        CComBSTR name(L"self_test");
+        CComBSTR response(L"<Response clicked='ok'/>");
+        VARIANT_BOOL result = VARIANT_TRUE;
+        EXPECT_EQ(methods->ExecuteMethod(caller, name, &result), S_OK);
+        EXPECT_EQ(result, VARIANT_FALSE);
+        EXPECT_EQ(methods->CancelMethod(caller, &result), S_OK);
+        EXPECT_EQ(result, VARIANT_TRUE);
+        result = VARIANT_FALSE;
+        EXPECT_EQ(methods->SetMethodResponse(response, &result), S_OK);
+        EXPECT_EQ(result, VARIANT_TRUE);
+        EXPECT_EQ(methods->ExecuteMethod(caller, name, nullptr), E_POINTER);
+    });
     PrepareToRelease(dtm);
     OnFrame([&] { dtm.Release(); });
 }

@@ -15,6 +15,15 @@
 class CRegisteredServer {
 public:
     static constexpr const wchar_t* kProgId = L"Tessaro.DTMCore";
+    // A device type of the DTM's branding and a frame user who may edit.
+    static constexpr const wchar_t* kDeviceType =
+        L"<fdt:DtmDeviceType xmlns:fdt='x-schema:FDTDataTypesSchema.xml' manufacturerId='54' "
+        L"deviceTypeId='13'>"
+        L"<fdt:VersionInformation name='KorvanePyrel1' vendor='Orbelle' version='1' date='2026-12-26'/>"
+        L"</fdt:DtmDeviceType>";
+    static constexpr const wchar_t* kUser =
+        L"<FDT xmlns='x-schema:FDTUserInformationSchema.xml'><UserInformation "
+        L"userLevel='maintenance'/></FDT>";
 
     explicit CRegisteredServer(const char* serverPath) {
         char pattern[] = "/tmp/dtm-tessaro-XXXXXX";

@@ -17,8 +17,23 @@
 #include <string>
 #include <vector>
 
+// The device type and the user the frame hands a DTM of the tests.
+inline constexpr wchar_t kTestDeviceType[] =
+    L"<fdt:DtmDeviceType xmlns:fdt='x-schema:FDTDataTypesSchema.xml' manufacturerId='54' deviceTypeId='13'>"
+    L"<fdt:VersionInformation name='Pyrel' vendor='Orbelle' version='1' "
+    L"date='2005-06-30'/></fdt:DtmDeviceType>";
+inline constexpr wchar_t kTestUser[] =
+    L"<FDT xmlns='x-schema:FDTUserInformationSchema.xml'><UserInformation userLevel='maintenance'/></FDT>";
+
 // The frame application's apartment thread: each step runs inside its message loop.
 using CFrameThread = CApartmentThread;
+
+// The HRESULT of a call run on the thread; E_UNEXPECTED when it did not run.
+template <class Thread> HRESULT ResultOn(Thread& thread, const std::function<HRESULT()>& call) {
+    HRESULT hr = E_UNEXPECTED;
+    thread.Run([&] { hr = call(); });
+    return hr;
+}
 
 // Something recorded with the thread it happened on.
 struct Heard {

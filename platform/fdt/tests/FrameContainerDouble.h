@@ -51,6 +51,12 @@ public:
         m_dtms[systemTag] = dtm;
     }
 
+    // The event is set after each call of the method has been recorded.
+    void SignalOn(const std::wstring& method, HANDLE event) {
+        std::lock_guard guard(m_lock);
+        m_signals[method] = event;
+    }
+
     std::vector<Call> Calls() {
         std::lock_guard guard(m_lock);
         return m_calls;
@@ -201,13 +207,19 @@ private:
 
     Answer Record(const std::wstring& method, std::vector<std::wstring> args) {
         Answer answer;
+        HANDLE signal = nullptr;
         {
             std::lock_guard guard(m_lock);
             m_calls.push_back({method, std::move(args), GetCurrentThreadId()});
             auto it = m_answers.find(method);
             if (it != m_answers.end())
                 answer = it->second;
+            auto signalled = m_signals.find(method);
+            if (signalled != m_signals.end())
+                signal = signalled->second;
         }
+        if (signal)
+            SetEvent(signal);
         if (answer.hold)
             WaitForSingleObject(answer.hold, CApartmentThread::kTimeoutMs);
         return answer;
@@ -235,6 +247,7 @@ private:
     std::mutex m_lock;
     std::vector<Call> m_calls;
     std::map<std::wstring, Answer> m_answers;
+    std::map<std::wstring, HANDLE> m_signals;
     std::vector<std::pair<IID, HRESULT>> m_queryFailures;
     std::map<std::wstring, CComPtr<IUnknown>> m_dtms;
 };
