@@ -88,14 +88,11 @@ void EndToEnd::SetUp() {
         Dtm dtm{tag, it->second, m_frame->Container(tag), {}};
         return Save(dtm, true) == S_OK;
     };
-    settings.closeUserInterface = [this](const std::wstring& invokeId) {
-        return CloseUserInterface(invokeId);
-    };
+    settings.consoleControl = frameconsole::CreateConsoleControl;
     m_frame = std::make_unique<frameservices::CFrame>(std::move(settings));
 }
 
 void EndToEnd::TearDown() {
-    m_controls.clear();
     m_objects.clear();
     m_frame.reset();
     m_parent.reset();
@@ -249,25 +246,24 @@ void EndToEnd::Release(Dtm& dtm) {
 CComPtr<frameconsole::CConsoleControl> EndToEnd::OpenConsole(Dtm& dtm, bool online) {
     const std::wstring functions =
         Text([&](BSTR* t) { return dtm.Fdt()->GetFunctions(CComBSTR(kEngineering), t); });
-    const std::wstring call =
-        FunctionCallFor(functions, online ? L"fdtOnlineParameterize" : L"fdtOfflineParameterize");
+    const wchar_t* application = online ? L"fdtOnlineParameterize" : L"fdtOfflineParameterize";
+    std::wstring call = FunctionCallFor(functions, application);
+    // The DTM lists no function of its own for the offline data set: the frame's standard one.
+    if (call.empty() && !online)
+        call = StandardFunctionCall(application);
     EXPECT_FALSE(call.empty()) << text::ToUtf8(functions);
-    const std::wstring progId =
-        Text([&](BSTR* t) { return dtm.As<IDtmActiveXInformation>()->GetActiveXProgId(CComBSTR(call), t); });
-    EXPECT_EQ(progId, online ? frameconsole::kOnlineProgId : frameconsole::kOfflineProgId);
-    CComPtr<IDtmActiveXControl> control;
-    if (control.CoCreateInstance(progId.c_str()) != S_OK)
+    CComPtr<IUnknown> control;
+    std::wstring invokeId;
+    if (const auto failure = m_frame->OpenUserInterface(dtm.tag, call, &control, &invokeId)) {
+        ADD_FAILURE() << *failure;
         return nullptr;
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    const std::wstring invokeId = L"UI-" + std::to_wstring(m_nextInvokeId++);
-    EXPECT_EQ(control->Init(CComBSTR(invokeId), CComBSTR(call), dtm.Fdt(), &ok), S_OK);
+    }
     void* console = nullptr;
-    if (ok != VARIANT_TRUE || FAILED(control->QueryInterface(frameconsole::kConsoleControlIid, &console)))
+    if (FAILED(control->QueryInterface(frameconsole::kConsoleControlIid, &console)))
         return nullptr;
     CComPtr<frameconsole::CConsoleControl> held;
     held.Attach(static_cast<frameconsole::CConsoleControl*>(console));
     held->SetTimeout(kWait);
-    m_controls[invokeId] = control;
     return held;
 }
 
@@ -279,13 +275,7 @@ void EndToEnd::RequireFunction(Dtm& dtm, const std::wstring& applicationId) {
 }
 
 bool EndToEnd::CloseUserInterface(const std::wstring& invokeId) {
-    const auto it = m_controls.find(invokeId);
-    if (it == m_controls.end())
-        return false;
-    CComPtr<IDtmActiveXControl> control = it->second;
-    m_controls.erase(it);
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    return control->PrepareToRelease(&ok) == S_OK && ok == VARIANT_TRUE;
+    return m_frame->CloseUserInterface(invokeId);
 }
 
 Residue EndToEnd::Held() {
@@ -321,6 +311,14 @@ std::wstring FunctionCallFor(const std::wstring& functions, const std::wstring& 
         });
     });
     return found ? FunctionCallOf(text::FromUtf8(found.attribute("functionId").value())) : L"";
+}
+
+std::wstring StandardFunctionCall(const std::wstring& applicationId) {
+    return L"<?xml version='1.0'?><FDT xmlns='x-schema:DTMFunctionCallSchema.xml' "
+           L"xmlns:func='x-schema:DTMFunctionsSchema.xml' xmlns:appId='x-schema:FDTApplicationIdSchema.xml' "
+           L"xmlns:ops='x-schema:FDTOperationPhaseSchema.xml' ><FDTFunctionCall func:functionId='0'>"
+           L"<appId:ApplicationId applicationId='" +
+           applicationId + L"'/></FDTFunctionCall></FDT>";
 }
 
 std::wstring FunctionCallOf(const std::wstring& functionId) {

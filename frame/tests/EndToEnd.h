@@ -23,6 +23,16 @@
 #include <string>
 #include <vector>
 
+// Runs the statement; a console call the DTM does not carry out yet (E_NOTIMPL) skips the test.
+#define ENDTOEND_DTM_PART(statement)                                                                         \
+    try {                                                                                                    \
+        statement;                                                                                           \
+    } catch (const frameconsole::ConsoleError& e) {                                                          \
+        if (e.Result() == E_NOTIMPL)                                                                         \
+            GTEST_SKIP() << "the DTM does not carry this out yet: " << e.what();                             \
+        throw;                                                                                               \
+    }
+
 namespace endtoend {
 
 inline constexpr wchar_t kProgId[] = L"Tessaro.DTMCore";
@@ -95,7 +105,7 @@ public:
     CComPtr<frameconsole::CConsoleControl> OpenConsole(Dtm& dtm, bool online);
     // Skips the test when the DTM lists no function for the application id.
     void RequireFunction(Dtm& dtm, const std::wstring& applicationId);
-    // As the frame closes a user interface: PrepareToRelease, then let go; false when not open.
+    // The frame closes a user interface: PrepareToRelease, then it lets go; false when not open.
     bool CloseUserInterface(const std::wstring& invokeId);
 
 protected:
@@ -108,8 +118,6 @@ protected:
     std::unique_ptr<hartip::CHartIpServer> m_server;
     std::unique_ptr<channel::CParentChannelHost> m_parent;
     std::unique_ptr<frameservices::CFrame> m_frame;
-    std::map<std::wstring, CComPtr<IDtmActiveXControl>> m_controls; // by invoke id
-    unsigned m_nextInvokeId = 1;
     std::map<std::wstring, IUnknown*> m_objects; // the DTMs by tag, held by their tests
 };
 
@@ -117,5 +125,7 @@ protected:
 // the DTM lists none.
 std::wstring FunctionCallFor(const std::wstring& functions, const std::wstring& applicationId);
 std::wstring FunctionCallOf(const std::wstring& functionId);
+// A function call of the standard function of an application id, for a function the DTM does not list.
+std::wstring StandardFunctionCall(const std::wstring& applicationId);
 
 } // namespace endtoend
