@@ -179,7 +179,8 @@ HRESULT CConsoleControl::Init(BSTR invokeId, BSTR functionCall, IDtm* dtm, VARIA
     if (due) {
         m_uploadRunning = m_checkStarted = true;
         Note(L"ManageEditSession(consistency)");
-        m_access->ManageEditSession(static_cast<LONG>(m_mode), 0, CComBSTR(L""), &answer);
+        m_checkResult = m_access->ManageEditSession(static_cast<LONG>(m_mode), 0, CComBSTR(L""), &answer);
+        m_uploadRunning = SUCCEEDED(m_checkResult);
     }
     return S_OK;
 }
@@ -468,6 +469,7 @@ ParameterValue CConsoleControl::ViewValue(LONG parameterId) {
 }
 
 std::wstring CConsoleControl::WaitForConsistency() {
+    Check(m_checkResult, "IParameterAccess::ManageEditSession");
     const auto ended = [this]() -> std::optional<std::wstring> {
         for (const Notification& n : m_notifications) {
             if (n.id == kUploadEnded)

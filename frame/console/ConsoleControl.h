@@ -222,6 +222,7 @@ private:
     bool m_registered = false;
     bool m_modified = false;
     bool m_checkStarted = false;
+    HRESULT m_checkResult = S_OK; // of the start of the identity check and upload
     bool m_uploadRunning = false;
     bool m_methodRunning = false;
     std::vector<Notification> m_notifications;
