@@ -1,6 +1,7 @@
 // The DTM as a frame makes it: created by ProgID through the registry, brought to Configured with
 // the complete generated layer (a new data set, or a saved one loaded), then released. A third run
 // reports what one configured instance holds: resident memory, threads and windows.
+#include "Tessaro/tests/ProcessCounters.h"
 #include "Tessaro/tests/RegisteredServer.h"
 #include "platform/com/Stream.h"
 #include "platform/fdt/FdtDtmObject.h"
@@ -80,38 +81,10 @@ void BM_SavedDataSetToConfigured(benchmark::State& state) {
 }
 BENCHMARK(BM_SavedDataSetToConfigured)->Unit(benchmark::kMillisecond);
 
-double ResidentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    long resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
-}
-
-double Threads() {
-    std::error_code ec;
-    double count = 0;
-    for (auto it = std::filesystem::directory_iterator("/proc/self/task", ec);
-         !ec && it != std::filesystem::directory_iterator(); ++it)
-        ++count;
-    return count;
-}
-
-// Message-only windows are not enumerated; handles are numbered in the order they are made, so the
-// windows alive among the handle values handed out since start are counted.
-ULONG_PTR HandleMark() {
-    HANDLE mark = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    CloseHandle(mark);
-    return reinterpret_cast<ULONG_PTR>(mark);
-}
-
-double WindowsSince(ULONG_PTR start, ULONG_PTR end) {
-    double count = 0;
-    for (ULONG_PTR value = start; value < end; value += 4)
-        if (IsWindow(reinterpret_cast<HWND>(value)))
-            ++count;
-    return count;
-}
+using processcounters::HandleMark;
+using processcounters::ResidentBytes;
+using processcounters::Threads;
+using processcounters::WindowsSince;
 
 // Instances held at Configured side by side, after one made and released for the one-time costs.
 void BM_ConfiguredInstanceHolds(benchmark::State& state) {

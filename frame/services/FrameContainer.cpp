@@ -426,11 +426,14 @@ std::optional<std::string> CFrame::OpenUserInterface(const std::wstring& systemT
     if (!information || !dtm)
         return "the DTM has no user interfaces";
     CComBSTR progId;
-    if (FAILED(information->GetActiveXProgId(CComBSTR(functionCall), &progId)) || progId.Length() == 0)
+    // A function the DTM names no user interface for gets the console control.
+    const bool named =
+        SUCCEEDED(information->GetActiveXProgId(CComBSTR(functionCall), &progId)) && progId.Length() != 0;
+    if (!named && !m_settings.consoleControl)
         return "the DTM names no user interface for the function";
     CComPtr<IUnknown> created;
     CLSID clsid{};
-    if (FAILED(CLSIDFromProgID(progId, &clsid)) ||
+    if (!named || FAILED(CLSIDFromProgID(progId, &clsid)) ||
         FAILED(::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IUnknown),
                                   reinterpret_cast<void**>(&created))))
         created = nullptr;
