@@ -32,7 +32,12 @@ TEST_F(CoreCommands, RequestsRunOnTheWorkerOneAtATimeInQueueOrderAndUnusedKindsA
     ASSERT_TRUE(core->QueueStep([&] { note(L"back"); }));
     ASSERT_TRUE(core->QueueStep([&] { note(L"front"); }, true));
     gate.Set();
-    ASSERT_TRUE(OnWorker([&] { note(L"last"); }));
+    HRESULT apartment = E_FAIL;
+    ASSERT_TRUE(OnWorker([&] {
+        note(L"last");
+        apartment = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    }));
+    EXPECT_EQ(RPC_E_CHANGED_MODE, apartment) << "the worker is a single-threaded apartment";
 
     EXPECT_EQ((std::vector<std::wstring>{L"first", L"front", L"back", L"last"}), order);
     EXPECT_EQ((std::vector<LONG>{kTestStep, kTestStep, 9, 0, 1, 2, kTestStep, kTestStep}), core->Ran());
