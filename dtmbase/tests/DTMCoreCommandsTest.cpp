@@ -2,9 +2,11 @@
 // predicates that take queued requests out again.
 #include "dtmbase/tests/OnlineCoreFixture.h"
 
+using namespace onlinecore;
+
 namespace {
 
-using CoreCommands = CoreFixture;
+using CoreCommands = OnlineCoreFixture;
 
 std::unique_ptr<CommandRequest> Plain(LONG kind) {
     return std::make_unique<CommandRequest>(kind, L"");
