@@ -13,23 +13,27 @@ void CHARTIdentificationService::SetExpectedDeviceType(BYTE manufacturer, BYTE d
     m_revision = revision;
 }
 
+bool CHARTIdentificationService::CheckExpectedDeviceType() {
+    CAutoHARTAccessRelease access(m_pHartAccess, ACCESS_TIMEOUT_MS);
+    if (!m_pHartAccess->IsConnected())
+        m_pHartAccess->Reconnect();
+    CHARTStatus status;
+    const std::wstring reply = m_pHartAccess->DataExchange(0, std::wstring(), status);
+    if (reply.empty())
+        return false;
+    CBinaryData identity;
+    identity.AssignHexString(reply);
+    // The last byte is taken first: a reply too short for it is a failure, whichever of the bytes
+    // before it already differ.
+    const BYTE revision = identity[5];
+    return identity[1] == m_manufacturer && identity[2] == m_deviceType && revision == m_revision;
+}
+
 bool CHARTIdentificationService::IsExpectedDeviceTypeConnected() {
     bool expected = false;
     CBaseException failure;
     try {
-        CAutoHARTAccessRelease access(m_pHartAccess, ACCESS_TIMEOUT_MS);
-        if (!m_pHartAccess->IsConnected())
-            m_pHartAccess->Reconnect();
-        CHARTStatus status;
-        const std::wstring reply = m_pHartAccess->DataExchange(0, std::wstring(), status);
-        if (!reply.empty()) {
-            CBinaryData identity;
-            identity.AssignHexString(reply);
-            // The last byte is taken first: a reply too short for it is a failure, whichever of the
-            // bytes before it already differ.
-            const BYTE revision = identity[5];
-            expected = identity[1] == m_manufacturer && identity[2] == m_deviceType && revision == m_revision;
-        }
+        expected = CheckExpectedDeviceType();
     } catch (...) {
         failure = ConvertCaughtException(L"CHARTIdentificationService::IsExpectedDeviceTypeConnected",
                                          DTM_SOURCE_FILE, __LINE__);

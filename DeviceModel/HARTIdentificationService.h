@@ -18,6 +18,8 @@ public:
 
     // Compares bytes 1 (manufacturer), 2 (device type) and 5 (revision) of the command 0 reply.
     bool IsExpectedDeviceTypeConnected() override;
+    // Failures of the access or of the reply pass on as they are.
+    bool CheckExpectedDeviceType() override;
     void SetExpectedDeviceType(BYTE manufacturer, BYTE deviceType, BYTE revision);
 
 private:

@@ -2,8 +2,9 @@
 
 CMessageDecoupler::~CMessageDecoupler() = default;
 
-HWND CMessageDecoupler::Create(IDecoupledMessages* owner) {
+HWND CMessageDecoupler::Create(IDecoupledMessages* owner, DecoupledMessageDiscard discard) {
     m_pOwner = owner;
+    m_discard = discard;
     RECT empty{0, 0, 0, 0};
     return CWindowImplSafe<CMessageDecoupler>::Create(nullptr, empty, nullptr, 0, 0);
 }
@@ -21,7 +22,23 @@ LRESULT CMessageDecoupler::OnDestroyRequest(UINT, WPARAM, LPARAM, BOOL&) {
 LRESULT CMessageDecoupler::OnOwnerMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
     if (m_pOwner)
         m_pOwner->OnDecoupledMessage(message, wParam, lParam);
+    else
+        Discard(wParam, lParam);
     return 1;
+}
+
+LRESULT CMessageDecoupler::OnWindowDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
+    // Posts still queued would be dropped with the window, and what they carry with them.
+    MSG queued{};
+    while (PeekMessageW(&queued, m_hWnd, WM_DECOUPLER_MESSAGE, WM_DECOUPLER_MESSAGE, PM_REMOVE))
+        Discard(queued.wParam, queued.lParam);
+    handled = FALSE;
+    return 0;
+}
+
+void CMessageDecoupler::Discard(WPARAM wParam, LPARAM lParam) const {
+    if (m_discard)
+        m_discard(wParam, lParam);
 }
 
 void CMessageDecoupler::Abandon() {

@@ -18,6 +18,9 @@ public:
     virtual void OnDecouplerDestroyed() = 0;
 };
 
+// Frees what a WM_DECOUPLER_MESSAGE carries when its owner will never see it.
+using DecoupledMessageDiscard = void (*)(WPARAM wParam, LPARAM lParam);
+
 // Lives on the thread that calls Create, which must run a message loop; any thread may post
 // WM_DECOUPLER_MESSAGE or WM_DECOUPLER_DESTROY to m_hWnd. Create it with new: once its window is
 // destroyed the object deletes itself.
@@ -29,11 +32,13 @@ public:
     BEGIN_MSG_MAP(CMessageDecoupler)
     MESSAGE_HANDLER(WM_DECOUPLER_DESTROY, OnDestroyRequest)
     MESSAGE_HANDLER(WM_DECOUPLER_MESSAGE, OnOwnerMessage)
+    MESSAGE_HANDLER(WM_DESTROY, OnWindowDestroy)
     END_MSG_MAP()
 
     // A never-shown top-level window on the calling thread; the owner is not owned. Null when the
-    // window cannot be created (the object then stays with the caller).
-    HWND Create(IDecoupledMessages* owner);
+    // window cannot be created (the object then stays with the caller). discard gets every
+    // WM_DECOUPLER_MESSAGE still queued when the window goes, or arriving once the owner is gone.
+    HWND Create(IDecoupledMessages* owner, DecoupledMessageDiscard discard = nullptr);
     // Posts WM_DECOUPLER_DESTROY and returns at once; false when the window no longer exists.
     bool PostDestroy();
 
@@ -46,6 +51,9 @@ public:
 private:
     LRESULT OnDestroyRequest(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnOwnerMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    LRESULT OnWindowDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    void Discard(WPARAM wParam, LPARAM lParam) const;
 
     IDecoupledMessages* m_pOwner = nullptr;
+    DecoupledMessageDiscard m_discard = nullptr;
 };

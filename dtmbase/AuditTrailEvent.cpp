@@ -68,3 +68,17 @@ std::wstring CAuditTrailEvent::GetXML() {
     GetXMLLoader().Validate(L"CAuditTrailEvent::GetXML", text, true);
     return text;
 }
+
+std::wstring CAuditTrailEventBuilder::BuildFunctionEvent(const std::wstring& display) {
+    CAuditTrailEvent event;
+    event.InitFunctionEvent(display);
+    return event.GetXML();
+}
+
+std::wstring CAuditTrailEventBuilder::BuildVariableEvent(const std::wstring& variableName,
+                                                         const std::wstring& changedFrom,
+                                                         const std::wstring& changedTo) {
+    CAuditTrailEvent event;
+    event.InitVariableEvent(variableName, changedFrom, changedTo);
+    return event.GetXML();
+}

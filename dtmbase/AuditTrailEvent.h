@@ -1,6 +1,8 @@
 // CAuditTrailEvent: one audit-trail event document for the frame, a function or a variable event.
 #pragma once
 
+#include "DeviceModel/ExportServiceInterfaces.h"
+#include "DeviceModel/TransferNeighbourInterfaces.h"
 #include "platform/com/ComPtr.h"
 #include "platform/xml/XmlDom.h"
 
@@ -28,4 +30,13 @@ private:
 
     int m_kind = 0;
     CComPtr<IXMLDOMDocument2> m_document;
+};
+
+// The device model's builders of both event kinds, one fresh event per call; no state of its own,
+// so any thread may use it.
+class CAuditTrailEventBuilder : public IAuditFunctionEventBuilder, public IAuditTrailEventBuilder {
+public:
+    std::wstring BuildFunctionEvent(const std::wstring& display) override;
+    std::wstring BuildVariableEvent(const std::wstring& variableName, const std::wstring& changedFrom,
+                                    const std::wstring& changedTo) override;
 };

@@ -39,6 +39,11 @@ enum Operation : LONG {
 
 using dtm_entry::Text;
 
+// A decoupled close request's copy of its invoke id that will never be read.
+void FreeInvokeId(WPARAM wParam, LPARAM) {
+    delete reinterpret_cast<std::wstring*>(wParam);
+}
+
 void Trace(const std::wstring& category, const wchar_t* function, int line) {
     GetLogger().Log(LOG_LEVEL_LIBRARY_TRACE, category, FormatLocation(function, DTM_SOURCE_FILE, line), L"",
                     L"");
@@ -61,7 +66,7 @@ bool CDTMBase::Initialize(HMODULE module, IDtm* self) {
     try {
         m_self = self;
         auto* decoupler = new CMessageDecoupler();
-        if (!decoupler->Create(this)) {
+        if (!decoupler->Create(this, &FreeInvokeId)) {
             delete decoupler;
             throw CBaseException(DTM_LOCATION(L"CDTMBase::Initialize"), ERR_COM_OBJECT_CREATION_FAILED,
                                  L"CMessageDecoupler");
@@ -94,7 +99,7 @@ void CDTMBase::Terminate() {
     Trace(Callback_GetTag(), L"CDTMBase::Terminate", __LINE__);
     try {
         if (m_pBase) {
-            // Cleared first: a hook asked during the shutdown must not find a half-ended object.
+            // Kept until the base object has ended: its shutdown still calls back through this object.
             CDTMBaseImpl* base = m_pBase;
             base->Terminate();
             m_pBase = nullptr;
@@ -183,10 +188,7 @@ HRESULT CDTMBase::_Environment(BSTR systemTag, IFdtContainer* container, VARIANT
     CComPtr<IFdtContainer> held;
     held.Attach(container);
     return DTM_ENTRY(L"CDTMBase::_Environment").Boolean(result, kEnvironment, [&] {
-        m_pBase->SetSystemTag(Text(systemTag));
-        m_pBase->SetContainer(container);
-        LoadSchemas();
-        SetState(GetState() == DTM_STATE_NEW_CREATED ? DTM_STATE_NEW_ENABLED : DTM_STATE_RUNNING, false, L"");
+        ApplyEnvironment(Text(systemTag), container);
         return true;
     });
 }

@@ -94,6 +94,8 @@ public:
     HRESULT _SetSystemGuiLabel(BSTR label, VARIANT_BOOL* result);
     HRESULT _GetInformation(BSTR* information);
     HRESULT _GetDeviceIdentificationInformation(BSTR deviceType, BSTR protocolId, BSTR* information);
+    // What both environment calls store: system tag, container, the frame's schemas, the state.
+    void ApplyEnvironment(const std::wstring& systemTag, IFdtContainer* container);
     // end of IDtm2, IDtmInformation, IDtmInformation2
 
     // IDTMBaseServices (DTMBaseServices.cpp): no state check, no state change.
@@ -245,7 +247,7 @@ public:
     bool Callback_ApplyParameterDocument(CDTMParameterDocumentImpl&) override { return false; }
     void Callback_Reserved18(LONG, LONG, LONG) override {}
     void Callback_OnChange(LONG) override {}
-    void Callback_GetFunctions(IXMLDOMDocument*, LONG) override {}
+    void Callback_GetFunctions(CComPtr<IXMLDOMDocument>, LONG) override {}
     void Callback_GetItem(const std::wstring&, VARIANT*) override {}
     bool Callback_SetItem(const std::wstring&, const VARIANT&) override { return true; }
     void Callback_OnChildParameterChanged(const std::wstring&) override {}
@@ -293,8 +295,12 @@ private:
         std::wstring GetDTMFolder() override { return m_owner.m_folder; }
         IUserDialog* GetUserDialog() override { return &m_userDialog; }
         IDataSetPersistence* GetDataSetPersistence() override { return &m_owner.GetPersistenceManager(); }
-        IAuditFunctionEventBuilder* GetAuditFunctionEventBuilder() override { return nullptr; }
-        IAuditTrailEventBuilder* GetAuditTrailEventBuilder() override { return nullptr; }
+        IAuditFunctionEventBuilder* GetAuditFunctionEventBuilder() override {
+            return &m_owner.Base().GetAuditTrailEventBuilder();
+        }
+        IAuditTrailEventBuilder* GetAuditTrailEventBuilder() override {
+            return &m_owner.Base().GetAuditTrailEventBuilder();
+        }
         IChannelAdministration* GetChannelAdministration() override { return &m_owner.m_channels; }
         IDTMSession* GetSession() override { return &m_owner; }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "DeviceModel/DTMBaseInterfaces.h"
+#include "dtmbase/AuditTrailEvent.h"
 #include "dtmbase/DTMStateMachine.h"
 #include "dtmbase/OnlineStateObserver.h"
 #include "dtmbase/Profibus/LinkedDTMListImpl.h"
@@ -65,6 +66,7 @@ public:
     CUserInfo& GetUserInfo() { return m_userInfo; }
     CDeviceType& GetDeviceType() { return m_deviceType; }
     CLinkedDTMList& GetLinkedDTMList() { return m_linkedDTMList; }
+    CAuditTrailEventBuilder& GetAuditTrailEventBuilder() { return m_auditTrailEventBuilder; }
     CFdtVersionExtenderBase* GetFdtVersionExtender() { return m_versionExtender.get(); }
     CComPtr<IChannelCollection> GetChannelDictionary() { return m_channelDictionary; }
     std::wstring GetSchemaPath() { return m_schemaPath; }
@@ -187,6 +189,7 @@ private:
     COnlineStateObserver m_onlineStateObserver;
     std::wstring m_languageId;
     CMessageDecoupler* m_pDecoupler = nullptr;
+    CAuditTrailEventBuilder m_auditTrailEventBuilder;
 
     static std::atomic<ULONG> s_initializedInstances;
     static std::atomic<ULONG> s_topologyReferences;

@@ -1,3 +1,413 @@
 #include "dtmbase/DTMCoreImpl.h"
 
-void CDTMCoreImpl::ExecuteEditAction(CommandRequest*) {}
+#include "DeviceModel/AuditServiceInterfaces.h"
+#include "DeviceModel/CommunicationInterfaces.h"
+#include "DeviceModel/CommunicationOptimizer.h"
+#include "DeviceModel/CommunicationService.h"
+#include "DeviceModel/Descriptions/UILayoutDescriptionWriter.h"
+#include "DeviceModel/IdentificationServiceInterfaces.h"
+#include "DeviceModel/OnlineConsistencyService.h"
+#include "DeviceModel/Parameters.h"
+#include "DeviceModel/PrimitiveParameter.h"
+#include "common/Conversions.h"
+#include "common/ExceptionGuards.h"
+#include "common/LanguageSupport.h"
+#include "common/NamespaceManager.h"
+#include "common/Services.h"
+#include "common/XMLComHelpers.h"
+#include "common/StringUtilities.h"
+#include "common/XMLLoader.h"
+#include "common/XMLUtilities.h"
+#include "platform/com/Bstr.h"
+
+#include <memory>
+
+namespace {
+
+enum EditAction : LONG {
+    EDIT_OPEN = 0,
+    EDIT_END = 1,
+    EDIT_COMMIT = 2,
+    EDIT_DISCARD = 3,
+    EDIT_READ = 4,
+    EDIT_WRITE = 5,
+    EDIT_CANCEL_READS = 6,
+    EDIT_CANCEL_WRITES = 7,
+    EDIT_PRINT = 8,
+    EDIT_USER_DOCUMENTATION = 9,
+    EDIT_AUDIT_EVENT = 11,
+    EDIT_PRE_EDIT_ACTIONS = 12,
+    EDIT_POST_EDIT_ACTIONS = 13,
+    EDIT_EXECUTE_COMMAND = 14,
+};
+
+constexpr LONG kNotifyEditActionPage = 1600;
+constexpr LONG kNotifyEditActionsDone = 1601;
+
+constexpr const wchar_t* kEditActionPageTemplate =
+    L"<MethodPage>\t<UILayoutDescription>\t</UILayoutDescription>\t<ControlData>\t"
+    L"</ControlData>\t<Response>\t</Response></MethodPage>";
+
+std::wstring TextOf(BSTR text) {
+    return text ? std::wstring(text) : std::wstring();
+}
+
+ICommunicationOptimizer* OptimizerOf(IDeviceModel* model) {
+    ICommunication* communication = model ? model->GetCommunicationService() : nullptr;
+    return communication ? communication->GetCommunicationOptimizer() : nullptr;
+}
+
+// Running the pre-edit or post-edit actions of the queued request: one caption on one view.
+std::wstring BuildEditActionPage() {
+    CComPtr<IXMLDOMDocument2> page =
+        GetXMLLoader().LoadFromString(kEditActionPageTemplate, false, GetNullNamespaceManager());
+    CUILayoutDescriptionWriter writer(page);
+    writer.AddGenericView(1, 0, false, 0);
+    writer.AddCaptionControl(1, CStringUtilities::Trim(GetText(L"DTMCOREIMPL_EDITACTION_RUN")));
+    CComBSTR xml;
+    xmlcom::Check(page->get_xml(&xml), page.p);
+    return TextOf(xml);
+}
+
+} // namespace
+
+bool CDTMCoreImpl::IsOnlineMode(LONG mode) {
+    return mode == 0 || mode == 2;
+}
+
+bool CDTMCoreImpl::RefusesDeviceWork() {
+    IDTMStatus* status = BaseStatus();
+    return !status || status->IsBusy();
+}
+
+// A pending mark whose read never gets queued would hold back every later read of the command.
+bool CDTMCoreImpl::QueueRead(std::unique_ptr<CommandRequest> request, ULONG parameterId, bool front) {
+    ICommunicationOptimizer* optimizer = OptimizerOf(m_pDeviceModel);
+    if (!optimizer)
+        return QueueCommand(std::move(request), front);
+    const auto id = static_cast<LONG>(parameterId);
+    if (!optimizer->IsReadNeeded(id))
+        return true;
+    if (!QueueCommand(std::move(request), front)) {
+        optimizer->RemoveReadCommandParameters(id);
+        return false;
+    }
+    optimizer->Insert(id);
+    return true;
+}
+
+HRESULT CDTMCoreImpl::_ExecutePreEditAction(LONG mode, BSTR control, LONG parameterId, VARIANT_BOOL front,
+                                            VARIANT_BOOL* result) {
+    return QueueControlEditAction(EDIT_READ, mode, control, parameterId, front, result);
+}
+
+HRESULT CDTMCoreImpl::_ExecutePostEditAction(LONG mode, BSTR control, LONG parameterId, VARIANT_BOOL front,
+                                             VARIANT_BOOL* result) {
+    return QueueControlEditAction(EDIT_WRITE, mode, control, parameterId, front, result);
+}
+
+// The result is not written: the control learns of the value from the device model.
+HRESULT CDTMCoreImpl::QueueControlEditAction(LONG action, LONG mode, BSTR control, LONG parameterId,
+                                             VARIANT_BOOL front, VARIANT_BOOL* result) {
+    if (!result)
+        return E_POINTER;
+    try {
+        auto request = std::make_unique<CommandRequest>(
+            COMMAND_EDIT_ACTION, mode, action, CConversions::to_string(parameterId), TextOf(control));
+        if (action == EDIT_READ) {
+            QueueRead(std::move(request), static_cast<ULONG>(parameterId), front == VARIANT_TRUE);
+        } else {
+            if (ICommunicationOptimizer* optimizer = OptimizerOf(m_pDeviceModel))
+                optimizer->RemoveReadCommandParameters(parameterId);
+            QueueCommand(std::move(request), front == VARIANT_TRUE);
+        }
+    } catch (...) {
+        LogCaughtException(std::wstring(), DTM_SOURCE_FILE, __LINE__, GetTag());
+    }
+    return S_OK;
+}
+
+HRESULT CDTMCoreImpl::_CancelPreEditAction(BSTR control, VARIANT_BOOL allControls, VARIANT_BOOL* result) {
+    return CancelEditActions(EDIT_READ, control, allControls, result);
+}
+
+HRESULT CDTMCoreImpl::_CancelPostEditAction(BSTR control, VARIANT_BOOL allControls, VARIANT_BOOL* result) {
+    return CancelEditActions(EDIT_WRITE, control, allControls, result);
+}
+
+HRESULT CDTMCoreImpl::CancelEditActions(LONG action, BSTR control, VARIANT_BOOL allControls,
+                                        VARIANT_BOOL* result) {
+    if (!result)
+        return E_POINTER;
+    try {
+        if (m_commandQueue.IsRunning()) {
+            CManageEditSessionPredicate predicate(action, TextOf(control), allControls == VARIANT_TRUE);
+            m_commandQueue.RemoveIf(predicate);
+            if (m_pDeviceModel)
+                ResetCommunicationOptimizer();
+        }
+    } catch (...) {
+        LogCaughtException(std::wstring(), DTM_SOURCE_FILE, __LINE__, GetTag());
+    }
+    *result = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT CDTMCoreImpl::_ManageEditSession(LONG mode, LONG action, BSTR data, VARIANT_BOOL* result) {
+    if (!result)
+        return E_POINTER;
+    *result = VARIANT_FALSE;
+    if (m_shuttingDown) {
+        GetLogger().Log(LOG_LEVEL_LIBRARY_TRACE, GetTag(),
+                        DTM_LOCATION(L"CDTMCoreImpl::_ManageEditSession - shutting down!!!"), L"", L"");
+        return S_OK;
+    }
+    HRESULT hr = E_FAIL;
+    try {
+        const std::wstring text = TextOf(data);
+        if (!RefusesDeviceWork())
+            StartCommandWorker();
+        if (action == EDIT_END && text == L"CancelConsistencyUpload") {
+            if (IOnlineConsistencyService* consistency =
+                    m_pDeviceModel ? m_pDeviceModel->GetOnlineConsistencyService() : nullptr)
+                consistency->Abort();
+            m_identityState = 0;
+            return S_OK;
+        }
+        if (m_commandQueue.GetCount() >= m_queueLimit.load())
+            return S_OK;
+        *result = VARIANT_TRUE;
+        auto request =
+            std::make_unique<CommandRequest>(COMMAND_EDIT_ACTION, mode, action, text, std::wstring());
+        if (IsOnlineMode(mode) && (action == EDIT_CANCEL_READS || action == EDIT_CANCEL_WRITES)) {
+            CManageEditSessionPredicate predicate(action == EDIT_CANCEL_READS ? EDIT_READ : EDIT_WRITE);
+            m_commandQueue.RemoveIf(predicate);
+            if (action == EDIT_CANCEL_READS)
+                ResetCommunicationOptimizer();
+            return S_OK;
+        }
+        bool queued = false;
+        switch (action) {
+        case EDIT_OPEN:
+            ResetCommunicationOptimizer();
+            queued = QueueCommand(std::move(request), true);
+            break;
+        case EDIT_READ:
+            queued = QueueRead(std::move(request), CConversions::to_ulong(text, 10), false);
+            break;
+        case EDIT_WRITE:
+            if (ICommunicationOptimizer* optimizer = OptimizerOf(m_pDeviceModel))
+                optimizer->RemoveReadCommandParameters(static_cast<LONG>(CConversions::to_ulong(text, 10)));
+            queued = QueueCommand(std::move(request), true);
+            break;
+        case EDIT_PRINT:
+            queued = QueueCommand(std::move(request), true);
+            break;
+        case EDIT_PRE_EDIT_ACTIONS:
+            if (!ViewHasPreEditActions(mode, text)) {
+                *result = VARIANT_FALSE;
+                return S_OK;
+            }
+            queued = AnnounceAndQueueEditActions(std::move(request));
+            break;
+        case EDIT_POST_EDIT_ACTIONS:
+            if (!ParameterHasPostEditActions(mode, CConversions::to_int(text, 10))) {
+                *result = VARIANT_FALSE;
+                return S_OK;
+            }
+            queued = AnnounceAndQueueEditActions(std::move(request));
+            break;
+        default:
+            queued = QueueCommand(std::move(request), false);
+            break;
+        }
+        // A refused request is not done: the control must not wait for it.
+        if (!queued)
+            *result = VARIANT_FALSE;
+        hr = S_OK;
+    } catch (...) {
+        LogCaughtException(std::wstring(), DTM_SOURCE_FILE, __LINE__, GetTag());
+    }
+    return hr;
+}
+
+bool CDTMCoreImpl::ViewHasPreEditActions(LONG mode, const std::wstring& listOfControls) {
+    IUIService* ui = m_pDeviceModel ? m_pDeviceModel->GetUIService() : nullptr;
+    if (!ui)
+        return false;
+    CComPtr<IXMLDOMDocument2> view = GetXMLLoader().LoadFromString(ui->GetViewData(mode, listOfControls),
+                                                                   false, GetNullNamespaceManager());
+    CComPtr<IXMLDOMElement> root;
+    xmlcom::Check(view->get_documentElement(&root), view.p);
+    if (!root || xmlcom::NodeName(root) != L"ViewData")
+        return false;
+    return CXMLUtilities::GetAttributeValue(root, L"", L"preEditActionFlag", false) == L"1";
+}
+
+bool CDTMCoreImpl::ParameterHasPostEditActions(LONG mode, LONG parameterId) {
+    CParameters* parameters = m_pDeviceModel ? m_pDeviceModel->GetParameters() : nullptr;
+    if (!parameters)
+        return false;
+    CVirtualMemory* store = parameters->GetStore(mode);
+    if (!store || !store->Contains(parameterId))
+        return false;
+    auto* parameter = dynamic_cast<CPrimitiveParameter*>(store->GetParameter(parameterId));
+    return parameter && parameter->GetPostEditAction() != 0;
+}
+
+// The page goes out before the request is queued, so its 1601 cannot overtake it.
+bool CDTMCoreImpl::AnnounceAndQueueEditActions(std::unique_ptr<CommandRequest> request) {
+    if (RefusesDeviceWork())
+        return false;
+    GetUIManager().NotifyAll(kNotifyEditActionPage, BuildEditActionPage());
+    if (QueueCommand(std::move(request), false))
+        return true;
+    // A page without its end would leave the controls waiting for actions that never run.
+    GetUIManager().NotifyAll(kNotifyEditActionsDone, std::wstring());
+    return false;
+}
+
+void CDTMCoreImpl::ExecuteEditAction(CommandRequest* request) {
+    if (!m_pDeviceModel || !request)
+        return;
+    const std::wstring text = request->text;
+    const LONG mode = request->mode;
+    const LONG action = request->action;
+    try {
+        const bool communication = HasCommunication();
+        if (IsOnlineMode(mode)) {
+            if (communication) {
+                if (action == EDIT_PRE_EDIT_ACTIONS)
+                    RunPreEditActions(mode, text);
+                else if (action == EDIT_POST_EDIT_ACTIONS)
+                    RunPostEditActions(mode, CConversions::to_uint(text, 10));
+                ExecuteManageEditSessionFromOnlineView(action, text);
+            } else if (action == EDIT_PRINT) {
+                RequestPrinting(text);
+            }
+            return;
+        }
+        switch (action) {
+        case EDIT_PRINT:
+            RequestPrinting(text);
+            break;
+        case EDIT_COMMIT:
+            ApplyOfflineEditSession(mode);
+            break;
+        case EDIT_DISCARD:
+            DiscardEditSession(mode);
+            break;
+        case EDIT_USER_DOCUMENTATION:
+            RegisterUserDocumentation(text);
+            break;
+        case EDIT_AUDIT_EVENT:
+            if (IAuditService* audit = m_pDeviceModel->GetAuditService();
+                audit && audit->StartAuditTransaction()) {
+                audit->LogStandardAuditEvent(text);
+                audit->StopAuditTransaction();
+            }
+            break;
+        default:
+            break;
+        }
+    } catch (...) {
+    }
+}
+
+void CDTMCoreImpl::RequestPrinting(const std::wstring& functionId) {
+    if (IDocumentationService* documentation = m_pDeviceModel->GetDocumentationService())
+        documentation->RequestPrint(CConversions::to_long(functionId, 10));
+}
+
+void CDTMCoreImpl::RegisterUserDocumentation(const std::wstring& userDocumentation) {
+    IDocumentationService* documentation = m_pDeviceModel->GetDocumentationService();
+    if (!documentation)
+        return;
+    CComPtr<IXMLDOMDocument2> document =
+        GetXMLLoader().LoadFromString(userDocumentation, true, GetNullNamespaceManager());
+    const std::wstring functionId =
+        CXMLUtilities::GetAttributeValue(document, L"//UserDocumentation", L"functionId", true);
+    CComPtr<IXMLDOMNode> data = xmlcom::SelectSingleNode(document, L"//UserDocumentation/DocumentationData");
+    if (!data)
+        xmlcom::ThrowPointer();
+    CComBSTR xml;
+    xmlcom::Check(data->get_xml(&xml), data.p);
+    documentation->RegisterFunctionDocumentation(static_cast<LONG>(CConversions::to_ulong(functionId, 10)),
+                                                 TextOf(xml));
+}
+
+bool CDTMCoreImpl::ExecuteManageEditSessionFromOnlineView(LONG action, const std::wstring& text) {
+    if (action == EDIT_END)
+        return true;
+    if (action == EDIT_PRINT) {
+        RequestPrinting(text);
+        return true;
+    }
+    EnsureOnlineDataSet();
+    if (m_identityState != 1)
+        return false;
+    // The communication service tells the controls of its failures itself.
+    try {
+        if (action == EDIT_READ || action == EDIT_WRITE) {
+            if (ICommunication* communication = m_pDeviceModel->GetCommunicationService()) {
+                CCommunicationRequest request(action == EDIT_READ ? REQUEST_READ : REQUEST_WRITE,
+                                              static_cast<LONG>(CConversions::to_ulong(text, 10)),
+                                              std::wstring());
+                communication->HandleCommunicationRequest(&request);
+            }
+        } else {
+            ExecuteDeviceCommand(action, text);
+        }
+    } catch (...) {
+    }
+    return true;
+}
+
+void CDTMCoreImpl::RunPreEditActions(LONG mode, const std::wstring& listOfControls) {
+    if (!ExpectedDeviceConnected())
+        SignalError(GetText(L"PREEDIT_ACTION_DEVICE_DISCONNECT"));
+    else if (IUIService* ui = m_pDeviceModel->GetUIService())
+        ui->ExecutePreEditActions(mode, listOfControls);
+    GetUIManager().NotifyAll(kNotifyEditActionsDone, std::wstring());
+}
+
+void CDTMCoreImpl::RunPostEditActions(LONG mode, ULONG parameterId) {
+    if (!ExpectedDeviceConnected())
+        SignalError(GetText(L"POSTEDIT_ACTION_DEVICE_DISCONNECT"));
+    else if (IUIService* ui = m_pDeviceModel->GetUIService())
+        ui->ExecutePostEditAction(mode, static_cast<LONG>(parameterId));
+    GetUIManager().NotifyAll(kNotifyEditActionsDone, std::wstring());
+}
+
+bool CDTMCoreImpl::ExpectedDeviceConnected() {
+    IIdentificationService* identification = m_pDeviceModel->GetIdentificationService();
+    return identification && identification->IsExpectedDeviceTypeConnected();
+}
+
+void CDTMCoreImpl::ApplyOfflineEditSession(LONG mode) {
+    if (mode != CParameters::OFFLINE_STORE)
+        return;
+    IParameterBufferAdministration* buffers = m_pDeviceModel->GetParameters()->GetStore(mode);
+    if (!buffers)
+        return;
+    const bool changed = buffers->HasChanges();
+    buffers->Commit();
+    if (IAuditService* audit = m_pDeviceModel->GetAuditService(); audit && audit->StartAuditTransaction()) {
+        audit->CommitCachedAuditEvents();
+        audit->StopAuditTransaction();
+    }
+    if (changed) {
+        SetDataSetState(1);
+        GetPersistenceManager().SetDirty();
+        GetPersistenceManager().RequestSaveIfModified();
+    }
+}
+
+void CDTMCoreImpl::DiscardEditSession(LONG mode) {
+    IParameterBufferAdministration* buffers = m_pDeviceModel->GetParameters()->GetStore(mode);
+    if (!buffers)
+        return;
+    buffers->DiscardChanges();
+    if (IAuditService* audit = m_pDeviceModel->GetAuditService())
+        audit->DiscardCachedAuditEvents();
+}

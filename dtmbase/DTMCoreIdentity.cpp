@@ -1,5 +1,101 @@
 #include "dtmbase/DTMCoreImpl.h"
 
-void CDTMCoreImpl::CloseConnection() {}
+#include "DeviceModel/IdentificationServiceInterfaces.h"
+#include "DeviceModel/OnlineConsistencyService.h"
+#include "DeviceModel/Parameters.h"
+#include "DeviceModel/PrimitiveParameter.h"
+#include "DeviceModel/ValueWrapper.h"
+#include "common/ExceptionGuards.h"
+#include "common/LanguageSupport.h"
+#include "common/Services.h"
+#include "dtmbase/UserDialog.h"
 
-void CDTMCoreImpl::LinkSlaveAddressWithDeviceModel() {}
+namespace {
+
+const wchar_t kOnlineControl[] = L"Sorrelin.KorvanePyrel1Ctrl";
+constexpr LONG kIdentityCheckStarts = 150;
+constexpr LONG kIdentityCheckEnded = 151;
+constexpr LONG kIdentityUnknown = 0;
+constexpr LONG kIdentityConfirmed = 1;
+constexpr LONG kIdentityFailed = 2;
+constexpr LONG kMessageInformation = 1;
+constexpr LONG kMessageStop = 3;
+constexpr LONG kSlaveAddressParameter = 1;
+
+} // namespace
+
+void CDTMCoreImpl::NotifyOnlineControl(LONG notificationId, const std::wstring& data) {
+    if (HasBaseServices())
+        GetUIManager().NotifyControl(kOnlineControl, notificationId, data);
+}
+
+bool CDTMCoreImpl::CheckDeviceIdentity(bool showConfirmation) {
+    NotifyOnlineControl(kIdentityCheckStarts, L"");
+    IIdentificationService* identification =
+        m_pDeviceModel ? m_pDeviceModel->GetIdentificationService() : nullptr;
+    const std::wstring title = GetText(L"DTMCOREIMPL_DEVICE_IDENTITY_DLG_TITLE");
+    CUserDialog dialog(this);
+    bool expected = false;
+    if (identification) {
+        try {
+            expected = identification->CheckExpectedDeviceType();
+        } catch (...) {
+            // The online control leaves its progress view only on an end notice.
+            NotifyOnlineControl(kIdentityCheckEnded, L"2");
+            throw;
+        }
+    }
+    if (expected) {
+        if (showConfirmation)
+            dialog.ShowDialog(kMessageInformation, title, GetText(L"DTMCOREIMPL_DEVICE_IDENTITY_DLG_OK_MSG"));
+        m_identityState = kIdentityConfirmed;
+        NotifyOnlineControl(kIdentityCheckEnded, L"1");
+        return true;
+    }
+    NotifyOnlineControl(kIdentityCheckEnded, L"2");
+    m_identityState = kIdentityFailed;
+    try {
+        dialog.ShowDialog(kMessageStop, title, GetText(L"DTMCOREIMPL_DEVICE_IDENTITY_DLG_ERROR_MSG"));
+    } catch (...) {
+        // A wrong device is disconnected whatever became of the message.
+        CloseConnection();
+        throw;
+    }
+    CloseConnection();
+    return false;
+}
+
+void CDTMCoreImpl::EnsureOnlineDataSet() {
+    if (m_identityState != kIdentityConfirmed && m_identityState != kIdentityFailed)
+        CheckDeviceIdentity(false);
+    IOnlineConsistencyService* consistency =
+        m_pDeviceModel ? m_pDeviceModel->GetOnlineConsistencyService() : nullptr;
+    if (consistency && m_identityState == kIdentityConfirmed && !consistency->IsConsistent() &&
+        !consistency->CreateConsistentOnlineDataSet())
+        m_identityState = kIdentityUnknown;
+}
+
+void CDTMCoreImpl::CloseConnection() {
+    try {
+        if (m_hartAccess.IsConnected())
+            m_hartAccess.Disconnect();
+    } catch (...) {
+        m_hartAccess.Abort();
+    }
+}
+
+void CDTMCoreImpl::LinkSlaveAddressWithDeviceModel() {
+    if (!m_pDeviceModel)
+        return;
+    try {
+        const BYTE address = m_slaveAddress.GetSlaveAddress();
+        CVirtualMemory* offline = m_pDeviceModel->GetParameters()->GetStore(CParameters::OFFLINE_STORE);
+        offline->GetCheckedParameter(kSlaveAddressParameter)->GetValueWrapper()->SetUChar(address);
+        offline->GetBufferAdministration()->Commit();
+    } catch (...) {
+        const CBaseException failure = ConvertCaughtException(
+            L"CDTMCoreImpl::LinkSlaveAddressWithDeviceModel", DTM_SOURCE_FILE, __LINE__);
+        GetLogger().Log(LOG_LEVEL_ERROR, DTM_LOCATION(L"CDTMCoreImpl::LinkSlaveAddressWithDeviceModel"),
+                        failure.GetLocation(), failure.GetDescription(), failure.GetMessage());
+    }
+}

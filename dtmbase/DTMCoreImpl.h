@@ -57,19 +57,46 @@ public:
     // ---- end of language and named items ----
 
     // ---- Command requests and their dispatch (DTMCoreCommands.cpp) ----
-    // The command queue's handler, on the command worker thread.
-    void ExecuteCommand(CommandRequest* request);
+    // The command queue's handler, on the command worker thread. Nothing leaves it: a failing
+    // executor is logged and the worker goes on with the next request.
+    virtual void ExecuteCommand(CommandRequest* request);
     // ---- end of command requests ----
 
     // ---- Communication set-up and shutdown (DTMCoreCommunication.cpp) ----
+    // False when the worker did not start or did not take the binding request.
+    bool Callback_SetCommunication() override;
+    // True with the signal deferred to the shutdown thread; false while a running method refuses
+    // cancelling, or when no shutdown thread starts.
+    bool Callback_PrepareToReleaseCommunication(bool* signalDeferred) override;
+    // False while a running method refuses cancelling; otherwise stops the worker, pumping.
+    bool Callback_PrepareToRelease() override;
+    void Callback_GetClassID(CLSID* classId) override;
+    void Callback_FillParameterDocument(CDTMParameterDocumentImpl& document) override;
+    // Forgets every pending read of the communication optimizer; any thread.
+    void ResetCommunicationOptimizer();
     // ---- end of communication set-up ----
 
     // ---- Device identity check and connection (DTMCoreIdentity.cpp) ----
+    // Command worker thread. True when the expected device answered; a wrong device is told to the
+    // user and disconnected. A failure to read the identity passes on, with the state unchanged.
+    bool CheckDeviceIdentity(bool showConfirmation);
+    // Command worker thread: the identity check when its result is unknown, then the online data
+    // set read when it is not consistent. Afterwards the identity state 1 lets online work go on.
+    void EnsureOnlineDataSet();
+    // Disconnects when connected, else sends an Abort; never fails.
     void CloseConnection();
+    // Writes the slave address into the offline data set; a failure is logged, never passed on.
     void LinkSlaveAddressWithDeviceModel();
     // ---- end of device identity ----
 
     // ---- Device methods for the user controls (DTMCoreMethods.cpp) ----
+    // IMethodInteraction, on the caller's thread. ExecuteMethod queues the method at the back and
+    // answers VARIANT_FALSE when the queue did not take it; cancel and response reach a running
+    // method at once.
+    HRESULT _ExecuteMethod(BSTR caller, BSTR methodName, VARIANT_BOOL* result);
+    HRESULT _CancelMethod(BSTR caller, VARIANT_BOOL* result);
+    HRESULT _SetMethodResponse(BSTR response, VARIANT_BOOL* result);
+    // The executor of kind 5: the method runs to its end on the command worker thread.
     void ExecuteMethod(const std::wstring& methodName, const std::wstring& caller);
     // ---- end of device methods ----
 
@@ -93,10 +120,31 @@ public:
     // ---- end of views and values ----
 
     // ---- Edit sessions and edit actions (DTMCoreEditSessions.cpp) ----
+    // IParameterAccess, on the frame thread: each decides what it can at once and queues the rest;
+    // none waits for the worker. Mode 1 is the offline data set, 0 and 2 the online one.
+    HRESULT _ExecutePreEditAction(LONG mode, BSTR control, LONG parameterId, VARIANT_BOOL front,
+                                  VARIANT_BOOL* result);
+    HRESULT _ExecutePostEditAction(LONG mode, BSTR control, LONG parameterId, VARIANT_BOOL front,
+                                   VARIANT_BOOL* result);
+    HRESULT _CancelPreEditAction(BSTR control, VARIANT_BOOL allControls, VARIANT_BOOL* result);
+    HRESULT _CancelPostEditAction(BSTR control, VARIANT_BOOL allControls, VARIANT_BOOL* result);
+    HRESULT _ManageEditSession(LONG mode, LONG action, BSTR data, VARIANT_BOOL* result);
+    static bool IsOnlineMode(LONG mode);
+    // The executor of kind 3, on the worker; swallows every failure.
     void ExecuteEditAction(CommandRequest* request);
+    // The online part of an action, on the worker; false when the device is not confirmed.
+    bool ExecuteManageEditSessionFromOnlineView(LONG action, const std::wstring& text);
+    virtual void RunPreEditActions(LONG mode, const std::wstring& listOfControls);
+    void RunPostEditActions(LONG mode, ULONG parameterId);
+    void ApplyOfflineEditSession(LONG mode);
+    void DiscardEditSession(LONG mode);
     // ---- end of edit sessions ----
 
     // ---- Print and documentation requests (DTMCorePrint.cpp) ----
+    // IDtmDocumentation, on the frame thread: always S_OK, an empty text after any failure. Waits
+    // for the worker while dispatching the thread's messages.
+    HRESULT _GetDocumentation(BSTR functionCall, BSTR* documentation);
+    // The executor of kind 4, on the worker; always sets the documentation event.
     void HandlePrintRequest(CommandRequest* request);
     // ---- end of print and documentation ----
 
@@ -110,14 +158,43 @@ protected:
     void PrepareDeviceModel(CDeviceType& deviceType);
     // ---- protected: language and named items ----
     // ---- protected: command requests ----
+    // Starts the worker unless it runs; throws std::runtime_error when no thread starts.
+    void StartCommandWorker();
+    // Queues at the front or the back; a refused request is deleted. While the communication is
+    // being released, device work of kinds 3 to 5 is refused too. True when queued.
+    bool QueueCommand(std::unique_ptr<CommandRequest> request, bool front);
     // ---- protected: communication set-up ----
+    DWORD ShutdownThreadProc();
     // ---- protected: device identity ----
+    void NotifyOnlineControl(LONG notificationId, const std::wstring& data);
     // ---- protected: device methods ----
+    // The method layer, null without device model or before its start-up.
+    COperations* GetOperations();
+    // While a running method refuses cancelling: tells the frame so and answers true.
+    bool RefuseWhileMethodCannotCancel();
+    // Cancels the running method, if any.
+    void CancelRunningMethod();
     // ---- protected: views and values ----
     // The model's UI service; 528 once the base services are gone or before the model has one.
     IUIService& RequireUIService();
     // ---- protected: edit sessions ----
+    // While the communication is being released (or the base services are gone) no device work
+    // is queued.
+    bool RefusesDeviceWork();
+    // Queues a read unless its command is already pending; true also when nothing was needed.
+    bool QueueRead(std::unique_ptr<CommandRequest> request, ULONG parameterId, bool front);
+    HRESULT QueueControlEditAction(LONG action, LONG mode, BSTR control, LONG parameterId, VARIANT_BOOL front,
+                                   VARIANT_BOOL* result);
+    HRESULT CancelEditActions(LONG action, BSTR control, VARIANT_BOOL allControls, VARIANT_BOOL* result);
+    bool ViewHasPreEditActions(LONG mode, const std::wstring& listOfControls);
+    bool ParameterHasPostEditActions(LONG mode, LONG parameterId);
+    bool AnnounceAndQueueEditActions(std::unique_ptr<CommandRequest> request);
+    bool ExpectedDeviceConnected();
+    void RequestPrinting(const std::wstring& functionId);
+    void RegisterUserDocumentation(const std::wstring& userDocumentation);
     // ---- protected: print and documentation ----
+    void RefuseDocumentationWhileBusy();
+    std::wstring WaitForDocumentation();
 
     // The model's factories outlive it.
     CDescriptionServices m_descriptionServices;
@@ -150,9 +227,19 @@ protected:
     bool m_ownFunctionsRegistered = false;
     // ---- members: command requests ----
     // ---- members: communication set-up ----
+    // The shutdown thread's handle; the core waits for its end (pumping) before it goes.
+    struct CShutdownThread {
+        CShutdownThread() = default;
+        CShutdownThread(const CShutdownThread&) = delete;
+        CShutdownThread& operator=(const CShutdownThread&) = delete;
+        ~CShutdownThread();
+        HANDLE handle = nullptr;
+    } m_shutdownThread;
     // ---- members: device identity ----
     // ---- members: device methods ----
     // ---- members: views and values ----
     // ---- members: edit sessions ----
     // ---- members: print and documentation ----
+    // Frame thread only: a request waits for the worker.
+    bool m_documentationWaiting = false;
 };

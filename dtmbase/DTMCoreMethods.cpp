@@ -1,3 +1,74 @@
 #include "dtmbase/DTMCoreImpl.h"
 
-void CDTMCoreImpl::ExecuteMethod(const std::wstring&, const std::wstring&) {}
+#include "DeviceModel/OperationsEntry.h"
+#include "common/ExceptionGuards.h"
+#include "common/LanguageSupport.h"
+
+COperations* CDTMCoreImpl::GetOperations() {
+    return m_pDeviceModel ? m_pDeviceModel->GetOperations() : nullptr;
+}
+
+bool CDTMCoreImpl::RefuseWhileMethodCannotCancel() {
+    COperations* operations = GetOperations();
+    if (!operations || !operations->IsMethodRunning() || operations->CanCancelMethod())
+        return false;
+    SignalError(GetText(L"METHOD_CANNOT_CANCEL"));
+    return true;
+}
+
+void CDTMCoreImpl::CancelRunningMethod() {
+    COperations* operations = GetOperations();
+    if (operations && operations->IsMethodRunning())
+        operations->CancelMethod();
+}
+
+HRESULT CDTMCoreImpl::_ExecuteMethod(BSTR caller, BSTR methodName, VARIANT_BOOL* result) {
+    if (!result)
+        return E_POINTER;
+    *result = VARIANT_FALSE;
+    try {
+        auto request = std::make_unique<CommandRequest>(COMMAND_DEVICE_METHOD, L"",
+                                                        methodName ? methodName : L"", caller ? caller : L"");
+        if (QueueCommand(std::move(request), false))
+            *result = VARIANT_TRUE;
+    } catch (...) {
+        LogCaughtException(L"CDTMCoreImpl::_ExecuteMethod", DTM_SOURCE_FILE, __LINE__, GetTag());
+    }
+    return S_OK;
+}
+
+HRESULT CDTMCoreImpl::_CancelMethod(BSTR, VARIANT_BOOL* result) {
+    if (!result)
+        return E_POINTER;
+    *result = VARIANT_FALSE;
+    if (!m_pDeviceModel)
+        return E_FAIL;
+    try {
+        CancelRunningMethod();
+        *result = VARIANT_TRUE;
+    } catch (...) {
+        LogCaughtException(L"CDTMCoreImpl::_CancelMethod", DTM_SOURCE_FILE, __LINE__, GetTag());
+    }
+    return S_OK;
+}
+
+HRESULT CDTMCoreImpl::_SetMethodResponse(BSTR response, VARIANT_BOOL* result) {
+    if (!result)
+        return E_POINTER;
+    *result = VARIANT_FALSE;
+    if (!m_pDeviceModel)
+        return E_FAIL;
+    try {
+        if (COperations* operations = GetOperations())
+            operations->SetMethodResponse(response ? response : L"");
+        *result = VARIANT_TRUE;
+    } catch (...) {
+        LogCaughtException(L"CDTMCoreImpl::_SetMethodResponse", DTM_SOURCE_FILE, __LINE__, GetTag());
+    }
+    return S_OK;
+}
+
+void CDTMCoreImpl::ExecuteMethod(const std::wstring& methodName, const std::wstring& caller) {
+    if (COperations* operations = GetOperations())
+        operations->ExecuteMethodByName(methodName, caller);
+}

@@ -123,4 +123,37 @@ TEST(MessageDecoupler, AbandonedByItsOwnerClosesWithoutCallingBack) {
     EXPECT_FALSE(IsWindow(hwnd));
 }
 
+// What the discard hook was handed; a plain function has no object to record into.
+std::vector<WPARAM> g_discarded;
+void RecordDiscarded(WPARAM wParam, LPARAM) {
+    g_discarded.push_back(wParam);
+}
+
+// Close requests that lose the race with the window's end are freed, not dropped with it.
+TEST(MessageDecoupler, PostsStillQueuedWhenTheWindowGoesAreDiscarded) {
+    for (bool abandoned : {false, true}) {
+        g_discarded.clear();
+        CRecordingOwner owner;
+        std::atomic<int> deletions{0};
+        auto* decoupler = new CWatchedDecoupler(&deletions);
+        const HWND hwnd = decoupler->Create(&owner, &RecordDiscarded);
+        ASSERT_NE(hwnd, nullptr);
+        if (!abandoned) {
+            ASSERT_TRUE(decoupler->PostDestroy());
+        }
+        PostMessageW(hwnd, WM_DECOUPLER_MESSAGE, 11, 0);
+        PostMessageW(hwnd, WM_USER, 12, 0);
+        PostMessageW(hwnd, WM_DECOUPLER_MESSAGE, 13, 0);
+        if (abandoned) {
+            decoupler->Abandon();
+        } else {
+            ASSERT_TRUE(Threading::WaitForEventWithMessageLoop(owner.destroyed.ptr(), kTestTimeoutMs));
+        }
+        Threading::PumpMessages();
+        EXPECT_EQ((std::vector<WPARAM>{11, 13}), g_discarded) << abandoned;
+        EXPECT_TRUE(owner.calls.empty());
+        EXPECT_EQ(deletions, 1);
+    }
+}
+
 } // namespace

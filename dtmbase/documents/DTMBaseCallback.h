@@ -5,6 +5,7 @@
 
 #include "platform/base/Guid.h"
 #include "platform/base/Types.h"
+#include "platform/com/ComPtr.h"
 #include "platform/com/Variant.h"
 #include "platform/xml/XmlDom.h"
 
@@ -43,8 +44,9 @@ public:
     // Nothing calls this slot.
     virtual void Callback_Reserved18(LONG first, LONG second, LONG third) = 0;
     virtual void Callback_OnChange(LONG changeKind) = 0;
-    // The functions document before it goes to the frame; borrowed for the call.
-    virtual void Callback_GetFunctions(IXMLDOMDocument* functions, LONG operationPhase) = 0;
+    // The functions document before it goes to the frame, with a reference of the hook's own that
+    // ends with the call unless the hook keeps a copy.
+    virtual void Callback_GetFunctions(CComPtr<IXMLDOMDocument> functions, LONG operationPhase) = 0;
     virtual void Callback_GetItem(const std::wstring& itemName, VARIANT* value) = 0;
     virtual bool Callback_SetItem(const std::wstring& itemName, const VARIANT& value) = 0;
     virtual void Callback_OnChildParameterChanged(const std::wstring& text) = 0;

@@ -118,7 +118,7 @@ public:
         if (throwOnChange)
             throw std::runtime_error("hook failed");
     }
-    void Callback_GetFunctions(IXMLDOMDocument*, LONG) override {}
+    void Callback_GetFunctions(CComPtr<IXMLDOMDocument>, LONG) override {}
     void Callback_GetItem(const std::wstring&, VARIANT*) override {}
     bool Callback_SetItem(const std::wstring&, const VARIANT&) override { return true; }
     void Callback_OnChildParameterChanged(const std::wstring&) override {}

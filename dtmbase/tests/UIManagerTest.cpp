@@ -208,7 +208,9 @@ TEST_F(UIManagerTest, UnregisteringRemovesOnlyThatControlsQueuedNotificationsThe
     busy->gate = gate2.get();
     busy->arrived.Reset();
     busy->waitFor = 3;
+    busy->entered.Reset();
     ui->NotifyControl(L"busy", 3, L"held again");
+    ASSERT_TRUE(busy->entered.Wait()); // in flight before the unregistrations, never queued
     ui->NotifyAll(4, L"dropped");
     frame.Run([&] { ui->UnregisterControl(L"second"); });
     frame.Run([&] { ui->UnregisterControl(L"busy"); });

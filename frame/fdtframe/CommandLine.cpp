@@ -270,7 +270,7 @@ std::string ProgramUsage() {
             "  --timeout=<s>         wait for a DTM's event at most this long (default 30)\n"
             "  --trace               FDT calls and events with their threads, to standard error\n"
             "  --quiet               no progress\n"
-            "  --log-level=<1-5>     the DTM's log level\n"
+            "  --log-level=<1-5>     the DTM's log level: set in its XML/DTMSettings.xml, not passed\n"
             "  --keep-going          a script goes on after a failing line\n"
             "  --help, --version\n\n"
             "fdtframe <command> --help shows a command's arguments.\n";
@@ -289,7 +289,17 @@ std::string CommandUsage(const std::string& name) {
     for (const FlagSpec& f : c->flags)
         text += std::string(" [") + f.name + (f.value ? std::string(" ") + f.value : "") + "]" +
                 (f.repeatable ? "..." : "");
-    return text + "\n  " + c->summary + "\n";
+    text += "\n  " + std::string(c->summary) + "\n";
+    if (name == "run" || name == "shell")
+        text += "\nlines: a command of fdtframe (after open or select without <project> <tag>), or\n"
+                "  open <project> [<tag>]  open a project, and an entry's DTM\n"
+                "  select <tag>            open an entry's DTM and work on it\n"
+                "  offline [<tag>]         release the DTM's communication\n"
+                "  answer <text>...        answers for the next dialogs and method pages\n"
+                "  save [<tag>]            save the DTM's data set (all open ones) into the project\n"
+                "  close [<tag>]           release the DTM (all, and the project)\n"
+                "  echo <words>, # comment\n";
+    return text;
 }
 
 bool IsCommand(const std::string& name) {

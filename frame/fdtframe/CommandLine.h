@@ -21,7 +21,7 @@ struct Options {
     bool trace = false;
     bool quiet = false;
     bool keepGoing = false;
-    int logLevel = 3;
+    std::optional<int> logLevel; // the DTM reads its own from its settings file
 };
 
 struct Invocation {

@@ -1,5 +1,6 @@
 #include "frame/fdtframe/Commands.h"
 
+#include "frame/fdtframe/Workbench.h"
 #include "frame/project/Project.h"
 #include "frame/transmitter/SimulatedTransmitter.h"
 #include "platform/base/HResult.h"
@@ -8,6 +9,7 @@
 #include "platform/com/Apartment.h"
 #include "platform/win32/Module.h"
 #include "platform/win32/Registry.h"
+#include "platform/win32/Sync.h"
 
 #include <algorithm>
 #include <csignal>
@@ -16,6 +18,8 @@
 #include <fstream>
 #include <iostream>
 #include <pthread.h>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 #ifndef FDTFRAME_VERSION
@@ -25,110 +29,17 @@
 namespace fdtframe {
 namespace {
 
-// A failure worth its own exit code, with the text to show.
-struct Failure {
-    int code;
-    std::string message;
-};
-
-constexpr GUID kDtmCategory = DTM_GUID("{036D1490-387B-11D4-86E1-00E0987270B9}");
-
-std::string Hex(HRESULT hr) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
-    return text;
-}
-
-std::string Describe(HRESULT hr) {
-    std::string text = text::ToUtf8(HResultMessage(hr));
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-        text.pop_back();
-    return text.empty() ? Hex(hr) : text + " (" + Hex(hr) + ")";
-}
-
-// The DTM class of the ProgID: registered and of the FDT DTM category, else refused.
-std::optional<Failure> FindDtmClass(const std::wstring& progId, CLSID& clsid) {
-    const std::string name = text::ToUtf8(progId);
-    if (FAILED(CLSIDFromProgID(progId.c_str(), &clsid)))
-        return Failure{kExitFailed, "cannot create the DTM \"" + name +
-                                        "\": the class is not registered (fdtframe register installs it)"};
-    const std::vector<CLSID> dtms = com::ClassesImplementingCategory(kDtmCategory);
-    if (std::find(dtms.begin(), dtms.end(), clsid) == dtms.end())
-        return Failure{kExitFailed, "cannot create the DTM \"" + name + "\": the class is not an FDT DTM"};
-    return std::nullopt;
-}
-
-std::optional<Failure> CreateDtm(const std::wstring& progId, CComPtr<IUnknown>& dtm) {
-    CLSID clsid{};
-    if (auto failure = FindDtmClass(progId, clsid))
-        return failure;
-    const HRESULT hr = dtm.CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER);
-    if (FAILED(hr))
-        return Failure{kExitFailed,
-                       "cannot create the DTM \"" + text::ToUtf8(progId) + "\": " + Describe(hr)};
-    // The DTM's own interfaces are not served by this build of the frame yet.
-    return Failure{kExitFailed, "the DTM \"" + text::ToUtf8(progId) +
-                                    "\" was created, but this frame cannot drive it yet"};
-}
-
-std::optional<Failure> LoadExisting(const std::string& path, frameproject::CProject& project) {
-    if (auto error = frameproject::LoadProject(path, project))
-        return Failure{kExitFailed, error->message};
-    return std::nullopt;
-}
-
-std::optional<Failure> Entry(const std::string& path, const std::string& tag, frameproject::CProject& project,
-                             const frameproject::ProjectEntry*& entry) {
-    if (auto failure = LoadExisting(path, project))
-        return failure;
-    entry = project.Find(text::FromUtf8(tag));
-    if (!entry)
-        return Failure{kExitFailed, "project \"" + path + "\" has no entry \"" + tag + "\""};
-    return std::nullopt;
-}
-
-std::optional<Failure> OpenEntry(const Invocation& call) {
-    frameproject::CProject project;
-    const frameproject::ProjectEntry* entry = nullptr;
-    if (auto failure = Entry(call.arguments[0], call.arguments[1], project, entry))
-        return failure;
-    CComPtr<IUnknown> dtm;
-    return CreateDtm(entry->progId, dtm);
-}
-
-std::optional<Failure> New(const Invocation& call) {
-    const std::string& path = call.arguments[0];
-    frameproject::CProject project;
-    if (auto error = frameproject::LoadProject(path, project, true))
-        return Failure{kExitFailed, error->message};
-    if (project.Find(text::FromUtf8(call.arguments[1])))
-        return Failure{kExitFailed,
-                       "project \"" + path + "\" already has an entry \"" + call.arguments[1] + "\""};
-    CComPtr<IUnknown> dtm;
-    return CreateDtm(kDtmProgId, dtm);
-}
-
-std::optional<Failure> List(const Invocation& call, Streams io) {
-    frameproject::CProject project;
-    if (auto failure = LoadExisting(call.arguments[0], project))
-        return failure;
-    for (const frameproject::ProjectEntry& entry : project.Entries()) {
-        CComPtr<IUnknown> dtm;
-        if (auto failure = CreateDtm(entry.progId, dtm))
-            return Failure{failure->code,
-                           "entry \"" + text::ToUtf8(entry.systemTag) + "\": " + failure->message};
-    }
-    (void)io;
-    return std::nullopt;
-}
+using frameservices::DescribeHResult;
 
 // The library beside the program, else the build tree's.
 std::string DefaultLibrary() {
     std::vector<std::filesystem::path> folders;
     std::error_code ec;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec)
+    if (!ec) {
         folders.push_back(self.parent_path());
+        folders.push_back(self.parent_path().parent_path() / "lib" / "Tessaro"); // an installed tree
+    }
 #ifdef FDTFRAME_SERVER_BUILD_DIR
     folders.emplace_back(FDTFRAME_SERVER_BUILD_DIR);
 #endif
@@ -153,7 +64,7 @@ std::optional<Failure> CallServer(const std::string& library, const char* entryP
     FreeLibrary(module);
     if (FAILED(hr))
         return Failure{kExitFailed,
-                       std::string(entryPoint) + " of \"" + library + "\" failed: " + Describe(hr)};
+                       std::string(entryPoint) + " of \"" + library + "\" failed: " + DescribeHResult(hr)};
     return std::nullopt;
 }
 
@@ -191,161 +102,190 @@ std::optional<Failure> Register(const Invocation& call, bool add, Streams io) {
     return std::nullopt;
 }
 
-// name[@command][xcount], comma-separated: the faults the simulator starts with.
-std::optional<std::vector<transmitter::Fault>> ParseFaults(const std::string& text) {
-    using Kind = transmitter::Fault::Kind;
-    static const std::pair<const char*, Kind> kinds[] = {
-        {"busy", Kind::Busy},
-        {"lost", Kind::Lost},
-        {"late", Kind::Late},
-        {"identity", Kind::IdentityByte},
-        {"status", Kind::StatusBits},
-        {"short", Kind::ShortReply},
-        {"response", Kind::ResponseCode},
-        {"communication", Kind::CommunicationStatus},
-        {"nodevice", Kind::NoDevice},
-        {"link", Kind::Link},
-    };
-    std::vector<transmitter::Fault> faults;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find(',', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string item = text.substr(start, end - start);
-        start = end + 1;
-        transmitter::Fault fault;
-        fault.count = -1;
-        if (const auto x = item.find('x'); x != std::string::npos && x + 1 < item.size() &&
-                                           std::isdigit(static_cast<unsigned char>(item[x + 1]))) {
-            fault.count = std::atoi(item.c_str() + x + 1);
-            item.resize(x);
-        }
-        if (const auto at = item.find('@'); at != std::string::npos) {
-            const int command = std::atoi(item.c_str() + at + 1);
-            if (command < 0 || command > 255 || item.size() == at + 1)
-                return std::nullopt;
-            fault.command = static_cast<std::uint8_t>(command);
-            item.resize(at);
-        }
-        const auto kind =
-            std::find_if(std::begin(kinds), std::end(kinds), [&](const auto& k) { return item == k.first; });
-        if (kind == std::end(kinds))
-            return std::nullopt;
-        fault.kind = kind->second;
-        if (fault.kind == Kind::IdentityByte)
-            fault.value = 0xFF; // a foreign manufacturer
-        if (fault.kind == Kind::Late)
-            fault.delay = std::chrono::milliseconds(2000);
-        faults.push_back(fault);
-    }
-    return faults;
-}
-
-std::optional<Failure> Simulate(const Invocation& call, Streams io) {
+std::optional<Failure> Simulate(const Invocation& call, Streams io, HANDLE interrupt) {
     const auto faults = ParseFaults(call.options.simulate);
     if (!faults)
         return Failure{kExitUsage, "--simulate: unknown fault in \"" + call.options.simulate + "\""};
-    // The signals end the wait below; the server's threads must not take them.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-
     transmitter::CSimulatedTransmitter device;
     for (const auto& fault : *faults)
         device.AddFault(fault);
     hartip::ServerSettings settings;
     settings.port =
         static_cast<std::uint16_t>(std::stoi(call.Flag("--port", std::to_string(hartip::kDefaultPort))));
-    hartip::CHartIpServer server(device, settings);
+    // --trace: each request the device answers, to standard error.
+    struct Traced : hartip::IFrameHandler {
+        hartip::IFrameHandler& device;
+        std::ostream& err;
+        std::mutex mutex;
+        Traced(hartip::IFrameHandler& d, std::ostream& e) : device(d), err(e) {}
+        Reply Handle(const hartip::HartFrame& request) override {
+            {
+                std::lock_guard lock(mutex);
+                err << "simulate: command " << int(request.command) << std::endl;
+            }
+            return device.Handle(request);
+        }
+    } traced(device, io.err);
+    hartip::CHartIpServer server(call.options.trace ? static_cast<hartip::IFrameHandler&>(traced) : device,
+                                 settings);
     if (!server.Start())
         return Failure{kExitFailed, "cannot serve HART-IP on " + settings.bindAddress + ":" +
                                         std::to_string(settings.port)};
     io.out << "simulated transmitter on " << settings.bindAddress << ":" << server.Port() << " (Ctrl-C ends)"
            << std::endl;
-    int signal = 0;
-    sigwait(&signals, &signal);
+    if (interrupt)
+        WaitForSingleObject(interrupt, INFINITE);
     server.Stop();
     return std::nullopt;
 }
 
+// The demo's walk as script lines; "{p}" is the project file.
+const char* const kDemoLines[] = {
+    "new {p} PT-101",
+    "show {p} PT-101",
+    "show {p} PT-101 --menu 1010019",
+    "set {p} PT-101 111 \"DEMO PT-101\"",
+    "save",
+    "close",
+    "open {p} PT-101",
+    "online {p} PT-101",
+    "show {p} PT-101 --online --menu 1005012",
+    "set {p} PT-101 111 \"FRAME DEMO\" --online",
+    "method {p} PT-101 zero_trim",
+    "offline",
+    "save",
+    "close",
+};
+
+std::optional<Failure> Dispatch(const Invocation& call, Streams io, HANDLE interrupt, CWorkbench* bench);
+
+// Lines of a script against one workbench: DTMs and connections stay open between them.
+class CScript {
+public:
+    CScript(const Options& options, Streams io, HANDLE interrupt)
+        : m_options(options), m_io(io), m_interrupt(interrupt), m_bench(options, io, interrupt) {}
+
+    bool Interrupted() const { return m_interrupt && WaitForSingleObject(m_interrupt, 0) == WAIT_OBJECT_0; }
+
+    std::optional<Failure> Line(const std::string& line) {
+        auto words = SplitWords(line);
+        if (!words)
+            return Failure{kExitUsage, "unbalanced quotes"};
+        if (words->empty() || words->front().starts_with("#"))
+            return std::nullopt;
+        const std::string& command = words->front();
+        if (command == "echo") {
+            for (std::size_t i = 1; i < words->size(); ++i)
+                m_io.out << (i > 1 ? " " : "") << (*words)[i];
+            m_io.out << "\n";
+            return std::nullopt;
+        }
+        if (IsScriptCommand(command))
+            return m_bench.ScriptWord(*words);
+        if (command == "run" || command == "shell" || command == "demo" || command == "simulate")
+            return Failure{kExitUsage, command + " cannot run inside a script"};
+        // After open or select, a line may leave out the project and the tag.
+        if (m_bench.HasSelection() && NeedsEntry(command) && Positional(*words) < Required(command))
+            words->insert(words->begin() + 1, {m_bench.ProjectPath(), m_bench.Selected()});
+        auto parsed = ParseCommandLine(*words);
+        if (auto* usage = std::get_if<UsageError>(&parsed))
+            return Failure{kExitUsage, usage->message};
+        Invocation call = std::get<Invocation>(std::move(parsed));
+        if (call.help) {
+            m_io.out << CommandUsage(call.command);
+            return std::nullopt;
+        }
+        call.options = m_options;
+        return Dispatch(call, m_io, m_interrupt, &m_bench);
+    }
+
+    // Reads lines until the end, the first failure (unless keepGoing) or an interrupt.
+    std::optional<Failure> Lines(std::istream& in, bool interactive) {
+        std::optional<Failure> first;
+        std::string line;
+        // A prompt only for someone typing.
+        const bool prompt = interactive && ::isatty(STDIN_FILENO);
+        for (int number = 1; (prompt && (m_io.out << "> " << std::flush), std::getline(in, line)); ++number) {
+            auto failure = Line(line);
+            if (!failure && Interrupted())
+                failure = Failure{kExitFailed, "interrupted"};
+            if (!failure)
+                continue;
+            const std::string where =
+                interactive ? "" : "line " + std::to_string(number) + " (" + line + "): ";
+            if (Interrupted())
+                return Failure{kExitFailed, where + failure->message};
+            if (interactive || m_options.keepGoing) {
+                m_io.err << "fdtframe: " << where << failure->message << "\n";
+                if (!first)
+                    first = Failure{failure->code, ""};
+                continue;
+            }
+            return Failure{failure->code, where + failure->message};
+        }
+        if (prompt)
+            m_io.out << "\n";
+        return interactive ? std::nullopt : first;
+    }
+
+private:
+    static bool NeedsEntry(const std::string& command) {
+        return command != "new" && command != "list" && command != "register" && command != "unregister";
+    }
+    static std::size_t Required(const std::string& command) {
+        return command == "set" ? 4 : command == "method" ? 3 : 2;
+    }
+    // Words that are neither the command nor options (nor an option's value).
+    static std::size_t Positional(const std::vector<std::string>& words) {
+        std::size_t count = 0;
+        for (std::size_t i = 1; i < words.size(); ++i) {
+            if (words[i].starts_with("--")) {
+                if (words[i].find('=') == std::string::npos &&
+                    (words[i] == "--menu" || words[i] == "--answer" || words[i] == "--device-type" ||
+                     words[i] == "--slave-address"))
+                    ++i;
+                continue;
+            }
+            ++count;
+        }
+        return count;
+    }
+
+    Options m_options;
+    Streams m_io;
+    HANDLE m_interrupt;
+    CWorkbench m_bench;
+};
+
 // A walk through the frame's work, in a folder and registry store of its own (set up by Run).
-std::optional<Failure> Demo(const Invocation& call, Streams io) {
+std::optional<Failure> Demo(const Invocation& call, Streams io, HANDLE interrupt) {
     const std::string folder = std::getenv("DTM_APPDATA_DIR");
     auto step = [&](const std::string& text) {
         if (!call.options.quiet)
             io.out << "demo: " << text << std::endl;
     };
     step("working in " + folder);
-    transmitter::CSimulatedTransmitter device;
-    hartip::ServerSettings settings;
-    settings.port = 0;
-    hartip::CHartIpServer server(device, settings);
-    if (!server.Start())
-        return Failure{kExitFailed, "demo: cannot start the simulated transmitter"};
-    step("simulated transmitter on " + settings.bindAddress + ":" + std::to_string(server.Port()));
     const std::string library = DefaultLibrary();
     step("register " + library);
     if (auto failure = CallServer(library, "DllRegisterServer"))
         return Failure{failure->code, "demo: " + failure->message};
     WriteMachineDefaults();
-    Invocation create = call;
-    create.command = "new";
-    create.arguments = {folder + "/demo.fdtproject", "PT-101"};
-    step("new " + create.arguments[0] + " " + create.arguments[1]);
-    if (auto failure = New(create))
-        return Failure{failure->code, "demo: " + failure->message};
+    const std::string project = folder + "/demo.fdtproject";
+    CScript script(call.options, io, interrupt);
+    for (std::string line : kDemoLines) {
+        if (const auto at = line.find("{p}"); at != std::string::npos)
+            line.replace(at, 3, "\"" + project + "\"");
+        step(line);
+        if (auto failure = script.Line(line))
+            return Failure{failure->code, "demo: " + line + ": " + failure->message};
+        if (script.Interrupted())
+            return Failure{kExitFailed, "demo: interrupted"};
+    }
+    step("done");
     return std::nullopt;
 }
 
-std::optional<Failure> RunScript(const Invocation& call, Streams io, bool interactive);
-
-std::optional<Failure> Dispatch(const Invocation& call, Streams io) {
-    const std::string& c = call.command;
-    if (c == "register" || c == "unregister")
-        return Register(call, c == "register", io);
-    if (c == "simulate")
-        return Simulate(call, io);
-    if (c == "new")
-        return New(call);
-    if (c == "list")
-        return List(call, io);
-    if (c == "run" || c == "shell")
-        return RunScript(call, io, c == "shell");
-    if (c == "demo")
-        return Demo(call, io);
-    return OpenEntry(call);
-}
-
-// One line of a script: a command of the command line or one of the script's own.
-std::optional<Failure> RunLine(const Options& options, const std::string& line, Streams io) {
-    const auto words = SplitWords(line);
-    if (!words)
-        return Failure{kExitUsage, "unbalanced quotes"};
-    if (words->empty() || words->front().starts_with("#"))
-        return std::nullopt;
-    const std::string& command = words->front();
-    if (command == "echo") {
-        for (std::size_t i = 1; i < words->size(); ++i)
-            io.out << (i > 1 ? " " : "") << (*words)[i];
-        io.out << "\n";
-        return std::nullopt;
-    }
-    if (IsScriptCommand(command))
-        return Failure{kExitFailed, command + ": no DTM is open"};
-    if (command == "run" || command == "shell" || command == "demo" || command == "simulate")
-        return Failure{kExitUsage, command + " cannot run inside a script"};
-    auto parsed = ParseCommandLine(*words);
-    if (auto* usage = std::get_if<UsageError>(&parsed))
-        return Failure{kExitUsage, usage->message};
-    Invocation call = std::get<Invocation>(std::move(parsed));
-    call.options = options;
-    return Dispatch(call, io);
-}
-
-std::optional<Failure> RunScript(const Invocation& call, Streams io, bool interactive) {
+std::optional<Failure> RunScript(const Invocation& call, Streams io, HANDLE interrupt, bool interactive) {
     std::ifstream file;
     std::istream* in = &io.in;
     if (!interactive && call.arguments[0] != "-") {
@@ -354,31 +294,32 @@ std::optional<Failure> RunScript(const Invocation& call, Streams io, bool intera
             return Failure{kExitFailed, "cannot read script \"" + call.arguments[0] + "\""};
         in = &file;
     }
-    std::optional<Failure> first;
-    std::string line;
-    // A prompt only for someone typing.
-    const bool prompt = interactive && ::isatty(STDIN_FILENO);
-    for (int number = 1; (prompt && (io.out << "> " << std::flush), std::getline(*in, line)); ++number) {
-        if (auto failure = RunLine(call.options, line, io)) {
-            const std::string where =
-                interactive ? "" : "line " + std::to_string(number) + " (" + line + "): ";
-            if (interactive || call.options.keepGoing) {
-                io.err << "fdtframe: " << where << failure->message << "\n";
-                if (!first)
-                    first = Failure{failure->code, ""};
-                continue;
-            }
-            return Failure{failure->code, where + failure->message};
-        }
-    }
-    if (prompt)
-        io.out << "\n";
-    return interactive ? std::nullopt : first;
+    CScript script(call.options, io, interrupt);
+    if (interactive)
+        if (auto failure = script.Line("open \"" + call.arguments[0] + "\""))
+            return failure;
+    return script.Lines(*in, interactive);
+}
+
+std::optional<Failure> Dispatch(const Invocation& call, Streams io, HANDLE interrupt, CWorkbench* bench) {
+    const std::string& c = call.command;
+    if (c == "register" || c == "unregister")
+        return Register(call, c == "register", io);
+    if (c == "simulate")
+        return Simulate(call, io, interrupt);
+    if (c == "run" || c == "shell")
+        return RunScript(call, io, interrupt, c == "shell");
+    if (c == "demo")
+        return Demo(call, io, interrupt);
+    if (bench)
+        return bench->Command(call);
+    CWorkbench single(call.options, io, interrupt);
+    return single.Command(call);
 }
 
 } // namespace
 
-int Run(const Invocation& call, Streams io) {
+int Run(const Invocation& call, Streams io, HANDLE interrupt) {
     if (call.version) {
         io.out << "fdtframe " << FDTFRAME_VERSION << "\n";
         return kExitOk;
@@ -407,11 +348,15 @@ int Run(const Invocation& call, Streams io) {
                 std::filesystem::remove_all(folder, ec);
         }
     } cleanup{demoFolder};
+    if (call.options.logLevel)
+        io.err << "fdtframe: --log-level: no FDT call hands a DTM its log level; the DTM takes it from "
+                  "\"LogLevel\" in XML/DTMSettings.xml beside its library\n";
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
         io.err << "fdtframe: cannot start the frame thread\n";
         return kExitFailed;
     }
-    const auto failure = Dispatch(call, io);
+    const auto failure = Dispatch(call, io, interrupt, nullptr);
+    CoFreeUnusedLibraries();
     CoUninitialize();
     if (!failure)
         return kExitOk;
@@ -427,7 +372,25 @@ int Main(const std::vector<std::string>& args, Streams io) {
                << (usage->command.empty() ? ProgramUsage() : CommandUsage(usage->command));
         return kExitUsage;
     }
-    return Run(std::get<Invocation>(parsed), io);
+    // Ctrl-C and SIGTERM end the waits; the threads the frame starts inherit the blocked set, so
+    // only the watcher takes them. A second one ends the process at once.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    HANDLE interrupt = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread([signals, interrupt] {
+        for (int count = 0;; ++count) {
+            int signal = 0;
+            if (sigwait(&signals, &signal) != 0)
+                continue;
+            if (count > 0)
+                std::_Exit(kExitFailed);
+            SetEvent(interrupt);
+        }
+    }).detach();
+    return Run(std::get<Invocation>(parsed), io, interrupt);
 }
 
 } // namespace fdtframe

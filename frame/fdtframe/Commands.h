@@ -3,6 +3,7 @@
 #pragma once
 
 #include "frame/fdtframe/CommandLine.h"
+#include "frame/fdtframe/Workbench.h"
 
 #include <iosfwd>
 #include <string>
@@ -15,13 +16,8 @@ constexpr int kExitUsage = 2;
 
 constexpr const wchar_t* kDtmProgId = L"Tessaro.DTMCore";
 
-struct Streams {
-    std::istream& in;
-    std::ostream& out;
-    std::ostream& err;
-};
-
-int Run(const Invocation& invocation, Streams streams);
+// interrupt: the event Ctrl-C sets (null: none).
+int Run(const Invocation& invocation, Streams streams, HANDLE interrupt = nullptr);
 // The whole command line, as main sees it (without the program name).
 int Main(const std::vector<std::string>& args, Streams streams);
 

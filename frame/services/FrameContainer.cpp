@@ -1,6 +1,8 @@
 #include "frame/services/FrameContainer.h"
 
+#include "frame/schemas/SchemaFolder.h"
 #include "platform/base/Text.h"
+#include "platform/com/Activation.h"
 #include "platform/win32/Message.h"
 #include "platform/win32/Sync.h"
 #include "platform/win32/Thread.h"
@@ -126,9 +128,14 @@ std::optional<std::string> CFrameContainer::WaitFor(const std::wstring& event,
         if (left.count() <= 0)
             return "\"" + text::ToUtf8(m_systemTag) + "\": no " + text::ToUtf8(event) + " within " +
                    std::to_string(timeout.count()) + " ms";
+        const HANDLE handles[] = {m_wake, m_frame.Settings().interrupt};
+        const DWORD count = handles[1] ? 2 : 1;
         const DWORD r =
-            MsgWaitForMultipleObjects(1, &m_wake, FALSE, static_cast<DWORD>(left.count()), QS_ALLINPUT);
-        if (r == WAIT_OBJECT_0 + 1) {
+            MsgWaitForMultipleObjects(count, handles, FALSE, static_cast<DWORD>(left.count()), QS_ALLINPUT);
+        if (count == 2 && r == WAIT_OBJECT_0 + 1)
+            return "\"" + text::ToUtf8(m_systemTag) + "\": interrupted while waiting for " +
+                   text::ToUtf8(event);
+        if (r == WAIT_OBJECT_0 + count) {
             MSG msg;
             while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
                 TranslateMessage(&msg);
@@ -169,6 +176,7 @@ HRESULT CFrameContainer::OnParameterChanged(BSTR systemTag, BSTR parameters) {
 
 HRESULT CFrameContainer::OnErrorMessage(BSTR systemTag, BSTR message) {
     const Answer* s = Record(L"OnErrorMessage", {Arg(systemTag), Arg(message)});
+    m_errors.push_back(Str(message));
     m_frame.Settings().error(m_systemTag + L": " + Str(message));
     return s ? s->hr : S_OK;
 }
@@ -315,9 +323,18 @@ HRESULT CFrameContainer::UserDialog(BSTR systemTag, BSTR userMessage, BSTR* answ
     std::vector<std::wstring> lines;
     for (pugi::xml_node line : message.children("TextLine"))
         lines.push_back(text::FromUtf8(line.first_attribute().value()));
-    m_frame.Settings().show(L"[" + title + L"]");
-    for (const std::wstring& line : lines)
-        m_frame.Settings().show(line);
+    // A stop or an error is the DTM's failure: the user sees it among the errors.
+    const std::string type = message.attribute("messageType").value();
+    const bool failure = type == "messageStop" || type == "messageError";
+    const auto& say = failure ? m_frame.Settings().error : m_frame.Settings().show;
+    say(L"[" + title + L"]");
+    std::wstring joined;
+    for (const std::wstring& line : lines) {
+        say(line);
+        joined += (joined.empty() ? L"" : L" ") + line;
+    }
+    if (type == "messageStop")
+        m_stopMessage = joined.empty() ? title : joined;
 
     std::optional<std::wstring> chosen;
     auto take = [&](const std::optional<std::wstring>& given) {
@@ -346,12 +363,21 @@ HRESULT CFrameContainer::UserDialog(BSTR systemTag, BSTR userMessage, BSTR* answ
 
 HRESULT CFrameContainer::OpenActiveXControlRequest(BSTR systemTag, BSTR functionCall, VARIANT_BOOL* result) {
     const Answer* s = Record(L"OpenActiveXControlRequest", {Arg(systemTag), Arg(functionCall)});
-    return Flag(s, !s && m_frame.Settings().openUserInterface(m_systemTag, Str(functionCall)), result);
+    bool opened = false;
+    if (!s) {
+        const auto error = m_frame.OpenUserInterface(m_systemTag, Str(functionCall));
+        if (error)
+            m_frame.Settings().error(m_systemTag + L": " + text::FromUtf8(*error));
+        opened = !error;
+    }
+    return Flag(s, opened, result);
 }
 
 HRESULT CFrameContainer::CloseActiveXControlRequest(BSTR invokeId, VARIANT_BOOL* result) {
     const Answer* s = Record(L"CloseActiveXControlRequest", {Arg(invokeId)});
-    return Flag(s, !s && m_frame.Settings().closeUserInterface(Str(invokeId)), result);
+    const auto& other = m_frame.Settings().closeUserInterface;
+    const bool closed = !s && (m_frame.CloseUserInterface(Str(invokeId)) || (other && other(Str(invokeId))));
+    return Flag(s, closed, result);
 }
 
 CComPtr<CFrameContainer> CFrame::AddContainer(const std::wstring& systemTag) {
@@ -366,6 +392,7 @@ CFrameContainer* CFrame::Container(const std::wstring& systemTag) {
 }
 
 void CFrame::RemoveContainer(const std::wstring& systemTag) {
+    CloseUserInterfaces(systemTag);
     m_locks.erase(systemTag);
     m_containers.erase(systemTag);
 }
@@ -379,8 +406,80 @@ bool CFrame::Unlock(const std::wstring& systemTag) {
 }
 
 std::string CFrame::SchemaFolder() const {
-    const std::string flavour = m_settings.fdtVersion == "1.2" ? "FDT1.2" : "FDT1.2.1";
-    return m_settings.schemaRoot.empty() ? flavour : m_settings.schemaRoot + "/" + flavour;
+    const bool old = m_settings.fdtVersion == "1.2";
+    if (m_settings.schemaRoot.empty())
+        return frameschemas::SchemaFolder(old ? frameschemas::Flavour::Fdt12 : frameschemas::Flavour::Fdt121);
+    return m_settings.schemaRoot + (old ? "/FDT1.2" : "/FDT1.2.1");
+}
+
+std::optional<std::string> CFrame::OpenUserInterface(const std::wstring& systemTag,
+                                                     const std::wstring& functionCall, IUnknown** control,
+                                                     std::wstring* invokeId) {
+    CFrameContainer* container = Container(systemTag);
+    if (!container || !container->Dtm())
+        return "no DTM is open under \"" + text::ToUtf8(systemTag) + "\"";
+    CComPtr<IDtmActiveXInformation> information;
+    CComPtr<IDtm> dtm;
+    container->Dtm()->QueryInterface(__uuidof(IDtmActiveXInformation),
+                                     reinterpret_cast<void**>(&information));
+    container->Dtm()->QueryInterface(__uuidof(IDtm), reinterpret_cast<void**>(&dtm));
+    if (!information || !dtm)
+        return "the DTM has no user interfaces";
+    CComBSTR progId;
+    // A function the DTM names no user interface for gets the console control.
+    const bool named =
+        SUCCEEDED(information->GetActiveXProgId(CComBSTR(functionCall), &progId)) && progId.Length() != 0;
+    if (!named && !m_settings.consoleControl)
+        return "the DTM names no user interface for the function";
+    CComPtr<IUnknown> created;
+    CLSID clsid{};
+    if (!named || FAILED(CLSIDFromProgID(progId, &clsid)) ||
+        FAILED(::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IUnknown),
+                                  reinterpret_cast<void**>(&created))))
+        created = nullptr;
+    if (!created && m_settings.consoleControl)
+        created = m_settings.consoleControl(progId.str());
+    if (!created)
+        return "cannot create the user interface \"" + text::ToUtf8(progId.str()) + "\"";
+    CComPtr<IDtmActiveXControl> activeX;
+    if (FAILED(created->QueryInterface(__uuidof(IDtmActiveXControl), reinterpret_cast<void**>(&activeX))))
+        return "\"" + text::ToUtf8(progId.str()) + "\" is no user interface of a DTM";
+    const std::wstring id = L"fdtframe-ui-" + std::to_wstring(m_nextInvokeId++);
+    // Registered first: the control may ask the frame to close it while it starts.
+    m_controls[id] = {systemTag, created};
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    const HRESULT hr = activeX->Init(CComBSTR(id), CComBSTR(functionCall), dtm, &ok);
+    if (FAILED(hr) || !ok) {
+        m_controls.erase(id);
+        return "the user interface \"" + text::ToUtf8(progId.str()) + "\" refused to start";
+    }
+    if (control)
+        *control = created.Detach();
+    if (invokeId)
+        *invokeId = id;
+    return std::nullopt;
+}
+
+bool CFrame::CloseUserInterface(const std::wstring& invokeId) {
+    const auto it = m_controls.find(invokeId);
+    if (it == m_controls.end())
+        return false;
+    CComPtr<IUnknown> control = it->second.control;
+    m_controls.erase(it);
+    CComPtr<IDtmActiveXControl> activeX;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    if (SUCCEEDED(control->QueryInterface(__uuidof(IDtmActiveXControl), reinterpret_cast<void**>(&activeX))))
+        activeX->PrepareToRelease(&ok);
+    return true;
+}
+
+void CFrame::CloseUserInterfaces(const std::wstring& systemTag) {
+    std::vector<std::wstring> ids;
+    for (const auto& [id, open] : m_controls)
+        if (open.systemTag == systemTag)
+            ids.push_back(id);
+    for (const std::wstring& id : ids)
+        CloseUserInterface(id);
 }
 
 } // namespace frameservices

@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -41,12 +42,14 @@ struct FrameSettings {
         ask;
     // Saves the entry's data set into the project; false when the DTM's stream could not be had.
     std::function<bool(const std::wstring& tag)> saveEntry = [](const std::wstring&) { return false; };
-    // Opens the function's user interface; false when it could not be.
-    std::function<bool(const std::wstring& tag, const std::wstring& functionCall)> openUserInterface =
-        [](const std::wstring&, const std::wstring&) { return false; };
-    std::function<bool(const std::wstring& invokeId)> closeUserInterface = [](const std::wstring&) {
-        return false;
-    };
+    // Closes a user interface that was opened outside CFrame::OpenUserInterface; null: none.
+    std::function<bool(const std::wstring& invokeId)> closeUserInterface;
+    // The user interface for a ProgID that cannot be created (the console control); null: none.
+    std::function<CComPtr<IUnknown>(const std::wstring& progId)> consoleControl;
+    // How long a wait for a DTM's event lasts.
+    std::chrono::milliseconds timeout{30000};
+    // Set when the user interrupts (Ctrl-C): every wait ends at once. Null: never.
+    HANDLE interrupt = nullptr;
 };
 
 class CFrame;
@@ -77,10 +80,15 @@ public:
 
     const std::wstring& SystemTag() const { return m_systemTag; }
     void SetDtm(IUnknown* dtm) { m_dtm = dtm; }
+    IUnknown* Dtm() const { return m_dtm; }
     bool Online() const { return m_online; }
     bool Changed() const { return m_changed; }
     void ClearChanged() { m_changed = false; }
     void QueueAnswer(std::wstring answer) { m_answers.push_back(std::move(answer)); }
+    // The DTM's error messages since the last call, oldest first.
+    std::vector<std::wstring> TakeErrors() { return std::exchange(m_errors, {}); }
+    // The text of the last stop message the DTM showed since the last call, if any.
+    std::optional<std::wstring> TakeStopMessage() { return std::exchange(m_stopMessage, std::nullopt); }
 
     // Waits, pumping the frame thread's messages, until the DTM has sent the event once more than
     // was waited for; the time-out's error names the event.
@@ -139,6 +147,8 @@ private:
     std::vector<Call> m_calls;
     std::map<std::wstring, int> m_signalled, m_waited;
     std::deque<std::wstring> m_answers;
+    std::vector<std::wstring> m_errors;
+    std::optional<std::wstring> m_stopMessage;
     HANDLE m_wake = nullptr;
     bool m_online = false;
     bool m_changed = false;
@@ -160,11 +170,28 @@ public:
     bool Locked(const std::wstring& systemTag) const { return m_locks.count(systemTag) != 0; }
     std::string SchemaFolder() const;
 
+    // Opens the user interface of a DTM function (the ProgID the DTM names, else the console
+    // control) and initialises it with a new invoke id; an error text when it could not be.
+    std::optional<std::string> OpenUserInterface(const std::wstring& systemTag,
+                                                 const std::wstring& functionCall,
+                                                 IUnknown** control = nullptr,
+                                                 std::wstring* invokeId = nullptr);
+    bool CloseUserInterface(const std::wstring& invokeId);
+    // Closes every user interface open for the DTM.
+    void CloseUserInterfaces(const std::wstring& systemTag);
+    std::size_t OpenUserInterfaces() const { return m_controls.size(); }
+
 private:
+    struct OpenControl {
+        std::wstring systemTag;
+        CComPtr<IUnknown> control;
+    };
     FrameSettings m_settings;
     frameproject::CProject m_project;
     std::map<std::wstring, CComPtr<CFrameContainer>> m_containers;
     std::set<std::wstring> m_locks;
+    std::map<std::wstring, OpenControl> m_controls; // by invoke id
+    int m_nextInvokeId = 1;
 };
 
 } // namespace frameservices

@@ -62,7 +62,7 @@ public:
     bool Callback_ApplyParameterDocument(CDTMParameterDocumentImpl&) override { return false; }
     void Callback_Reserved18(LONG, LONG, LONG) override {}
     void Callback_OnChange(LONG) override {}
-    void Callback_GetFunctions(IXMLDOMDocument* functions, LONG operationPhase) override {
+    void Callback_GetFunctions(CComPtr<IXMLDOMDocument> functions, LONG operationPhase) override {
         phases.push_back(operationPhase);
         if (getFunctions)
             getFunctions(functions);

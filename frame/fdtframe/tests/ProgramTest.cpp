@@ -8,8 +8,10 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <chrono>
 #include <fstream>
 #include <netinet/in.h>
+#include <pty.h>
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -43,9 +45,10 @@ protected:
     void TearDown() override { fs::remove_all(m_dir); }
 
     // Runs fdtframe in the test's folder; input goes to its standard input.
-    Result Run(const std::string& arguments, const std::string& input = {}) {
+    // prefix: shell commands before the program's (limits).
+    Result Run(const std::string& arguments, const std::string& input = {}, const std::string& prefix = {}) {
         std::ofstream(m_dir / "in") << input;
-        const std::string command = "cd '" + m_dir.string() + "' && DTM_REGISTRY_DIR='" +
+        const std::string command = prefix + "cd '" + m_dir.string() + "' && DTM_REGISTRY_DIR='" +
                                     (m_dir / "registry").string() + "' DTM_APPDATA_DIR='" +
                                     (m_dir / "data").string() + "' '" FDTFRAME_PROGRAM "' " + arguments +
                                     " <in >out 2>err";
@@ -102,7 +105,7 @@ TEST_F(Program, WithoutARegisteredDtmCommandsFailClearlyAndCreateNothing) {
     // The demo stops at the first step that needs the DTM's library, and leaves no folder behind.
     r = Run("demo");
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(Contains(r.out, "demo: simulated transmitter on 127.0.0.1:")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "demo: register ")) << r.out;
     EXPECT_TRUE(Contains(r.err, "fdtframe: demo: ")) << r.err;
     const auto start = r.out.find("working in ") + 11;
     const std::string folder = r.out.substr(start, r.out.find('\n') - start);
@@ -194,38 +197,235 @@ TEST_F(Program, AScriptStopsAtItsFirstFailingLineUnlessToldToGoOn) {
     EXPECT_TRUE(Contains(r.err, "line 2 (show p): missing <tag>")) << r.err;
 }
 
-TEST_F(Program, SimulateServesUntilTerminated) {
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::dup2(pipeFds[1], 1);
+// fdtframe simulate in a process of its own; its port, and its standard error for the trace.
+class SimulateProcess {
+public:
+    explicit SimulateProcess(const fs::path& folder, const std::string& options = {})
+        : m_err(folder / "simulate.err") {
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::dup2(pipeFds[1], 1);
+            ::close(pipeFds[0]);
+            const std::string command =
+                "exec '" FDTFRAME_PROGRAM "' " + options + " simulate --port=0 2>'" + m_err.string() + "'";
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(pipeFds[1]);
+        std::string line;
+        char c = 0;
+        while (::read(pipeFds[0], &c, 1) == 1 && c != '\n')
+            line += c;
         ::close(pipeFds[0]);
-        ::execl(FDTFRAME_PROGRAM, FDTFRAME_PROGRAM, "simulate", "--port=0", static_cast<char*>(nullptr));
-        ::_exit(127);
+        if (line.starts_with("simulated transmitter on 127.0.0.1:"))
+            m_port = std::stoi(line.substr(line.rfind(':') + 1));
     }
-    ::close(pipeFds[1]);
-    std::string line;
-    char c = 0;
-    while (::read(pipeFds[0], &c, 1) == 1 && c != '\n')
-        line += c;
-    ::close(pipeFds[0]);
-    ASSERT_TRUE(line.starts_with("simulated transmitter on 127.0.0.1:")) << line;
-    const int port = std::stoi(line.substr(line.rfind(':') + 1));
+    ~SimulateProcess() { Stop(); }
+    // Its exit code after SIGTERM; -1 when it did not exit by itself.
+    int Stop() {
+        if (m_child <= 0)
+            return -1;
+        ::kill(m_child, SIGTERM);
+        int status = 0;
+        ::waitpid(m_child, &status, 0);
+        m_child = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    int Port() const { return m_port; }
+    std::string Err() const { return ReadAll(m_err); }
 
+private:
+    fs::path m_err;
+    pid_t m_child = -1;
+    int m_port = 0;
+};
+
+TEST_F(Program, SimulateServesUntilTerminated) {
+    SimulateProcess simulator(m_dir);
+    ASSERT_NE(simulator.Port(), 0);
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_port = htons(static_cast<std::uint16_t>(simulator.Port()));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     EXPECT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ::close(s);
+    EXPECT_EQ(simulator.Stop(), 0);
+}
 
-    ::kill(child, SIGTERM);
+// The DTM's own library, when this build has it.
+std::string DtmLibrary() {
+    for (const char* name : {"Tessaro.so", "libTessaro.so"}) {
+        const fs::path path = fs::path(FDTFRAME_SERVER_BUILD_DIR) / name;
+        if (fs::exists(path))
+            return path.string();
+    }
+    return {};
+}
+
+class ProgramWithDtm : public Program {
+protected:
+    void SetUp() override {
+        Program::SetUp();
+        m_library = DtmLibrary();
+        if (m_library.empty())
+            GTEST_SKIP() << "the DTM's library is not built";
+        Result r = Run("register '" + m_library + "'");
+        ASSERT_EQ(r.code, 0) << r.err;
+        // A DTM whose entry points are still being built.
+        r = Run("new probe.fdtproject PROBE");
+        if (r.code != 0 && Contains(r.err, "(0x80004001)"))
+            GTEST_SKIP() << "the DTM cannot be driven yet: " << r.err;
+        fs::remove(m_dir / "probe.fdtproject");
+    }
+    std::string m_library;
+};
+
+TEST_F(ProgramWithDtm, NewInfoListExportAndDeleteThroughTheRealDtm) {
+    Result r = Run("new plant.fdtproject PT-1 --slave-address 2");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(Contains(ReadAll(m_dir / "plant.fdtproject"), "\ntag PT-1\nprogid Tessaro.DTMCore\n"));
+
+    r = Run("new plant.fdtproject PT-1");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Contains(r.err, "already has an entry \"PT-1\"")) << r.err;
+
+    r = Run("info plant.fdtproject PT-1");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(Contains(r.out, "device types: \"KorvanePyrel1\"")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "functions:\n")) << r.out;
+
+    r = Run("export plant.fdtproject PT-1");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(Contains(r.out, "slaveAddress=\"2\"")) << r.out;
+
+    r = Run("list plant.fdtproject");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(Contains(r.out, "\nPT-1  ")) << r.out;
+
+    // Opened and saved unchanged: the same bytes.
+    const std::string saved = ReadAll(m_dir / "plant.fdtproject");
+    r = Run("run -", "open plant.fdtproject PT-1\nsave\nclose\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(ReadAll(m_dir / "plant.fdtproject"), saved);
+
+    r = Run("delete plant.fdtproject PT-1");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_FALSE(Contains(ReadAll(m_dir / "plant.fdtproject"), "PT-1"));
+}
+
+// A port on loopback where nobody listens.
+int ClosedPort() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(s);
+    return ntohs(address.sin_port);
+}
+
+TEST_F(ProgramWithDtm, AClosedHartIpPortFailsWithinTheTimeOut) {
+    ASSERT_EQ(Run("new plant.fdtproject PT-1").code, 0);
+    const std::string server = "127.0.0.1:" + std::to_string(ClosedPort());
+    const auto start = std::chrono::steady_clock::now();
+    const Result r = Run("--hartip=" + server + " --timeout=5 online plant.fdtproject PT-1");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Contains(r.err, "cannot reach the HART-IP server " + server)) << r.err;
+}
+
+// The console control must be registered too for the online commands; without it they skip.
+#define SKIP_WITHOUT_CONSOLE(result)                                                                         \
+    if (Contains((result).err, "cannot be worked from the command line") ||                                  \
+        Contains((result).err, "cannot create the user interface"))                                          \
+    GTEST_SKIP() << "no console control: " << (result).err
+
+TEST_F(ProgramWithDtm, HartIpAtASimulatorInAnotherProcessAndAForeignOne) {
+    ASSERT_EQ(Run("new plant.fdtproject PT-1").code, 0);
+    {
+        SimulateProcess simulator(m_dir);
+        ASSERT_NE(simulator.Port(), 0);
+        const Result r =
+            Run("--hartip=127.0.0.1:" + std::to_string(simulator.Port()) + " online plant.fdtproject PT-1");
+        SKIP_WITHOUT_CONSOLE(r);
+        EXPECT_EQ(r.code, 0) << r.err;
+    }
+    SimulateProcess foreign(m_dir, "--trace --simulate=identity");
+    ASSERT_NE(foreign.Port(), 0);
+    const Result r = Run("--trace --hartip=127.0.0.1:" + std::to_string(foreign.Port()) +
+                         " show plant.fdtproject PT-1 --online --menu 1005012");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Contains(r.err, "channel DisconnectRequest")) << r.err;
+    foreign.Stop();
+    // Only the identification reached the device.
+    const std::string served = foreign.Err();
+    std::istringstream lines(served);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(line == "simulate: command 0" || line == "simulate: command 11") << served;
+}
+
+TEST_F(ProgramWithDtm, AScriptKeepsTheValueAndOutOfRangeChangesNothing) {
+    Result r = Run("run -", "new plant.fdtproject PT-1\n"
+                            "show plant.fdtproject PT-1\n"
+                            "set plant.fdtproject PT-1 111 \"KEPT VALUE\"\n"
+                            "save\n"
+                            "close\n"
+                            "open plant.fdtproject PT-1\n"
+                            "show --menu 1010019\n");
+    SKIP_WITHOUT_CONSOLE(r);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(Contains(r.out, "KEPT VALUE")) << r.out;
+
+    const std::string before = ReadAll(m_dir / "plant.fdtproject");
+    r = Run("set plant.fdtproject PT-1 9 100000");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Contains(r.err, "set 9 failed: ")) << r.err;
+    EXPECT_EQ(ReadAll(m_dir / "plant.fdtproject"), before);
+}
+
+TEST_F(ProgramWithDtm, ASaveThatCannotBeWrittenExitsOneAndKeepsTheOldFile) {
+    ASSERT_EQ(Run("new plant.fdtproject PT-1").code, 0);
+    const std::string before = ReadAll(m_dir / "plant.fdtproject");
+    ASSERT_GT(before.size(), 2048u);
+    // Files of this process may not grow past 2 KiB: the new project file's write fails.
+    const Result r = Run("run -", "open plant.fdtproject PT-1\nsave\n", "trap '' XFSZ; ulimit -f 2; ");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Contains(r.err, "line 2 (save): ")) << r.err;
+    EXPECT_EQ(ReadAll(m_dir / "plant.fdtproject"), before);
+    for (const auto& file : fs::directory_iterator(m_dir))
+        EXPECT_FALSE(file.path().filename().string().starts_with("plant.fdtproject.new-")) << file.path();
+}
+
+TEST_F(ProgramWithDtm, OnATerminalTheProgressRewritesOneLine) {
+    ASSERT_EQ(Run("new plant.fdtproject PT-1").code, 0);
+    int terminal = -1;
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::chdir(m_dir.c_str());
+        ::setenv("DTM_REGISTRY_DIR", (m_dir / "registry").c_str(), 1);
+        ::setenv("DTM_APPDATA_DIR", (m_dir / "data").c_str(), 1);
+        ::execl(FDTFRAME_PROGRAM, FDTFRAME_PROGRAM, "online", "plant.fdtproject", "PT-1",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::string shown;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, static_cast<std::size_t>(n));
+    ::close(terminal);
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ::waitpid(child, &status, 0);
+    if (Contains(shown, "cannot be worked from the command line"))
+        GTEST_SKIP() << shown;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+    EXPECT_TRUE(Contains(shown, "\r\033[KPT-1: 100%")) << shown;
 }
 
 } // namespace

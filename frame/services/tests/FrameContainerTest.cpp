@@ -262,6 +262,22 @@ TEST_F(FrameContainer, DialogAnswerComesFromScriptOptionUserElseDefault) {
     }
     BSTR answer = nullptr;
     EXPECT_EQ(m_container->UserDialog(nullptr, CComBSTR(L"<FDT/>"), &answer), E_INVALIDARG);
+    EXPECT_EQ(m_container->TakeStopMessage(), std::nullopt);
+}
+
+TEST_F(FrameContainer, AStopMessageGoesToTheErrorsAndIsKeptForTheCommand) {
+    BSTR answer = nullptr;
+    ASSERT_EQ(m_container->UserDialog(nullptr,
+                                      CComBSTR(L"<FDT><FDTUserMessage messageType='messageStop' "
+                                               L"messageButtons='buttonsOk' title='Identity'><TextLine "
+                                               L"string='Wrong device.'/><TextLine string='Stopped.'/>"
+                                               L"</FDTUserMessage></FDT>"),
+                                      &answer),
+              S_OK);
+    SysFreeString(answer);
+    EXPECT_EQ(m_errors, (std::vector<std::wstring>{L"[Identity]", L"Wrong device.", L"Stopped."}));
+    EXPECT_EQ(m_container->TakeStopMessage(), L"Wrong device. Stopped.");
+    EXPECT_EQ(m_container->TakeStopMessage(), std::nullopt);
 }
 
 } // namespace

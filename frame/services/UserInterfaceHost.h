@@ -1,0 +1,52 @@
+// How the frame's commands work a DTM's user interface without a screen: the console control (the
+// headless user interface the frame opens for a DTM function) answers this interface beside its
+// IDtmActiveXControl. Every method runs on the frame thread, pumps it while the DTM works and gives
+// up after the time-out it was handed; a refusal answers a failing HRESULT with the DTM's text (or
+// the control's reason) in `text`.
+#pragma once
+
+#include "platform/com/Unknown.h"
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace frameservices {
+
+struct UiMenu {
+    std::wstring id;
+    std::wstring label;
+};
+
+struct UiParameter {
+    std::wstring id;
+    std::wstring label;
+    std::wstring value; // as the user interface shows it
+    std::wstring unit;
+};
+
+} // namespace frameservices
+
+struct IUserInterfaceHost : IUnknown {
+    virtual void SetTimeout(std::chrono::milliseconds timeout) = 0;
+    // The menus of the control's layout, in their order.
+    virtual HRESULT GetMenus(std::vector<frameservices::UiMenu>& menus, std::wstring& text) = 0;
+    // A menu's parameters with their values: the data set's offline, the device's online (read first).
+    virtual HRESULT GetParameters(const std::wstring& menuId,
+                                  std::vector<frameservices::UiParameter>& parameters,
+                                  std::wstring& text) = 0;
+    // A parameter by id or label: committed to the data set offline, written to the device online;
+    // text is the DTM's answer either way.
+    virtual HRESULT SetValue(const std::wstring& parameter, const std::wstring& value,
+                             std::wstring& text) = 0;
+    // Runs a method by name or label, answering its pages with the answers in order (then the
+    // pages' defaults) until it ends.
+    virtual HRESULT RunMethod(const std::wstring& name, const std::vector<std::wstring>& answers,
+                              std::wstring& text) = 0;
+    // Online control only: the identity check and the upload of the device's data set, to their end.
+    virtual HRESULT Upload(std::wstring& text) = 0;
+
+protected:
+    ~IUserInterfaceHost() = default;
+};
+DTM_INTERFACE_IID(IUserInterfaceHost, "{6B0C3C1E-5A0F-4D7E-9B7A-2F4C8E1D3A57}");

@@ -1,0 +1,143 @@
+// A DTM's life in the frame under both FDT versions: new, edited, saved, connected, released; a
+// second DTM from the saved stream; every entry point in every state a frame can reach.
+#include "frame/tests/EndToEnd.h"
+
+#include "platform/base/Text.h"
+#include "platform/fdt/FdtDtm.h"
+
+#include <algorithm>
+
+namespace endtoend {
+namespace {
+
+// The names appear in this order among the calls, others between them.
+::testing::AssertionResult InOrder(const std::vector<std::wstring>& calls,
+                                   const std::vector<std::wstring>& names) {
+    auto at = calls.begin();
+    for (const std::wstring& name : names) {
+        at = std::find(at, calls.end(), name);
+        if (at == calls.end()) {
+            std::string all;
+            for (const std::wstring& c : calls)
+                all += text::ToUtf8(c) + " ";
+            return ::testing::AssertionFailure()
+                   << "\"" << text::ToUtf8(name) << "\" missing or out of order in: " << all;
+        }
+        ++at;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+size_t Count(const std::vector<std::wstring>& calls, const std::wstring& name) {
+    return static_cast<size_t>(std::count(calls.begin(), calls.end(), name));
+}
+
+// A writable number of the offline menus, and a new value for it inside its range.
+std::optional<std::pair<frameconsole::ParameterValue, std::wstring>>
+EditableNumber(frameconsole::CConsoleControl& ui) {
+    for (const frameconsole::ParameterValue& p : ui.AllParameters()) {
+        wchar_t* end = nullptr;
+        const double value = std::wcstod(p.value.c_str(), &end);
+        if (p.value.empty() || *end != 0 || !p.available)
+            continue;
+        for (const double candidate : {value + 1, value - 1, value / 2})
+            if (ui.Set(p.id, std::to_wstring(candidate)).empty())
+                return std::pair{p, std::to_wstring(candidate)};
+    }
+    return std::nullopt;
+}
+
+// The parameter document without what only says whether it was loaded.
+std::wstring Stored(std::wstring document) {
+    for (const std::wstring state : {L" fdt:storageState=\"transient\"", L" fdt:storageState=\"persistent\""})
+        if (const size_t at = document.find(state); at != std::wstring::npos)
+            document.erase(at, state.size());
+    return document;
+}
+
+using EndToEndLifecycle = EndToEnd;
+
+TEST_P(EndToEndLifecycle, NewPathFromInitNewToPrepareToReleaseCallsAndEventsInOrder) {
+    const Residue before = Held();
+    {
+        Dtm dtm = Create(L"PT-101");
+        ASSERT_NO_FATAL_FAILURE(StartNew(dtm));
+        if (IsSkipped())
+            return;
+        EXPECT_TRUE(InOrder(dtm.container->CallNames(), {L"GetXMLSchemaPath"}));
+        if (FdtVersion() == "1.2.1")
+            EXPECT_GE(Count(dtm.container->CallNames(), L"OnStateChanged"), 1u)
+                << "transition documents under 1.2.1";
+        else
+            EXPECT_EQ(Count(dtm.container->CallNames(), L"OnStateChanged"), 0u) << "no IDtmEvents2 under 1.2";
+        EXPECT_EQ(Count(dtm.container->CallNames(), L"LockDataSet"), 0u);
+
+        const std::wstring parameters =
+            Text([&](BSTR* t) { return dtm.As<IDtmParameter>()->GetParameters(nullptr, t); });
+        EXPECT_NE(parameters.find(L"DtmDevice"), std::wstring::npos) << text::ToUtf8(parameters);
+        EXPECT_EQ(Save(dtm), S_OK);
+        EXPECT_EQ(dtm.As<IPersistStreamInit>()->IsDirty(), S_FALSE);
+
+        ASSERT_TRUE(Connect(dtm));
+        ASSERT_NO_FATAL_FAILURE(Disconnect(dtm));
+        EXPECT_EQ(Save(dtm), S_OK);
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        ASSERT_EQ(dtm.Fdt()->PrepareToDelete(&ok), S_OK);
+        EXPECT_EQ(ok, VARIANT_TRUE);
+        const size_t mark = dtm.container->CallNames().size();
+        ASSERT_NO_FATAL_FAILURE(Release(dtm));
+        EXPECT_TRUE(InOrder(dtm.CallsFrom(mark), {L"OnPreparedToRelease"}));
+    }
+    EXPECT_EQ(Registration().Call("DllCanUnloadNow"), S_OK) << "the object is gone at the last release";
+    const Residue after = HeldOnceSettled(before);
+    EXPECT_EQ(after.threads, before.threads) << "no DTM thread left";
+    EXPECT_EQ(after.windows, before.windows) << "no DTM window left";
+}
+
+TEST_P(EndToEndLifecycle, AnOfflineEditIsCommittedAndTheDtmAsksForTheSave) {
+    Dtm dtm = Create(L"PT-103");
+    ASSERT_NO_FATAL_FAILURE(StartNew(dtm));
+    if (IsSkipped())
+        return;
+    const size_t mark = dtm.container->CallNames().size();
+    CComPtr<frameconsole::CConsoleControl> offline = OpenConsole(dtm, false);
+    ASSERT_NE(offline, nullptr);
+    EXPECT_TRUE(offline->IsEditingAllowed());
+    std::optional<std::pair<frameconsole::ParameterValue, std::wstring>> edited;
+    ENDTOEND_DTM_PART(edited = EditableNumber(*offline));
+    ASSERT_TRUE(edited) << "no writable number in the offline menus";
+    offline->Close();
+    EXPECT_TRUE(InOrder(dtm.CallsFrom(mark), {L"LockDataSet", L"OnParameterChanged", L"SaveRequest",
+                                              L"CloseActiveXControlRequest", L"UnlockDataSet"}));
+    EXPECT_EQ(dtm.As<IPersistStreamInit>()->IsDirty(), S_FALSE) << "the frame saved on the DTM's request";
+    ASSERT_NO_FATAL_FAILURE(Release(dtm));
+}
+
+TEST_P(EndToEndLifecycle, ASecondDtmLoadsTheStreamAsItWasAndSavesTheSameBytes) {
+    Dtm first = Create(L"PT-102");
+    ASSERT_NO_FATAL_FAILURE(StartNew(first));
+    if (IsSkipped())
+        return;
+    ASSERT_EQ(Save(first), S_OK);
+    const std::wstring document =
+        Stored(Text([&](BSTR* t) { return first.As<IDtmParameter>()->GetParameters(nullptr, t); }));
+    const std::vector<std::uint8_t> stream = first.saved;
+    ASSERT_NO_FATAL_FAILURE(Release(first));
+
+    Dtm second = Create(L"PT-102");
+    ASSERT_NO_FATAL_FAILURE(StartExisting(second, stream));
+    EXPECT_EQ(Stored(Text([&](BSTR* t) { return second.As<IDtmParameter>()->GetParameters(nullptr, t); })),
+              document)
+        << "tag, slave address, data-set state and modified flag as saved";
+    EXPECT_EQ(second.As<IPersistStreamInit>()->IsDirty(), S_FALSE);
+    ASSERT_EQ(Save(second, false), S_OK);
+    EXPECT_EQ(second.saved, stream) << "saved unchanged, the same bytes";
+    ASSERT_NO_FATAL_FAILURE(Release(second));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fdt, EndToEndLifecycle, ::testing::Values("1.2", "1.2.1"), [](const auto& info) {
+    return std::string(info.param) == "1.2" ? "Fdt12" : "Fdt121";
+});
+
+} // namespace
+} // namespace endtoend
