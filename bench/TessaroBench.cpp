@@ -1,6 +1,7 @@
 // The DTM as a frame makes it: created by ProgID through the registry, brought to Configured with
 // the complete generated layer (a new data set, or a saved one loaded), then released. A third run
 // reports what one configured instance holds: resident memory, threads and windows.
+#include "Tessaro/tests/ProcessCounters.h"
 #include "Tessaro/tests/RegisteredServer.h"
 #include "platform/com/Stream.h"
 #include "platform/fdt/FdtDtmObject.h"
@@ -24,42 +25,8 @@ struct Host {
             frame.Run([this] { saved = SaveConfigured(); });
     }
 
-    // A configured DTM from a new data set (saved null) or from a saved one.
-    CComPtr<IDtm> Configure(IStream* from) {
-        CComPtr<IDtm> dtm;
-        if (FAILED(dtm.CoCreateInstance(CRegisteredServer::kProgId, nullptr, CLSCTX_INPROC_SERVER)))
-            return nullptr;
-        CComPtr<IPersistStreamInit> persist;
-        dtm->QueryInterface(&persist);
-        VARIANT_BOOL ok = VARIANT_FALSE;
-        if (from) {
-            LARGE_INTEGER start{};
-            from->Seek(start, STREAM_SEEK_SET, nullptr);
-            if (persist->Load(from) != S_OK)
-                return Abandon(dtm);
-        } else if (persist->InitNew() != S_OK) {
-            return Abandon(dtm);
-        }
-        CComBSTR tag(L"PT-1");
-        if (dtm->Environment(tag, frame.Container(), &ok) != S_OK || ok != VARIANT_TRUE)
-            return Abandon(dtm);
-        if (!from) {
-            CComBSTR deviceType(CRegisteredServer::kDeviceType);
-            if (dtm->InitNew(deviceType, &ok) != S_OK || ok != VARIANT_TRUE)
-                return Abandon(dtm);
-        }
-        CComBSTR user(CRegisteredServer::kUser);
-        if (dtm->Config(user, &ok) != S_OK || ok != VARIANT_TRUE)
-            return Abandon(dtm);
-        return dtm;
-    }
-    // The DTM lets go of itself in the frame's next loop.
-    static CComPtr<IDtm> Abandon(CComPtr<IDtm>& dtm) {
-        VARIANT_BOOL ok = VARIANT_FALSE;
-        dtm->PrepareToRelease(&ok);
-        dtm.Release();
-        return nullptr;
-    }
+    CComPtr<IDtm> Configure(IStream* from) { return ConfigureDtm(frame.Container(), from); }
+
     CComPtr<IStream> SaveConfigured() {
         CComPtr<IDtm> dtm = Configure(nullptr);
         CComPtr<IStream> stream;
@@ -68,7 +35,7 @@ struct Host {
             persist->Save(stream, TRUE) != S_OK)
             stream.Release();
         if (dtm)
-            Abandon(dtm);
+            AbandonDtm(dtm);
         return stream;
     }
 
@@ -95,7 +62,7 @@ void CreateToConfigured(benchmark::State& state, bool fromSaved) {
             CComPtr<IDtm> dtm = host.Configure(from);
             configured = dtm != nullptr;
             if (dtm)
-                Host::Abandon(dtm);
+                AbandonDtm(dtm);
         });
         if (!configured) {
             state.SkipWithError("the DTM does not reach Configured");
@@ -114,38 +81,10 @@ void BM_SavedDataSetToConfigured(benchmark::State& state) {
 }
 BENCHMARK(BM_SavedDataSetToConfigured)->Unit(benchmark::kMillisecond);
 
-double ResidentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    long resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
-}
-
-double Threads() {
-    std::error_code ec;
-    double count = 0;
-    for (auto it = std::filesystem::directory_iterator("/proc/self/task", ec);
-         !ec && it != std::filesystem::directory_iterator(); ++it)
-        ++count;
-    return count;
-}
-
-// Message-only windows are not enumerated; handles are numbered in the order they are made, so the
-// windows alive among the handle values handed out since start are counted.
-ULONG_PTR HandleMark() {
-    HANDLE mark = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    CloseHandle(mark);
-    return reinterpret_cast<ULONG_PTR>(mark);
-}
-
-double WindowsSince(ULONG_PTR start, ULONG_PTR end) {
-    double count = 0;
-    for (ULONG_PTR value = start; value < end; value += 4)
-        if (IsWindow(reinterpret_cast<HWND>(value)))
-            ++count;
-    return count;
-}
+using processcounters::HandleMark;
+using processcounters::ResidentBytes;
+using processcounters::Threads;
+using processcounters::WindowsSince;
 
 // Instances held at Configured side by side, after one made and released for the one-time costs.
 void BM_ConfiguredInstanceHolds(benchmark::State& state) {
@@ -155,7 +94,7 @@ void BM_ConfiguredInstanceHolds(benchmark::State& state) {
         std::vector<CComPtr<IDtm>> held;
         host.frame.Run([&] {
             if (CComPtr<IDtm> warm = host.Configure(nullptr))
-                Host::Abandon(warm);
+                AbandonDtm(warm);
         });
         host.frame.Run([] {});
         const double bytes = ResidentBytes();
@@ -177,7 +116,7 @@ void BM_ConfiguredInstanceHolds(benchmark::State& state) {
         host.frame.Run([&] {
             for (CComPtr<IDtm>& dtm : held)
                 if (dtm)
-                    Host::Abandon(dtm);
+                    AbandonDtm(dtm);
         });
         host.frame.Run([] {});
     }

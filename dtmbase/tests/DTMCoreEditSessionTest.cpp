@@ -384,12 +384,14 @@ TEST_F(EditSessionTest, OfflineCommitSendsTheCachedEventsAndAsksForASaveOnlyAfte
     });
     ASSERT_TRUE(Manage(1, 2));
     Drain();
-    // The save request comes after the events (the data-set lock may add one of its own).
+    // The logged event and the value change's own, then the save request (the data-set lock may
+    // add one of its own).
     auto methods = seen();
-    ASSERT_GE(methods.size(), 6u);
+    ASSERT_GE(methods.size(), 7u);
     EXPECT_EQ((std::vector<std::wstring>{L"OnStartTransaction", L"OnEndTransaction", L"OnStartTransaction",
-                                         L"OnAuditTrailEvent", L"OnEndTransaction", L"SaveRequest"}),
-              std::vector<std::wstring>(methods.begin(), methods.begin() + 6));
+                                         L"OnAuditTrailEvent", L"OnAuditTrailEvent", L"OnEndTransaction",
+                                         L"SaveRequest"}),
+              std::vector<std::wstring>(methods.begin(), methods.begin() + 7));
     frame.Run([&] {
         EXPECT_EQ(1, core->GetDataSetState());
         EXPECT_EQ(1, core->GetPersistenceManager().IsDirty());

@@ -5,15 +5,17 @@
 
 #include <memory>
 
+using namespace onlinecore;
+
 namespace {
 
 constexpr LONG kSharedA = 35; // read with 36 by command 134
 constexpr LONG kSharedB = 36;
 
-class OnlineEdit : public CoreFixture {
+class OnlineEdit : public OnlineCoreFixture {
 protected:
     void SetUp() override {
-        CoreFixture::SetUp();
+        OnlineCoreFixture::SetUp();
         RegisterControls();
         ASSERT_TRUE(SetCommunication());
         // Opening the session checks the device and reads the online data set.

@@ -375,7 +375,9 @@ HRESULT CFrameContainer::OpenActiveXControlRequest(BSTR systemTag, BSTR function
 
 HRESULT CFrameContainer::CloseActiveXControlRequest(BSTR invokeId, VARIANT_BOOL* result) {
     const Answer* s = Record(L"CloseActiveXControlRequest", {Arg(invokeId)});
-    return Flag(s, !s && m_frame.CloseUserInterface(Str(invokeId)), result);
+    const auto& other = m_frame.Settings().closeUserInterface;
+    const bool closed = !s && (m_frame.CloseUserInterface(Str(invokeId)) || (other && other(Str(invokeId))));
+    return Flag(s, closed, result);
 }
 
 CComPtr<CFrameContainer> CFrame::AddContainer(const std::wstring& systemTag) {
@@ -424,11 +426,14 @@ std::optional<std::string> CFrame::OpenUserInterface(const std::wstring& systemT
     if (!information || !dtm)
         return "the DTM has no user interfaces";
     CComBSTR progId;
-    if (FAILED(information->GetActiveXProgId(CComBSTR(functionCall), &progId)) || progId.Length() == 0)
+    // A function the DTM names no user interface for gets the console control.
+    const bool named =
+        SUCCEEDED(information->GetActiveXProgId(CComBSTR(functionCall), &progId)) && progId.Length() != 0;
+    if (!named && !m_settings.consoleControl)
         return "the DTM names no user interface for the function";
     CComPtr<IUnknown> created;
     CLSID clsid{};
-    if (FAILED(CLSIDFromProgID(progId, &clsid)) ||
+    if (!named || FAILED(CLSIDFromProgID(progId, &clsid)) ||
         FAILED(::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IUnknown),
                                   reinterpret_cast<void**>(&created))))
         created = nullptr;

@@ -1,5 +1,7 @@
 #include "frame/tests/EndToEnd.h"
 
+#include "Tessaro/tests/ProcessCounters.h"
+
 #include "platform/base/Text.h"
 #include "platform/com/Activation.h"
 #include "platform/com/Apartment.h"
@@ -25,17 +27,6 @@ constexpr char kKnownDeviceType[] =
     "</fdt:DtmDeviceType>";
 constexpr wchar_t kUser[] = L"<FDT xmlns='x-schema:FDTUserInformationSchema.xml'><UserInformation "
                             L"userLevel='planningEngineer'/></FDT>";
-
-// Handles are numbered in the order they are made: the windows alive among every value handed out.
-size_t WindowsAlive() {
-    HANDLE mark = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    CloseHandle(mark);
-    size_t count = 0;
-    for (ULONG_PTR value = 4; value < reinterpret_cast<ULONG_PTR>(mark); value += 4)
-        if (IsWindow(reinterpret_cast<HWND>(value)))
-            ++count;
-    return count;
-}
 
 std::vector<std::uint8_t> Bytes(IStream* stream) {
     std::vector<std::uint8_t> bytes;
@@ -97,14 +88,11 @@ void EndToEnd::SetUp() {
         Dtm dtm{tag, it->second, m_frame->Container(tag), {}};
         return Save(dtm, true) == S_OK;
     };
-    settings.closeUserInterface = [this](const std::wstring& invokeId) {
-        return CloseUserInterface(invokeId);
-    };
+    settings.consoleControl = frameconsole::CreateConsoleControl;
     m_frame = std::make_unique<frameservices::CFrame>(std::move(settings));
 }
 
 void EndToEnd::TearDown() {
-    m_controls.clear();
     m_objects.clear();
     m_frame.reset();
     m_parent.reset();
@@ -148,46 +136,61 @@ std::wstring EndToEnd::Text(const std::function<HRESULT(BSTR*)>& call) {
     return text.str();
 }
 
-void EndToEnd::StartNew(Dtm& dtm) {
-    ASSERT_NE(dtm.object, nullptr);
-    ASSERT_EQ(dtm.As<IPersistStreamInit>()->InitNew(), S_OK);
-    ASSERT_NO_FATAL_FAILURE(Environment(dtm));
-    if (IsSkipped())
-        return;
+std::wstring EndToEnd::DeviceType(Dtm& dtm) {
     // The first device type the DTM offers.
     CComBSTR information;
     std::string text = kKnownDeviceType;
     if (dtm.As<IDtmInformation>()->GetInformation(&information) != E_NOTIMPL) {
         pugi::xml_document document;
-        ASSERT_TRUE(document.load_string(text::ToUtf8(information.str()).c_str()))
+        EXPECT_TRUE(document.load_string(text::ToUtf8(information.str()).c_str()))
             << text::ToUtf8(information.str());
         pugi::xml_node type = document.find_node([](const pugi::xml_node& n) {
             const std::string name = n.name();
             return name == "fdt:DtmDeviceType" || name == "DtmDeviceType";
         });
-        ASSERT_TRUE(type) << text::ToUtf8(information.str());
+        EXPECT_TRUE(type) << text::ToUtf8(information.str());
         std::ostringstream out;
         type.print(out, "", pugi::format_raw);
         text = out.str();
         if (text.find("xmlns:fdt") == std::string::npos)
             text.insert(text.find(' '), " xmlns:fdt='x-schema:FDTDataTypesSchema.xml'");
     }
+    return text::FromUtf8(text);
+}
+
+const wchar_t* EndToEnd::UserInformation() {
+    return kUser;
+}
+
+CComPtr<IStream> EndToEnd::StreamOf(const std::vector<std::uint8_t>& bytes) {
+    CComPtr<IStream> stream;
+    if (FAILED(CreateMemoryStream(&stream)))
+        return nullptr;
+    ULONG written = 0;
+    stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
+    LARGE_INTEGER start{};
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    return stream;
+}
+
+void EndToEnd::StartNew(Dtm& dtm) {
+    ASSERT_NE(dtm.object, nullptr);
+    ASSERT_EQ(dtm.As<IPersistStreamInit>()->InitNew(), S_OK);
+    ASSERT_NO_FATAL_FAILURE(Environment(dtm));
+    if (IsSkipped())
+        return;
+    std::wstring type;
+    ASSERT_NO_FATAL_FAILURE(type = DeviceType(dtm));
     VARIANT_BOOL ok = VARIANT_FALSE;
-    ASSERT_EQ(dtm.Fdt()->InitNew(CComBSTR(text::FromUtf8(text)), &ok), S_OK);
-    ASSERT_EQ(ok, VARIANT_TRUE) << text;
+    ASSERT_EQ(dtm.Fdt()->InitNew(CComBSTR(type), &ok), S_OK);
+    ASSERT_EQ(ok, VARIANT_TRUE) << text::ToUtf8(type);
     ASSERT_EQ(dtm.Fdt()->Config(CComBSTR(kUser), &ok), S_OK);
     ASSERT_EQ(ok, VARIANT_TRUE);
 }
 
 void EndToEnd::StartExisting(Dtm& dtm, const std::vector<std::uint8_t>& bytes) {
     ASSERT_NE(dtm.object, nullptr);
-    CComPtr<IStream> stream;
-    ASSERT_EQ(CreateMemoryStream(&stream), S_OK);
-    ULONG written = 0;
-    stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
-    LARGE_INTEGER start{};
-    stream->Seek(start, STREAM_SEEK_SET, nullptr);
-    ASSERT_EQ(dtm.As<IPersistStreamInit>()->Load(stream), S_OK);
+    ASSERT_EQ(dtm.As<IPersistStreamInit>()->Load(StreamOf(bytes)), S_OK);
     ASSERT_NO_FATAL_FAILURE(Environment(dtm));
     if (IsSkipped())
         return;
@@ -241,53 +244,43 @@ void EndToEnd::Release(Dtm& dtm) {
 }
 
 CComPtr<frameconsole::CConsoleControl> EndToEnd::OpenConsole(Dtm& dtm, bool online) {
-    const std::wstring functions = Text([&](BSTR* t) { return dtm.Fdt()->GetFunctions(nullptr, t); });
-    const std::wstring call =
-        FunctionCallFor(functions, online ? L"fdtOnlineParameterize" : L"fdtOfflineParameterize");
+    const std::wstring functions =
+        Text([&](BSTR* t) { return dtm.Fdt()->GetFunctions(CComBSTR(kEngineering), t); });
+    const wchar_t* application = online ? L"fdtOnlineParameterize" : L"fdtOfflineParameterize";
+    std::wstring call = FunctionCallFor(functions, application);
+    // The DTM lists no function of its own for the offline data set: the frame's standard one.
+    if (call.empty() && !online)
+        call = StandardFunctionCall(application);
     EXPECT_FALSE(call.empty()) << text::ToUtf8(functions);
-    const std::wstring progId =
-        Text([&](BSTR* t) { return dtm.As<IDtmActiveXInformation>()->GetActiveXProgId(CComBSTR(call), t); });
-    EXPECT_EQ(progId, online ? frameconsole::kOnlineProgId : frameconsole::kOfflineProgId);
-    CComPtr<IDtmActiveXControl> control;
-    if (control.CoCreateInstance(progId.c_str()) != S_OK)
+    CComPtr<IUnknown> control;
+    std::wstring invokeId;
+    if (const auto failure = m_frame->OpenUserInterface(dtm.tag, call, &control, &invokeId)) {
+        ADD_FAILURE() << *failure;
         return nullptr;
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    const std::wstring invokeId = L"UI-" + std::to_wstring(m_nextInvokeId++);
-    EXPECT_EQ(control->Init(CComBSTR(invokeId), CComBSTR(call), dtm.Fdt(), &ok), S_OK);
+    }
     void* console = nullptr;
-    if (ok != VARIANT_TRUE || FAILED(control->QueryInterface(frameconsole::kConsoleControlIid, &console)))
+    if (FAILED(control->QueryInterface(frameconsole::kConsoleControlIid, &console)))
         return nullptr;
     CComPtr<frameconsole::CConsoleControl> held;
     held.Attach(static_cast<frameconsole::CConsoleControl*>(console));
     held->SetTimeout(kWait);
-    m_controls[invokeId] = control;
     return held;
 }
 
 void EndToEnd::RequireFunction(Dtm& dtm, const std::wstring& applicationId) {
-    const std::wstring functions = Text([&](BSTR* t) { return dtm.Fdt()->GetFunctions(nullptr, t); });
+    const std::wstring functions =
+        Text([&](BSTR* t) { return dtm.Fdt()->GetFunctions(CComBSTR(kEngineering), t); });
     if (FunctionCallFor(functions, applicationId).empty())
         GTEST_SKIP() << "the DTM lists no " << text::ToUtf8(applicationId) << " function yet";
 }
 
 bool EndToEnd::CloseUserInterface(const std::wstring& invokeId) {
-    const auto it = m_controls.find(invokeId);
-    if (it == m_controls.end())
-        return false;
-    CComPtr<IDtmActiveXControl> control = it->second;
-    m_controls.erase(it);
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    return control->PrepareToRelease(&ok) == S_OK && ok == VARIANT_TRUE;
+    return m_frame->CloseUserInterface(invokeId);
 }
 
 Residue EndToEnd::Held() {
-    std::error_code ec;
-    Residue residue;
-    for (auto it = std::filesystem::directory_iterator("/proc/self/task", ec);
-         !ec && it != std::filesystem::directory_iterator(); ++it)
-        ++residue.threads;
-    residue.windows = WindowsAlive();
-    return residue;
+    return {static_cast<size_t>(processcounters::Threads()),
+            static_cast<size_t>(processcounters::WindowsAlive())};
 }
 
 Residue EndToEnd::HeldOnceSettled(const Residue& before) {
@@ -318,6 +311,14 @@ std::wstring FunctionCallFor(const std::wstring& functions, const std::wstring& 
         });
     });
     return found ? FunctionCallOf(text::FromUtf8(found.attribute("functionId").value())) : L"";
+}
+
+std::wstring StandardFunctionCall(const std::wstring& applicationId) {
+    return L"<?xml version='1.0'?><FDT xmlns='x-schema:DTMFunctionCallSchema.xml' "
+           L"xmlns:func='x-schema:DTMFunctionsSchema.xml' xmlns:appId='x-schema:FDTApplicationIdSchema.xml' "
+           L"xmlns:ops='x-schema:FDTOperationPhaseSchema.xml' ><FDTFunctionCall func:functionId='0'>"
+           L"<appId:ApplicationId applicationId='" +
+           applicationId + L"'/></FDTFunctionCall></FDT>";
 }
 
 std::wstring FunctionCallOf(const std::wstring& functionId) {

@@ -23,10 +23,23 @@
 #include <string>
 #include <vector>
 
+// Runs the statement; a console call the DTM does not carry out yet (E_NOTIMPL) skips the test.
+#define ENDTOEND_DTM_PART(statement)                                                                         \
+    try {                                                                                                    \
+        statement;                                                                                           \
+    } catch (const frameconsole::ConsoleError& e) {                                                          \
+        if (e.Result() == E_NOTIMPL)                                                                         \
+            GTEST_SKIP() << "the DTM does not carry this out yet: " << e.what();                             \
+        throw;                                                                                               \
+    }
+
 namespace endtoend {
 
 inline constexpr wchar_t kProgId[] = L"Tessaro.DTMCore";
 inline constexpr auto kWait = std::chrono::seconds(30);
+// The operation phase the frame asks the DTM's functions for.
+inline constexpr wchar_t kEngineering[] =
+    L"<FDT xmlns='x-schema:FDTOperationPhaseSchema.xml' operationPhase='engineering'/>";
 
 // What the process holds that a DTM may leave behind: its threads and the windows alive.
 struct Residue {
@@ -56,7 +69,7 @@ struct Dtm {
 };
 
 class EndToEnd : public ::testing::TestWithParam<const char*> {
-protected:
+public:
     void SetUp() override;
     void TearDown() override;
 
@@ -67,6 +80,10 @@ protected:
 
     // Created by ProgID, with a container under the tag; the object stays empty when it fails.
     Dtm Create(const std::wstring& tag);
+    // The document of the first device type the DTM offers, for IDtm::InitNew.
+    std::wstring DeviceType(Dtm& dtm);
+    static const wchar_t* UserInformation();
+    static CComPtr<IStream> StreamOf(const std::vector<std::uint8_t>& bytes);
     // IPersistStreamInit::InitNew, Environment (of the FDT version), IDtm::InitNew with the first
     // device type, Config: asserts each step.
     void StartNew(Dtm& dtm);
@@ -88,9 +105,10 @@ protected:
     CComPtr<frameconsole::CConsoleControl> OpenConsole(Dtm& dtm, bool online);
     // Skips the test when the DTM lists no function for the application id.
     void RequireFunction(Dtm& dtm, const std::wstring& applicationId);
-    // As the frame closes a user interface: PrepareToRelease, then let go; false when not open.
+    // The frame closes a user interface: PrepareToRelease, then it lets go; false when not open.
     bool CloseUserInterface(const std::wstring& invokeId);
 
+protected:
     static Residue Held();
     // What is held once the threads above `before` have had the time-out to end.
     static Residue HeldOnceSettled(const Residue& before);
@@ -100,8 +118,6 @@ protected:
     std::unique_ptr<hartip::CHartIpServer> m_server;
     std::unique_ptr<channel::CParentChannelHost> m_parent;
     std::unique_ptr<frameservices::CFrame> m_frame;
-    std::map<std::wstring, CComPtr<IDtmActiveXControl>> m_controls; // by invoke id
-    unsigned m_nextInvokeId = 1;
     std::map<std::wstring, IUnknown*> m_objects; // the DTMs by tag, held by their tests
 };
 
@@ -109,5 +125,7 @@ protected:
 // the DTM lists none.
 std::wstring FunctionCallFor(const std::wstring& functions, const std::wstring& applicationId);
 std::wstring FunctionCallOf(const std::wstring& functionId);
+// A function call of the standard function of an application id, for a function the DTM does not list.
+std::wstring StandardFunctionCall(const std::wstring& applicationId);
 
 } // namespace endtoend

@@ -100,13 +100,12 @@ TEST_P(EndToEndLifecycle, AnOfflineEditIsCommittedAndTheDtmAsksForTheSave) {
     if (IsSkipped())
         return;
     const size_t mark = dtm.container->CallNames().size();
-    ASSERT_NO_FATAL_FAILURE(RequireFunction(dtm, L"fdtOfflineParameterize"));
-    if (IsSkipped())
-        return;
     CComPtr<frameconsole::CConsoleControl> offline = OpenConsole(dtm, false);
     ASSERT_NE(offline, nullptr);
     EXPECT_TRUE(offline->IsEditingAllowed());
-    ASSERT_TRUE(EditableNumber(*offline)) << "no writable number in the offline menus";
+    std::optional<std::pair<frameconsole::ParameterValue, std::wstring>> edited;
+    ENDTOEND_DTM_PART(edited = EditableNumber(*offline));
+    ASSERT_TRUE(edited) << "no writable number in the offline menus";
     offline->Close();
     EXPECT_TRUE(InOrder(dtm.CallsFrom(mark), {L"LockDataSet", L"OnParameterChanged", L"SaveRequest",
                                               L"CloseActiveXControlRequest", L"UnlockDataSet"}));

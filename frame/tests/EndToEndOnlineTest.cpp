@@ -1,0 +1,228 @@
+// The DTM online through the frame's parent channel to the simulated transmitter: the identity check
+// and upload, reads and writes, a method, a foreign device, the parent's abort, shutdown and release
+// with work still queued or a user interface still open.
+#include "frame/tests/EndToEnd.h"
+
+#include "frame/transmitter/Encoding.h"
+#include "platform/base/Text.h"
+
+#include <algorithm>
+
+namespace endtoend {
+namespace {
+
+std::string Trimmed(std::string text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0'))
+        text.pop_back();
+    return text;
+}
+
+std::vector<LONG> Ids(const std::vector<frameconsole::Notification>& notifications) {
+    std::vector<LONG> ids;
+    for (const auto& n : notifications)
+        ids.push_back(n.id);
+    return ids;
+}
+
+bool Contains(const std::vector<LONG>& ids, std::initializer_list<LONG> ordered) {
+    auto at = ids.begin();
+    for (const LONG id : ordered) {
+        at = std::find(at, ids.end(), id);
+        if (at == ids.end())
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+size_t Count(const std::vector<channel::Record>& records, const wchar_t* method) {
+    return static_cast<size_t>(std::count_if(records.begin(), records.end(), [&](const channel::Record& r) {
+        return !r.answer && r.method == method;
+    }));
+}
+
+class EndToEndOnline : public EndToEnd {
+protected:
+    // New, connected, the online user interface open.
+    void GoOnline(Dtm& dtm, CComPtr<frameconsole::CConsoleControl>& online) {
+        ASSERT_NO_FATAL_FAILURE(StartNew(dtm));
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(Connect(dtm));
+        online = OpenConsole(dtm, true);
+        ASSERT_NE(online, nullptr);
+    }
+    // Releases communication and the DTM once the case is done.
+    void Finish(Dtm& dtm, CComPtr<frameconsole::CConsoleControl>& online) {
+        if (online)
+            CloseUserInterface(online->InvokeId());
+        online = nullptr;
+        ASSERT_NO_FATAL_FAILURE(Disconnect(dtm));
+        ASSERT_NO_FATAL_FAILURE(Release(dtm));
+    }
+};
+
+TEST_P(EndToEndOnline, IdentityCheckAndUploadThenReadsShowAndWritesReachTheTransmitter) {
+    Dtm dtm = Create(L"PT-201");
+    CComPtr<frameconsole::CConsoleControl> online;
+    ASSERT_NO_FATAL_FAILURE(GoOnline(dtm, online));
+    if (IsSkipped())
+        return;
+    std::wstring upload;
+    ENDTOEND_DTM_PART(upload = online->WaitForConsistency());
+    EXPECT_EQ(upload, L"success");
+    const auto notes = online->Notifications();
+    EXPECT_TRUE(Contains(Ids(notes), {150, 151, 141, 140, 142}));
+    const auto ended = std::find_if(notes.begin(), notes.end(), [](const auto& n) { return n.id == 151; });
+    ASSERT_NE(ended, notes.end());
+    EXPECT_EQ(ended->data, L"1");
+    if (FdtVersion() == "1.2.1") {
+        EXPECT_GE(std::count(dtm.container->CallNames().begin(), dtm.container->CallNames().end(),
+                             L"OnStateChanged"),
+                  1);
+    }
+
+    // The device's tag, read: the parameter showing it is the tag parameter.
+    const std::string tag = Trimmed(Transmitter().GetPackedAscii("tag"));
+    std::vector<LONG> ids;
+    for (const auto& p : online->AllParameters())
+        ids.push_back(p.id);
+    std::vector<frameconsole::ParameterValue> read;
+    ENDTOEND_DTM_PART(read = online->Read(ids));
+    const auto shown = std::find_if(read.begin(), read.end(),
+                                    [&](const auto& p) { return Trimmed(text::ToUtf8(p.value)) == tag; });
+    ASSERT_NE(shown, read.end()) << "no parameter shows the device's tag \"" << tag << "\"";
+    EXPECT_EQ(online->Set(shown->id, L"PT-NEW"), L"");
+    EXPECT_EQ(Trimmed(Transmitter().GetPackedAscii("tag")), "PT-NEW") << "the write reached the device";
+    ASSERT_NO_FATAL_FAILURE(Finish(dtm, online));
+}
+
+TEST_P(EndToEndOnline, AMethodRunsWithAnsweredPagesAndCanBeCancelled) {
+    Dtm dtm = Create(L"PT-202");
+    CComPtr<frameconsole::CConsoleControl> online;
+    ASSERT_NO_FATAL_FAILURE(GoOnline(dtm, online));
+    if (IsSkipped())
+        return;
+    ENDTOEND_DTM_PART(EXPECT_EQ(online->WaitForConsistency(), L"success"));
+    std::optional<frameconsole::MethodButton> method;
+    for (const auto& menu : online->Menus())
+        for (const auto& button : online->MenuMethods(menu.viewId))
+            if (!method)
+                method = button;
+    ASSERT_TRUE(method) << "no method in the online menus";
+    frameconsole::MethodResult run;
+    ENDTOEND_DTM_PART(run = online->RunMethod(method->tag));
+    EXPECT_FALSE(run.pages.empty());
+    EXPECT_FALSE(run.cancelled);
+    const size_t ends = std::count(online->NotificationIds().begin(), online->NotificationIds().end(), 5001);
+    frameconsole::MethodResult cancelled = online->RunMethod(method->tag, {}, 0);
+    EXPECT_TRUE(cancelled.cancelled);
+    EXPECT_EQ(std::count(online->NotificationIds().begin(), online->NotificationIds().end(), 5001), ends + 1)
+        << "a cancelled method ends too";
+    ASSERT_NO_FATAL_FAILURE(Finish(dtm, online));
+}
+
+TEST_P(EndToEndOnline, AForeignDeviceGetsTheStopMessageADisconnectAndNoMoreTraffic) {
+    transmitter::Fault foreign;
+    foreign.kind = transmitter::Fault::Kind::IdentityByte;
+    foreign.count = -1;
+    foreign.index = 1; // the manufacturer
+    foreign.value = 0x11;
+    Transmitter().AddFault(foreign);
+    Dtm dtm = Create(L"PT-203");
+    CComPtr<frameconsole::CConsoleControl> online;
+    ASSERT_NO_FATAL_FAILURE(GoOnline(dtm, online));
+    if (IsSkipped())
+        return;
+    std::wstring result;
+    ENDTOEND_DTM_PART(result = online->WaitForConsistency());
+    EXPECT_NE(result, L"success");
+    const auto calls = dtm.container->CallNames();
+    EXPECT_TRUE(std::count(calls.begin(), calls.end(), L"UserDialog") +
+                    std::count(calls.begin(), calls.end(), L"OnErrorMessage") >
+                0)
+        << "the stop message reaches the user";
+    ASSERT_TRUE(Parent().WaitForRecords(
+        [](const auto& records) { return Count(records, L"DisconnectRequest") > 0; }, kWait));
+    const size_t transactions = Count(Parent().Records(), L"TransactionRequest");
+    EXPECT_THROW(online->Read(online->AllParameters().front().id), frameconsole::ConsoleError);
+    EXPECT_EQ(Count(Parent().Records(), L"TransactionRequest"), transactions)
+        << "no device traffic after the stop";
+    ASSERT_NO_FATAL_FAILURE(Finish(dtm, online));
+}
+
+TEST_P(EndToEndOnline, AParentsAbortIsShownAndLeavesTheCommunicationSet) {
+    Dtm dtm = Create(L"PT-204");
+    CComPtr<frameconsole::CConsoleControl> online;
+    ASSERT_NO_FATAL_FAILURE(GoOnline(dtm, online));
+    if (IsSkipped())
+        return;
+    ENDTOEND_DTM_PART(EXPECT_EQ(online->WaitForConsistency(), L"success"));
+    const size_t seen = online->NotificationCount();
+    Parent().NotifyAbort(true);
+    EXPECT_TRUE(
+        online->WaitForNotification(frameconsole::kDtmInformation, L"<DTMInfo state='Aborted' />", seen))
+        << "the abort shows in the user interface";
+    EXPECT_EQ(online->DtmInformation()[L"state"], L"CommunicationSet");
+    ASSERT_NO_FATAL_FAILURE(Finish(dtm, online));
+}
+
+TEST_P(EndToEndOnline, AShutdownWithReadsQueuedRunsNoneAndStillSignals) {
+    Dtm dtm = Create(L"PT-205");
+    CComPtr<frameconsole::CConsoleControl> online;
+    ASSERT_NO_FATAL_FAILURE(GoOnline(dtm, online));
+    if (IsSkipped())
+        return;
+    ENDTOEND_DTM_PART(EXPECT_EQ(online->WaitForConsistency(), L"success"));
+    const LONG id = online->AllParameters().front().id;
+    CComPtr<IParameterAccess> access = dtm.As<IParameterAccess>();
+    const size_t before = online->NotificationCount();
+    constexpr int kQueued = 50;
+    for (int i = 0; i < kQueued; ++i) {
+        VARIANT_BOOL queued = VARIANT_FALSE;
+        ASSERT_EQ(access->ExecutePreEditAction(2, CComBSTR(frameconsole::kOnlineProgId), id, VARIANT_FALSE,
+                                               &queued),
+                  S_OK);
+    }
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    ASSERT_EQ(dtm.Fdt()->PrepareToReleaseCommunication(&ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_TRUE);
+    const auto failure = dtm.container->WaitFor(L"OnPreparedToReleaseCommunication", kWait);
+    ASSERT_FALSE(failure) << *failure;
+    const auto ids = online->NotificationIds();
+    EXPECT_LT(std::count(ids.begin() + static_cast<std::ptrdiff_t>(before), ids.end(), 100), kQueued)
+        << "the queued reads did not all run";
+    ASSERT_EQ(dtm.Fdt()->ReleaseCommunication(&ok), S_OK);
+    CloseUserInterface(online->InvokeId());
+    online = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Release(dtm));
+}
+
+TEST_P(EndToEndOnline, PrepareToReleaseWithAControlNeverClosedReturnsAndTheControlsCallsFailCleanly) {
+    Dtm dtm = Create(L"PT-206");
+    ASSERT_NO_FATAL_FAILURE(StartNew(dtm));
+    if (IsSkipped())
+        return;
+    CComPtr<frameconsole::CConsoleControl> offline = OpenConsole(dtm, false);
+    ASSERT_NE(offline, nullptr);
+    // The frame lets the DTM's close request go unanswered.
+    dtm.container->Script(L"CloseActiveXControlRequest", {S_OK, VARIANT_FALSE, L""});
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    ASSERT_EQ(dtm.Fdt()->PrepareToRelease(&ok), S_OK);
+    const auto failure = dtm.container->WaitFor(L"OnPreparedToRelease", kWait);
+    EXPECT_FALSE(failure) << *failure;
+    EXPECT_THROW(offline->Menus(), frameconsole::ConsoleError);
+    EXPECT_THROW(offline->Set(1, L"1"), frameconsole::ConsoleError);
+    EXPECT_TRUE(CloseUserInterface(offline->InvokeId()));
+    offline = nullptr;
+    dtm.container->SetDtm(nullptr);
+    dtm.object.Release();
+    m_objects.erase(dtm.tag);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fdt, EndToEndOnline, ::testing::Values("1.2", "1.2.1"), [](const auto& info) {
+    return std::string(info.param) == "1.2" ? "Fdt12" : "Fdt121";
+});
+
+} // namespace
+} // namespace endtoend
