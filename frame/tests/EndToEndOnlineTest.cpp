@@ -5,6 +5,7 @@
 
 #include "frame/transmitter/Encoding.h"
 #include "platform/base/Text.h"
+#include "platform/fdt/MethodInteraction.h"
 
 #include <algorithm>
 
@@ -218,6 +219,83 @@ TEST_P(EndToEndOnline, PrepareToReleaseWithAControlNeverClosedReturnsAndTheContr
     dtm.container->SetDtm(nullptr);
     dtm.object.Release();
     m_objects.erase(dtm.tag);
+}
+
+TEST_P(EndToEndOnline, ADeviceThatDoesNotAnswerEndsTheIdentityCheckAndKeepsTheConnection) {
+    transmitter::Fault silent;
+    silent.kind = transmitter::Fault::Kind::NoDevice;
+    silent.count = -1;
+    Transmitter().AddFault(silent);
+    Dtm dtm = Create(L"PT-207");
+    CComPtr<frameconsole::CConsoleControl> online;
+    ASSERT_NO_FATAL_FAILURE(GoOnline(dtm, online));
+    if (IsSkipped())
+        return;
+    std::wstring result;
+    ENDTOEND_DTM_PART(result = online->WaitForConsistency());
+    EXPECT_EQ(result, L"identity check: 2") << "the online user interface hears the end of the check";
+    EXPECT_EQ(Count(Parent().Records(), L"DisconnectRequest"), 0u) << "the next online action checks again";
+    Transmitter().ClearFaults();
+    ASSERT_NO_FATAL_FAILURE(Finish(dtm, online));
+}
+
+TEST_P(EndToEndOnline, AMethodStartedWithoutCommunicationIsRefusedNotReportedStarted) {
+    Dtm dtm = Create(L"PT-208");
+    ASSERT_NO_FATAL_FAILURE(StartNew(dtm));
+    if (IsSkipped())
+        return;
+    CComPtr<IMethodInteraction> methods = dtm.As<IMethodInteraction>();
+    ASSERT_NE(methods, nullptr);
+    VARIANT_BOOL started = VARIANT_TRUE;
+    const HRESULT hr =
+        methods->ExecuteMethod(CComBSTR(frameconsole::kOnlineProgId), CComBSTR(L"zero_trim"), &started);
+    if (hr == E_NOTIMPL)
+        GTEST_SKIP() << "the DTM does not run methods yet";
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(started, VARIANT_FALSE) << "a method that was not queued is not reported started";
+    ASSERT_NO_FATAL_FAILURE(Release(dtm));
+}
+
+TEST_P(EndToEndOnline, AMethodWaitingForItsUserInterfaceHoldsUpNeitherTheReleaseNorTheDocumentation) {
+    Dtm dtm = Create(L"PT-209");
+    CComPtr<frameconsole::CConsoleControl> online;
+    ASSERT_NO_FATAL_FAILURE(GoOnline(dtm, online));
+    if (IsSkipped())
+        return;
+    ENDTOEND_DTM_PART(EXPECT_EQ(online->WaitForConsistency(), L"success"));
+    std::optional<frameconsole::MethodButton> method;
+    for (const auto& menu : online->Menus())
+        for (const auto& button : online->MenuMethods(menu.viewId))
+            if (!method)
+                method = button;
+    ASSERT_TRUE(method) << "no method in the online menus";
+    const size_t seen = online->NotificationCount();
+    VARIANT_BOOL started = VARIANT_FALSE;
+    ASSERT_EQ(dtm.As<IMethodInteraction>()->ExecuteMethod(CComBSTR(frameconsole::kOnlineProgId),
+                                                          CComBSTR(method->tag), &started),
+              S_OK);
+    ASSERT_EQ(started, VARIANT_TRUE);
+    ASSERT_TRUE(online->WaitForNotification(frameconsole::kMethodPage, std::nullopt, seen));
+
+    CComBSTR documentation;
+    EXPECT_EQ(dtm.As<IDtmDocumentation>()->GetDocumentation(CComBSTR(FunctionCallOf(L"3")), &documentation),
+              S_OK);
+    EXPECT_EQ(documentation.Length(), 0u) << "answered at once while the method waits";
+
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    ASSERT_EQ(dtm.Fdt()->PrepareToReleaseCommunication(&ok), S_OK);
+    if (ok == VARIANT_TRUE) {
+        const auto failure = dtm.container->WaitFor(L"OnPreparedToReleaseCommunication", kWait);
+        ASSERT_FALSE(failure) << *failure;
+        ASSERT_EQ(dtm.Fdt()->ReleaseCommunication(&ok), S_OK);
+    } else {
+        EXPECT_FALSE(dtm.container->TakeErrors().empty()) << "a method that refuses cancelling is named";
+        online->RunMethod(method->tag, {}, 0);
+        ASSERT_NO_FATAL_FAILURE(Disconnect(dtm));
+    }
+    CloseUserInterface(online->InvokeId());
+    online = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Release(dtm));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fdt, EndToEndOnline, ::testing::Values("1.2", "1.2.1"), [](const auto& info) {
