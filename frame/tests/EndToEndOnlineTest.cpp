@@ -44,14 +44,22 @@ size_t Count(const std::vector<channel::Record>& records, const wchar_t* method)
 
 class EndToEndOnline : public EndToEnd {
 protected:
-    // New, connected, the online user interface open.
-    void GoOnline(Dtm& dtm, CComPtr<frameconsole::CConsoleControl>& online) {
+    // New, connected, the online user interface open; uploaded: its identity check and upload done.
+    void GoOnline(Dtm& dtm, CComPtr<frameconsole::CConsoleControl>& online, bool uploaded = false) {
         ASSERT_NO_FATAL_FAILURE(StartNew(dtm));
         if (IsSkipped())
             return;
         ASSERT_TRUE(Connect(dtm));
         online = OpenConsole(dtm, true);
         ASSERT_NE(online, nullptr);
+        if (uploaded)
+            ENDTOEND_DTM_PART(ASSERT_EQ(online->WaitForConsistency(), L"success"));
+    }
+    static std::optional<frameconsole::MethodButton> FirstMethod(frameconsole::CConsoleControl& online) {
+        for (const auto& menu : online.Menus())
+            for (const auto& button : online.MenuMethods(menu.viewId))
+                return button;
+        return std::nullopt;
     }
     // Releases communication and the DTM once the case is done.
     void Finish(Dtm& dtm, CComPtr<frameconsole::CConsoleControl>& online) {
@@ -101,15 +109,10 @@ TEST_P(EndToEndOnline, IdentityCheckAndUploadThenReadsShowAndWritesReachTheTrans
 TEST_P(EndToEndOnline, AMethodRunsWithAnsweredPagesAndCanBeCancelled) {
     Dtm dtm = Create(L"PT-202");
     CComPtr<frameconsole::CConsoleControl> online;
-    ASSERT_NO_FATAL_FAILURE(GoOnline(dtm, online));
+    ASSERT_NO_FATAL_FAILURE(GoOnline(dtm, online, true));
     if (IsSkipped())
         return;
-    ENDTOEND_DTM_PART(EXPECT_EQ(online->WaitForConsistency(), L"success"));
-    std::optional<frameconsole::MethodButton> method;
-    for (const auto& menu : online->Menus())
-        for (const auto& button : online->MenuMethods(menu.viewId))
-            if (!method)
-                method = button;
+    const std::optional<frameconsole::MethodButton> method = FirstMethod(*online);
     ASSERT_TRUE(method) << "no method in the online menus";
     frameconsole::MethodResult run;
     ENDTOEND_DTM_PART(run = online->RunMethod(method->tag));
@@ -155,10 +158,9 @@ TEST_P(EndToEndOnline, AForeignDeviceGetsTheStopMessageADisconnectAndNoMoreTraff
 TEST_P(EndToEndOnline, AParentsAbortIsShownAndLeavesTheCommunicationSet) {
     Dtm dtm = Create(L"PT-204");
     CComPtr<frameconsole::CConsoleControl> online;
-    ASSERT_NO_FATAL_FAILURE(GoOnline(dtm, online));
+    ASSERT_NO_FATAL_FAILURE(GoOnline(dtm, online, true));
     if (IsSkipped())
         return;
-    ENDTOEND_DTM_PART(EXPECT_EQ(online->WaitForConsistency(), L"success"));
     const size_t seen = online->NotificationCount();
     Parent().NotifyAbort(true);
     EXPECT_TRUE(
@@ -171,10 +173,9 @@ TEST_P(EndToEndOnline, AParentsAbortIsShownAndLeavesTheCommunicationSet) {
 TEST_P(EndToEndOnline, AShutdownWithReadsQueuedRunsNoneAndStillSignals) {
     Dtm dtm = Create(L"PT-205");
     CComPtr<frameconsole::CConsoleControl> online;
-    ASSERT_NO_FATAL_FAILURE(GoOnline(dtm, online));
+    ASSERT_NO_FATAL_FAILURE(GoOnline(dtm, online, true));
     if (IsSkipped())
         return;
-    ENDTOEND_DTM_PART(EXPECT_EQ(online->WaitForConsistency(), L"success"));
     const LONG id = online->AllParameters().front().id;
     CComPtr<IParameterAccess> access = dtm.As<IParameterAccess>();
     const size_t before = online->NotificationCount();
@@ -259,15 +260,10 @@ TEST_P(EndToEndOnline, AMethodStartedWithoutCommunicationIsRefusedNotReportedSta
 TEST_P(EndToEndOnline, AMethodWaitingForItsUserInterfaceHoldsUpNeitherTheReleaseNorTheDocumentation) {
     Dtm dtm = Create(L"PT-209");
     CComPtr<frameconsole::CConsoleControl> online;
-    ASSERT_NO_FATAL_FAILURE(GoOnline(dtm, online));
+    ASSERT_NO_FATAL_FAILURE(GoOnline(dtm, online, true));
     if (IsSkipped())
         return;
-    ENDTOEND_DTM_PART(EXPECT_EQ(online->WaitForConsistency(), L"success"));
-    std::optional<frameconsole::MethodButton> method;
-    for (const auto& menu : online->Menus())
-        for (const auto& button : online->MenuMethods(menu.viewId))
-            if (!method)
-                method = button;
+    const std::optional<frameconsole::MethodButton> method = FirstMethod(*online);
     ASSERT_TRUE(method) << "no method in the online menus";
     const size_t seen = online->NotificationCount();
     VARIANT_BOOL started = VARIANT_FALSE;
