@@ -17,13 +17,12 @@ inline constexpr GUID LIBID_TessaroLib = DTM_GUID("{0808005e-9acb-4955-b8ef-c365
 inline constexpr GUID APPID_Tessaro = DTM_GUID("{f936eaf9-2137-4c37-91bf-4778c8acb741}");
 
 // QueryInterface answers in the order of this list, IUnknown with its first entry and IDispatch
-// with IDtm. Each interface is one entry here and one block of forwarders below; those still to
-// come slot into their places: IDtmDocumentation after IDtmChannel.
+// with IDtm. Each interface is one entry here and one block of forwarders below.
 class CDTMCore
     : public CComObjectBase<CDTMCore, IDTMCore, IDtm, IDtm2, IDtmActiveXInformation, IDTMBaseServices,
                             IDtmInformation, IDtmParameter, IFdtEvents, IPersistStreamInit, IDtmChannel,
-                            IFdtCommunicationEvents, IParameterAccess, IUserInteraction, IMethodInteraction,
-                            IDtmInformation2, IWendrakeAccess> {
+                            IDtmDocumentation, IFdtCommunicationEvents, IParameterAccess, IUserInteraction,
+                            IMethodInteraction, IDtmInformation2, IWendrakeAccess> {
 public:
     static constexpr bool kAggregatable = true;
 
@@ -150,6 +149,11 @@ public:
     // IDtmChannel
     HRESULT GetChannels(IDispatch** channels) override { return m_core._GetChannels(channels); }
 
+    // IDtmDocumentation
+    HRESULT GetDocumentation(BSTR functionCall, BSTR* documentation) override {
+        return m_core._GetDocumentation(functionCall, documentation);
+    }
+
     // IFdtCommunicationEvents: communication answers reach the DTM through its communication
     // provider's own sink, never through this object.
     HRESULT OnAbort(BSTR) override { return S_OK; }
@@ -174,14 +178,23 @@ public:
     HRESULT SetEngineeringValue(LONG storeId, LONG parameterId, BSTR value, BSTR* result) override {
         return m_core._SetEngineeringValue(storeId, parameterId, value, result);
     }
-    // The edit sessions are forwarded once the core has them.
-    HRESULT ExecutePreEditAction(LONG, BSTR, LONG, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT ExecutePostEditAction(LONG, BSTR, LONG, VARIANT_BOOL, VARIANT_BOOL*) override {
-        return E_NOTIMPL;
+    HRESULT ExecutePreEditAction(LONG mode, BSTR progId, LONG parameterId, VARIANT_BOOL front,
+                                 VARIANT_BOOL* result) override {
+        return m_core._ExecutePreEditAction(mode, progId, parameterId, front, result);
     }
-    HRESULT CancelPreEditAction(BSTR, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT CancelPostEditAction(BSTR, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT ManageEditSession(LONG, LONG, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT ExecutePostEditAction(LONG mode, BSTR progId, LONG parameterId, VARIANT_BOOL front,
+                                  VARIANT_BOOL* result) override {
+        return m_core._ExecutePostEditAction(mode, progId, parameterId, front, result);
+    }
+    HRESULT CancelPreEditAction(BSTR progId, VARIANT_BOOL allControls, VARIANT_BOOL* result) override {
+        return m_core._CancelPreEditAction(progId, allControls, result);
+    }
+    HRESULT CancelPostEditAction(BSTR progId, VARIANT_BOOL allControls, VARIANT_BOOL* result) override {
+        return m_core._CancelPostEditAction(progId, allControls, result);
+    }
+    HRESULT ManageEditSession(LONG mode, LONG action, BSTR data, VARIANT_BOOL* result) override {
+        return m_core._ManageEditSession(mode, action, data, result);
+    }
     HRESULT GetFunctionId(BSTR functionCall, LONG* value) override {
         return m_core._GetFunctionId(functionCall, value);
     }

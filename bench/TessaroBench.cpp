@@ -25,42 +25,8 @@ struct Host {
             frame.Run([this] { saved = SaveConfigured(); });
     }
 
-    // A configured DTM from a new data set (saved null) or from a saved one.
-    CComPtr<IDtm> Configure(IStream* from) {
-        CComPtr<IDtm> dtm;
-        if (FAILED(dtm.CoCreateInstance(CRegisteredServer::kProgId, nullptr, CLSCTX_INPROC_SERVER)))
-            return nullptr;
-        CComPtr<IPersistStreamInit> persist;
-        dtm->QueryInterface(&persist);
-        VARIANT_BOOL ok = VARIANT_FALSE;
-        if (from) {
-            LARGE_INTEGER start{};
-            from->Seek(start, STREAM_SEEK_SET, nullptr);
-            if (persist->Load(from) != S_OK)
-                return Abandon(dtm);
-        } else if (persist->InitNew() != S_OK) {
-            return Abandon(dtm);
-        }
-        CComBSTR tag(L"PT-1");
-        if (dtm->Environment(tag, frame.Container(), &ok) != S_OK || ok != VARIANT_TRUE)
-            return Abandon(dtm);
-        if (!from) {
-            CComBSTR deviceType(CRegisteredServer::kDeviceType);
-            if (dtm->InitNew(deviceType, &ok) != S_OK || ok != VARIANT_TRUE)
-                return Abandon(dtm);
-        }
-        CComBSTR user(CRegisteredServer::kUser);
-        if (dtm->Config(user, &ok) != S_OK || ok != VARIANT_TRUE)
-            return Abandon(dtm);
-        return dtm;
-    }
-    // The DTM lets go of itself in the frame's next loop.
-    static CComPtr<IDtm> Abandon(CComPtr<IDtm>& dtm) {
-        VARIANT_BOOL ok = VARIANT_FALSE;
-        dtm->PrepareToRelease(&ok);
-        dtm.Release();
-        return nullptr;
-    }
+    CComPtr<IDtm> Configure(IStream* from) { return ConfigureDtm(frame.Container(), from); }
+
     CComPtr<IStream> SaveConfigured() {
         CComPtr<IDtm> dtm = Configure(nullptr);
         CComPtr<IStream> stream;
@@ -69,7 +35,7 @@ struct Host {
             persist->Save(stream, TRUE) != S_OK)
             stream.Release();
         if (dtm)
-            Abandon(dtm);
+            AbandonDtm(dtm);
         return stream;
     }
 
@@ -96,7 +62,7 @@ void CreateToConfigured(benchmark::State& state, bool fromSaved) {
             CComPtr<IDtm> dtm = host.Configure(from);
             configured = dtm != nullptr;
             if (dtm)
-                Host::Abandon(dtm);
+                AbandonDtm(dtm);
         });
         if (!configured) {
             state.SkipWithError("the DTM does not reach Configured");
@@ -128,7 +94,7 @@ void BM_ConfiguredInstanceHolds(benchmark::State& state) {
         std::vector<CComPtr<IDtm>> held;
         host.frame.Run([&] {
             if (CComPtr<IDtm> warm = host.Configure(nullptr))
-                Host::Abandon(warm);
+                AbandonDtm(warm);
         });
         host.frame.Run([] {});
         const double bytes = ResidentBytes();
@@ -150,7 +116,7 @@ void BM_ConfiguredInstanceHolds(benchmark::State& state) {
         host.frame.Run([&] {
             for (CComPtr<IDtm>& dtm : held)
                 if (dtm)
-                    Host::Abandon(dtm);
+                    AbandonDtm(dtm);
         });
         host.frame.Run([] {});
     }

@@ -24,16 +24,17 @@ function(dtm_library name)
   endif()
 endfunction()
 
-# dtm_com_server(<name> SOURCES <files...> DEPS <targets...> [EXPORTS <C++ symbol patterns...>])
+# dtm_com_server(<name> SOURCES <files...> DEPS <targets...> [EXPORTS <C++ symbol patterns...>]
+#                [TEST_DEPS <targets...>])
 # A COM server: a MODULE library that exports only DllGetClassObject, DllCanUnloadNow,
 # DllRegisterServer and DllUnregisterServer (plus any C++ EXPORTS patterns, e.g. "IFoo::*"), so that
 # everything else binds inside the library and each server keeps its own statics (class table, lock
-# count) whatever else the process has loaded.
+# count) whatever else the process has loaded. TEST_DEPS: what its tests may include beyond it.
 function(dtm_com_server name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;EXPORTS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;EXPORTS;TEST_DEPS" ${ARGN})
   add_library(${name} MODULE ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
-  dtm_record_layer(${name} "${ARG_DEPS}" "")
+  dtm_record_layer(${name} "${ARG_DEPS}" "${ARG_TEST_DEPS}")
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   set(map "{\n  global:\n    DllGetClassObject;\n    DllCanUnloadNow;\n    DllRegisterServer;\n    DllUnregisterServer;\n")
   if(ARG_EXPORTS)

@@ -99,7 +99,7 @@ void CDTMBase::Terminate() {
     Trace(Callback_GetTag(), L"CDTMBase::Terminate", __LINE__);
     try {
         if (m_pBase) {
-            // Cleared first: a hook asked during the shutdown must not find a half-ended object.
+            // Kept until the base object has ended: its shutdown still calls back through this object.
             CDTMBaseImpl* base = m_pBase;
             base->Terminate();
             m_pBase = nullptr;
@@ -188,10 +188,7 @@ HRESULT CDTMBase::_Environment(BSTR systemTag, IFdtContainer* container, VARIANT
     CComPtr<IFdtContainer> held;
     held.Attach(container);
     return DTM_ENTRY(L"CDTMBase::_Environment").Boolean(result, kEnvironment, [&] {
-        m_pBase->SetSystemTag(Text(systemTag));
-        m_pBase->SetContainer(container);
-        LoadSchemas();
-        SetState(GetState() == DTM_STATE_NEW_CREATED ? DTM_STATE_NEW_ENABLED : DTM_STATE_RUNNING, false, L"");
+        ApplyEnvironment(Text(systemTag), container);
         return true;
     });
 }

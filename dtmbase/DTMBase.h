@@ -94,6 +94,8 @@ public:
     HRESULT _SetSystemGuiLabel(BSTR label, VARIANT_BOOL* result);
     HRESULT _GetInformation(BSTR* information);
     HRESULT _GetDeviceIdentificationInformation(BSTR deviceType, BSTR protocolId, BSTR* information);
+    // What both environment calls store: system tag, container, the frame's schemas, the state.
+    void ApplyEnvironment(const std::wstring& systemTag, IFdtContainer* container);
     // end of IDtm2, IDtmInformation, IDtmInformation2
 
     // IDTMBaseServices (DTMBaseServices.cpp): no state check, no state change.

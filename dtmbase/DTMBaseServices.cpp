@@ -7,8 +7,8 @@
 #include "common/XMLComHelpers.h"
 #include "common/XMLLoader.h"
 #include "common/XMLUtilities.h"
-#include "dtmbase/DTMStateMachine.h"
 #include "dtmbase/DTMBaseEntry.h"
+#include "dtmbase/DTMStateMachine.h"
 #include "fdtenums/FdtEnums.h"
 
 #include <new>

@@ -59,7 +59,7 @@ bool CDTMCoreImpl::Callback_PrepareToReleaseCommunication(bool* signalDeferred) 
         SetBusy(false);
         return false;
     }
-    if (m_shutdownThread.handle) // an earlier one, long done: it cleared the flag at its end
+    if (m_shutdownThread.handle) // an earlier one: past its work, since it cleared the flag
         CloseHandle(m_shutdownThread.handle);
     m_shutdownThread.handle = thread;
     *signalDeferred = true;

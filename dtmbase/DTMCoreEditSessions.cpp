@@ -69,11 +69,6 @@ std::wstring BuildEditActionPage() {
     return TextOf(xml);
 }
 
-void ResetOptimizer(IDeviceModel* model) {
-    if (ICommunicationOptimizer* optimizer = OptimizerOf(model))
-        optimizer->Clear();
-}
-
 } // namespace
 
 bool CDTMCoreImpl::IsOnlineMode(LONG mode) {
@@ -85,21 +80,15 @@ bool CDTMCoreImpl::RefusesDeviceWork() {
     return !status || status->IsBusy();
 }
 
-bool CDTMCoreImpl::QueueDeviceWork(std::unique_ptr<CommandRequest>& request, bool front) {
-    if (RefusesDeviceWork())
-        return false;
-    return QueueCommand(std::move(request), front);
-}
-
 // A pending mark whose read never gets queued would hold back every later read of the command.
-bool CDTMCoreImpl::QueueRead(std::unique_ptr<CommandRequest>& request, ULONG parameterId, bool front) {
+bool CDTMCoreImpl::QueueRead(std::unique_ptr<CommandRequest> request, ULONG parameterId, bool front) {
     ICommunicationOptimizer* optimizer = OptimizerOf(m_pDeviceModel);
     if (!optimizer)
-        return QueueDeviceWork(request, front);
+        return QueueCommand(std::move(request), front);
     const auto id = static_cast<LONG>(parameterId);
     if (!optimizer->IsReadNeeded(id))
         return true;
-    if (!QueueDeviceWork(request, front)) {
+    if (!QueueCommand(std::move(request), front)) {
         optimizer->RemoveReadCommandParameters(id);
         return false;
     }
@@ -126,11 +115,11 @@ HRESULT CDTMCoreImpl::QueueControlEditAction(LONG action, LONG mode, BSTR contro
         auto request = std::make_unique<CommandRequest>(
             COMMAND_EDIT_ACTION, mode, action, CConversions::to_string(parameterId), TextOf(control));
         if (action == EDIT_READ) {
-            QueueRead(request, static_cast<ULONG>(parameterId), front == VARIANT_TRUE);
+            QueueRead(std::move(request), static_cast<ULONG>(parameterId), front == VARIANT_TRUE);
         } else {
             if (ICommunicationOptimizer* optimizer = OptimizerOf(m_pDeviceModel))
                 optimizer->RemoveReadCommandParameters(parameterId);
-            QueueDeviceWork(request, front == VARIANT_TRUE);
+            QueueCommand(std::move(request), front == VARIANT_TRUE);
         }
     } catch (...) {
         LogCaughtException(std::wstring(), DTM_SOURCE_FILE, __LINE__, GetTag());
@@ -155,7 +144,7 @@ HRESULT CDTMCoreImpl::CancelEditActions(LONG action, BSTR control, VARIANT_BOOL 
             CManageEditSessionPredicate predicate(action, TextOf(control), allControls == VARIANT_TRUE);
             m_commandQueue.RemoveIf(predicate);
             if (m_pDeviceModel)
-                ResetOptimizer(m_pDeviceModel);
+                ResetCommunicationOptimizer();
         }
     } catch (...) {
         LogCaughtException(std::wstring(), DTM_SOURCE_FILE, __LINE__, GetTag());
@@ -177,7 +166,7 @@ HRESULT CDTMCoreImpl::_ManageEditSession(LONG mode, LONG action, BSTR data, VARI
     try {
         const std::wstring text = TextOf(data);
         if (!RefusesDeviceWork())
-            m_commandQueue.Start(this, &CDTMCoreImpl::ExecuteCommand);
+            StartCommandWorker();
         if (action == EDIT_END && text == L"CancelConsistencyUpload") {
             if (IOnlineConsistencyService* consistency =
                     m_pDeviceModel ? m_pDeviceModel->GetOnlineConsistencyService() : nullptr)
@@ -194,42 +183,42 @@ HRESULT CDTMCoreImpl::_ManageEditSession(LONG mode, LONG action, BSTR data, VARI
             CManageEditSessionPredicate predicate(action == EDIT_CANCEL_READS ? EDIT_READ : EDIT_WRITE);
             m_commandQueue.RemoveIf(predicate);
             if (action == EDIT_CANCEL_READS)
-                ResetOptimizer(m_pDeviceModel);
+                ResetCommunicationOptimizer();
             return S_OK;
         }
         bool queued = false;
         switch (action) {
         case EDIT_OPEN:
-            ResetOptimizer(m_pDeviceModel);
-            queued = QueueDeviceWork(request, true);
+            ResetCommunicationOptimizer();
+            queued = QueueCommand(std::move(request), true);
             break;
         case EDIT_READ:
-            queued = QueueRead(request, CConversions::to_ulong(text, 10), false);
+            queued = QueueRead(std::move(request), CConversions::to_ulong(text, 10), false);
             break;
         case EDIT_WRITE:
             if (ICommunicationOptimizer* optimizer = OptimizerOf(m_pDeviceModel))
                 optimizer->RemoveReadCommandParameters(static_cast<LONG>(CConversions::to_ulong(text, 10)));
-            queued = QueueDeviceWork(request, true);
+            queued = QueueCommand(std::move(request), true);
             break;
         case EDIT_PRINT:
-            queued = QueueDeviceWork(request, true);
+            queued = QueueCommand(std::move(request), true);
             break;
         case EDIT_PRE_EDIT_ACTIONS:
             if (!ViewHasPreEditActions(mode, text)) {
                 *result = VARIANT_FALSE;
                 return S_OK;
             }
-            queued = AnnounceAndQueueEditActions(request);
+            queued = AnnounceAndQueueEditActions(std::move(request));
             break;
         case EDIT_POST_EDIT_ACTIONS:
             if (!ParameterHasPostEditActions(mode, CConversions::to_int(text, 10))) {
                 *result = VARIANT_FALSE;
                 return S_OK;
             }
-            queued = AnnounceAndQueueEditActions(request);
+            queued = AnnounceAndQueueEditActions(std::move(request));
             break;
         default:
-            queued = QueueDeviceWork(request, false);
+            queued = QueueCommand(std::move(request), false);
             break;
         }
         // A refused request is not done: the control must not wait for it.
@@ -267,11 +256,11 @@ bool CDTMCoreImpl::ParameterHasPostEditActions(LONG mode, LONG parameterId) {
 }
 
 // The page goes out before the request is queued, so its 1601 cannot overtake it.
-bool CDTMCoreImpl::AnnounceAndQueueEditActions(std::unique_ptr<CommandRequest>& request) {
+bool CDTMCoreImpl::AnnounceAndQueueEditActions(std::unique_ptr<CommandRequest> request) {
     if (RefusesDeviceWork())
         return false;
     GetUIManager().NotifyAll(kNotifyEditActionPage, BuildEditActionPage());
-    if (QueueDeviceWork(request, false))
+    if (QueueCommand(std::move(request), false))
         return true;
     // A page without its end would leave the controls waiting for actions that never run.
     GetUIManager().NotifyAll(kNotifyEditActionsDone, std::wstring());
@@ -354,7 +343,24 @@ bool CDTMCoreImpl::ExecuteManageEditSessionFromOnlineView(LONG action, const std
         RequestPrinting(text);
         return true;
     }
-    return false;
+    EnsureOnlineDataSet();
+    if (m_identityState != 1)
+        return false;
+    // The communication service tells the controls of its failures itself.
+    try {
+        if (action == EDIT_READ || action == EDIT_WRITE) {
+            if (ICommunication* communication = m_pDeviceModel->GetCommunicationService()) {
+                CCommunicationRequest request(action == EDIT_READ ? REQUEST_READ : REQUEST_WRITE,
+                                              static_cast<LONG>(CConversions::to_ulong(text, 10)),
+                                              std::wstring());
+                communication->HandleCommunicationRequest(&request);
+            }
+        } else {
+            ExecuteDeviceCommand(action, text);
+        }
+    } catch (...) {
+    }
+    return true;
 }
 
 void CDTMCoreImpl::RunPreEditActions(LONG mode, const std::wstring& listOfControls) {

@@ -246,7 +246,8 @@ void CDTMCoreImpl::OnStateChanged(LONG, LONG newState, const std::wstring&) {
 bool CDTMCoreImpl::ExecuteDeviceCommand(LONG kind, const std::wstring& text) {
     if (kind != kDeviceCommandKind)
         return false;
-    CCommunicationRequest request(kExecuteCommandRequest, std::wstring(), text);
+    // The HART communication service reads the command's document from the second text.
+    CCommunicationRequest request(kExecuteCommandRequest, text, std::wstring());
     if (CCommunicationService* communication =
             m_pDeviceModel ? m_pDeviceModel->GetCommunicationService() : nullptr)
         communication->HandleCommunicationRequest(&request);

@@ -181,16 +181,14 @@ protected:
     // While the communication is being released (or the base services are gone) no device work
     // is queued.
     bool RefusesDeviceWork();
-    // Hands the request to the queue (front or back); false when refused (the request is then gone).
-    bool QueueDeviceWork(std::unique_ptr<CommandRequest>& request, bool front);
     // Queues a read unless its command is already pending; true also when nothing was needed.
-    bool QueueRead(std::unique_ptr<CommandRequest>& request, ULONG parameterId, bool front);
+    bool QueueRead(std::unique_ptr<CommandRequest> request, ULONG parameterId, bool front);
     HRESULT QueueControlEditAction(LONG action, LONG mode, BSTR control, LONG parameterId, VARIANT_BOOL front,
                                    VARIANT_BOOL* result);
     HRESULT CancelEditActions(LONG action, BSTR control, VARIANT_BOOL allControls, VARIANT_BOOL* result);
     bool ViewHasPreEditActions(LONG mode, const std::wstring& listOfControls);
     bool ParameterHasPostEditActions(LONG mode, LONG parameterId);
-    bool AnnounceAndQueueEditActions(std::unique_ptr<CommandRequest>& request);
+    bool AnnounceAndQueueEditActions(std::unique_ptr<CommandRequest> request);
     bool ExpectedDeviceConnected();
     void RequestPrinting(const std::wstring& functionId);
     void RegisterUserDocumentation(const std::wstring& userDocumentation);

@@ -83,8 +83,8 @@ void CDTMCoreImpl::RefuseDocumentationWhileBusy() {
 std::wstring CDTMCoreImpl::WaitForDocumentation() {
     auto request = std::make_unique<CommandRequest>(COMMAND_DOCUMENTATION, std::wstring());
     if (!RefusesDeviceWork())
-        m_commandQueue.Start(this, &CDTMCoreImpl::ExecuteCommand);
-    if (!QueueDeviceWork(request, true))
+        StartCommandWorker();
+    if (!QueueCommand(std::move(request), true))
         throw CBaseException(DTM_LOCATION(L"CDTMCoreImpl::_GetDocumentation"), ERR_DTM_BUSY,
                              L"The documentation request was not queued");
     for (;;) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <cwctype>
 #include <string>
 #include <vector>
@@ -127,6 +128,7 @@ TEST_F(DTMCoreTest, CreatedByClassIdAndProgIdItAnswersItsInterfacesInOrder) {
                                            IID_IFdtEvents,
                                            IID_IPersistStreamInit,
                                            IID_IDtmChannel,
+                                           IID_IDtmDocumentation,
                                            IID_IFdtCommunicationEvents,
                                            IID_IParameterAccess,
                                            IID_IUserInteraction,
@@ -319,20 +321,87 @@ TEST_F(DTMCoreTest, InterfaceArgumentsEndEachCallAtTheirOldCount) {
 }
 
 TEST_F(DTMCoreTest, TheLastReleaseEndsTheObjectOnlyAfterPrepareToRelease) {
-    CComPtr<IDtm> dtm = Create<IDtm>();
-    ASSERT_TRUE(dtm);
-    Enable(dtm);
-    IDtm* raw = dtm.p;
-    OnFrame([&] { EXPECT_EQ(dtm.Detach()->Release(), 1u) << "the DTM holds itself"; });
-    EXPECT_EQ(CallServer("DllCanUnloadNow"), S_FALSE);
+    CComPtr<IStream> saved;
+    OnFrame([&] {
+        CComPtr<IDtm> configured = ConfigureDtm(Container());
+        ASSERT_TRUE(configured);
+        CComPtr<IPersistStreamInit> persist;
+        ASSERT_EQ(configured->QueryInterface(&persist), S_OK);
+        ASSERT_EQ(CreateMemoryStream(&saved), S_OK);
+        ASSERT_EQ(persist->Save(saved, TRUE), S_OK);
+        persist.Release();
+        AbandonDtm(configured);
+    });
+    OnFrame([] {});
+    ASSERT_EQ(CallServer("DllCanUnloadNow"), S_OK);
 
-    // Still alive: the frame may come back to it.
-    OnFrame([&] { dtm = raw; });
+    struct Case {
+        const char* state;
+        std::function<CComPtr<IDtm>()> bringUp;
+    };
+    const std::vector<Case> cases = {
+        {"NewEnabled",
+         [&] {
+             CComPtr<IDtm> dtm = Create<IDtm>();
+             if (dtm)
+                 Enable(dtm);
+             return dtm;
+         }},
+        {"Configured, new data set",
+         [&] {
+             CComPtr<IDtm> dtm;
+             OnFrame([&] { dtm = ConfigureDtm(Container()); });
+             return dtm;
+         }},
+        {"Configured, loaded data set",
+         [&] {
+             CComPtr<IDtm> dtm;
+             OnFrame([&] { dtm = ConfigureDtm(Container(), saved); });
+             return dtm;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        Frame().Clear();
+        CComPtr<IDtm> dtm = c.bringUp();
+        ASSERT_TRUE(dtm);
+        IDtm* raw = dtm.p;
+        OnFrame([&] { EXPECT_EQ(dtm.Detach()->Release(), 1u) << "the DTM holds itself"; });
+        OnFrame([] {});
+        EXPECT_EQ(CallServer("DllCanUnloadNow"), S_FALSE);
+
+        // Still alive: the frame may come back to it.
+        OnFrame([&] { dtm = raw; });
+        PrepareToRelease(dtm);
+        EXPECT_EQ(CallServer("DllCanUnloadNow"), S_FALSE);
+        ULONG left = 1;
+        OnFrame([&] { left = dtm.Detach()->Release(); });
+        EXPECT_EQ(left, 0u);
+        EXPECT_EQ(CallServer("DllCanUnloadNow"), S_OK);
+    }
+}
+
+// Configured, the DTM takes the parent channel: the interface table's reference stays while it is
+// bound, nothing of the forwarder's.
+TEST_F(DTMCoreTest, TheParentChannelKeepsOnlyTheTablesReference) {
+    CComPtr<IDtm> dtm;
+    OnFrame([&] { dtm = ConfigureDtm(Container()); });
+    ASSERT_TRUE(dtm);
+    CComPtr<CCommunicationDouble> communication = MakeComObject<CCommunicationDouble>();
+    OnFrame([&] {
+        VARIANT_BOOL done = VARIANT_FALSE;
+        EXPECT_EQ(dtm->SetCommunication(communication, &done), S_OK);
+        EXPECT_EQ(done, VARIANT_TRUE);
+        EXPECT_EQ(communication->RefCountForTest(), 2);
+        EXPECT_EQ(dtm->SetCommunication(communication, &done), S_OK);
+        EXPECT_EQ(done, VARIANT_FALSE) << "a second one is refused";
+        EXPECT_EQ(communication->RefCountForTest(), 2);
+        EXPECT_EQ(dtm->ReleaseCommunication(&done), S_OK);
+        EXPECT_EQ(done, VARIANT_TRUE);
+        EXPECT_EQ(communication->RefCountForTest(), 1);
+    });
     PrepareToRelease(dtm);
-    EXPECT_EQ(CallServer("DllCanUnloadNow"), S_FALSE);
-    ULONG left = 1;
-    OnFrame([&] { left = dtm.Detach()->Release(); });
-    EXPECT_EQ(left, 0u);
+    OnFrame([&] { dtm.Release(); });
     EXPECT_EQ(CallServer("DllCanUnloadNow"), S_OK);
 }
 
@@ -346,4 +415,23 @@ TEST_F(DTMCoreTest, ACoreThatCannotStartFailsTheCreation) {
     });
     com::SetBuiltinClassEnabled(CLSID_ChannelCollection, true);
     EXPECT_EQ(CallServer("DllCanUnloadNow"), S_OK) << "the failed object is gone";
+}
+
+TEST_F(DTMCoreTest, DocumentationRequestsReachTheCore) {
+    CComPtr<IDtm> dtm = Create<IDtm>();
+    ASSERT_TRUE(dtm);
+    Enable(dtm);
+    OnFrame([&] {
+        CComPtr<IDtmDocumentation> documentation;
+        ASSERT_EQ(dtm->QueryInterface(&documentation), S_OK);
+        EXPECT_EQ(documentation->GetDocumentation(CComBSTR(L"<FDT/>"), nullptr), E_POINTER);
+        // Refused before a data set is configured: an empty text all the same.
+        BSTR text = nullptr;
+        EXPECT_EQ(documentation->GetDocumentation(CComBSTR(L"<FDT/>"), &text), S_OK);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(std::wstring(text), L"");
+        SysFreeString(text);
+    });
+    PrepareToRelease(dtm);
+    OnFrame([&] { dtm.Release(); });
 }

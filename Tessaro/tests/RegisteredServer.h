@@ -4,6 +4,8 @@
 #pragma once
 
 #include "platform/com/Activation.h"
+#include "platform/com/Stream.h"
+#include "platform/fdt/FdtDtmObject.h"
 #include "platform/win32/Module.h"
 #include "platform/win32/Path.h"
 #include "platform/win32/Registry.h"
@@ -68,3 +70,45 @@ private:
     HMODULE m_server = nullptr;
     bool m_registered = false;
 };
+
+// IDtm::PrepareToRelease and the frame's own release: the DTM lets go of itself in the frame's
+// next loop. Always null.
+inline CComPtr<IDtm> AbandonDtm(CComPtr<IDtm>& dtm) {
+    VARIANT_BOOL done = VARIANT_FALSE;
+    if (dtm)
+        dtm->PrepareToRelease(&done);
+    dtm.Release();
+    return nullptr;
+}
+
+// A DTM created by ProgID and brought to Configured on the calling (frame) thread, from a new data
+// set with the transmitter's device type, or from a saved data set; null (and abandoned) when a
+// step fails.
+inline CComPtr<IDtm> ConfigureDtm(IFdtContainer* container, IStream* saved = nullptr) {
+    CComPtr<IDtm> dtm;
+    if (FAILED(dtm.CoCreateInstance(CRegisteredServer::kProgId, nullptr, CLSCTX_INPROC_SERVER)))
+        return nullptr;
+    CComPtr<IPersistStreamInit> persist;
+    VARIANT_BOOL done = VARIANT_FALSE;
+    if (FAILED(dtm->QueryInterface(&persist)))
+        return AbandonDtm(dtm);
+    if (saved) {
+        LARGE_INTEGER start{};
+        if (FAILED(saved->Seek(start, STREAM_SEEK_SET, nullptr)) || persist->Load(saved) != S_OK)
+            return AbandonDtm(dtm);
+    } else if (persist->InitNew() != S_OK) {
+        return AbandonDtm(dtm);
+    }
+    CComBSTR tag(L"PT-1");
+    if (dtm->Environment(tag, container, &done) != S_OK || done != VARIANT_TRUE)
+        return AbandonDtm(dtm);
+    if (!saved) {
+        CComBSTR deviceType(CRegisteredServer::kDeviceType);
+        if (dtm->InitNew(deviceType, &done) != S_OK || done != VARIANT_TRUE)
+            return AbandonDtm(dtm);
+    }
+    CComBSTR user(CRegisteredServer::kUser);
+    if (dtm->Config(user, &done) != S_OK || done != VARIANT_TRUE)
+        return AbandonDtm(dtm);
+    return dtm;
+}

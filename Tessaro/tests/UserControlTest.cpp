@@ -241,3 +241,38 @@ TEST_F(UserControlTest, QuestionsGoToTheFrameUser) {
     });
     EXPECT_EQ(2u, Heard(L"UserDialog"));
 }
+
+TEST_F(UserControlTest, EditSessionsAndDocumentationThroughTheObject) {
+    Configure();
+    ASSERT_TRUE(Register(0, VARIANT_FALSE));
+    CTestEvent saveRequested;
+    Frame().SignalOn(L"SaveRequest", saveRequested.get());
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    OnFrame([&] {
+        EXPECT_EQ(E_POINTER, access->ManageEditSession(1, 2, CComBSTR(L""), nullptr));
+        EXPECT_EQ(S_OK, access->SetEngineeringValue(1, 9, CComBSTR(L"3.5"), nullptr));
+        EXPECT_EQ(S_OK, access->ManageEditSession(1, 2, CComBSTR(L""), &answer));
+    });
+    EXPECT_EQ(VARIANT_TRUE, answer);
+    // The commit on the worker asks the frame to save.
+    EXPECT_TRUE(saveRequested.Wait());
+    Frame().SignalOn(L"SaveRequest", nullptr);
+
+    CComPtr<IDtmDocumentation> documentation;
+    CComBSTR text;
+    OnFrame([&] {
+        ASSERT_EQ(S_OK, dtm->QueryInterface(&documentation));
+        CComBSTR call(
+            L"<FDT xmlns='x-schema:DTMFunctionCallSchema.xml' xmlns:func='x-schema:DTMFunctionsSchema.xml' "
+            L"xmlns:ops='x-schema:FDTOperationPhaseSchema.xml'><FDTFunctionCall func:functionId='3' "
+            L"ops:operationPhase='engineering'/></FDT>");
+        EXPECT_EQ(S_OK, documentation->GetDocumentation(call, &text));
+        documentation.Release();
+    });
+    EXPECT_NE(0u, text.Length());
+    OnFrame([&] {
+        VARIANT_BOOL all = VARIANT_FALSE;
+        EXPECT_EQ(S_OK, access->CancelPreEditAction(CComBSTR(kControls[0]), VARIANT_TRUE, &all));
+        EXPECT_EQ(VARIANT_TRUE, all);
+    });
+}

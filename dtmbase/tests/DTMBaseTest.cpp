@@ -188,7 +188,7 @@ TEST_F(DTMBaseTest, NewDataSetRunsThroughToZombieAndReleasesOnTheNextLoop) {
     EXPECT_FALSE(releasedBeforeReturn);
     frame.Run([] {}); // the decoupler's close is posted before this
     EXPECT_FALSE(core->HasBaseServices());
-    EXPECT_EQ(1u, FrameCalls(L"OnPreparedToRelease"));
+    EXPECT_EQ((std::vector<std::vector<std::wstring>>{{L"SYS"}}), FrameArgs(L"OnPreparedToRelease"));
     const auto entries = logger.Entries();
     EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const LogEntry& e) {
         return e.level == LOG_LEVEL_LIBRARY_TRACE && e.message == L"DTM is in zombie state";
@@ -257,7 +257,8 @@ TEST_F(DTMBaseTest, DeviceTypeTheCoreRefusesIsReportedAndKeepsTheState) {
     ASSERT_TRUE(Environment());
     EXPECT_FALSE(InitNew());
     EXPECT_EQ(DTM_STATE_NEW_ENABLED, State());
-    EXPECT_EQ(1u, FrameCalls(L"OnErrorMessage"));
+    const std::wstring refused = CBaseException(L"", ERR_DEVICE_TYPE_NOT_SUPPORTED, L"").GetDescription();
+    EXPECT_EQ((std::vector<std::vector<std::wstring>>{{L"SYS", refused}}), FrameArgs(L"OnErrorMessage"));
     EXPECT_EQ(std::vector<std::wstring>{std::wstring(L"Device type was not accepted!|") + kTestDeviceType},
               Errors());
     // A second environment is refused.
@@ -486,25 +487,37 @@ TEST_F(DTMBaseTest, ParameterDocumentStillRejectedAfterFilteringGoesOutAnyway) {
 }
 
 TEST_F(DTMBaseTest, DataSetEventsAreAcceptedInEveryState) {
-    HRESULT hr[4] = {E_FAIL, E_FAIL, E_FAIL, S_OK};
+    std::vector<HRESULT> answers;
     VARIANT_BOOL unlocked = VARIANT_TRUE;
-    bool lockable = false;
+    bool lockableWhileLocked = true, lockableAfter = false;
     frame.Run([&] {
-        hr[0] = core->_OnLockDataSet(nullptr, nullptr);
-        hr[1] = core->_OnLockDataSet(nullptr, nullptr);
-        hr[2] = core->_OnUnlockDataSet(nullptr, nullptr, &unlocked);
-        hr[3] = core->_OnUnlockDataSet(nullptr, nullptr, nullptr);
-        lockable = !core->GetPersistenceManager().IsDataSetLocked();
+        answers.push_back(core->_OnLockDataSet(nullptr, nullptr));
+        answers.push_back(core->_OnLockDataSet(nullptr, nullptr));
     });
-    EXPECT_EQ((std::vector<HRESULT>{S_OK, S_OK, S_OK, E_POINTER}), std::vector<HRESULT>(hr, hr + 4));
+    Configure(); // the frame takes lock requests from Running on
+    frame.Run([&] {
+        CPersistenceManager& persistence = core->GetPersistenceManager();
+        answers.push_back(core->_OnUnlockDataSet(nullptr, nullptr, nullptr));
+        lockableWhileLocked = persistence.LockDataSet();
+        answers.push_back(core->_OnUnlockDataSet(nullptr, nullptr, &unlocked));
+        lockableAfter = persistence.LockDataSet();
+        if (lockableAfter)
+            persistence.UnlockDataSet();
+        answers.push_back(core->_OnParameterChanged(nullptr, nullptr));
+        answers.push_back(core->_OnChildParameterChanged(nullptr));
+    });
+    EXPECT_EQ((std::vector<HRESULT>{S_OK, S_OK, E_POINTER, S_OK, S_OK, S_OK}), answers);
+    EXPECT_FALSE(lockableWhileLocked);
     EXPECT_EQ(VARIANT_FALSE, unlocked);
-    EXPECT_TRUE(lockable);
+    EXPECT_TRUE(lockableAfter);
     EXPECT_TRUE(Errors().empty());
 }
 
 // Controls the frame never closed may call after the release: every form fails cleanly.
 TEST_F(DTMBaseTest, EntryPointsAfterTheReleaseFailWith528) {
     Configure();
+    // A control the frame is asked to close but never does.
+    frame.Run([&] { core->GetUIManager().RegisterControl(L"view", L"ctl-1", nullptr); });
     ASSERT_TRUE(Call([this](VARIANT_BOOL* r) { return core->_PrepareToRelease(r); }));
     frame.Run([] {});
     ASSERT_FALSE(core->HasBaseServices());

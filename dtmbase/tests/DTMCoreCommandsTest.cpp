@@ -2,9 +2,11 @@
 // predicates that take queued requests out again.
 #include "dtmbase/tests/OnlineCoreFixture.h"
 
+using namespace onlinecore;
+
 namespace {
 
-using CoreCommands = CoreFixture;
+using CoreCommands = OnlineCoreFixture;
 
 std::unique_ptr<CommandRequest> Plain(LONG kind) {
     return std::make_unique<CommandRequest>(kind, L"");
@@ -32,7 +34,12 @@ TEST_F(CoreCommands, RequestsRunOnTheWorkerOneAtATimeInQueueOrderAndUnusedKindsA
     ASSERT_TRUE(core->QueueStep([&] { note(L"back"); }));
     ASSERT_TRUE(core->QueueStep([&] { note(L"front"); }, true));
     gate.Set();
-    ASSERT_TRUE(OnWorker([&] { note(L"last"); }));
+    HRESULT apartment = E_FAIL;
+    ASSERT_TRUE(OnWorker([&] {
+        note(L"last");
+        apartment = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    }));
+    EXPECT_EQ(RPC_E_CHANGED_MODE, apartment) << "the worker is a single-threaded apartment";
 
     EXPECT_EQ((std::vector<std::wstring>{L"first", L"front", L"back", L"last"}), order);
     EXPECT_EQ((std::vector<LONG>{kTestStep, kTestStep, 9, 0, 1, 2, kTestStep, kTestStep}), core->Ran());

@@ -8,9 +8,11 @@
 
 using namespace std::chrono_literals;
 
+using namespace onlinecore;
+
 namespace {
 
-using CoreCommunication = CoreFixture;
+using CoreCommunication = OnlineCoreFixture;
 
 const std::wstring kShutdownTitle = L"Closing the connection to the device";
 

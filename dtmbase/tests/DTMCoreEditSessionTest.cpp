@@ -52,21 +52,21 @@ TEST_F(EditSessionTest, NullResultPointerIsRefusedBeforeAnyWork) {
 }
 
 TEST_F(EditSessionTest, ShuttingDownAnswersFalseWithTheTraceAndStartsNothing) {
-    core->m_shuttingDown = true;
+    user->m_shuttingDown = true;
     VARIANT_BOOL answer = VARIANT_TRUE;
     EXPECT_EQ(S_OK, Manage(2, 0, L"", &answer));
     EXPECT_EQ(VARIANT_FALSE, answer);
-    EXPECT_FALSE(core->m_commandQueue.IsRunning());
+    EXPECT_FALSE(user->m_commandQueue.IsRunning());
     const auto entries = logger.Entries();
     const auto trace = std::find_if(entries.begin(), entries.end(), [](const LogEntry& e) {
         return e.location.find(L"CDTMCoreImpl::_ManageEditSession - shutting down!!!") != std::wstring::npos;
     });
     ASSERT_NE(entries.end(), trace);
     EXPECT_EQ(LOG_LEVEL_LIBRARY_TRACE, trace->level);
-    EXPECT_EQ(L"PT-101", trace->category);
+    EXPECT_EQ(L"KorvanePyrel1", trace->category);
     EXPECT_EQ(L"", trace->message);
     EXPECT_EQ(L"", trace->details);
-    core->m_shuttingDown = false;
+    user->m_shuttingDown = false;
 }
 
 TEST_F(EditSessionTest, QueueLimitRefusesTheRequestThatWouldPassIt) {
@@ -74,15 +74,15 @@ TEST_F(EditSessionTest, QueueLimitRefusesTheRequestThatWouldPassIt) {
     for (int i = 0; i < 19; ++i)
         ASSERT_TRUE(Manage(1, kOtherAction));
     EXPECT_TRUE(Manage(1, kOtherAction));
-    EXPECT_EQ(20u, core->m_commandQueue.GetCount());
+    EXPECT_EQ(20u, user->m_commandQueue.GetCount());
     EXPECT_FALSE(Manage(1, kOtherAction));
-    EXPECT_EQ(20u, core->m_commandQueue.GetCount());
+    EXPECT_EQ(20u, user->m_commandQueue.GetCount());
 
     core->m_queueLimit = 0;
     Release();
     Drain();
     EXPECT_FALSE(Manage(1, kOtherAction));
-    EXPECT_EQ(0u, core->m_commandQueue.GetCount());
+    EXPECT_EQ(0u, user->m_commandQueue.GetCount());
 }
 
 TEST_F(EditSessionTest, ReadsOfOneCommandQueueOnceUntilAWriteOrACancel) {
@@ -147,17 +147,17 @@ TEST_F(EditSessionTest, CancelTakesTheReadsOrWritesOfExactlyItsControlOrOfAll) {
         EXPECT_EQ(c.left, Describe(Queued())) << c.reads << " " << std::wstring(c.control).size();
         frame.Run([&] {
             CFlushPredicate all;
-            core->m_commandQueue.RemoveIf(all);
+            user->m_commandQueue.RemoveIf(all);
         });
         Release();
         Drain();
-        core->gate.Reset();
-        core->held.Reset();
+        user->gate.Reset();
+        user->held.Reset();
     }
 }
 
 TEST_F(EditSessionTest, CancelWithoutAWorkerStillAgrees) {
-    EXPECT_FALSE(core->m_commandQueue.IsRunning());
+    EXPECT_FALSE(user->m_commandQueue.IsRunning());
     EXPECT_TRUE(
         Call([&](VARIANT_BOOL* r) { return core->_CancelPreEditAction(CComBSTR(L"x"), VARIANT_TRUE, r); }));
     EXPECT_TRUE(
@@ -282,8 +282,8 @@ TEST_F(EditSessionTest, EditActionsAnnounceTheirPageBeforeTheyRunAndEndWith1601)
                       CXMLUtilities::GetAttributeValue(
                           document, L"//GenericView/FdtCaptionControl[@controlId='1']", L"label", true));
         }
-        core->held.Reset();
-        core->gate.Reset();
+        user->held.Reset();
+        user->gate.Reset();
         const auto lines = frame.Double().Lines();
         EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(),
                                    [&](const std::wstring& line) {
@@ -333,7 +333,7 @@ TEST_F(EditSessionTest, UnknownStoreFailsWithOneErrorEntry) {
     EXPECT_EQ(VARIANT_TRUE, answer);
     const auto errors = Errors();
     ASSERT_EQ(before + 1, errors.size());
-    EXPECT_EQ(L"PT-101", errors.back().category);
+    EXPECT_EQ(L"KorvanePyrel1", errors.back().category);
     Release();
 }
 
@@ -354,7 +354,7 @@ TEST_F(EditSessionTest, ReleasingTheCommunicationRefusesDeviceWork) {
 
 TEST_F(EditSessionTest, PreEditBeforeAnyWorkerQueuesNothingAndLeavesNothingPending) {
     PreEdit(2, kOnlineControl, kSharedA);
-    EXPECT_FALSE(core->m_commandQueue.IsRunning());
+    EXPECT_FALSE(user->m_commandQueue.IsRunning());
     EXPECT_TRUE(Optimizer().GetPending().empty());
 }
 
@@ -377,19 +377,21 @@ TEST_F(EditSessionTest, OfflineCommitSendsTheCachedEventsAndAsksForASaveOnlyAfte
     EXPECT_EQ((std::vector<std::wstring>{L"OnStartTransaction", L"OnEndTransaction"}), seen());
     frame.Run([&] { EXPECT_EQ(stateBefore, core->GetDataSetState()); });
 
+    // The change caches its own audit event.
     frame.Run([&] {
-        core->m_pDeviceModel->GetAuditService()->LogAuditEvent(L"<Event n='1'/>", true);
         EXPECT_EQ(L"", core->m_pDeviceModel->GetUIService()->SetEngineeringValue(1, kSharedB, L"5.5"));
         EXPECT_TRUE(Parameters().GetStore(1)->HasChanges());
     });
     ASSERT_TRUE(Manage(1, 2));
     Drain();
-    // The save request comes after the events (the data-set lock may add one of its own).
+    // The logged event and the value change's own, then the save request (the data-set lock may
+    // add one of its own).
     auto methods = seen();
-    ASSERT_GE(methods.size(), 6u);
+    ASSERT_GE(methods.size(), 7u);
     EXPECT_EQ((std::vector<std::wstring>{L"OnStartTransaction", L"OnEndTransaction", L"OnStartTransaction",
-                                         L"OnAuditTrailEvent", L"OnEndTransaction", L"SaveRequest"}),
-              std::vector<std::wstring>(methods.begin(), methods.begin() + 6));
+                                         L"OnAuditTrailEvent", L"OnAuditTrailEvent", L"OnEndTransaction",
+                                         L"SaveRequest"}),
+              std::vector<std::wstring>(methods.begin(), methods.begin() + 7));
     frame.Run([&] {
         EXPECT_EQ(1, core->GetDataSetState());
         EXPECT_EQ(1, core->GetPersistenceManager().IsDirty());

@@ -5,11 +5,13 @@
 #include "DeviceModel/ValueWrapper.h"
 #include "dtmbase/tests/OnlineCoreFixture.h"
 
+using namespace onlinecore;
+
 namespace {
 
 using transmitter::Fault;
 
-class CoreIdentity : public CoreFixture {
+class CoreIdentity : public OnlineCoreFixture {
 protected:
     // Runs the step of online work; a failure it lets out is caught here, as the edit step does.
     bool Ensure() {

@@ -2,10 +2,15 @@
 // the full generated layer.
 #include "dtmbase/tests/CoreFixture.h"
 
+#include "DeviceModel/BaseLibraryInterfaces.h"
+#include "DeviceModel/CommunicationService.h"
 #include "DeviceModel/DeviceModelBase.h"
 #include "DeviceModel/Descriptions/DocumentationService.h"
 #include "DeviceModel/Parameters.h"
 #include "DeviceModel/VirtualMemory.h"
+#include "common/ErrorCode.h"
+#include "common/ExceptionGuards.h"
+#include "DeviceModel/tests/HartTestDoubles.h"
 #include "common/NamespaceManager.h"
 #include "common/XMLComHelpers.h"
 #include "common/XMLLoader.h"
@@ -213,8 +218,150 @@ TEST_F(DTMCoreImpl, ParameterDocumentWithoutAUsableAddressChangesNothing) {
 TEST_F(DTMCoreImpl, OnlyDeviceCommandRequestsAreExecuted) {
     Start();
     Configure();
+    const std::wstring command = L"<CommandIdentifier commandNumber='48' commandTransaction='0'/>";
     Run([&] {
-        EXPECT_FALSE(core->ExecuteDeviceCommand(13, L"<x/>"));
-        EXPECT_FALSE(core->ExecuteDeviceCommand(15, L"<x/>"));
+        EXPECT_FALSE(core->ExecuteDeviceCommand(13, command));
+        EXPECT_FALSE(core->ExecuteDeviceCommand(15, command));
     });
+    // Without a connection the command itself fails; its document must have been read.
+    USHORT code = 0;
+    Run([&] {
+        try {
+            EXPECT_TRUE(core->ExecuteDeviceCommand(14, command));
+        } catch (...) {
+            code = ConvertCaughtException(L"", DTM_SOURCE_FILE, __LINE__).GetErrorCode();
+        }
+    });
+    EXPECT_NE(ERR_INVALID_XML_FORMAT, code);
+    const auto entries = logger.Entries();
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const LogEntry& e) {
+        return e.location.find(L"CHartAccessSynchron") != std::wstring::npos;
+    }));
+}
+
+TEST_F(DTMCoreImpl, SettingsKeepWhatWasReadBeforeAFailure) {
+    struct Case {
+        const char* name;
+        const char* settings; // null: no file
+        const wchar_t* level;
+        const wchar_t* file;
+        const wchar_t* truncate;
+        unsigned interval;
+    };
+    const std::string reading = "<add key='CyclicParameterReading' TimeInterval='250'/>";
+    const std::string logger = "<add key='Logger' LogLevel='3' LogFilename='Logs\\dtm.log' Truncate='1'/>";
+    const std::string noTruncate = "<add key='Logger' LogLevel='3' LogFilename='Logs\\dtm.log'/>";
+    const std::string empty = "<add key='CyclicParameterReading' TimeInterval=''/>";
+    const std::string text = "<add key='CyclicParameterReading' TimeInterval='abc'/>";
+    const std::string negative = "<add key='CyclicParameterReading' TimeInterval='-5'/>";
+    const std::string both = logger + reading;
+    const std::string broken = noTruncate + reading;
+    const std::string notXml = "<add key='Logger'";
+    for (const Case& c : {Case{"no file", nullptr, L"", L"", L"", 10000},
+                          Case{"both", both.c_str(), L"3", L"Logs\\dtm.log", L"1", 250},
+                          Case{"no truncate", broken.c_str(), L"3", L"Logs\\dtm.log", L"", 10000},
+                          Case{"empty interval", empty.c_str(), L"", L"", L"", 10000},
+                          Case{"text interval", text.c_str(), L"", L"", L"", 10000},
+                          Case{"negative interval", negative.c_str(), L"", L"", L"", 10000},
+                          Case{"not XML", notXml.c_str(), L"", L"", L"", 10000}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(folder.File("XML/DTMSettings.xml"));
+        if (c.settings)
+            WriteSettings(c.settings);
+        Start();
+        EXPECT_EQ(c.level, core->m_logLevel);
+        EXPECT_EQ(c.file, core->m_logFileName);
+        EXPECT_EQ(c.truncate, core->m_truncate);
+        EXPECT_EQ(c.interval, core->m_cyclicInterval);
+        Run([&] {
+            core->Terminate();
+            core.reset();
+        });
+    }
+}
+
+TEST_F(DTMCoreImpl, LogFileLiesInTheApplicationDataFolderFromVersionSixOn) {
+    WriteSettings("<add key='Logger' LogLevel='3' LogFilename='Logs\\dtm.log' Truncate='1'/>");
+    const std::wstring appData = win32::WindowsPath(folder.File("appdata").string());
+    struct Case {
+        const char* major;
+        std::wstring outFile;
+        bool createsFolder;
+    };
+    for (const Case& c : {Case{"10", appData + L"\\Orbelle\\DTMlogging\\dtm.log", true},
+                          Case{"6", appData + L"\\Orbelle\\DTMlogging\\dtm.log", true},
+                          Case{"5", DtmFolder() + L"Logs\\dtm.log", false}}) {
+        SCOPED_TRACE(c.major);
+        std::filesystem::remove_all(folder.File("appdata"));
+        setenv("DTM_OS_MAJOR_VERSION", c.major, 1);
+        logger.configurations.clear();
+        Start();
+        EXPECT_EQ(std::vector<std::wstring>{L"<Configuration outFile='" + c.outFile +
+                                            L"' truncate='1' logLevel='3'/>"},
+                  logger.configurations);
+        EXPECT_EQ(c.createsFolder, std::filesystem::is_directory(folder.File("appdata/Orbelle/DTMlogging")));
+        Run([&] {
+            core->Terminate();
+            core.reset();
+        });
+    }
+}
+
+TEST_F(DTMCoreImpl, ProcessLoggerOpensTheConfiguredFile) {
+    // A quote and an ampersand in the name must not spoil the configuration.
+    WriteSettings("<add key='Logger' LogLevel='1' LogFilename='Logs\\it&apos;s&amp;dtm.log' Truncate='1'/>");
+    const std::filesystem::path logFile = folder.File("appdata/Orbelle/DTMlogging/it's&dtm.log");
+    std::filesystem::create_directories(logFile.parent_path());
+    CTempFolder::Write(logFile, "an older session\n");
+    CLogger* recording = services_for_test::OverrideLogger(nullptr);
+    services_for_test::ResetLogger();
+    Start();
+    services_for_test::OverrideLogger(recording);
+    EXPECT_TRUE(std::filesystem::exists(logFile));
+    EXPECT_EQ(std::string::npos, CTempFolder::Read(logFile).find("an older session"));
+    services_for_test::ResetLogger();
+}
+
+TEST_F(DTMCoreImpl, RefusedParameterDocumentIsReportedAndChangesNothing) {
+    Start();
+    Configure();
+    auto setParameters = [&](const std::wstring& document) {
+        return Call(
+            [&](VARIANT_BOOL* r) { return core->_SetParameters(nullptr, CComBSTR(document.c_str()), r); });
+    };
+    LONG dataSetState = -1;
+    Run([&] { dataSetState = core->GetDataSetState(); });
+    frame.Double().Clear();
+    EXPECT_FALSE(setParameters(ParameterDocument(L"PT-7", L"abc")));
+    EXPECT_EQ(2u, FrameCalls(L"OnErrorMessage"));
+    EXPECT_EQ(L"KorvanePyrel1", core->Callback_GetTag());
+    Run([&] {
+        EXPECT_EQ(0, core->m_slaveAddress.GetSlaveAddress());
+        EXPECT_EQ(dataSetState, core->GetDataSetState());
+    });
+
+    EXPECT_TRUE(setParameters(ParameterDocument(L"PT-7", L"3")));
+    EXPECT_EQ(L"PT-7", core->Callback_GetTag());
+    Run([&] {
+        EXPECT_EQ(3, core->m_slaveAddress.GetSlaveAddress());
+        EXPECT_EQ(1, core->GetDataSetState());
+    });
+}
+
+TEST_F(DTMCoreImpl, ADeviceCommandRequestExecutesTheCommandItsDocumentNames) {
+    Start();
+    Configure();
+    CScriptedHartAccess device;
+    device.connected = true;
+    device.Answer(L"00000000");
+    CHartBaseLibraryInterfaces interfaces;
+    interfaces.m_pHartAccess = &device;
+    Run([&] {
+        core->m_pDeviceModel->GetCommunicationService()->SetBaseLibraryInterfaces(&interfaces);
+        bool executed = false;
+        EXPECT_NO_THROW(executed = core->ExecuteDeviceCommand(
+                            14, L"<CommandIdentifier commandNumber='178' commandTransaction='0'/>"));
+        EXPECT_TRUE(executed);
+    });
+    EXPECT_EQ(std::vector<BYTE>{178}, device.Commands());
 }

@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+using namespace onlinecore;
+
 namespace {
 
 const wchar_t kOk[] = L"<Response clicked='ok'/>";
@@ -11,7 +13,7 @@ const wchar_t kCancel[] = L"<Response clicked='cancel'/>";
 const std::wstring kCannotCancel =
     L"The running device method cannot be cancelled now. Wait until it has ended.";
 
-class CoreMethods : public CoreFixture {
+class CoreMethods : public OnlineCoreFixture {
 protected:
     bool Execute(const wchar_t* name) {
         return Call([&](VARIANT_BOOL* r) {

@@ -152,12 +152,12 @@ TEST_F(PrintTest, AWorkerStoppedBeforeTheRequestRanEndsTheWait) {
         done.Set();
     });
     // As a shutdown does: the waiting request is flushed, the worker stops.
-    while (core->m_commandQueue.GetCount() == 0)
+    while (user->m_commandQueue.GetCount() == 0)
         ASSERT_FALSE(done.Wait(10));
     CFlushPredicate all;
-    EXPECT_EQ(1u, core->m_commandQueue.RemoveIf(all));
+    EXPECT_EQ(1u, user->m_commandQueue.RemoveIf(all));
     Release();
-    core->m_commandQueue.Stop(false);
+    user->m_commandQueue.Stop(false);
     ASSERT_TRUE(done.Wait());
     EXPECT_EQ(L"", answer);
 }

@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+namespace onlinecore {
+
 inline constexpr wchar_t kOnlineProgId[] = L"Sorrelin.KorvanePyrel1Ctrl";
 inline constexpr wchar_t kOfflineProgId[] = L"Calderis.KorvanePyrel1Ctrl";
 
@@ -166,7 +168,7 @@ private:
     IDeviceModel* m_hidden = nullptr;
 };
 
-class CoreFixture : public ::testing::Test {
+class OnlineCoreFixture : public ::testing::Test {
 protected:
     static constexpr DWORD kShortMs = 1500;
 
@@ -349,3 +351,5 @@ private:
     CLanguageSupport* m_previousLanguage = nullptr;
     hartip::CHartIpServer m_server{device, {"127.0.0.1", 0}};
 };
+
+} // namespace onlinecore

@@ -11,7 +11,9 @@ void CProgressLine::Show(const std::wstring& tag, const std::wstring& title, int
         End();
         return;
     }
-    std::string line = text::ToUtf8(tag) + ": " + text::ToUtf8(title);
+    std::string line = text::ToUtf8(tag) + ":";
+    if (!title.empty())
+        line += " " + text::ToUtf8(title);
     if (percent >= 0)
         line += " " + std::to_string(percent) + "%";
     if (line == m_last)

@@ -1,7 +1,9 @@
 #include "frame/fdtframe/Workbench.h"
 
+#include "frame/console/ConsoleFactory.h"
 #include "frame/fdtframe/Commands.h"
 #include "frame/hartip/Socket.h"
+#include "platform/win32/Sync.h"
 #include "platform/base/Text.h"
 
 #include <algorithm>
@@ -117,6 +119,9 @@ CWorkbench::CWorkbench(const Options& options, Streams io, HANDLE interrupt)
     if (settings.schemaRoot.empty())
         settings.schemaRoot = InstalledSchemas();
     settings.saveEntry = [this](const std::wstring& tag) {
+        // After Ctrl-C the project stays as it was last saved.
+        if (m_interrupt && WaitForSingleObject(m_interrupt, 0) == WAIT_OBJECT_0)
+            return false;
         if (!StoreEntry(tag))
             return false;
         if (auto failure = SaveProject()) {
@@ -145,6 +150,9 @@ CWorkbench::CWorkbench(const Options& options, Streams io, HANDLE interrupt)
             return std::nullopt;
         return Wide(line);
     };
+    // The console control stands in for the DTM's user interfaces unless real ones are registered.
+    frameconsole::RegisterConsoleControls();
+    settings.consoleControl = frameconsole::CreateConsoleControl;
     m_frame = std::make_unique<frameservices::CFrame>(std::move(settings));
 }
 
@@ -322,7 +330,7 @@ Outcome CWorkbench::UserInterface(Open& open, bool online, IUserInterfaceHost*& 
     if (auto failure = open.session->Functions(functions))
         return Failed(*failure);
     const wchar_t* application = online ? L"fdtOnlineParameterize" : L"fdtOfflineParameterize";
-    const auto call = frameservices::StandardFunctionCall(functions, application);
+    const auto call = frameservices::FunctionCallFor(functions, application);
     if (!call)
         return Failed(Quoted(Utf8(open.session->SystemTag())) + ": the DTM offers no " + Utf8(application) +
                       " function");
@@ -335,15 +343,7 @@ Outcome CWorkbench::UserInterface(Open& open, bool online, IUserInterfaceHost*& 
         return Failed(Quoted(Utf8(open.session->SystemTag())) +
                       ": the DTM's user interface cannot be worked from the command line");
     }
-    frameservices::UiHostSettings settings;
-    settings.timeout = m_frame->Settings().timeout;
-    settings.interrupt = m_frame->Settings().interrupt;
-    const std::wstring tag = open.session->SystemTag();
-    settings.progress = [this, tag](const std::wstring& title, int percent, bool visible) {
-        m_frame->Settings().progress(tag, title, percent, visible);
-    };
-    settings.show = [this, tag](const std::wstring& line) { m_frame->Settings().show(tag + L": " + line); };
-    host->Configure(settings);
+    host->SetTimeout(m_frame->Settings().timeout);
     open.ui = host;
     open.uiOnline = online;
     ui = host;

@@ -132,16 +132,20 @@ std::optional<std::wstring> WithSlaveAddress(const std::wstring& parameters, int
     return Text(document);
 }
 
-std::optional<std::wstring> StandardFunctionCall(const std::wstring& functions,
-                                                 const std::wstring& applicationId) {
+std::optional<std::wstring> FunctionCallFor(const std::wstring& functions,
+                                            const std::wstring& applicationId) {
     pugi::xml_document document;
     if (!Load(document, functions))
         return std::nullopt;
-    std::vector<pugi::xml_node> standard;
-    Collect(document, "StandardFunction", standard);
-    for (pugi::xml_node function : standard) {
-        const pugi::xml_node id = First(function, "ApplicationId");
-        if (!id || text::FromUtf8(Attribute(id, "applicationId").value()) != applicationId)
+    std::vector<pugi::xml_node> entries;
+    Collect(document, "StandardFunction", entries);
+    Collect(document, "Function", entries);
+    for (pugi::xml_node function : entries) {
+        std::vector<pugi::xml_node> ids;
+        Collect(function, "ApplicationId", ids);
+        if (std::none_of(ids.begin(), ids.end(), [&](pugi::xml_node id) {
+                return text::FromUtf8(Attribute(id, "applicationId").value()) == applicationId;
+            }))
             continue;
         const std::string functionId = Attribute(function, "functionId").value();
         return text::FromUtf8(

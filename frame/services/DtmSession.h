@@ -27,10 +27,9 @@ std::vector<std::wstring> DeviceTypeNames(const std::wstring& information);
 std::optional<std::wstring> ChooseDeviceType(const std::wstring& information, const std::wstring& name);
 // The parameter document with the slave address of its HART bus information set.
 std::optional<std::wstring> WithSlaveAddress(const std::wstring& parameters, int address);
-// The function call of the DTM's standard function for an application id ("fdtOnlineParameterize"
-// ...) in its function list; none when the list has no such function.
-std::optional<std::wstring> StandardFunctionCall(const std::wstring& functions,
-                                                 const std::wstring& applicationId);
+// The function call of the DTM's function (standard or its own) for an application id
+// ("fdtOnlineParameterize" ...) in its function list; none when the list has no such function.
+std::optional<std::wstring> FunctionCallFor(const std::wstring& functions, const std::wstring& applicationId);
 std::wstring UserInformation(const std::string& userLevel);
 
 // What a parameter document tells of a data set.

@@ -375,7 +375,9 @@ HRESULT CFrameContainer::OpenActiveXControlRequest(BSTR systemTag, BSTR function
 
 HRESULT CFrameContainer::CloseActiveXControlRequest(BSTR invokeId, VARIANT_BOOL* result) {
     const Answer* s = Record(L"CloseActiveXControlRequest", {Arg(invokeId)});
-    return Flag(s, !s && m_frame.CloseUserInterface(Str(invokeId)), result);
+    const auto& other = m_frame.Settings().closeUserInterface;
+    const bool closed = !s && (m_frame.CloseUserInterface(Str(invokeId)) || (other && other(Str(invokeId))));
+    return Flag(s, closed, result);
 }
 
 CComPtr<CFrameContainer> CFrame::AddContainer(const std::wstring& systemTag) {

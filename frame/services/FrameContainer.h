@@ -42,6 +42,8 @@ struct FrameSettings {
         ask;
     // Saves the entry's data set into the project; false when the DTM's stream could not be had.
     std::function<bool(const std::wstring& tag)> saveEntry = [](const std::wstring&) { return false; };
+    // Closes a user interface that was opened outside CFrame::OpenUserInterface; null: none.
+    std::function<bool(const std::wstring& invokeId)> closeUserInterface;
     // The user interface for a ProgID that cannot be created (the console control); null: none.
     std::function<CComPtr<IUnknown>(const std::wstring& progId)> consoleControl;
     // How long a wait for a DTM's event lasts.

@@ -46,11 +46,16 @@ template <class T> HRESULT CreateComInstance(IUnknown* outer, REFIID riid, void*
     } catch (...) {
         return E_FAIL;
     }
-    IUnknown* inner = object->InnerUnknown();
-    if (outer)
-        object->SetOuterUnknown(outer);
-    inner->AddRef();
     HRESULT hr = S_OK;
+    try {
+        if (outer)
+            object->SetOuterUnknown(outer);
+    } catch (const std::bad_alloc&) {
+        delete object;
+        return E_OUTOFMEMORY;
+    }
+    IUnknown* inner = object->InnerUnknown();
+    inner->AddRef();
     try {
         if constexpr (requires(T * t) { t->FinalConstruct(); })
             hr = object->FinalConstruct();

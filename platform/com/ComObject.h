@@ -35,17 +35,20 @@ public:
     static constexpr bool kAggregatable = false;
 
     CComObjectBase() { ++com::ModuleLockCount(); }
-    virtual ~CComObjectBase() { --com::ModuleLockCount(); }
+    virtual ~CComObjectBase() {
+        delete m_inner;
+        --com::ModuleLockCount();
+    }
     CComObjectBase(const CComObjectBase&) = delete;
     CComObjectBase& operator=(const CComObjectBase&) = delete;
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (m_outer)
-            return m_outer->QueryInterface(riid, ppv);
+        if (m_inner)
+            return m_inner->outer->QueryInterface(riid, ppv);
         return InternalQueryInterface(riid, ppv);
     }
-    ULONG AddRef() override { return m_outer ? m_outer->AddRef() : InternalAddRef(); }
-    ULONG Release() override { return m_outer ? m_outer->Release() : InternalRelease(); }
+    ULONG AddRef() override { return m_inner ? m_inner->outer->AddRef() : InternalAddRef(); }
+    ULONG Release() override { return m_inner ? m_inner->outer->Release() : InternalRelease(); }
 
     // The object's own answer, whether aggregated or not; the reference is taken through the
     // interface handed out, so an aggregated object's interfaces count on the outer object.
@@ -54,8 +57,7 @@ public:
             return E_POINTER;
         *ppv = nullptr;
         if (riid == IID_IUnknown)
-            *ppv = m_outer ? static_cast<IUnknown*>(&m_inner)
-                           : static_cast<IUnknown*>(static_cast<First*>(this));
+            *ppv = InnerUnknown();
         else
             (void)((riid == __uuidof(Interfaces) ? (*ppv = static_cast<Interfaces*>(this), true) : false) ||
                    ...);
@@ -91,10 +93,12 @@ public:
         delete object;
     }
 
-    // Makes this object a part of outer; before the object is handed out, once.
-    void SetOuterUnknown(IUnknown* outer) { m_outer = outer; }
-    // What the creation of an aggregated object hands the outer object.
-    IUnknown* InnerUnknown() { return &m_inner; }
+    // Makes this object a part of outer; once, before the object is handed out.
+    void SetOuterUnknown(IUnknown* outer) { m_inner = new CInner(*this, outer); }
+    // The object's own IUnknown: what its creation hands out (to the outer object when aggregated).
+    IUnknown* InnerUnknown() {
+        return m_inner ? static_cast<IUnknown*>(m_inner) : static_cast<IUnknown*>(static_cast<First*>(this));
+    }
 
     long RefCountForTest() const { return m_refCount.load(); }
 
@@ -102,20 +106,21 @@ private:
     using First = std::tuple_element_t<0, std::tuple<Interfaces...>>;
     static constexpr long kDestroying = 1L << 30;
 
-    // The non-delegating IUnknown of an aggregated object.
+    // The non-delegating IUnknown of an aggregated object, with its outer object. Made only when
+    // aggregated: every other object (DOM nodes among them) pays one pointer.
     struct CInner final : IUnknown {
-        explicit CInner(CComObjectBase& owner) : m_owner(owner) {}
+        CInner(CComObjectBase& owner, IUnknown* outer) : owner(owner), outer(outer) {}
         HRESULT QueryInterface(REFIID riid, void** ppv) override {
-            return m_owner.InternalQueryInterface(riid, ppv);
+            return owner.InternalQueryInterface(riid, ppv);
         }
-        ULONG AddRef() override { return m_owner.InternalAddRef(); }
-        ULONG Release() override { return m_owner.InternalRelease(); }
-        CComObjectBase& m_owner;
+        ULONG AddRef() override { return owner.InternalAddRef(); }
+        ULONG Release() override { return owner.InternalRelease(); }
+        CComObjectBase& owner;
+        IUnknown* const outer;
     };
 
     std::atomic<long> m_refCount{0};
-    IUnknown* m_outer = nullptr;
-    CInner m_inner{*this};
+    CInner* m_inner = nullptr;
 };
 
 template <class T, class... Args> CComPtr<T> MakeComObject(Args&&... args) {

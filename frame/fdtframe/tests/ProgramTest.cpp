@@ -11,6 +11,7 @@
 #include <chrono>
 #include <fstream>
 #include <netinet/in.h>
+#include <pty.h>
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -399,6 +400,32 @@ TEST_F(ProgramWithDtm, ASaveThatCannotBeWrittenExitsOneAndKeepsTheOldFile) {
     EXPECT_EQ(ReadAll(m_dir / "plant.fdtproject"), before);
     for (const auto& file : fs::directory_iterator(m_dir))
         EXPECT_FALSE(file.path().filename().string().starts_with("plant.fdtproject.new-")) << file.path();
+}
+
+TEST_F(ProgramWithDtm, OnATerminalTheProgressRewritesOneLine) {
+    ASSERT_EQ(Run("new plant.fdtproject PT-1").code, 0);
+    int terminal = -1;
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::chdir(m_dir.c_str());
+        ::setenv("DTM_REGISTRY_DIR", (m_dir / "registry").c_str(), 1);
+        ::setenv("DTM_APPDATA_DIR", (m_dir / "data").c_str(), 1);
+        ::execl(FDTFRAME_PROGRAM, FDTFRAME_PROGRAM, "online", "plant.fdtproject", "PT-1",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::string shown;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, static_cast<std::size_t>(n));
+    ::close(terminal);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (Contains(shown, "cannot be worked from the command line"))
+        GTEST_SKIP() << shown;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+    EXPECT_TRUE(Contains(shown, "\r\033[KPT-1: 100%")) << shown;
 }
 
 } // namespace

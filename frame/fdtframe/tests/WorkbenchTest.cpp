@@ -73,6 +73,7 @@ protected:
         CDtmDouble::calls.clear();
         CDtmDouble::refuse.clear();
         CDtmDouble::consoleProgId = L"Double.Console";
+        CDtmDouble::saveAtRelease = false;
         CControlDouble::calls.clear();
         CControlDouble::device.clear();
         CControlDouble::foreignDevice = false;
@@ -243,6 +244,24 @@ TEST_F(Workbench, AnInterruptStopsTheScriptAndReleasesTheDtmsWithTheProjectAsLas
     EXPECT_FALSE(Contains(r.out, "after")) << r.out;
     EXPECT_EQ(CDtmDouble::calls.back(), L"PrepareToRelease");
     EXPECT_NE(ReadAll(m_project), saved); // the set saved before the interrupt was seen
+}
+
+TEST_F(Workbench, SaveRequestsAreTakenUntilAnInterrupt) {
+    New();
+    CDtmDouble::saveAtRelease = true;
+    const std::string before = ReadAll(m_project);
+    Result r = Run({"info", "{p}", "PT-1"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(Called(CDtmDouble::calls, L"SaveRequest accepted"));
+    EXPECT_NE(ReadAll(m_project), before);
+
+    const std::string saved = ReadAll(m_project);
+    HANDLE interrupt = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    r = Run({"run", "-"}, "open " + m_project + " PT-1\n", interrupt);
+    CloseHandle(interrupt);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Called(CDtmDouble::calls, L"SaveRequest refused"));
+    EXPECT_EQ(ReadAll(m_project), saved);
 }
 
 } // namespace

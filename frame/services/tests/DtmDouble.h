@@ -41,6 +41,8 @@ public:
     static inline std::vector<std::uint8_t> loaded;
     static inline std::map<std::wstring, bool> refuse; // by call name
     static inline bool signalRelease = true;
+    // The data set changes at the release, and the DTM asks the frame to save it.
+    static inline bool saveAtRelease = false;
     static inline std::wstring consoleProgId = L"Missing.Console";
     static inline std::wstring parameters =
         L"<FDT xmlns='x-schema:DTMParameterSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
@@ -73,6 +75,12 @@ public:
         return Answer(L"SetCommunication", r);
     }
     HRESULT PrepareToRelease(VARIANT_BOOL* r) override {
+        if (saveAtRelease && m_container) {
+            Change("9", "9");
+            VARIANT_BOOL accepted = VARIANT_FALSE;
+            m_container->SaveRequest(nullptr, &accepted);
+            calls.push_back(accepted ? L"SaveRequest accepted" : L"SaveRequest refused");
+        }
         if (signalRelease)
             SignalFromWorker(&IDtmEvents::OnPreparedToRelease);
         return Answer(L"PrepareToRelease", r);
@@ -222,7 +230,7 @@ public:
         *r = VARIANT_TRUE;
         return S_OK;
     }
-    void Configure(const frameservices::UiHostSettings&) override {}
+    void SetTimeout(std::chrono::milliseconds) override {}
     HRESULT GetMenus(std::vector<frameservices::UiMenu>& menus, std::wstring&) override {
         menus = {{L"100", L"Device"}};
         return S_OK;

@@ -228,16 +228,22 @@ TEST(DtmDocuments, SlaveAddressGoesIntoTheBusInformation) {
     EXPECT_FALSE(WithSlaveAddress(L"<FDT", 7));
 }
 
-TEST(DtmDocuments, StandardFunctionCallOfAnApplication) {
+TEST(DtmDocuments, FunctionCallForOfAnApplication) {
     const wchar_t* functions =
         L"<FDT xmlns:appId='x-schema:FDTApplicationIdSchema.xml'><StandardFunctions>"
         L"<StandardFunction functionId='2'><appId:ApplicationId applicationId='fdtOfflineParameterize'/>"
         L"</StandardFunction><StandardFunction functionId='3'><appId:ApplicationId "
-        L"applicationId='fdtOnlineParameterize'/></StandardFunction></StandardFunctions></FDT>";
-    const auto online = StandardFunctionCall(functions, L"fdtOnlineParameterize");
+        L"applicationId='fdtOnlineParameterize'/></StandardFunction></StandardFunctions><Functions>"
+        L"<Function functionId='10'><appId:FDTApplicationIds><appId:ApplicationId "
+        L"applicationId='fdtObserve'/>"
+        L"</appId:FDTApplicationIds></Function></Functions></FDT>";
+    const auto online = FunctionCallFor(functions, L"fdtOnlineParameterize");
     ASSERT_TRUE(online);
     EXPECT_NE(online->find(L"<FDTFunctionCall func:functionId=\"3\""), std::wstring::npos) << *online;
-    EXPECT_FALSE(StandardFunctionCall(functions, L"fdtObserve"));
+    const auto observe = FunctionCallFor(functions, L"fdtObserve");
+    ASSERT_TRUE(observe);
+    EXPECT_NE(observe->find(L"func:functionId=\"10\""), std::wstring::npos) << *observe;
+    EXPECT_FALSE(FunctionCallFor(functions, L"fdtAuditTrail"));
     EXPECT_EQ(DeviceTypeNames(kInformation), (std::vector<std::wstring>{L"PT 100", L"PT 200"}));
 }
 
