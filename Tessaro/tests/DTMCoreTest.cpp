@@ -285,39 +285,55 @@ TEST_F(DTMCoreTest, MethodInteractionReachesTheCore) {
 }
 
 TEST_F(DTMCoreTest, InterfaceArgumentsEndEachCallAtTheirOldCount) {
-    CComPtr<IDtm> dtm = Create<IDtm>();
-    ASSERT_TRUE(dtm);
+    using Environment = std::function<HRESULT(IDtm*, BSTR, VARIANT_BOOL*)>;
+    const std::vector<std::pair<const char*, Environment>> environments = {
+        {"IDtm::Environment",
+         [&](IDtm* dtm, BSTR tag, VARIANT_BOOL* done) { return dtm->Environment(tag, Container(), done); }},
+        {"IDtm2::Environment2",
+         [&](IDtm* dtm, BSTR tag, VARIANT_BOOL* done) {
+             CComPtr<IDtm2> dtm2;
+             EXPECT_EQ(dtm->QueryInterface(&dtm2), S_OK);
+             return dtm2->Environment2(tag, Container(), nullptr, done);
+         }},
+    };
     auto containerCount = [&] { return Frame().RefCountForTest(); };
     const long before = containerCount();
     CComPtr<CCommunicationDouble> communication = MakeComObject<CCommunicationDouble>();
-    OnFrame([&] {
-        CComBSTR tag(L"PT-1");
-        EXPECT_EQ(dtm->Environment(tag, Container(), nullptr), E_POINTER);
-        EXPECT_EQ(containerCount(), before);
-        VARIANT_BOOL done = VARIANT_TRUE;
-        EXPECT_EQ(dtm->Environment(tag, Container(), &done), S_OK);
-        EXPECT_EQ(done, VARIANT_FALSE) << "refused before the data set exists";
-        EXPECT_EQ(containerCount(), before);
+    for (const auto& [name, environment] : environments) {
+        SCOPED_TRACE(name);
+        Frame().Clear();
+        CComPtr<IDtm> dtm = Create<IDtm>();
+        ASSERT_TRUE(dtm);
+        OnFrame([&] {
+            CComBSTR tag(L"PT-1");
+            EXPECT_EQ(environment(dtm, tag, nullptr), E_POINTER);
+            EXPECT_EQ(containerCount(), before);
+            VARIANT_BOOL done = VARIANT_TRUE;
+            EXPECT_EQ(environment(dtm, tag, &done), S_OK);
+            EXPECT_EQ(done, VARIANT_FALSE) << "refused before the data set exists";
+            EXPECT_EQ(containerCount(), before);
 
-        EXPECT_EQ(dtm->SetCommunication(communication, &done), S_OK);
-        EXPECT_EQ(done, VARIANT_FALSE) << "refused before the DTM is configured";
-        EXPECT_EQ(communication->RefCountForTest(), 1);
-        EXPECT_EQ(dtm->SetCommunication(communication, nullptr), E_POINTER);
-        EXPECT_EQ(communication->RefCountForTest(), 1);
-    });
-    Enable(dtm);
-    const long held = containerCount();
-    EXPECT_GT(held, before) << "the DTM keeps the container in the interface table";
-    OnFrame([&] {
-        CComBSTR tag(L"PT-2");
-        VARIANT_BOOL done = VARIANT_TRUE;
-        EXPECT_EQ(dtm->Environment(tag, Container(), &done), S_OK);
-        EXPECT_EQ(done, VARIANT_FALSE) << "a second environment is refused";
-        EXPECT_EQ(containerCount(), held);
-    });
-    PrepareToRelease(dtm);
-    EXPECT_EQ(containerCount(), before) << "the released DTM holds nothing of the frame's";
-    OnFrame([&] { dtm.Release(); });
+            EXPECT_EQ(dtm->SetCommunication(communication, &done), S_OK);
+            EXPECT_EQ(done, VARIANT_FALSE) << "refused before the DTM is configured";
+            EXPECT_EQ(communication->RefCountForTest(), 1);
+            EXPECT_EQ(dtm->SetCommunication(communication, nullptr), E_POINTER);
+            EXPECT_EQ(communication->RefCountForTest(), 1);
+
+            CComPtr<IPersistStreamInit> persist;
+            ASSERT_EQ(dtm->QueryInterface(&persist), S_OK);
+            ASSERT_EQ(persist->InitNew(), S_OK);
+            EXPECT_EQ(environment(dtm, tag, &done), S_OK);
+            EXPECT_EQ(done, VARIANT_TRUE);
+            EXPECT_EQ(containerCount(), before + 1) << "the interface table's reference";
+            CComBSTR other(L"PT-2");
+            EXPECT_EQ(environment(dtm, other, &done), S_OK);
+            EXPECT_EQ(done, VARIANT_FALSE) << "a second environment is refused";
+            EXPECT_EQ(containerCount(), before + 1);
+        });
+        PrepareToRelease(dtm);
+        EXPECT_EQ(containerCount(), before) << "the released DTM holds nothing of the frame's";
+        OnFrame([&] { dtm.Release(); });
+    }
 }
 
 TEST_F(DTMCoreTest, TheLastReleaseEndsTheObjectOnlyAfterPrepareToRelease) {
