@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <cwctype>
 #include <string>
@@ -419,6 +421,47 @@ TEST_F(DTMCoreTest, TheParentChannelKeepsOnlyTheTablesReference) {
     PrepareToRelease(dtm);
     OnFrame([&] { dtm.Release(); });
     EXPECT_EQ(CallServer("DllCanUnloadNow"), S_OK);
+}
+
+// The server copied with settings that trace everything: its log shows the order of the end.
+TEST_F(DTMCoreTest, TheLastReleaseRunsTheFinalStepThenEndsTheDeviceModelFirst) {
+    namespace fs = std::filesystem;
+    const fs::path module = m_server->Root() / "module";
+    const fs::path server = fs::path(DTM_TESSARO_SERVER).parent_path();
+    fs::create_directories(module);
+    fs::copy_file(DTM_TESSARO_SERVER, module / "Tessaro.so");
+    for (const char* folder : {"XML", "NLS"})
+        fs::copy(server / folder, module / folder, fs::copy_options::recursive);
+    std::ofstream(module / "XML" / "DTMSettings.xml", std::ios::trunc)
+        << "<configuration><appSettings>"
+           "<add key='Logger' LogLevel='5' LogFilename='Logs\\order.log' Truncate='1'/>"
+           "</appSettings></configuration>";
+    HMODULE copy = LoadLibraryW(win32::WindowsPath((module / "Tessaro.so").string()).c_str());
+    ASSERT_NE(copy, nullptr);
+    const auto registerServer = reinterpret_cast<HRESULT (*)()>(GetProcAddress(copy, "DllRegisterServer"));
+    ASSERT_EQ(registerServer ? registerServer() : E_FAIL, S_OK);
+
+    OnFrame([&] {
+        CComPtr<IDtm> dtm = ConfigureDtm(Container());
+        ASSERT_TRUE(dtm);
+        AbandonDtm(dtm);
+    });
+    OnFrame([] {});
+    FreeLibrary(copy);
+
+    std::ifstream log(m_server->Root() / "appdata" / "Orbelle" / "DTMlogging" / "order.log");
+    std::vector<std::string> order;
+    for (std::string line; std::getline(log, line);)
+        for (const char* mark : {"CDTMBase::Terminate", "CDTMBaseImpl::~CDTMBaseImpl",
+                                 "Shutting down Device Model", "CDTMBase::~CDTMBase"})
+            if (line.find(mark) != std::string::npos)
+                order.emplace_back(mark);
+    // The last release: its final step asks the base services to end (gone already with the
+    // release of PrepareToRelease), then the model goes, then the rest.
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(order.end() - 3, order.end()),
+              (std::vector<std::string>{"CDTMBase::Terminate", "Shutting down Device Model",
+                                        "CDTMBase::~CDTMBase"}));
 }
 
 TEST_F(DTMCoreTest, ACoreThatCannotStartFailsTheCreation) {
