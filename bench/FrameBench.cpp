@@ -168,7 +168,12 @@ void BM_OpenSaveReleaseProject(benchmark::State& state) {
         for (Frame::Entry& entry : entries)
             released = f.Release(entry) && released;
         const auto releasedAt = Clock::now();
-        Pump();
+        // A thread a DTM ended may still be on its way out.
+        const auto settle = Clock::now() + std::chrono::seconds(30);
+        while (Threads() > threads && Clock::now() < settle) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+            Pump();
+        }
         if (!saved || !released)
             state.SkipWithError("a save or a release failed");
 
@@ -180,6 +185,8 @@ void BM_OpenSaveReleaseProject(benchmark::State& state) {
         state.counters["threads_per_instance"] = (openThreads - threads) / n;
         state.counters["windows_per_instance"] = (openWindows - windows) / n;
         state.counters["threads_left"] = Threads() - threads;
+        // What the allocator keeps of the freed memory, not handed back to the system.
+        state.counters["resident_MB_left_per_instance"] = (ResidentBytes() - bytes) / n / (1024.0 * 1024.0);
         state.counters["windows_left"] = WindowsAlive() - windows;
     }
 }

@@ -611,6 +611,11 @@ void CConsoleControl::Close(bool apply) {
     }
     Note(L"CloseRequest");
     services->CloseRequest(CComBSTR(m_invokeId));
+    // The DTM hands the request on from the frame thread's message loop.
+    if (!PumpUntil([this] { return m_services == nullptr; }))
+        throw ConsoleError("the frame did not close the user interface within " + std::to_string(m_timeout.count()) +
+                               " ms",
+                           E_FAIL);
 }
 
 #ifdef FRAMECONSOLE_HAS_HOST

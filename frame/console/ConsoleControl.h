@@ -169,7 +169,8 @@ public:
     MethodResult RunMethod(const std::wstring& tag, std::vector<std::wstring> answers = {},
                            int cancelAfterPages = -1);
 
-    // Asks the frame to close the control: offline after committing (apply) or discarding.
+    // Asks the frame to close the control, offline after committing (apply) or discarding, and
+    // waits until the frame has.
     void Close(bool apply = true);
 
     // Pumps the frame thread until a notification with the id (and the data, when given) arrives

@@ -14,6 +14,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -281,6 +282,22 @@ bool EndToEnd::CloseUserInterface(const std::wstring& invokeId) {
 Residue EndToEnd::Held() {
     return {static_cast<size_t>(processcounters::Threads()),
             static_cast<size_t>(processcounters::WindowsAlive())};
+}
+
+bool EndToEnd::WaitForCall(const Dtm& dtm, const std::wstring& method, size_t from) {
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    for (;;) {
+        const std::vector<std::wstring> calls = dtm.CallsFrom(from);
+        if (std::find(calls.begin(), calls.end(), method) != calls.end())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        // The DTM's calls from its threads arrive as messages of the frame thread.
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
 }
 
 Residue EndToEnd::HeldOnceSettled(const Residue& before) {

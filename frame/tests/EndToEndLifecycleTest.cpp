@@ -107,8 +107,13 @@ TEST_P(EndToEndLifecycle, AnOfflineEditIsCommittedAndTheDtmAsksForTheSave) {
     ENDTOEND_DTM_PART(edited = EditableNumber(*offline));
     ASSERT_TRUE(edited) << "no writable number in the offline menus";
     offline->Close();
-    EXPECT_TRUE(InOrder(dtm.CallsFrom(mark), {L"LockDataSet", L"OnParameterChanged", L"SaveRequest",
-                                              L"CloseActiveXControlRequest", L"UnlockDataSet"}));
+    // The audit trail and the save request come from the DTM's threads, in their own time.
+    for (const wchar_t* call : {L"OnAuditTrailEvent", L"SaveRequest", L"OnParameterChanged"})
+        EXPECT_TRUE(WaitForCall(dtm, call, mark)) << text::ToUtf8(call);
+    EXPECT_TRUE(InOrder(dtm.CallsFrom(mark),
+                        {L"LockDataSet", L"OnStartTransaction", L"OnAuditTrailEvent", L"OnEndTransaction"}));
+    EXPECT_TRUE(
+        InOrder(dtm.CallsFrom(mark), {L"LockDataSet", L"CloseActiveXControlRequest", L"UnlockDataSet"}));
     EXPECT_EQ(dtm.As<IPersistStreamInit>()->IsDirty(), S_FALSE) << "the frame saved on the DTM's request";
     ASSERT_NO_FATAL_FAILURE(Release(dtm));
 }
@@ -118,6 +123,14 @@ TEST_P(EndToEndLifecycle, ASecondDtmLoadsTheStreamAsItWasAndSavesTheSameBytes) {
     ASSERT_NO_FATAL_FAILURE(StartNew(first));
     if (IsSkipped())
         return;
+    std::vector<frameconsole::ParameterValue> values;
+    {
+        CComPtr<frameconsole::CConsoleControl> offline = OpenConsole(first, false);
+        ASSERT_NE(offline, nullptr);
+        values = offline->AllParameters();
+        ASSERT_FALSE(values.empty());
+        CloseUserInterface(offline->InvokeId());
+    }
     ASSERT_EQ(Save(first), S_OK);
     const std::wstring document =
         Stored(Text([&](BSTR* t) { return first.As<IDtmParameter>()->GetParameters(nullptr, t); }));
@@ -130,6 +143,17 @@ TEST_P(EndToEndLifecycle, ASecondDtmLoadsTheStreamAsItWasAndSavesTheSameBytes) {
               document)
         << "tag, slave address, data-set state and modified flag as saved";
     EXPECT_EQ(second.As<IPersistStreamInit>()->IsDirty(), S_FALSE);
+    {
+        CComPtr<frameconsole::CConsoleControl> offline = OpenConsole(second, false);
+        ASSERT_NE(offline, nullptr);
+        const std::vector<frameconsole::ParameterValue> loaded = offline->AllParameters();
+        ASSERT_EQ(loaded.size(), values.size()) << "the same items";
+        for (size_t i = 0; i < values.size(); ++i) {
+            EXPECT_EQ(loaded[i].id, values[i].id);
+            EXPECT_EQ(loaded[i].value, values[i].value) << text::ToUtf8(values[i].label);
+        }
+        CloseUserInterface(offline->InvokeId());
+    }
     ASSERT_EQ(Save(second, false), S_OK);
     EXPECT_EQ(second.saved, stream) << "saved unchanged, the same bytes";
     ASSERT_NO_FATAL_FAILURE(Release(second));

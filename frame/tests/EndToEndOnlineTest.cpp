@@ -5,6 +5,7 @@
 
 #include "frame/transmitter/Encoding.h"
 #include "platform/base/Text.h"
+#include "platform/fdt/MethodInteraction.h"
 
 #include <algorithm>
 
@@ -43,14 +44,22 @@ size_t Count(const std::vector<channel::Record>& records, const wchar_t* method)
 
 class EndToEndOnline : public EndToEnd {
 protected:
-    // New, connected, the online user interface open.
-    void GoOnline(Dtm& dtm, CComPtr<frameconsole::CConsoleControl>& online) {
+    // New, connected, the online user interface open; uploaded: its identity check and upload done.
+    void GoOnline(Dtm& dtm, CComPtr<frameconsole::CConsoleControl>& online, bool uploaded = false) {
         ASSERT_NO_FATAL_FAILURE(StartNew(dtm));
         if (IsSkipped())
             return;
         ASSERT_TRUE(Connect(dtm));
         online = OpenConsole(dtm, true);
         ASSERT_NE(online, nullptr);
+        if (uploaded)
+            ENDTOEND_DTM_PART(ASSERT_EQ(online->WaitForConsistency(), L"success"));
+    }
+    static std::optional<frameconsole::MethodButton> FirstMethod(frameconsole::CConsoleControl& online) {
+        for (const auto& menu : online.Menus())
+            for (const auto& button : online.MenuMethods(menu.viewId))
+                return button;
+        return std::nullopt;
     }
     // Releases communication and the DTM once the case is done.
     void Finish(Dtm& dtm, CComPtr<frameconsole::CConsoleControl>& online) {
@@ -100,15 +109,10 @@ TEST_P(EndToEndOnline, IdentityCheckAndUploadThenReadsShowAndWritesReachTheTrans
 TEST_P(EndToEndOnline, AMethodRunsWithAnsweredPagesAndCanBeCancelled) {
     Dtm dtm = Create(L"PT-202");
     CComPtr<frameconsole::CConsoleControl> online;
-    ASSERT_NO_FATAL_FAILURE(GoOnline(dtm, online));
+    ASSERT_NO_FATAL_FAILURE(GoOnline(dtm, online, true));
     if (IsSkipped())
         return;
-    ENDTOEND_DTM_PART(EXPECT_EQ(online->WaitForConsistency(), L"success"));
-    std::optional<frameconsole::MethodButton> method;
-    for (const auto& menu : online->Menus())
-        for (const auto& button : online->MenuMethods(menu.viewId))
-            if (!method)
-                method = button;
+    const std::optional<frameconsole::MethodButton> method = FirstMethod(*online);
     ASSERT_TRUE(method) << "no method in the online menus";
     frameconsole::MethodResult run;
     ENDTOEND_DTM_PART(run = online->RunMethod(method->tag));
@@ -154,10 +158,9 @@ TEST_P(EndToEndOnline, AForeignDeviceGetsTheStopMessageADisconnectAndNoMoreTraff
 TEST_P(EndToEndOnline, AParentsAbortIsShownAndLeavesTheCommunicationSet) {
     Dtm dtm = Create(L"PT-204");
     CComPtr<frameconsole::CConsoleControl> online;
-    ASSERT_NO_FATAL_FAILURE(GoOnline(dtm, online));
+    ASSERT_NO_FATAL_FAILURE(GoOnline(dtm, online, true));
     if (IsSkipped())
         return;
-    ENDTOEND_DTM_PART(EXPECT_EQ(online->WaitForConsistency(), L"success"));
     const size_t seen = online->NotificationCount();
     Parent().NotifyAbort(true);
     EXPECT_TRUE(
@@ -170,10 +173,9 @@ TEST_P(EndToEndOnline, AParentsAbortIsShownAndLeavesTheCommunicationSet) {
 TEST_P(EndToEndOnline, AShutdownWithReadsQueuedRunsNoneAndStillSignals) {
     Dtm dtm = Create(L"PT-205");
     CComPtr<frameconsole::CConsoleControl> online;
-    ASSERT_NO_FATAL_FAILURE(GoOnline(dtm, online));
+    ASSERT_NO_FATAL_FAILURE(GoOnline(dtm, online, true));
     if (IsSkipped())
         return;
-    ENDTOEND_DTM_PART(EXPECT_EQ(online->WaitForConsistency(), L"success"));
     const LONG id = online->AllParameters().front().id;
     CComPtr<IParameterAccess> access = dtm.As<IParameterAccess>();
     const size_t before = online->NotificationCount();
@@ -218,6 +220,78 @@ TEST_P(EndToEndOnline, PrepareToReleaseWithAControlNeverClosedReturnsAndTheContr
     dtm.container->SetDtm(nullptr);
     dtm.object.Release();
     m_objects.erase(dtm.tag);
+}
+
+TEST_P(EndToEndOnline, ADeviceThatDoesNotAnswerEndsTheIdentityCheckAndKeepsTheConnection) {
+    transmitter::Fault silent;
+    silent.kind = transmitter::Fault::Kind::NoDevice;
+    silent.count = -1;
+    Transmitter().AddFault(silent);
+    Dtm dtm = Create(L"PT-207");
+    CComPtr<frameconsole::CConsoleControl> online;
+    ASSERT_NO_FATAL_FAILURE(GoOnline(dtm, online));
+    if (IsSkipped())
+        return;
+    std::wstring result;
+    ENDTOEND_DTM_PART(result = online->WaitForConsistency());
+    EXPECT_EQ(result, L"identity check: 2") << "the online user interface hears the end of the check";
+    EXPECT_EQ(Count(Parent().Records(), L"DisconnectRequest"), 0u) << "the next online action checks again";
+    Transmitter().ClearFaults();
+    ASSERT_NO_FATAL_FAILURE(Finish(dtm, online));
+}
+
+TEST_P(EndToEndOnline, AMethodStartedWithoutCommunicationIsRefusedNotReportedStarted) {
+    Dtm dtm = Create(L"PT-208");
+    ASSERT_NO_FATAL_FAILURE(StartNew(dtm));
+    if (IsSkipped())
+        return;
+    CComPtr<IMethodInteraction> methods = dtm.As<IMethodInteraction>();
+    ASSERT_NE(methods, nullptr);
+    VARIANT_BOOL started = VARIANT_TRUE;
+    const HRESULT hr =
+        methods->ExecuteMethod(CComBSTR(frameconsole::kOnlineProgId), CComBSTR(L"zero_trim"), &started);
+    if (hr == E_NOTIMPL)
+        GTEST_SKIP() << "the DTM does not run methods yet";
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(started, VARIANT_FALSE) << "a method that was not queued is not reported started";
+    ASSERT_NO_FATAL_FAILURE(Release(dtm));
+}
+
+TEST_P(EndToEndOnline, AMethodWaitingForItsUserInterfaceHoldsUpNeitherTheReleaseNorTheDocumentation) {
+    Dtm dtm = Create(L"PT-209");
+    CComPtr<frameconsole::CConsoleControl> online;
+    ASSERT_NO_FATAL_FAILURE(GoOnline(dtm, online, true));
+    if (IsSkipped())
+        return;
+    const std::optional<frameconsole::MethodButton> method = FirstMethod(*online);
+    ASSERT_TRUE(method) << "no method in the online menus";
+    const size_t seen = online->NotificationCount();
+    VARIANT_BOOL started = VARIANT_FALSE;
+    ASSERT_EQ(dtm.As<IMethodInteraction>()->ExecuteMethod(CComBSTR(frameconsole::kOnlineProgId),
+                                                          CComBSTR(method->tag), &started),
+              S_OK);
+    ASSERT_EQ(started, VARIANT_TRUE);
+    ASSERT_TRUE(online->WaitForNotification(frameconsole::kMethodPage, std::nullopt, seen));
+
+    CComBSTR documentation;
+    EXPECT_EQ(dtm.As<IDtmDocumentation>()->GetDocumentation(CComBSTR(FunctionCallOf(L"3")), &documentation),
+              S_OK);
+    EXPECT_EQ(documentation.Length(), 0u) << "answered at once while the method waits";
+
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    ASSERT_EQ(dtm.Fdt()->PrepareToReleaseCommunication(&ok), S_OK);
+    if (ok == VARIANT_TRUE) {
+        const auto failure = dtm.container->WaitFor(L"OnPreparedToReleaseCommunication", kWait);
+        ASSERT_FALSE(failure) << *failure;
+        ASSERT_EQ(dtm.Fdt()->ReleaseCommunication(&ok), S_OK);
+    } else {
+        EXPECT_FALSE(dtm.container->TakeErrors().empty()) << "a method that refuses cancelling is named";
+        online->RunMethod(method->tag, {}, 0);
+        ASSERT_NO_FATAL_FAILURE(Disconnect(dtm));
+    }
+    CloseUserInterface(online->InvokeId());
+    online = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Release(dtm));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fdt, EndToEndOnline, ::testing::Values("1.2", "1.2.1"), [](const auto& info) {
