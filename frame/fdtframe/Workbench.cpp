@@ -343,7 +343,15 @@ Outcome CWorkbench::UserInterface(Open& open, bool online, IUserInterfaceHost*& 
         return Failed(Quoted(Utf8(open.session->SystemTag())) +
                       ": the DTM's user interface cannot be worked from the command line");
     }
-    host->SetTimeout(m_frame->Settings().timeout);
+    frameservices::UiHostSettings settings;
+    settings.timeout = m_frame->Settings().timeout;
+    settings.interrupt = m_frame->Settings().interrupt;
+    const std::wstring tag = open.session->SystemTag();
+    settings.progress = [this, tag](const std::wstring& title, int percent, bool visible) {
+        m_frame->Settings().progress(tag, title, percent, visible);
+    };
+    settings.show = [this, tag](const std::wstring& line) { m_frame->Settings().show(tag + L": " + line); };
+    host->Configure(settings);
     open.ui = host;
     open.uiOnline = online;
     ui = host;
