@@ -330,7 +330,11 @@ Outcome CWorkbench::UserInterface(Open& open, bool online, IUserInterfaceHost*& 
     if (auto failure = open.session->Functions(functions))
         return Failed(*failure);
     const wchar_t* application = online ? L"fdtOnlineParameterize" : L"fdtOfflineParameterize";
-    const auto call = frameservices::FunctionCallFor(functions, application);
+    auto call = frameservices::FunctionCallFor(functions, application);
+    // A DTM without a function of its own for offline work still has its offline data set, which
+    // the function id 2 names; the console control stands in for the missing user interface.
+    if (!call && !online)
+        call = frameservices::FunctionCallOf("2");
     if (!call)
         return Failed(Quoted(Utf8(open.session->SystemTag())) + ": the DTM offers no " + Utf8(application) +
                       " function");
