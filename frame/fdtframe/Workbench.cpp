@@ -101,8 +101,10 @@ std::optional<std::vector<transmitter::Fault>> ParseFaults(const std::string& te
         if (kind == std::end(kinds))
             return std::nullopt;
         fault.kind = kind->second;
-        if (fault.kind == Kind::IdentityByte)
-            fault.value = 0xFF; // a foreign manufacturer
+        if (fault.kind == Kind::IdentityByte) {
+            fault.index = 1; // the manufacturer id's byte of the identity
+            fault.value = 0xFF;
+        }
         if (fault.kind == Kind::Late)
             fault.delay = std::chrono::milliseconds(2000);
         faults.push_back(fault);
