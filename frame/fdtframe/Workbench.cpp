@@ -369,8 +369,8 @@ Outcome CWorkbench::UserInterface(Open& open, bool online, IUserInterfaceHost*& 
     HRESULT hr = host->Upload(text);
     m_progress.End();
     // A stop message ends the online work whatever the user interface answered.
-    if (const auto stop = open.session->Container().TakeStopMessage(); stop && SUCCEEDED(hr)) {
-        hr = E_ABORT;
+    if (const auto stop = open.session->Container().TakeStopMessage()) {
+        hr = FAILED(hr) ? hr : E_ABORT;
         text = *stop;
     }
     if (FAILED(hr)) {

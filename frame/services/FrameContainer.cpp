@@ -372,7 +372,7 @@ HRESULT CFrameContainer::UserDialog(BSTR systemTag, BSTR userMessage, BSTR* answ
     take(text::FromUtf8(message.attribute("messageDefault").value()));
     if (!chosen)
         chosen = buttons.front();
-    m_frame.Settings().show(L"-> " + *chosen);
+    say(L"-> " + *chosen);
 
     message.remove_attribute("resultMessage");
     message.append_attribute("resultMessage") = text::ToUtf8(*chosen).c_str();

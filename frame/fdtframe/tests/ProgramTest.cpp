@@ -352,6 +352,9 @@ TEST_F(ProgramWithDtm, HartIpAtASimulatorInAnotherProcessAndAForeignOne) {
                          " show plant.fdtproject PT-1 --online --menu 1005012");
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(Contains(r.err, "channel DisconnectRequest")) << r.err;
+    // The stop message (it may come while the communication is released), and the failure.
+    EXPECT_TRUE(Contains(r.err, "[Device identity]\nThe connected device is not of the type")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "\"PT-1\": the identity check and upload failed: ")) << r.err;
     foreign.Stop();
     // Only the identification reached the device.
     const std::string served = foreign.Err();

@@ -286,7 +286,8 @@ TEST_F(FrameContainer, AStopMessageGoesToTheErrorsAndIsKeptForTheCommand) {
                                       &answer),
               S_OK);
     SysFreeString(answer);
-    EXPECT_EQ(m_errors, (std::vector<std::wstring>{L"[Identity]", L"Wrong device.", L"Stopped."}));
+    EXPECT_EQ(m_errors,
+              (std::vector<std::wstring>{L"[Identity]", L"Wrong device.", L"Stopped.", L"-> buttonOk"}));
     EXPECT_EQ(m_container->TakeStopMessage(), L"Wrong device. Stopped.");
     EXPECT_EQ(m_container->TakeStopMessage(), std::nullopt);
 }
