@@ -191,9 +191,10 @@ void CWorkbench::Close(const std::wstring& tag, bool report) {
     open.session.reset();
     TraceChannel(open);
     open.channel.reset();
-    m_open.erase(it);
+    // The tag may be the map's own key: compare before the entry goes.
     if (m_selected == tag)
         m_selected.clear();
+    m_open.erase(it);
 }
 
 Outcome CWorkbench::UseProject(const std::string& path, bool allowMissing) {
