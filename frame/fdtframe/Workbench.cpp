@@ -354,8 +354,10 @@ Outcome CWorkbench::UserInterface(Open& open, bool online, IUserInterfaceHost*& 
     settings.timeout = m_frame->Settings().timeout;
     settings.interrupt = m_frame->Settings().interrupt;
     const std::wstring tag = open.session->SystemTag();
+    // The upload's progress reaches the frame from the DTM itself; a method's only from the control.
     settings.progress = [this, tag](const std::wstring& title, int percent, bool visible) {
-        m_frame->Settings().progress(tag, title, percent, visible);
+        if (m_methodRunning)
+            m_frame->Settings().progress(tag, title, percent, visible);
     };
     settings.show = [this, tag](const std::wstring& line) { m_frame->Settings().show(tag + L": " + line); };
     host->Configure(settings);
@@ -557,7 +559,9 @@ Outcome CWorkbench::Method(const Invocation& call, Open& open) {
     answers.insert(answers.end(), m_answers.begin(), m_answers.end());
     m_answers.clear();
     std::wstring text;
+    m_methodRunning = true;
     const HRESULT hr = ui->RunMethod(Wide(call.arguments[2]), answers, text);
+    m_methodRunning = false;
     m_progress.End();
     if (FAILED(hr))
         return FromDtm("method " + call.arguments[2], hr, text);
