@@ -190,6 +190,7 @@ std::vector<EntryPoint> EntryPoints() {
 
 TEST_P(EndToEndStateSweep, EveryEntryPointIsRefusedExactlyWhereTheStateTableRefusesIt) {
     const std::vector<EntryPoint> entries = EntryPoints();
+    ASSERT_FALSE(Saved().empty()) << "a configured DTM saves its data set";
     for (const State state : {S::Up, S::NewCreated, S::ExistingCreated, S::NewEnabled, S::Running,
                               S::Configured, S::CommunicationSet, S::Destroyed, S::Zombie}) {
         for (const EntryPoint& entry : entries) {
