@@ -384,7 +384,7 @@ TEST_F(EditSessionTest, OfflineCommitSendsTheCachedEventsAndAsksForASaveOnlyAfte
     });
     ASSERT_TRUE(Manage(1, 2));
     Drain();
-    // The save request comes after the events (the data-set lock may add one of its own).
+    // The value change's event, then the save request (the data-set lock may add one of its own).
     auto methods = seen();
     ASSERT_GE(methods.size(), 6u);
     EXPECT_EQ((std::vector<std::wstring>{L"OnStartTransaction", L"OnEndTransaction", L"OnStartTransaction",

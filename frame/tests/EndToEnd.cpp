@@ -21,11 +21,6 @@
 namespace endtoend {
 namespace {
 
-// The device type the DTM is made for, for a DTM that does not answer its information document.
-constexpr char kKnownDeviceType[] =
-    "<fdt:DtmDeviceType xmlns:fdt='x-schema:FDTDataTypesSchema.xml' manufacturerId='54' deviceTypeId='13'>"
-    "<fdt:VersionInformation name='KorvanePyrel1' vendor='Orbelle' version='1' date='2026-12-26'/>"
-    "</fdt:DtmDeviceType>";
 constexpr wchar_t kUser[] = L"<FDT xmlns='x-schema:FDTUserInformationSchema.xml'><UserInformation "
                             L"userLevel='planningEngineer'/></FDT>";
 
@@ -138,25 +133,27 @@ std::wstring EndToEnd::Text(const std::function<HRESULT(BSTR*)>& call) {
 }
 
 std::wstring EndToEnd::DeviceType(Dtm& dtm) {
-    // The first device type the DTM offers.
+    // The first device type the DTM offers; the one it offered before when it does not answer now
+    // (its state refuses the information).
+    static std::wstring known;
     CComBSTR information;
-    std::string text = kKnownDeviceType;
-    if (dtm.As<IDtmInformation>()->GetInformation(&information) != E_NOTIMPL) {
-        pugi::xml_document document;
-        EXPECT_TRUE(document.load_string(text::ToUtf8(information.str()).c_str()))
-            << text::ToUtf8(information.str());
-        pugi::xml_node type = document.find_node([](const pugi::xml_node& n) {
-            const std::string name = n.name();
-            return name == "fdt:DtmDeviceType" || name == "DtmDeviceType";
-        });
-        EXPECT_TRUE(type) << text::ToUtf8(information.str());
-        std::ostringstream out;
-        type.print(out, "", pugi::format_raw);
-        text = out.str();
-        if (text.find("xmlns:fdt") == std::string::npos)
-            text.insert(text.find(' '), " xmlns:fdt='x-schema:FDTDataTypesSchema.xml'");
+    dtm.As<IDtmInformation>()->GetInformation(&information);
+    pugi::xml_document document;
+    pugi::xml_node type;
+    if (document.load_string(text::ToUtf8(information.str()).c_str()))
+        type = document.find_node(
+            [](const pugi::xml_node& n) { return std::string(n.name()) == "fdt:DtmDeviceType"; });
+    if (!type) {
+        EXPECT_FALSE(known.empty()) << "no device type in: " << text::ToUtf8(information.str());
+        return known;
     }
-    return text::FromUtf8(text);
+    std::ostringstream out;
+    type.print(out, "", pugi::format_raw);
+    std::string text = out.str();
+    if (text.find("xmlns:fdt") == std::string::npos)
+        text.insert(text.find(' '), " xmlns:fdt='x-schema:FDTDataTypesSchema.xml'");
+    known = text::FromUtf8(text);
+    return known;
 }
 
 const wchar_t* EndToEnd::UserInformation() {
@@ -284,12 +281,9 @@ Residue EndToEnd::Held() {
             static_cast<size_t>(processcounters::WindowsAlive())};
 }
 
-bool EndToEnd::WaitForCall(const Dtm& dtm, const std::wstring& method, size_t from) {
+bool EndToEnd::PumpUntil(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + kWait;
-    for (;;) {
-        const std::vector<std::wstring> calls = dtm.CallsFrom(from);
-        if (std::find(calls.begin(), calls.end(), method) != calls.end())
-            return true;
+    while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
         // The DTM's calls from its threads arrive as messages of the frame thread.
@@ -298,19 +292,20 @@ bool EndToEnd::WaitForCall(const Dtm& dtm, const std::wstring& method, size_t fr
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&msg);
     }
+    return true;
+}
+
+bool EndToEnd::WaitForCall(const Dtm& dtm, const std::wstring& method, size_t from) {
+    return PumpUntil([&] {
+        const std::vector<std::wstring> calls = dtm.CallsFrom(from);
+        return std::find(calls.begin(), calls.end(), method) != calls.end();
+    });
 }
 
 Residue EndToEnd::HeldOnceSettled(const Residue& before) {
-    // A thread the DTM ended may still be on its way out: pump until it has gone or the wait ends.
-    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    // A thread the DTM ended may still be on its way out.
     Residue now = Held();
-    while (now.threads > before.threads && std::chrono::steady_clock::now() < deadline) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&msg);
-        now = Held();
-    }
+    PumpUntil([&] { return (now = Held()).threads <= before.threads; });
     return now;
 }
 

@@ -110,6 +110,8 @@ public:
 
 protected:
     static Residue Held();
+    // Pumps the frame thread until done or the time-out; false on the time-out.
+    static bool PumpUntil(const std::function<bool()>& done);
     // Pumps the frame thread until the DTM has made the call of its container since the n-th.
     static bool WaitForCall(const Dtm& dtm, const std::wstring& method, size_t from);
     // What is held once the threads above `before` have had the time-out to end.

@@ -65,11 +65,6 @@ TEST_P(EndToEndLifecycle, NewPathFromInitNewToPrepareToReleaseCallsAndEventsInOr
         if (IsSkipped())
             return;
         EXPECT_TRUE(InOrder(dtm.container->CallNames(), {L"GetXMLSchemaPath"}));
-        if (FdtVersion() == "1.2.1")
-            EXPECT_GE(Count(dtm.container->CallNames(), L"OnStateChanged"), 1u)
-                << "transition documents under 1.2.1";
-        else
-            EXPECT_EQ(Count(dtm.container->CallNames(), L"OnStateChanged"), 0u) << "no IDtmEvents2 under 1.2";
         EXPECT_EQ(Count(dtm.container->CallNames(), L"LockDataSet"), 0u);
 
         const std::wstring parameters =
@@ -80,6 +75,9 @@ TEST_P(EndToEndLifecycle, NewPathFromInitNewToPrepareToReleaseCallsAndEventsInOr
 
         ASSERT_TRUE(Connect(dtm));
         ASSERT_NO_FATAL_FAILURE(Disconnect(dtm));
+        if (FdtVersion() == "1.2") {
+            EXPECT_EQ(Count(dtm.container->CallNames(), L"OnStateChanged"), 0u) << "no IDtmEvents2 under 1.2";
+        }
         EXPECT_EQ(Save(dtm), S_OK);
         VARIANT_BOOL ok = VARIANT_FALSE;
         ASSERT_EQ(dtm.Fdt()->PrepareToDelete(&ok), S_OK);
@@ -108,13 +106,14 @@ TEST_P(EndToEndLifecycle, AnOfflineEditIsCommittedAndTheDtmAsksForTheSave) {
     ASSERT_TRUE(edited) << "no writable number in the offline menus";
     offline->Close();
     // The audit trail and the save request come from the DTM's threads, in their own time.
-    for (const wchar_t* call : {L"OnAuditTrailEvent", L"SaveRequest", L"OnParameterChanged"})
+    for (const wchar_t* call :
+         {L"OnAuditTrailEvent", L"OnEndTransaction", L"SaveRequest", L"OnParameterChanged"})
         EXPECT_TRUE(WaitForCall(dtm, call, mark)) << text::ToUtf8(call);
     EXPECT_TRUE(InOrder(dtm.CallsFrom(mark),
                         {L"LockDataSet", L"OnStartTransaction", L"OnAuditTrailEvent", L"OnEndTransaction"}));
     EXPECT_TRUE(
         InOrder(dtm.CallsFrom(mark), {L"LockDataSet", L"CloseActiveXControlRequest", L"UnlockDataSet"}));
-    EXPECT_EQ(dtm.As<IPersistStreamInit>()->IsDirty(), S_FALSE) << "the frame saved on the DTM's request";
+    EXPECT_FALSE(Frame().Project().Find(dtm.tag)->stream.empty()) << "the frame saved on the DTM's request";
     ASSERT_NO_FATAL_FAILURE(Release(dtm));
 }
 

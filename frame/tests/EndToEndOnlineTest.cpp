@@ -86,9 +86,9 @@ TEST_P(EndToEndOnline, IdentityCheckAndUploadThenReadsShowAndWritesReachTheTrans
     ASSERT_NE(ended, notes.end());
     EXPECT_EQ(ended->data, L"1");
     if (FdtVersion() == "1.2.1") {
-        EXPECT_GE(std::count(dtm.container->CallNames().begin(), dtm.container->CallNames().end(),
-                             L"OnStateChanged"),
-                  1);
+        const std::vector<std::wstring> calls = dtm.container->CallNames();
+        EXPECT_GE(std::count(calls.begin(), calls.end(), L"OnStateChanged"), 1)
+            << "transition documents under 1.2.1";
     }
 
     // The device's tag, read: the parameter showing it is the tag parameter.
@@ -118,11 +118,14 @@ TEST_P(EndToEndOnline, AMethodRunsWithAnsweredPagesAndCanBeCancelled) {
     ENDTOEND_DTM_PART(run = online->RunMethod(method->tag));
     EXPECT_FALSE(run.pages.empty());
     EXPECT_FALSE(run.cancelled);
-    const size_t ends = std::count(online->NotificationIds().begin(), online->NotificationIds().end(), 5001);
+    const auto ends = [&] {
+        const std::vector<LONG> ids = online->NotificationIds();
+        return std::count(ids.begin(), ids.end(), 5001);
+    };
+    const auto ended = ends();
     frameconsole::MethodResult cancelled = online->RunMethod(method->tag, {}, 0);
     EXPECT_TRUE(cancelled.cancelled);
-    EXPECT_EQ(std::count(online->NotificationIds().begin(), online->NotificationIds().end(), 5001), ends + 1)
-        << "a cancelled method ends too";
+    EXPECT_EQ(ends(), ended + 1) << "a cancelled method ends too";
     ASSERT_NO_FATAL_FAILURE(Finish(dtm, online));
 }
 
@@ -141,14 +144,12 @@ TEST_P(EndToEndOnline, AForeignDeviceGetsTheStopMessageADisconnectAndNoMoreTraff
     std::wstring result;
     ENDTOEND_DTM_PART(result = online->WaitForConsistency());
     EXPECT_NE(result, L"success");
-    const auto calls = dtm.container->CallNames();
-    EXPECT_TRUE(std::count(calls.begin(), calls.end(), L"UserDialog") +
-                    std::count(calls.begin(), calls.end(), L"OnErrorMessage") >
-                0)
-        << "the stop message reaches the user";
-    ASSERT_TRUE(Parent().WaitForRecords(
-        [](const auto& records) { return Count(records, L"DisconnectRequest") > 0; }, kWait));
+    EXPECT_EQ(result, L"identity check: 2");
+    EXPECT_TRUE(WaitForCall(dtm, L"UserDialog", 0)) << "the stop message reaches the user";
+    EXPECT_TRUE(PumpUntil([&] { return Count(Parent().Records(), L"DisconnectRequest") > 0; }));
     const size_t transactions = Count(Parent().Records(), L"TransactionRequest");
+    // No answer is to come: the read's wait is cut short.
+    online->SetTimeout(std::chrono::seconds(2));
     EXPECT_THROW(online->Read(online->AllParameters().front().id), frameconsole::ConsoleError);
     EXPECT_EQ(Count(Parent().Records(), L"TransactionRequest"), transactions)
         << "no device traffic after the stop";

@@ -20,22 +20,23 @@ enum class State {
     Running,
     Configured,
     CommunicationSet,
+    Online,
     Destroyed,
     Zombie
 };
 
 const char* Name(State s) {
-    static const char* names[] = {"Up",      "NewCreated", "ExistingCreated",  "NewEnabled",
-                                  "Running", "Configured", "CommunicationSet", "Destroyed",
-                                  "Zombie"};
+    static const char* names[] = {"Up",        "NewCreated", "ExistingCreated",  "NewEnabled",
+                                  "Running",   "Configured", "CommunicationSet", "Online",
+                                  "Destroyed", "Zombie"};
     return names[static_cast<int>(s)];
 }
 
 using S = State;
-const std::set<State> kWithCommunication = {S::CommunicationSet};
-const std::set<State> kConfiguredOn = {S::Configured, S::CommunicationSet};
-const std::set<State> kRunningOn = {S::Running, S::Configured, S::CommunicationSet};
-const std::set<State> kEnabledOn = {S::NewEnabled, S::Running, S::Configured, S::CommunicationSet};
+const std::set<State> kWithCommunication = {S::CommunicationSet, S::Online};
+const std::set<State> kConfiguredOn = {S::Configured, S::CommunicationSet, S::Online};
+const std::set<State> kRunningOn = {S::Running, S::Configured, S::CommunicationSet, S::Online};
+const std::set<State> kEnabledOn = {S::NewEnabled, S::Running, S::Configured, S::CommunicationSet, S::Online};
 
 class EndToEndStateSweep : public EndToEnd {
 public:
@@ -51,8 +52,7 @@ public:
             return false;
         if (state == S::NewCreated)
             return true;
-        if (dtm.Fdt()->Environment(CComBSTR(dtm.tag), dtm.container, &ok) != S_OK || !ok)
-            return false;
+        Environment(dtm);
         if (state == S::NewEnabled)
             return true;
         if (dtm.Fdt()->InitNew(CComBSTR(DeviceType(dtm)), &ok) != S_OK || !ok)
@@ -63,6 +63,13 @@ public:
             return false;
         if (state == S::CommunicationSet)
             return Connect(dtm);
+        if (state == S::Online) {
+            // Online once the device has been checked and uploaded, while the connection stays.
+            if (!Connect(dtm) || !(m_online = OpenConsole(dtm, true)))
+                return false;
+            return m_online->WaitForConsistency() == L"success" &&
+                   m_online->DtmInformation()[L"state"] == L"Online";
+        }
         if (state == S::Destroyed)
             return dtm.Fdt()->PrepareToDelete(&ok) == S_OK && ok;
         if (state == S::Zombie)
@@ -82,14 +89,23 @@ public:
         return m_saved;
     }
 
-    // Lets go of a DTM in whatever state the case left it; a DTM asked to release tells it first.
-    void Discard(Dtm& dtm, bool releaseAsked) {
+    // Lets go of a DTM in whatever state the case left it: its user interface, its communication
+    // (a shutdown the case started still signals), its release (a zombie tells it first).
+    void Discard(Dtm& dtm, bool communicationReleaseAsked, bool releaseAsked) {
         VARIANT_BOOL ok = VARIANT_FALSE;
         CComPtr<IDtm> fdt = dtm.Fdt();
-        if (!releaseAsked) {
-            fdt->ReleaseCommunication(&ok);
-            releaseAsked = SUCCEEDED(fdt->PrepareToRelease(&ok)) && ok;
+        if (m_online)
+            CloseUserInterface(m_online->InvokeId());
+        m_online = nullptr;
+        if (!communicationReleaseAsked)
+            communicationReleaseAsked = fdt->PrepareToReleaseCommunication(&ok) == S_OK && ok;
+        if (communicationReleaseAsked) {
+            const auto failure = dtm.container->WaitFor(L"OnPreparedToReleaseCommunication", kWait);
+            EXPECT_FALSE(failure) << *failure;
         }
+        fdt->ReleaseCommunication(&ok);
+        if (!releaseAsked)
+            releaseAsked = SUCCEEDED(fdt->PrepareToRelease(&ok)) && ok;
         if (releaseAsked) {
             const auto failure = dtm.container->WaitFor(L"OnPreparedToRelease", kWait);
             EXPECT_FALSE(failure) << *failure;
@@ -101,6 +117,7 @@ public:
         m_frame->RemoveContainer(dtm.tag);
     }
 
+    CComPtr<frameconsole::CConsoleControl> m_online;
     std::vector<std::uint8_t> m_saved;
 };
 
@@ -150,7 +167,8 @@ std::vector<EntryPoint> EntryPoints() {
                  [&](VARIANT_BOOL* ok) { return d.Fdt()->Config(CComBSTR(T::UserInformation()), ok); });
          }},
         {"IDtm::SetCommunication", {S::Configured}, [](T& t, Dtm& d) { return t.Connect(d); }},
-        {"IDtm::ReleaseCommunication", kWithCommunication,
+        {"IDtm::ReleaseCommunication",
+         {S::CommunicationSet},
          [](T&, Dtm& d) {
              return Flag([&](VARIANT_BOOL* ok) { return d.Fdt()->ReleaseCommunication(ok); });
          }},
@@ -160,7 +178,8 @@ std::vector<EntryPoint> EntryPoints() {
         {"IDtm::PrepareToRelease",
          {S::NewEnabled, S::Configured, S::Destroyed},
          [](T&, Dtm& d) { return Flag([&](VARIANT_BOOL* ok) { return d.Fdt()->PrepareToRelease(ok); }); }},
-        {"IDtm::SetLanguage", kEnabledOn,
+        {"IDtm::SetLanguage",
+         {S::NewEnabled, S::Running, S::Configured, S::CommunicationSet},
          [](T&, Dtm& d) { return Flag([&](VARIANT_BOOL* ok) { return d.Fdt()->SetLanguage(1031, ok); }); }},
         {"IDtm::PrepareToReleaseCommunication", kWithCommunication,
          [](T&, Dtm& d) {
@@ -174,6 +193,30 @@ std::vector<EntryPoint> EntryPoints() {
          [](T&, Dtm& d) {
              CComBSTR text;
              return Text(d.Fdt()->GetFunctions(CComBSTR(kEngineering), &text), text);
+         }},
+        {"IDtm2::Environment2",
+         {S::NewCreated, S::ExistingCreated},
+         [](T&, Dtm& d) {
+             return Flag([&](VARIANT_BOOL* ok) {
+                 return d.As<IDtm2>()->Environment2(CComBSTR(d.tag), d.container, CComBSTR(L"1.2.1"), ok);
+             });
+         }},
+        {"IDtm2::SetSystemGuiLabel", kEnabledOn,
+         [](T&, Dtm& d) {
+             return Flag(
+                 [&](VARIANT_BOOL* ok) { return d.As<IDtm2>()->SetSystemGuiLabel(CComBSTR(L"PT 1"), ok); });
+         }},
+        {"IDtmInformation::GetInformation", kEnabledOn,
+         [](T&, Dtm& d) {
+             CComBSTR text;
+             return Text(d.As<IDtmInformation>()->GetInformation(&text), text);
+         }},
+        {"IDtmActiveXInformation::GetActiveXProgId", kRunningOn,
+         [](T&, Dtm& d) {
+             CComBSTR text;
+             return Text(
+                 d.As<IDtmActiveXInformation>()->GetActiveXProgId(CComBSTR(FunctionCallOf(L"3")), &text),
+                 text);
          }},
         {"IDtmChannel::GetChannels", kRunningOn,
          [](T&, Dtm& d) {
@@ -190,8 +233,9 @@ std::vector<EntryPoint> EntryPoints() {
 
 TEST_P(EndToEndStateSweep, EveryEntryPointIsRefusedExactlyWhereTheStateTableRefusesIt) {
     const std::vector<EntryPoint> entries = EntryPoints();
+    ASSERT_FALSE(Saved().empty()) << "a configured DTM saves its data set";
     for (const State state : {S::Up, S::NewCreated, S::ExistingCreated, S::NewEnabled, S::Running,
-                              S::Configured, S::CommunicationSet, S::Destroyed, S::Zombie}) {
+                              S::Configured, S::CommunicationSet, S::Online, S::Destroyed, S::Zombie}) {
         for (const EntryPoint& entry : entries) {
             SCOPED_TRACE(std::string(entry.name) + " in " + Name(state));
             Dtm dtm = Create(L"PT-SWEEP");
@@ -200,13 +244,16 @@ TEST_P(EndToEndStateSweep, EveryEntryPointIsRefusedExactlyWhereTheStateTableRefu
             const bool done = entry.call(*this, dtm);
             EXPECT_EQ(done, entry.allowed.count(state) != 0)
                 << (entry.allowed.count(state) ? "refused where allowed" : "carried out where refused");
-            Discard(dtm, state == S::Zombie || (done && std::string(entry.name) == "IDtm::PrepareToRelease"));
+            const std::string name = entry.name;
+            Discard(dtm, done && name == "IDtm::PrepareToReleaseCommunication",
+                    state == S::Zombie || (done && name == "IDtm::PrepareToRelease"));
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fdt, EndToEndStateSweep, ::testing::Values("1.2"),
-                         [](const auto&) { return std::string("Fdt12"); });
+INSTANTIATE_TEST_SUITE_P(Fdt, EndToEndStateSweep, ::testing::Values("1.2", "1.2.1"), [](const auto& info) {
+    return std::string(info.param) == "1.2" ? "Fdt12" : "Fdt121";
+});
 
 } // namespace
 } // namespace endtoend
