@@ -195,6 +195,7 @@ protected:
     // ---- protected: print and documentation ----
     void RefuseDocumentationWhileBusy();
     std::wstring WaitForDocumentation();
+    void EndDocumentationWait();
 
     // The model's factories outlive it.
     CDescriptionServices m_descriptionServices;

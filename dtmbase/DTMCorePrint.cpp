@@ -53,18 +53,24 @@ HRESULT CDTMCoreImpl::_GetDocumentation(BSTR functionCall, BSTR* documentation) 
         try {
             answer = WaitForDocumentation();
         } catch (...) {
-            m_documentationWaiting = false;
+            EndDocumentationWait();
             throw;
         }
-        m_documentationWaiting = false;
+        EndDocumentationWait();
     } catch (...) {
         failure = ConvertCaughtException(L"CDTMCoreImpl::_GetDocumentation", DTM_SOURCE_FILE, __LINE__);
     }
     if (failure.IsSet())
         LogFailure(L"CDTMCoreImpl::_GetDocumentation", __LINE__, failure);
-    ResetEvent(m_documentationEvent);
     *documentation = SysAllocString(answer.c_str());
     return S_OK;
+}
+
+// Only the request that waited resets the event: one turned away inside its wait must not take
+// the signal meant for it.
+void CDTMCoreImpl::EndDocumentationWait() {
+    ResetEvent(m_documentationEvent);
+    m_documentationWaiting = false;
 }
 
 // The pumping wait drops the input a running method waits for, and a second request would share
@@ -84,6 +90,7 @@ std::wstring CDTMCoreImpl::WaitForDocumentation() {
     auto request = std::make_unique<CommandRequest>(COMMAND_DOCUMENTATION, std::wstring());
     if (!RefusesDeviceWork())
         StartCommandWorker();
+    ResetEvent(m_documentationEvent);
     if (!QueueCommand(std::move(request), true))
         throw CBaseException(DTM_LOCATION(L"CDTMCoreImpl::_GetDocumentation"), ERR_DTM_BUSY,
                              L"The documentation request was not queued");

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <cwctype>
 #include <string>
@@ -285,39 +287,55 @@ TEST_F(DTMCoreTest, MethodInteractionReachesTheCore) {
 }
 
 TEST_F(DTMCoreTest, InterfaceArgumentsEndEachCallAtTheirOldCount) {
-    CComPtr<IDtm> dtm = Create<IDtm>();
-    ASSERT_TRUE(dtm);
+    using Environment = std::function<HRESULT(IDtm*, BSTR, VARIANT_BOOL*)>;
+    const std::vector<std::pair<const char*, Environment>> environments = {
+        {"IDtm::Environment",
+         [&](IDtm* dtm, BSTR tag, VARIANT_BOOL* done) { return dtm->Environment(tag, Container(), done); }},
+        {"IDtm2::Environment2",
+         [&](IDtm* dtm, BSTR tag, VARIANT_BOOL* done) {
+             CComPtr<IDtm2> dtm2;
+             EXPECT_EQ(dtm->QueryInterface(&dtm2), S_OK);
+             return dtm2->Environment2(tag, Container(), nullptr, done);
+         }},
+    };
     auto containerCount = [&] { return Frame().RefCountForTest(); };
     const long before = containerCount();
     CComPtr<CCommunicationDouble> communication = MakeComObject<CCommunicationDouble>();
-    OnFrame([&] {
-        CComBSTR tag(L"PT-1");
-        EXPECT_EQ(dtm->Environment(tag, Container(), nullptr), E_POINTER);
-        EXPECT_EQ(containerCount(), before);
-        VARIANT_BOOL done = VARIANT_TRUE;
-        EXPECT_EQ(dtm->Environment(tag, Container(), &done), S_OK);
-        EXPECT_EQ(done, VARIANT_FALSE) << "refused before the data set exists";
-        EXPECT_EQ(containerCount(), before);
+    for (const auto& [name, environment] : environments) {
+        SCOPED_TRACE(name);
+        Frame().Clear();
+        CComPtr<IDtm> dtm = Create<IDtm>();
+        ASSERT_TRUE(dtm);
+        OnFrame([&] {
+            CComBSTR tag(L"PT-1");
+            EXPECT_EQ(environment(dtm, tag, nullptr), E_POINTER);
+            EXPECT_EQ(containerCount(), before);
+            VARIANT_BOOL done = VARIANT_TRUE;
+            EXPECT_EQ(environment(dtm, tag, &done), S_OK);
+            EXPECT_EQ(done, VARIANT_FALSE) << "refused before the data set exists";
+            EXPECT_EQ(containerCount(), before);
 
-        EXPECT_EQ(dtm->SetCommunication(communication, &done), S_OK);
-        EXPECT_EQ(done, VARIANT_FALSE) << "refused before the DTM is configured";
-        EXPECT_EQ(communication->RefCountForTest(), 1);
-        EXPECT_EQ(dtm->SetCommunication(communication, nullptr), E_POINTER);
-        EXPECT_EQ(communication->RefCountForTest(), 1);
-    });
-    Enable(dtm);
-    const long held = containerCount();
-    EXPECT_GT(held, before) << "the DTM keeps the container in the interface table";
-    OnFrame([&] {
-        CComBSTR tag(L"PT-2");
-        VARIANT_BOOL done = VARIANT_TRUE;
-        EXPECT_EQ(dtm->Environment(tag, Container(), &done), S_OK);
-        EXPECT_EQ(done, VARIANT_FALSE) << "a second environment is refused";
-        EXPECT_EQ(containerCount(), held);
-    });
-    PrepareToRelease(dtm);
-    EXPECT_EQ(containerCount(), before) << "the released DTM holds nothing of the frame's";
-    OnFrame([&] { dtm.Release(); });
+            EXPECT_EQ(dtm->SetCommunication(communication, &done), S_OK);
+            EXPECT_EQ(done, VARIANT_FALSE) << "refused before the DTM is configured";
+            EXPECT_EQ(communication->RefCountForTest(), 1);
+            EXPECT_EQ(dtm->SetCommunication(communication, nullptr), E_POINTER);
+            EXPECT_EQ(communication->RefCountForTest(), 1);
+
+            CComPtr<IPersistStreamInit> persist;
+            ASSERT_EQ(dtm->QueryInterface(&persist), S_OK);
+            ASSERT_EQ(persist->InitNew(), S_OK);
+            EXPECT_EQ(environment(dtm, tag, &done), S_OK);
+            EXPECT_EQ(done, VARIANT_TRUE);
+            EXPECT_EQ(containerCount(), before + 1) << "the interface table's reference";
+            CComBSTR other(L"PT-2");
+            EXPECT_EQ(environment(dtm, other, &done), S_OK);
+            EXPECT_EQ(done, VARIANT_FALSE) << "a second environment is refused";
+            EXPECT_EQ(containerCount(), before + 1);
+        });
+        PrepareToRelease(dtm);
+        EXPECT_EQ(containerCount(), before) << "the released DTM holds nothing of the frame's";
+        OnFrame([&] { dtm.Release(); });
+    }
 }
 
 TEST_F(DTMCoreTest, TheLastReleaseEndsTheObjectOnlyAfterPrepareToRelease) {
@@ -403,6 +421,47 @@ TEST_F(DTMCoreTest, TheParentChannelKeepsOnlyTheTablesReference) {
     PrepareToRelease(dtm);
     OnFrame([&] { dtm.Release(); });
     EXPECT_EQ(CallServer("DllCanUnloadNow"), S_OK);
+}
+
+// The server copied with settings that trace everything: its log shows the order of the end.
+TEST_F(DTMCoreTest, TheLastReleaseRunsTheFinalStepThenEndsTheDeviceModelFirst) {
+    namespace fs = std::filesystem;
+    const fs::path module = m_server->Root() / "module";
+    const fs::path server = fs::path(DTM_TESSARO_SERVER).parent_path();
+    fs::create_directories(module);
+    fs::copy_file(DTM_TESSARO_SERVER, module / "Tessaro.so");
+    for (const char* folder : {"XML", "NLS"})
+        fs::copy(server / folder, module / folder, fs::copy_options::recursive);
+    std::ofstream(module / "XML" / "DTMSettings.xml", std::ios::trunc)
+        << "<configuration><appSettings>"
+           "<add key='Logger' LogLevel='5' LogFilename='Logs\\order.log' Truncate='1'/>"
+           "</appSettings></configuration>";
+    HMODULE copy = LoadLibraryW(win32::WindowsPath((module / "Tessaro.so").string()).c_str());
+    ASSERT_NE(copy, nullptr);
+    const auto registerServer = reinterpret_cast<HRESULT (*)()>(GetProcAddress(copy, "DllRegisterServer"));
+    ASSERT_EQ(registerServer ? registerServer() : E_FAIL, S_OK);
+
+    OnFrame([&] {
+        CComPtr<IDtm> dtm = ConfigureDtm(Container());
+        ASSERT_TRUE(dtm);
+        AbandonDtm(dtm);
+    });
+    OnFrame([] {});
+    FreeLibrary(copy);
+
+    std::ifstream log(m_server->Root() / "appdata" / "Orbelle" / "DTMlogging" / "order.log");
+    std::vector<std::string> order;
+    for (std::string line; std::getline(log, line);)
+        for (const char* mark : {"CDTMBase::Terminate", "CDTMBaseImpl::~CDTMBaseImpl",
+                                 "Shutting down Device Model", "CDTMBase::~CDTMBase"})
+            if (line.find(mark) != std::string::npos)
+                order.emplace_back(mark);
+    // The last release: its final step asks the base services to end (gone already with the
+    // release of PrepareToRelease), then the model goes, then the rest.
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(order.end() - 3, order.end()),
+              (std::vector<std::string>{"CDTMBase::Terminate", "Shutting down Device Model",
+                                        "CDTMBase::~CDTMBase"}));
 }
 
 TEST_F(DTMCoreTest, ACoreThatCannotStartFailsTheCreation) {

@@ -3,11 +3,9 @@
 #include "Tessaro/tests/ServerFixture.h"
 
 #include "dtmbase/tests/FrameDoubles.h"
-#include "frame/schemas/SchemaFolder.h"
 #include "platform/base/Text.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/fdt/UserControlInterfaces.h"
-#include "platform/win32/Path.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +21,6 @@ class UserControlTest : public CTessaroServerTest {
 protected:
     void SetUp() override {
         CTessaroServerTest::SetUp();
-        Frame().Script(L"GetXMLSchemaPath", {.text = win32::WindowsPath(
-                                                 frameschemas::SchemaFolder(frameschemas::Flavour::Fdt121))});
         dtm = Create<IDtm>();
         ASSERT_TRUE(dtm);
         OnFrame([&] {

@@ -27,8 +27,9 @@ namespace coretest {
 inline const wchar_t kOfflineControl[] = L"Calderis.KorvanePyrel1Ctrl";
 inline const wchar_t kOnlineControl[] = L"Sorrelin.KorvanePyrel1Ctrl";
 inline const wchar_t kObserveControl[] = L"Wendrake.UICtrl";
-// The pre-edit text that makes the test core's worker hold.
+// The pre-edit texts that make the test core's worker hold.
 inline const wchar_t kHold[] = L"hold";
+inline const wchar_t kSecondHold[] = L"second hold";
 
 // The requests waiting in a queue, front first, without taking any.
 class CQueueReader : public Threading::CPredicateBase<CommandRequest> {
@@ -50,6 +51,9 @@ public:
         if (listOfControls == kHold) {
             held.Set();
             gate.Wait();
+        } else if (listOfControls == kSecondHold) {
+            secondHeld.Set();
+            secondGate.Wait();
         } else {
             CDTMCoreImpl::RunPreEditActions(mode, listOfControls);
         }
@@ -57,6 +61,8 @@ public:
 
     CTestEvent held;
     CTestEvent gate;
+    CTestEvent secondHeld;
+    CTestEvent secondGate;
 };
 
 // The core configured with its device type on the frame thread, with the shipped texts, and the
@@ -87,6 +93,7 @@ protected:
     }
     void TearDown() override {
         user->gate.Set();
+        user->secondGate.Set();
         frame.Run([this] {
             user->m_commandQueue.Stop(true);
             controls.clear();

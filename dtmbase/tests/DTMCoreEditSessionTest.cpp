@@ -384,14 +384,12 @@ TEST_F(EditSessionTest, OfflineCommitSendsTheCachedEventsAndAsksForASaveOnlyAfte
     });
     ASSERT_TRUE(Manage(1, 2));
     Drain();
-    // The logged event and the value change's own, then the save request (the data-set lock may
-    // add one of its own).
+    // The value change's event, then the save request (the data-set lock may add one of its own).
     auto methods = seen();
-    ASSERT_GE(methods.size(), 7u);
+    ASSERT_GE(methods.size(), 6u);
     EXPECT_EQ((std::vector<std::wstring>{L"OnStartTransaction", L"OnEndTransaction", L"OnStartTransaction",
-                                         L"OnAuditTrailEvent", L"OnAuditTrailEvent", L"OnEndTransaction",
-                                         L"SaveRequest"}),
-              std::vector<std::wstring>(methods.begin(), methods.begin() + 7));
+                                         L"OnAuditTrailEvent", L"OnEndTransaction", L"SaveRequest"}),
+              std::vector<std::wstring>(methods.begin(), methods.begin() + 6));
     frame.Run([&] {
         EXPECT_EQ(1, core->GetDataSetState());
         EXPECT_EQ(1, core->GetPersistenceManager().IsDirty());

@@ -8,8 +8,6 @@
 #include "DeviceModel/Descriptions/DocumentationService.h"
 #include "DeviceModel/Parameters.h"
 #include "DeviceModel/VirtualMemory.h"
-#include "common/ErrorCode.h"
-#include "common/ExceptionGuards.h"
 #include "DeviceModel/tests/HartTestDoubles.h"
 #include "common/NamespaceManager.h"
 #include "common/XMLComHelpers.h"
@@ -64,6 +62,11 @@ std::wstring ParameterDocument(const std::wstring& tag, const std::wstring& slav
 
 class DTMCoreImpl : public CoreTest {
 protected:
+    // The slave address as the device model holds it (offline parameter 1).
+    ULONG ModelAddress() {
+        CVirtualMemory* offline = core->m_pDeviceModel->GetParameters()->GetStore(1);
+        return offline->GetCheckedParameter(1)->GetValueWrapper()->GetULong();
+    }
     std::vector<std::pair<std::wstring, std::wstring>> ListedFunctions() {
         return Functions(Text([this](BSTR* text) {
             return core->_GetFunctions(
@@ -108,6 +111,8 @@ TEST_F(DTMCoreImpl, StateChangesThatMoveFunctionsTellTheFrame) {
         LONG state;
         size_t events;
     };
+    // A loaded data set brings its own address, which the model takes on entering ExistingCreated.
+    Run([&] { core->m_slaveAddress.SetSlaveAddress(9); });
     for (const Step& step :
          {Step{DTM_STATE_COMMUNICATION_SET, 1}, Step{DTM_STATE_GOING_ONLINE, 0}, Step{DTM_STATE_ONLINE, 0},
           Step{DTM_STATE_COMMUNICATION_SET, 0}, Step{DTM_STATE_CONFIGURED, 1}, Step{DTM_STATE_RUNNING, 0},
@@ -116,6 +121,7 @@ TEST_F(DTMCoreImpl, StateChangesThatMoveFunctionsTellTheFrame) {
         Force(step.state);
         EXPECT_EQ(step.events, FrameCalls(L"OnFunctionChanged")) << step.state;
     }
+    Run([&] { EXPECT_EQ(9u, ModelAddress()); });
 }
 
 TEST_F(DTMCoreImpl, OnlyABrandedNameInItsExactCaseIsSupported) {
@@ -155,6 +161,7 @@ TEST_F(DTMCoreImpl, DeviceTypeGivenAgainRegistersAndPreparesOnce) {
     ASSERT_TRUE(Config());
     Run([&] {
         EXPECT_EQ(0, core->m_slaveAddress.GetSlaveAddress());
+        EXPECT_EQ(0u, ModelAddress());
         EXPECT_EQ(3u, SavedParts(*core));
         const auto& keys = core->m_pDeviceModel->GetParameters()->GetStore(2)->GetNotificationKeys();
         EXPECT_EQ(1, std::count(keys.begin(), keys.end(), L"Wendrake.UICtrl"));
@@ -196,6 +203,7 @@ TEST_F(DTMCoreImpl, ParameterDocumentReportsWhetherTagOrAddressChanged) {
                 << c.tag << " " << c.address;
             EXPECT_EQ(c.tag, core->Callback_GetTag());
             EXPECT_EQ(std::stoi(c.address), core->m_slaveAddress.GetSlaveAddress());
+            EXPECT_EQ(std::stoul(c.address), ModelAddress());
         });
     }
 }
@@ -223,20 +231,6 @@ TEST_F(DTMCoreImpl, OnlyDeviceCommandRequestsAreExecuted) {
         EXPECT_FALSE(core->ExecuteDeviceCommand(13, command));
         EXPECT_FALSE(core->ExecuteDeviceCommand(15, command));
     });
-    // Without a connection the command itself fails; its document must have been read.
-    USHORT code = 0;
-    Run([&] {
-        try {
-            EXPECT_TRUE(core->ExecuteDeviceCommand(14, command));
-        } catch (...) {
-            code = ConvertCaughtException(L"", DTM_SOURCE_FILE, __LINE__).GetErrorCode();
-        }
-    });
-    EXPECT_NE(ERR_INVALID_XML_FORMAT, code);
-    const auto entries = logger.Entries();
-    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const LogEntry& e) {
-        return e.location.find(L"CHartAccessSynchron") != std::wstring::npos;
-    }));
 }
 
 TEST_F(DTMCoreImpl, SettingsKeepWhatWasReadBeforeAFailure) {

@@ -36,17 +36,17 @@ protected:
     }
     // The answer on the frame thread; S_OK is required.
     std::wstring Document(const std::wstring& call) {
-        std::wstring answer = L"<unset>";
-        frame.Run([&] { answer = DocumentHere(call); });
-        return answer;
+        std::wstring result = L"<unset>";
+        frame.Run([&] { result = DocumentHere(call); });
+        return result;
     }
     std::wstring DocumentHere(const std::wstring& call) {
         BSTR text = nullptr;
         EXPECT_EQ(S_OK, core->_GetDocumentation(CComBSTR(call.c_str()), &text));
         EXPECT_NE(nullptr, text);
-        std::wstring answer = text ? text : L"<null>";
+        std::wstring result = text ? text : L"<null>";
         SysFreeString(text);
-        return answer;
+        return result;
     }
     // The level-1 entries of the documentation request since the mark.
     std::vector<LogEntry> RequestErrors(size_t mark) {
@@ -57,12 +57,27 @@ protected:
                 found.push_back(errors[i]);
         return found;
     }
+    // A request for the user documentation of kPrintable, posted to the frame thread while the
+    // worker is held; answer and done tell its end.
+    std::wstring WaitingRequest() {
+        RegisterUserDocumentation(kPrintable);
+        const std::wstring call = CallFor(kPrintable);
+        Hold();
+        frame.Post([this, call] {
+            answer = DocumentHere(call);
+            done.Set();
+        });
+        return call;
+    }
     void RegisterUserDocumentation(LONG functionId) {
         ASSERT_TRUE(Manage(1, 9,
                            L"<UserDocumentation functionId='" + std::to_wstring(functionId) + L"'>" + kData +
                                L"</UserDocumentation>"));
         Drain();
     }
+
+    std::wstring answer = L"<unset>";
+    CTestEvent done;
 };
 
 std::wstring TextOf(USHORT code) {
@@ -114,15 +129,7 @@ TEST_F(PrintTest, BuiltOnTheWorkerAndNeverAnEarlierAnswer) {
 }
 
 TEST_F(PrintTest, WaitKeepsTheFrameThreadDispatchingAndTurnsASecondRequestAway) {
-    RegisterUserDocumentation(kPrintable);
-    const std::wstring call = CallFor(kPrintable);
-    Hold();
-    CTestEvent done;
-    std::wstring answer;
-    frame.Post([&] {
-        answer = DocumentHere(call);
-        done.Set();
-    });
+    const std::wstring call = WaitingRequest();
     // The first request waits behind the held one, so this runs inside its wait.
     const size_t mark = Errors().size();
     std::wstring second = L"<unset>";
@@ -141,16 +148,22 @@ TEST_F(PrintTest, WaitKeepsTheFrameThreadDispatchingAndTurnsASecondRequestAway) 
     EXPECT_NE(std::wstring::npos, answer.find(L"<Line text=\"one\"/>")) << answer.size();
 }
 
+TEST_F(PrintTest, ASecondRequestTurnedAwayLeavesTheFirstOneItsAnswer) {
+    const std::wstring call = WaitingRequest();
+    ASSERT_TRUE(frame.Run([&] {
+        // Inside the first one's wait: its answer is built and signalled before the second comes.
+        user->m_commandQueue.PushBack(new CommandRequest(COMMAND_EDIT_ACTION, 2, 12, kSecondHold, L""));
+        Release();
+        ASSERT_TRUE(user->secondHeld.Wait());
+        EXPECT_EQ(L"", DocumentHere(call));
+    }));
+    user->secondGate.Set();
+    ASSERT_TRUE(done.Wait());
+    EXPECT_NE(std::wstring::npos, answer.find(L"<Line text=\"one\"/>")) << answer.size();
+}
+
 TEST_F(PrintTest, AWorkerStoppedBeforeTheRequestRanEndsTheWait) {
-    RegisterUserDocumentation(kPrintable);
-    const std::wstring call = CallFor(kPrintable);
-    Hold();
-    CTestEvent done;
-    std::wstring answer = L"<unset>";
-    frame.Post([&] {
-        answer = DocumentHere(call);
-        done.Set();
-    });
+    const std::wstring call = WaitingRequest();
     // As a shutdown does: the waiting request is flushed, the worker stops.
     while (user->m_commandQueue.GetCount() == 0)
         ASSERT_FALSE(done.Wait(10));

@@ -255,8 +255,13 @@ bool CConsoleControl::PumpUntil(const std::function<bool()>& done) {
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
-        if (MsgWaitForMultipleObjects(1, &m_wake, FALSE, static_cast<DWORD>(left.count()), QS_ALLINPUT) ==
-            WAIT_OBJECT_0 + 1) {
+        const HANDLE handles[] = {m_wake, m_interrupt};
+        const DWORD count = m_interrupt ? 2 : 1;
+        const DWORD woken =
+            MsgWaitForMultipleObjects(count, handles, FALSE, static_cast<DWORD>(left.count()), QS_ALLINPUT);
+        if (count == 2 && woken == WAIT_OBJECT_0 + 1)
+            return false;
+        if (woken == WAIT_OBJECT_0 + count) {
             MSG msg;
             while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
                 TranslateMessage(&msg);
@@ -427,7 +432,6 @@ ParameterValue CConsoleControl::Read(LONG parameterId) {
 std::vector<ParameterValue> CConsoleControl::Read(const std::vector<LONG>& parameterIds) {
     IParameterAccess& access = Access();
     const size_t before = m_notifications.size();
-    // The DTM's answer to the request says nothing: the read is done when its notification comes.
     for (const LONG id : parameterIds) {
         VARIANT_BOOL queued = VARIANT_FALSE;
         Note(L"ExecutePreEditAction");
@@ -491,6 +495,12 @@ std::optional<MethodButton> CConsoleControl::FindMethod(const std::wstring& tagO
     return std::nullopt;
 }
 
+void CConsoleControl::Shown(MethodResult& result, const MethodPage& page) {
+    result.pages.push_back(page);
+    if (m_pageSink)
+        m_pageSink(page);
+}
+
 MethodResult CConsoleControl::RunMethod(const std::wstring& tag, std::vector<std::wstring> answers,
                                         int cancelAfterPages) {
     MethodResult result;
@@ -544,7 +554,7 @@ MethodResult CConsoleControl::RunMethod(const std::wstring& tag, std::vector<std
             Check(m_methods->CancelMethod(CComBSTR(ProgId()), &cancelled),
                   "IMethodInteraction::CancelMethod");
             result.cancelled = true;
-            result.pages.push_back(shown);
+            Shown(result, shown);
             continue;
         }
         std::optional<std::wstring> given;
@@ -554,7 +564,7 @@ MethodResult CConsoleControl::RunMethod(const std::wstring& tag, std::vector<std
             std::any_of(buttons.begin(), buttons.end(), [](const auto& b) { return b.first == L"ok"; });
         // A page without an ok button (a delay) waits for nobody unless told.
         if (!given && !hasOk) {
-            result.pages.push_back(shown);
+            Shown(result, shown);
             continue;
         }
         pugi::xml_attribute clicked = page.select_node("//@clicked").attribute();
@@ -574,7 +584,7 @@ MethodResult CConsoleControl::RunMethod(const std::wstring& tag, std::vector<std
             clicked = page.child("MethodPage").child("Response").append_attribute("clicked");
         clicked.set_value(text::ToUtf8(button).c_str());
         shown.clicked = button;
-        result.pages.push_back(shown);
+        Shown(result, shown);
         VARIANT_BOOL taken = VARIANT_FALSE;
         Note(L"SetMethodResponse");
         Check(m_methods->SetMethodResponse(CComBSTR(Serialise(page)), &taken),
@@ -603,8 +613,8 @@ void CConsoleControl::Close(bool apply) {
     services->CloseRequest(CComBSTR(m_invokeId));
     // The DTM hands the request on from the frame thread's message loop.
     if (!PumpUntil([this] { return m_services == nullptr; }))
-        throw ConsoleError("the frame did not close the user interface within " +
-                               std::to_string(m_timeout.count()) + " ms",
+        throw ConsoleError("the frame did not close the user interface within " + std::to_string(m_timeout.count()) +
+                               " ms",
                            E_FAIL);
 }
 
@@ -633,6 +643,18 @@ std::wstring Joined(const std::vector<std::wstring>& lines) {
 }
 
 } // namespace
+
+void CConsoleControl::Configure(const frameservices::UiHostSettings& settings) {
+    m_host = settings;
+    m_timeout = settings.timeout;
+    m_interrupt = settings.interrupt;
+    m_sink = [this](const Notification& n) {
+        if (n.id == kUploadProgress && m_host.progress)
+            m_host.progress(L"Upload", std::wcstol(n.data.c_str(), nullptr, 10), true);
+        else if (n.id == kUploadEnded && m_host.progress)
+            m_host.progress(L"Upload", 100, false);
+    };
+}
 
 HRESULT CConsoleControl::GetMenus(std::vector<frameservices::UiMenu>& menus, std::wstring& text) {
     return Answer(text, [&] {
@@ -704,11 +726,21 @@ HRESULT CConsoleControl::RunMethod(const std::wstring& name, const std::vector<s
             text = L"no method \"" + name + L"\"";
             return E_INVALIDARG;
         }
+        int pages = 0;
+        m_pageSink = [&](const MethodPage& page) {
+            if (m_host.progress)
+                m_host.progress(button->label, std::min(99, 10 * ++pages), true);
+            if (m_host.show)
+                m_host.show(Joined(page.text) + (page.clicked.empty() ? L"" : L" [" + page.clicked + L"]"));
+        };
+        struct Reset {
+            std::function<void(const MethodPage&)>& sink;
+            ~Reset() { sink = nullptr; }
+        } reset{m_pageSink};
         const MethodResult result = RunMethod(button->tag, answers);
-        std::vector<std::wstring> lines;
-        for (const MethodPage& page : result.pages)
-            lines.push_back(Joined(page.text) + (page.clicked.empty() ? L"" : L" [" + page.clicked + L"]"));
-        text = Joined(lines);
+        if (m_host.progress)
+            m_host.progress(button->label, 100, false);
+        text = button->label + (result.cancelled ? L": cancelled" : L": done");
         return S_OK;
     });
 }

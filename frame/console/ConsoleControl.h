@@ -131,17 +131,11 @@ public:
     std::vector<LONG> NotificationIds() const;
     std::vector<std::wstring> Calls() const { return m_calls; }
     std::chrono::milliseconds Timeout() const { return m_timeout; }
-    void SetTimeout(std::chrono::milliseconds timeout)
-#ifdef FRAMECONSOLE_HAS_HOST
-        override
-#endif
-    {
-        m_timeout = timeout;
-    }
+    void SetTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+    // Set: every wait ends at once, failing.
+    void SetInterrupt(HANDLE interrupt) { m_interrupt = interrupt; }
     // Told when a notification arrives (progress lines and the like).
-    void SetNotificationSink(std::function<void(const Notification&)> sink) {
-        m_sink = std::move(sink);
-    }
+    void SetNotificationSink(std::function<void(const Notification&)> sink) { m_sink = std::move(sink); }
 
     // The attributes of the DTM information document ("state", "dataSetState", "tag", ...).
     std::map<std::wstring, std::wstring> DtmInformation();
@@ -182,9 +176,7 @@ public:
     // Pumps the frame thread until a notification with the id (and the data, when given) arrives
     // after the first `skip` of them; false on the time-out.
     bool WaitForNotification(LONG id, std::optional<std::wstring> data = std::nullopt, size_t skip = 0);
-    size_t NotificationCount() const {
-        return m_notifications.size();
-    }
+    size_t NotificationCount() const { return m_notifications.size(); }
 
     // IDtmActiveXControl
     HRESULT Init(BSTR invokeId, BSTR functionCall, IDtm* dtm, VARIANT_BOOL* result) override;
@@ -194,6 +186,8 @@ public:
 
 #ifdef FRAMECONSOLE_HAS_HOST
     // IUserInterfaceHost: the calls above for the frame's commands; a failure's text in `text`.
+    // The progress is the upload's (140) and the running method's pages; their texts are shown.
+    void Configure(const frameservices::UiHostSettings& settings) override;
     HRESULT GetMenus(std::vector<frameservices::UiMenu>& menus, std::wstring& text) override;
     HRESULT GetParameters(const std::wstring& menuId, std::vector<frameservices::UiParameter>& parameters,
                           std::wstring& text) override;
@@ -214,6 +208,7 @@ private:
     std::wstring LayoutOfMenu(unsigned long viewId);
     bool PumpUntil(const std::function<bool()>& done);
     ParameterValue ViewValue(LONG parameterId);
+    void Shown(MethodResult& result, const MethodPage& page);
 
     Mode m_mode;
     std::wstring m_invokeId;
@@ -234,8 +229,13 @@ private:
     std::vector<Notification> m_notifications;
     std::vector<std::wstring> m_calls;
     std::function<void(const Notification&)> m_sink;
+    std::function<void(const MethodPage&)> m_pageSink;
     std::chrono::milliseconds m_timeout{30000};
     HANDLE m_wake = nullptr;
+    HANDLE m_interrupt = nullptr;
+#ifdef FRAMECONSOLE_HAS_HOST
+    frameservices::UiHostSettings m_host;
+#endif
 };
 
 } // namespace frameconsole

@@ -101,8 +101,10 @@ std::optional<std::vector<transmitter::Fault>> ParseFaults(const std::string& te
         if (kind == std::end(kinds))
             return std::nullopt;
         fault.kind = kind->second;
-        if (fault.kind == Kind::IdentityByte)
-            fault.value = 0xFF; // a foreign manufacturer
+        if (fault.kind == Kind::IdentityByte) {
+            fault.index = 1; // the manufacturer id's byte of the identity
+            fault.value = 0xFF;
+        }
         if (fault.kind == Kind::Late)
             fault.delay = std::chrono::milliseconds(2000);
         faults.push_back(fault);
@@ -189,9 +191,10 @@ void CWorkbench::Close(const std::wstring& tag, bool report) {
     open.session.reset();
     TraceChannel(open);
     open.channel.reset();
-    m_open.erase(it);
+    // The tag may be the map's own key: compare before the entry goes.
     if (m_selected == tag)
         m_selected.clear();
+    m_open.erase(it);
 }
 
 Outcome CWorkbench::UseProject(const std::string& path, bool allowMissing) {
@@ -330,7 +333,11 @@ Outcome CWorkbench::UserInterface(Open& open, bool online, IUserInterfaceHost*& 
     if (auto failure = open.session->Functions(functions))
         return Failed(*failure);
     const wchar_t* application = online ? L"fdtOnlineParameterize" : L"fdtOfflineParameterize";
-    const auto call = frameservices::FunctionCallFor(functions, application);
+    auto call = frameservices::FunctionCallFor(functions, application);
+    // A DTM without a function of its own for offline work still has its offline data set, which
+    // the function id 2 names; the console control stands in for the missing user interface.
+    if (!call && !online)
+        call = frameservices::FunctionCallOf("2");
     if (!call)
         return Failed(Quoted(Utf8(open.session->SystemTag())) + ": the DTM offers no " + Utf8(application) +
                       " function");
@@ -343,7 +350,17 @@ Outcome CWorkbench::UserInterface(Open& open, bool online, IUserInterfaceHost*& 
         return Failed(Quoted(Utf8(open.session->SystemTag())) +
                       ": the DTM's user interface cannot be worked from the command line");
     }
-    host->SetTimeout(m_frame->Settings().timeout);
+    frameservices::UiHostSettings settings;
+    settings.timeout = m_frame->Settings().timeout;
+    settings.interrupt = m_frame->Settings().interrupt;
+    const std::wstring tag = open.session->SystemTag();
+    // The upload's progress reaches the frame from the DTM itself; a method's only from the control.
+    settings.progress = [this, tag](const std::wstring& title, int percent, bool visible) {
+        if (m_methodRunning)
+            m_frame->Settings().progress(tag, title, percent, visible);
+    };
+    settings.show = [this, tag](const std::wstring& line) { m_frame->Settings().show(tag + L": " + line); };
+    host->Configure(settings);
     open.ui = host;
     open.uiOnline = online;
     ui = host;
@@ -355,8 +372,8 @@ Outcome CWorkbench::UserInterface(Open& open, bool online, IUserInterfaceHost*& 
     HRESULT hr = host->Upload(text);
     m_progress.End();
     // A stop message ends the online work whatever the user interface answered.
-    if (const auto stop = open.session->Container().TakeStopMessage(); stop && SUCCEEDED(hr)) {
-        hr = E_ABORT;
+    if (const auto stop = open.session->Container().TakeStopMessage()) {
+        hr = FAILED(hr) ? hr : E_ABORT;
         text = *stop;
     }
     if (FAILED(hr)) {
@@ -542,7 +559,9 @@ Outcome CWorkbench::Method(const Invocation& call, Open& open) {
     answers.insert(answers.end(), m_answers.begin(), m_answers.end());
     m_answers.clear();
     std::wstring text;
+    m_methodRunning = true;
     const HRESULT hr = ui->RunMethod(Wide(call.arguments[2]), answers, text);
+    m_methodRunning = false;
     m_progress.End();
     if (FAILED(hr))
         return FromDtm("method " + call.arguments[2], hr, text);

@@ -102,6 +102,7 @@ private:
     std::map<std::wstring, std::unique_ptr<Open>> m_open;
     std::wstring m_selected;
     std::deque<std::wstring> m_answers; // the script's answers for the next dialogs and method pages
+    bool m_methodRunning = false;
     std::unique_ptr<transmitter::CSimulatedTransmitter> m_device;
     std::unique_ptr<hartip::CHartIpServer> m_server;
 };

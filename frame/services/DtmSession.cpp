@@ -132,6 +132,14 @@ std::optional<std::wstring> WithSlaveAddress(const std::wstring& parameters, int
     return Text(document);
 }
 
+std::wstring FunctionCallOf(const std::string& functionId) {
+    return text::FromUtf8(
+        "<FDT xmlns=\"x-schema:DTMFunctionCallSchema.xml\" "
+        "xmlns:func=\"x-schema:DTMFunctionsSchema.xml\" "
+        "xmlns:ops=\"x-schema:FDTOperationPhaseSchema.xml\"><FDTFunctionCall func:functionId=\"" +
+        functionId + "\" ops:operationPhase=\"engineering\"/></FDT>");
+}
+
 std::optional<std::wstring> FunctionCallFor(const std::wstring& functions,
                                             const std::wstring& applicationId) {
     pugi::xml_document document;
@@ -147,12 +155,7 @@ std::optional<std::wstring> FunctionCallFor(const std::wstring& functions,
                 return text::FromUtf8(Attribute(id, "applicationId").value()) == applicationId;
             }))
             continue;
-        const std::string functionId = Attribute(function, "functionId").value();
-        return text::FromUtf8(
-            "<FDT xmlns=\"x-schema:DTMFunctionCallSchema.xml\" "
-            "xmlns:func=\"x-schema:DTMFunctionsSchema.xml\" "
-            "xmlns:ops=\"x-schema:FDTOperationPhaseSchema.xml\"><FDTFunctionCall func:functionId=\"" +
-            functionId + "\" ops:operationPhase=\"engineering\"/></FDT>");
+        return FunctionCallOf(Attribute(function, "functionId").value());
     }
     return std::nullopt;
 }
@@ -358,7 +361,10 @@ Failure CDtmSession::Information(std::wstring& document) {
 
 Failure CDtmSession::Functions(std::wstring& document) {
     CComBSTR text;
-    const HRESULT hr = As<IDtm>()->GetFunctions(nullptr, &text);
+    // The frame works in engineering.
+    const HRESULT hr = As<IDtm>()->GetFunctions(
+        CComBSTR(L"<FDT xmlns=\"x-schema:FDTOperationPhaseSchema.xml\" operationPhase=\"engineering\"/>"),
+        &text);
     if (!Done("IDtm::GetFunctions", hr) || text.Length() == 0)
         return Refused("IDtm::GetFunctions", hr);
     document = text.str();

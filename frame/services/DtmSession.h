@@ -31,6 +31,7 @@ std::optional<std::wstring> WithSlaveAddress(const std::wstring& parameters, int
 // ("fdtOnlineParameterize" ...) in its function list; none when the list has no such function.
 std::optional<std::wstring> FunctionCallFor(const std::wstring& functions, const std::wstring& applicationId);
 std::wstring UserInformation(const std::string& userLevel);
+std::wstring FunctionCallOf(const std::string& functionId);
 
 // What a parameter document tells of a data set.
 struct DataSetSummary {

@@ -54,6 +54,27 @@ std::optional<std::wstring> MatchButton(const std::wstring& given, const std::ve
     return std::nullopt;
 }
 
+// "previous -> current" of a state-transition document; the text itself when it is none.
+std::wstring DescribeTransition(const std::wstring& document) {
+    pugi::xml_document parsed;
+    if (!parsed.load_string(text::ToUtf8(document).c_str()))
+        return document;
+    auto state = [&](const char* element) -> std::string {
+        const pugi::xml_node node = parsed.find_node([&](const pugi::xml_node& n) {
+            const std::string_view name(n.name());
+            return name == element || name.ends_with(std::string(":") + element);
+        });
+        for (const pugi::xml_attribute a : node.attributes())
+            if (std::string_view(a.name()).ends_with("dtmStateMachine"))
+                return a.value();
+        return {};
+    };
+    const std::string previous = state("PreviousState"), current = state("CurrentState");
+    if (current.empty())
+        return document;
+    return text::FromUtf8("state " + previous + " -> " + current);
+}
+
 } // namespace
 
 CFrameContainer::CFrameContainer(CFrame& frame, std::wstring systemTag)
@@ -245,7 +266,7 @@ HRESULT CFrameContainer::OnScanResponse(BSTR invokeId, BSTR response) {
 
 HRESULT CFrameContainer::OnStateChanged(BSTR systemTag, BSTR stateTransition) {
     const Answer* s = Record(L"OnStateChanged", {Arg(systemTag), Arg(stateTransition)});
-    m_frame.Settings().show(m_systemTag + L": " + Str(stateTransition));
+    m_frame.Settings().show(m_systemTag + L": " + DescribeTransition(Str(stateTransition)));
     return s ? s->hr : S_OK;
 }
 
@@ -351,7 +372,7 @@ HRESULT CFrameContainer::UserDialog(BSTR systemTag, BSTR userMessage, BSTR* answ
     take(text::FromUtf8(message.attribute("messageDefault").value()));
     if (!chosen)
         chosen = buttons.front();
-    m_frame.Settings().show(L"-> " + *chosen);
+    say(L"-> " + *chosen);
 
     message.remove_attribute("resultMessage");
     message.append_attribute("resultMessage") = text::ToUtf8(*chosen).c_str();

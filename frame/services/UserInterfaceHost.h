@@ -1,13 +1,15 @@
 // How the frame's commands work a DTM's user interface without a screen: the console control (the
 // headless user interface the frame opens for a DTM function) answers this interface beside its
 // IDtmActiveXControl. Every method runs on the frame thread, pumps it while the DTM works and gives
-// up after the time-out it was handed; a refusal answers a failing HRESULT with the DTM's text (or
-// the control's reason) in `text`.
+// up after the time-out it was handed, or at once when the interrupt event is set (Ctrl-C); a
+// refusal answers a failing HRESULT with the DTM's text (or the control's reason) in `text`.
 #pragma once
 
 #include "platform/com/Unknown.h"
+#include "platform/win32/Handle.h"
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,16 @@ namespace frameservices {
 struct UiMenu {
     std::wstring id;
     std::wstring label;
+};
+
+// What the frame hands the console control before its first call.
+struct UiHostSettings {
+    std::chrono::milliseconds timeout{30000}; // of each wait for the DTM
+    HANDLE interrupt = nullptr;               // set on Ctrl-C: waits end at once; null: none
+    // The progress the DTM notifies (140, running methods); visible false ends it.
+    std::function<void(const std::wstring& title, int percent, bool visible)> progress;
+    // A line for the user (a method's message, a notification worth showing).
+    std::function<void(const std::wstring& line)> show;
 };
 
 struct UiParameter {
@@ -28,7 +40,7 @@ struct UiParameter {
 } // namespace frameservices
 
 struct IUserInterfaceHost : IUnknown {
-    virtual void SetTimeout(std::chrono::milliseconds timeout) = 0;
+    virtual void Configure(const frameservices::UiHostSettings& settings) = 0;
     // The menus of the control's layout, in their order.
     virtual HRESULT GetMenus(std::vector<frameservices::UiMenu>& menus, std::wstring& text) = 0;
     // A menu's parameters with their values: the data set's offline, the device's online (read first).

@@ -102,16 +102,6 @@ TEST_F(Program, WithoutARegisteredDtmCommandsFailClearlyAndCreateNothing) {
         << r.err;
     EXPECT_FALSE(fs::exists(m_dir / "plant.fdtproject"));
 
-    // The demo stops at the first step that needs the DTM's library, and leaves no folder behind.
-    r = Run("demo");
-    EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(Contains(r.out, "demo: register ")) << r.out;
-    EXPECT_TRUE(Contains(r.err, "fdtframe: demo: ")) << r.err;
-    const auto start = r.out.find("working in ") + 11;
-    const std::string folder = r.out.substr(start, r.out.find('\n') - start);
-    EXPECT_FALSE(folder.empty());
-    EXPECT_FALSE(fs::exists(folder)) << folder;
-
     r = Run("show plant.fdtproject PT-1");
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(Contains(r.err, "cannot open project \"plant.fdtproject\"")) << r.err;
@@ -362,6 +352,9 @@ TEST_F(ProgramWithDtm, HartIpAtASimulatorInAnotherProcessAndAForeignOne) {
                          " show plant.fdtproject PT-1 --online --menu 1005012");
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(Contains(r.err, "channel DisconnectRequest")) << r.err;
+    // The stop message (it may come while the communication is released), and the failure.
+    EXPECT_TRUE(Contains(r.err, "[Device identity]\nThe connected device is not of the type")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "\"PT-1\": the identity check and upload failed: ")) << r.err;
     foreign.Stop();
     // Only the identification reached the device.
     const std::string served = foreign.Err();
@@ -426,6 +419,25 @@ TEST_F(ProgramWithDtm, OnATerminalTheProgressRewritesOneLine) {
         GTEST_SKIP() << shown;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
     EXPECT_TRUE(Contains(shown, "\r\033[KPT-1: 100%")) << shown;
+}
+
+// The whole walk against the built-in simulator, with the DTM's library of this build; without
+// it the demo stops at its register step. No folder is left behind either way.
+TEST_F(Program, DemoWalksThroughInAFolderOfItsOwn) {
+    const Result r = Run("demo");
+    EXPECT_TRUE(Contains(r.out, "demo: register ")) << r.out;
+    if (DtmLibrary().empty()) {
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(Contains(r.err, "fdtframe: demo: ")) << r.err;
+    } else {
+        EXPECT_EQ(r.code, 0) << r.out << r.err;
+        EXPECT_TRUE(Contains(r.out, "demo: method ")) << r.out;
+        EXPECT_TRUE(Contains(r.out, "demo: done\n")) << r.out;
+    }
+    const auto start = r.out.find("working in ") + 11;
+    const std::string folder = r.out.substr(start, r.out.find('\n') - start);
+    EXPECT_FALSE(folder.empty());
+    EXPECT_FALSE(fs::exists(folder)) << folder;
 }
 
 } // namespace

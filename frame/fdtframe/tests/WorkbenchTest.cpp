@@ -264,5 +264,22 @@ TEST_F(Workbench, SaveRequestsAreTakenUntilAnInterrupt) {
     EXPECT_EQ(ReadAll(m_project), saved);
 }
 
+TEST(SimulatorFaults, AForeignIdentityNamesAnotherManufacturer) {
+    const auto faults = ParseFaults("identity,busy@48x2");
+    ASSERT_TRUE(faults);
+    ASSERT_EQ(faults->size(), 2u);
+    EXPECT_EQ((*faults)[1].command, std::optional<std::uint8_t>(48));
+    EXPECT_EQ((*faults)[1].count, 2);
+    transmitter::CSimulatedTransmitter device;
+    device.AddFault((*faults)[0]);
+    const auto reply = device.Handle(hartip::PollingRequest(0, 0));
+    ASSERT_TRUE(reply.frame);
+    // Response code and device status ahead of the identity, whose second byte is the manufacturer.
+    ASSERT_GT(reply.frame->data.size(), 3u);
+    EXPECT_EQ(reply.frame->data[3], 0xFF);
+    EXPECT_FALSE(ParseFaults("identity@"));
+    EXPECT_FALSE(ParseFaults("frobnicate"));
+}
+
 } // namespace
 } // namespace fdtframe

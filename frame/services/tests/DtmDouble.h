@@ -230,7 +230,7 @@ public:
         *r = VARIANT_TRUE;
         return S_OK;
     }
-    void SetTimeout(std::chrono::milliseconds) override {}
+    void Configure(const frameservices::UiHostSettings&) override {}
     HRESULT GetMenus(std::vector<frameservices::UiMenu>& menus, std::wstring&) override {
         menus = {{L"100", L"Device"}};
         return S_OK;

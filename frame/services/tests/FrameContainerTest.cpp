@@ -206,6 +206,17 @@ TEST_F(FrameContainer, SavesAuditTrailAndChangesReachTheProject) {
     EXPECT_EQ(m_shown.back(), L"<DtmDocumentation>PT-1 printed</DtmDocumentation>");
 }
 
+TEST_F(FrameContainer, StateTransitionsAreShownAsTheirTwoStates) {
+    m_container->OnStateChanged(
+        nullptr,
+        CComBSTR(L"<FDT xmlns='x-schema:DTMStateSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
+                 L"<DtmStateTransition><PreviousState fdt:dtmStateMachine='communicationSet'/>"
+                 L"<CurrentState fdt:dtmStateMachine='goingOnline'/></DtmStateTransition></FDT>"));
+    m_container->OnStateChanged(nullptr, CComBSTR(L"not a document"));
+    EXPECT_EQ(m_shown, (std::vector<std::wstring>{L"PT-1: state communicationSet -> goingOnline",
+                                                  L"PT-1: not a document"}));
+}
+
 TEST_F(FrameContainer, TopologyIsFlat) {
     CComPtr<IUnknown> dtm;
     EXPECT_EQ(m_container->GetDtmForSystemTag(CComBSTR(L"PT-1"), &dtm), S_OK);
@@ -275,7 +286,8 @@ TEST_F(FrameContainer, AStopMessageGoesToTheErrorsAndIsKeptForTheCommand) {
                                       &answer),
               S_OK);
     SysFreeString(answer);
-    EXPECT_EQ(m_errors, (std::vector<std::wstring>{L"[Identity]", L"Wrong device.", L"Stopped."}));
+    EXPECT_EQ(m_errors,
+              (std::vector<std::wstring>{L"[Identity]", L"Wrong device.", L"Stopped.", L"-> buttonOk"}));
     EXPECT_EQ(m_container->TakeStopMessage(), L"Wrong device. Stopped.");
     EXPECT_EQ(m_container->TakeStopMessage(), std::nullopt);
 }
