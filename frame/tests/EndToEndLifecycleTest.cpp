@@ -55,9 +55,14 @@ std::wstring Stored(std::wstring document) {
     return document;
 }
 
-using EndToEndLifecycle = EndToEnd;
+class EndToEndLifecycle : public EndToEnd {
+protected:
+    void NewPath(bool online);
+};
 
-TEST_P(EndToEndLifecycle, NewPathFromInitNewToPrepareToReleaseCallsAndEventsInOrder) {
+// From a new DTM to its release, with an offline edit and, when online, the identity check and upload
+// of the online user interface between SetCommunication and the release of the communication.
+void EndToEndLifecycle::NewPath(bool online) {
     const Residue before = Held();
     {
         Dtm dtm = Create(L"PT-101");
@@ -67,14 +72,36 @@ TEST_P(EndToEndLifecycle, NewPathFromInitNewToPrepareToReleaseCallsAndEventsInOr
         EXPECT_TRUE(InOrder(dtm.container->CallNames(), {L"GetXMLSchemaPath"}));
         EXPECT_EQ(Count(dtm.container->CallNames(), L"LockDataSet"), 0u);
 
+        const std::wstring functions =
+            Text([&](BSTR* t) { return dtm.Fdt()->GetFunctions(CComBSTR(kEngineering), t); });
+        EXPECT_NE(functions.find(L"functionId"), std::wstring::npos) << text::ToUtf8(functions);
         const std::wstring parameters =
             Text([&](BSTR* t) { return dtm.As<IDtmParameter>()->GetParameters(nullptr, t); });
         EXPECT_NE(parameters.find(L"DtmDevice"), std::wstring::npos) << text::ToUtf8(parameters);
+
+        // An offline edit, committed: the DTM asks for the save; the frame's own save after it.
+        CComPtr<frameconsole::CConsoleControl> offline = OpenConsole(dtm, false);
+        ASSERT_NE(offline, nullptr);
+        ASSERT_TRUE(EditableNumber(*offline));
+        offline->Close();
+        offline = nullptr;
+        EXPECT_TRUE(WaitForCall(dtm, L"SaveRequest", 0));
         EXPECT_EQ(Save(dtm), S_OK);
         EXPECT_EQ(dtm.As<IPersistStreamInit>()->IsDirty(), S_FALSE);
 
         ASSERT_TRUE(Connect(dtm));
+        if (online) {
+            CComPtr<frameconsole::CConsoleControl> ui = OpenConsole(dtm, true);
+            ASSERT_NE(ui, nullptr);
+            EXPECT_EQ(ui->WaitForConsistency(), L"success");
+            EXPECT_TRUE(CloseUserInterface(ui->InvokeId()));
+            const wchar_t* told = FdtVersion() == "1.2" ? L"OnOnlineStateChanged" : L"OnStateChanged";
+            EXPECT_TRUE(InOrder(dtm.container->CallNames(), {L"SaveRequest", told}));
+        }
         ASSERT_NO_FATAL_FAILURE(Disconnect(dtm));
+        EXPECT_TRUE(
+            InOrder(dtm.container->CallNames(), {L"GetXMLSchemaPath", L"LockDataSet", L"SaveRequest",
+                                                 L"UnlockDataSet", L"OnPreparedToReleaseCommunication"}));
         if (FdtVersion() == "1.2") {
             EXPECT_EQ(Count(dtm.container->CallNames(), L"OnStateChanged"), 0u) << "no IDtmEvents2 under 1.2";
         }
@@ -90,6 +117,16 @@ TEST_P(EndToEndLifecycle, NewPathFromInitNewToPrepareToReleaseCallsAndEventsInOr
     const Residue after = HeldOnceSettled(before);
     EXPECT_EQ(after.threads, before.threads) << "no DTM thread left";
     EXPECT_EQ(after.windows, before.windows) << "no DTM window left";
+}
+
+TEST_P(EndToEndLifecycle, NewPathFromInitNewToPrepareToReleaseCallsAndEventsInOrder) {
+    NewPath(false);
+}
+
+// Left out until the DTM lets go: after online work through the online user interface its release
+// leaves one thread and a live object of the server behind (DllCanUnloadNow answers S_FALSE).
+TEST_P(EndToEndLifecycle, DISABLED_NewPathWithOnlineWorkLeavesNothingAfterTheRelease) {
+    NewPath(true);
 }
 
 TEST_P(EndToEndLifecycle, AnOfflineEditIsCommittedAndTheDtmAsksForTheSave) {

@@ -180,6 +180,7 @@ TEST_P(EndToEndOnline, AShutdownWithReadsQueuedRunsNoneAndStillSignals) {
     const LONG id = online->AllParameters().front().id;
     CComPtr<IParameterAccess> access = dtm.As<IParameterAccess>();
     const size_t before = online->NotificationCount();
+    const size_t transactions = Count(Parent().Records(), L"TransactionRequest");
     constexpr int kQueued = 50;
     for (int i = 0; i < kQueued; ++i) {
         VARIANT_BOOL queued = VARIANT_FALSE;
@@ -193,8 +194,9 @@ TEST_P(EndToEndOnline, AShutdownWithReadsQueuedRunsNoneAndStillSignals) {
     const auto failure = dtm.container->WaitFor(L"OnPreparedToReleaseCommunication", kWait);
     ASSERT_FALSE(failure) << *failure;
     const auto ids = online->NotificationIds();
-    EXPECT_LT(std::count(ids.begin() + static_cast<std::ptrdiff_t>(before), ids.end(), 100), kQueued)
-        << "the queued reads did not all run";
+    EXPECT_LT(std::count(ids.begin() + static_cast<std::ptrdiff_t>(before), ids.end(), 100), kQueued);
+    EXPECT_LE(Count(Parent().Records(), L"TransactionRequest") - transactions, 1u)
+        << "no queued read reached the device but the one under way";
     ASSERT_EQ(dtm.Fdt()->ReleaseCommunication(&ok), S_OK);
     CloseUserInterface(online->InvokeId());
     online = nullptr;
