@@ -21,14 +21,19 @@ DWORD DecoupledThreadProc(LPVOID parameter) {
 
 } // namespace
 
-bool CInvokeDecoupler::Invoke(std::unique_ptr<IDecoupledFunctionObject> functionObject) {
+bool CInvokeDecoupler::Invoke(std::unique_ptr<IDecoupledFunctionObject> functionObject, HANDLE* thread) {
+    if (thread)
+        *thread = nullptr;
     if (!functionObject)
         return false;
     DWORD threadId = 0;
-    HANDLE thread = CreateThread(nullptr, 0, &DecoupledThreadProc, functionObject.get(), 0, &threadId);
-    if (!thread)
+    HANDLE started = CreateThread(nullptr, 0, &DecoupledThreadProc, functionObject.get(), 0, &threadId);
+    if (!started)
         return false;
     functionObject.release();
-    CloseHandle(thread);
+    if (thread)
+        *thread = started;
+    else
+        CloseHandle(started);
     return true;
 }

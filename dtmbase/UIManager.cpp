@@ -72,6 +72,7 @@ bool PredicateRemoveNotification::operator()(_Notification* notification) {
 CUIManager::CUIManager() : m_queue(true, true) {}
 
 CUIManager::~CUIManager() {
+    WaitForCloseRequests();
     // A delivery may be in flight into this (the frame's) thread: pump while the worker ends.
     if (m_queue.IsRunning())
         m_queue.Stop(true);
@@ -233,15 +234,40 @@ void CUIManager::Shutdown() {
         RemoveNotifications(0);
     }
     CloseAll();
+    WaitForCloseRequests();
     // Pumping, not a plain wait: a delivery may be in flight into this very thread.
     m_queue.Stop(true);
+}
+
+void CUIManager::WaitForCloseRequests() {
+    std::vector<HANDLE> threads;
+    {
+        CAutoLock lock(m_lock);
+        threads.swap(m_closeRequests);
+    }
+    for (HANDLE thread : threads) {
+        Threading::WaitWithMessageLoop(1, &thread, FALSE, INFINITE);
+        CloseHandle(thread);
+    }
 }
 
 bool CUIManager::PostCloseRequest(const std::wstring& invokeId) {
     if (!m_pContainerServices)
         return false;
-    return CInvokeDecoupler().Invoke(
-        std::make_unique<_CloseActiveXRequestFunctionObject>(invokeId, m_pContainerServices));
+    HANDLE thread = nullptr;
+    if (!CInvokeDecoupler().Invoke(
+            std::make_unique<_CloseActiveXRequestFunctionObject>(invokeId, m_pContainerServices), &thread))
+        return false;
+    CAutoLock lock(m_lock);
+    // Ended ones go now, so that a long-lived DTM keeps no pile of handles.
+    std::erase_if(m_closeRequests, [](HANDLE done) {
+        if (WaitForSingleObject(done, 0) != WAIT_OBJECT_0)
+            return false;
+        CloseHandle(done);
+        return true;
+    });
+    m_closeRequests.push_back(thread);
+    return true;
 }
 
 bool CUIManager::CreateFunctionCall(IFunction* function) {

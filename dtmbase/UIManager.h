@@ -12,6 +12,7 @@
 #include "platform/com/Unknown.h"
 
 #include <list>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -86,7 +87,8 @@ public:
     void CloseAll();
     // Once: no more notifications, every control asked to close, the worker ended.
     void Shutdown();
-    // From a thread of its own; false before Initialize or when no thread starts.
+    // From a thread of its own; false before Initialize or when no thread starts. Shutdown and the
+    // destructor wait for these threads.
     bool PostCloseRequest(const std::wstring& invokeId);
     bool CreateFunctionCall(IFunction* function) override;
 
@@ -95,6 +97,8 @@ private:
     void ExecuteNotification(_Notification* notification);
     void RemoveNotifications(DWORD cookie);
     void DestroyControl(std::unique_ptr<_RegisteredUserControl> registration);
+    // Pumping: a close request's thread calls into this (the frame's) thread.
+    void WaitForCloseRequests();
 
     IContainerServices* m_pContainerServices = nullptr;
     IDTMNotification* m_pNotification = nullptr;
@@ -103,6 +107,7 @@ private:
     Threading::CWorkerQueue<CUIManager, _Notification> m_queue;
     bool m_closing DTM_GUARDED_BY(m_lock) = false;
     LONG m_openControls DTM_GUARDED_BY(m_lock) = 0;
+    std::vector<HANDLE> m_closeRequests DTM_GUARDED_BY(m_lock);
 };
 
 // A new, empty DTM information document; the caller owns it.

@@ -289,6 +289,25 @@ TEST_F(UIManagerTest, CloseRequestsComeFromAThreadOfTheirOwn) {
     EXPECT_NE(closed[0].thread, frame.ThreadId());
 }
 
+// The close request's thread runs the DTM's code: the release must not outrun it.
+TEST_F(UIManagerTest, ShutdownWaitsForTheCloseRequestsThreads) {
+    CTestEvent gate;
+    std::atomic<bool> finished{false};
+    container.onClose = [&](const std::wstring&) {
+        WaitForSingleObject(gate.get(), kTestTimeoutMs);
+        finished = true;
+    };
+    ASSERT_TRUE(ui->PostCloseRequest(L"id-8"));
+    ASSERT_TRUE(container.closeRequested.Wait());
+    bool observed = false;
+    frame.Run([&] {
+        gate.Set();
+        ui->Shutdown();
+        observed = finished;
+    });
+    EXPECT_TRUE(observed);
+}
+
 TEST_F(UIManagerTest, FunctionCallCarriesTheFunctionId) {
     CFunction function(7);
     EXPECT_TRUE(ui->CreateFunctionCall(&function));
