@@ -171,7 +171,7 @@ TEST_P(EndToEndOnline, AParentsAbortIsShownAndLeavesTheCommunicationSet) {
     ASSERT_NO_FATAL_FAILURE(Finish(dtm, online));
 }
 
-TEST_P(EndToEndOnline, AShutdownWithReadsQueuedRunsNoneAndStillSignals) {
+TEST_P(EndToEndOnline, AShutdownWithReadsQueuedDropsThemAndStillSignals) {
     Dtm dtm = Create(L"PT-205");
     CComPtr<frameconsole::CConsoleControl> online;
     ASSERT_NO_FATAL_FAILURE(GoOnline(dtm, online, true));
