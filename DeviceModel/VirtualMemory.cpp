@@ -244,7 +244,9 @@ bool CVirtualMemory::DiscardChanges() {
     return true;
 }
 
+// The frame thread saves the buffer while the command worker commits an edit session.
 bool CVirtualMemory::Commit() {
+    CAutoLock lock(GetLock());
     if (!m_workingCopy || !m_pBuffer)
         return false;
     const bool changed = HasChanges();

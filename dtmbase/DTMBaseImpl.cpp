@@ -180,10 +180,8 @@ void CDTMBaseImpl::Terminate() {
 // ---- Setters ----
 
 void CDTMBaseImpl::SetContainer(IFdtContainer* container) {
-    if (m_containerCookie != 0) {
-        GetGIT().RevokeInterface(m_containerCookie);
-        m_containerCookie = 0;
-    }
+    if (const DWORD old = m_containerCookie.exchange(0))
+        GetGIT().RevokeInterface(old);
     if (!container)
         return;
     m_containerCookie = GetGIT().RegisterInterface(container);
@@ -193,10 +191,8 @@ void CDTMBaseImpl::SetContainer(IFdtContainer* container) {
 }
 
 void CDTMBaseImpl::SetCommunication(IFdtCommunication* communication) {
-    if (m_communicationCookie != 0) {
-        GetGIT().RevokeInterface(m_communicationCookie);
-        m_communicationCookie = 0;
-    }
+    if (const DWORD old = m_communicationCookie.exchange(0))
+        GetGIT().RevokeInterface(old);
     if (communication)
         m_communicationCookie = GetGIT().RegisterInterface(communication);
 }
@@ -254,11 +250,13 @@ CComPtr<IFdtChannel> CDTMBaseImpl::FindChannelByName(const std::wstring& name) {
 // ---- Interface access ----
 
 CComPtr<IFdtCommunication> CDTMBaseImpl::GetFdtCommunication() {
-    return m_communicationCookie ? GetGIT().FindInterface<IFdtCommunication>(m_communicationCookie) : nullptr;
+    const DWORD cookie = m_communicationCookie;
+    return cookie ? GetGIT().FindInterface<IFdtCommunication>(cookie) : nullptr;
 }
 
 CComPtr<IFdtContainer> CDTMBaseImpl::GetFdtContainer() {
-    return m_containerCookie ? GetGIT().FindInterface<IFdtContainer>(m_containerCookie) : nullptr;
+    const DWORD cookie = m_containerCookie;
+    return cookie ? GetGIT().FindInterface<IFdtContainer>(cookie) : nullptr;
 }
 
 template <class T> CComPtr<T> CDTMBaseImpl::QueryContainer() {

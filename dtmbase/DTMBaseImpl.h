@@ -164,8 +164,9 @@ private:
     std::wstring ChannelPath(const std::wstring& channelName);
     bool ChangeDataSetLock(bool lock);
 
-    DWORD m_containerCookie = 0;
-    DWORD m_communicationCookie = 0;
+    // Set on the frame thread, read by the DTM's worker threads as well.
+    std::atomic<DWORD> m_containerCookie{0};
+    std::atomic<DWORD> m_communicationCookie{0};
     CPersistenceManager m_persistenceManager;
     CDeviceType m_deviceType;
     CDTMParameterDocumentImpl m_parameterDocument;

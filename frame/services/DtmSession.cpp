@@ -3,6 +3,7 @@
 #include "platform/base/HResult.h"
 #include "platform/base/Text.h"
 #include "platform/com/Activation.h"
+#include "platform/win32/Message.h"
 #include "platform/win32/Thread.h"
 
 #include <pugixml.hpp>
@@ -14,6 +15,7 @@
 namespace frameservices {
 namespace {
 
+constexpr auto kRetryPause = std::chrono::milliseconds(250);
 constexpr GUID kDtmCategory = DTM_GUID("{036D1490-387B-11D4-86E1-00E0987270B9}");
 
 std::string_view LocalName(const char* name) {
@@ -222,8 +224,10 @@ template <class I> CComPtr<I> CDtmSession::As() const {
 std::string CDtmSession::Refused(const std::string& call, HRESULT hr) {
     std::string text = "\"" + text::ToUtf8(m_systemTag) + "\": " + call + " " +
                        (FAILED(hr) ? "failed: " + DescribeHResult(hr) : std::string("was refused"));
+    std::wstring last;
     for (const std::wstring& error : m_container->TakeErrors())
-        text += "; " + text::ToUtf8(error);
+        if (error != std::exchange(last, error))
+            text += "; " + text::ToUtf8(error);
     return text;
 }
 
@@ -414,9 +418,18 @@ Failure CDtmSession::Disconnect() {
         return std::nullopt;
     CComPtr<IDtm> dtm = As<IDtm>();
     VARIANT_BOOL ok = VARIANT_FALSE;
-    HRESULT hr = dtm->PrepareToReleaseCommunication(&ok);
-    if (!Done("IDtm::PrepareToReleaseCommunication", hr, ok))
-        return Refused("IDtm::PrepareToReleaseCommunication", hr);
+    HRESULT hr = S_OK;
+    // A DTM busy with a method that cannot be cancelled refuses until the method has ended: asked
+    // again, the frame thread pumping meanwhile, until the time-out.
+    const auto deadline = std::chrono::steady_clock::now() + m_frame.Settings().timeout;
+    for (;;) {
+        ok = VARIANT_FALSE;
+        hr = dtm->PrepareToReleaseCommunication(&ok);
+        if (Done("IDtm::PrepareToReleaseCommunication", hr, ok))
+            break;
+        if (FAILED(hr) || !Pause(deadline))
+            return Refused("IDtm::PrepareToReleaseCommunication", hr);
+    }
     if (auto timeout = m_container->WaitFor(L"OnPreparedToReleaseCommunication", m_frame.Settings().timeout))
         return timeout;
     ok = VARIANT_FALSE;
@@ -425,6 +438,23 @@ Failure CDtmSession::Disconnect() {
         return Refused("IDtm::ReleaseCommunication", hr);
     m_connected = false;
     return std::nullopt;
+}
+
+bool CDtmSession::Pause(std::chrono::steady_clock::time_point deadline) {
+    auto now = std::chrono::steady_clock::now();
+    if (now >= deadline)
+        return false;
+    const auto until = std::min(deadline, now + kRetryPause);
+    for (; now < until; now = std::chrono::steady_clock::now()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left.count()) + 1, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    return true;
 }
 
 Failure CDtmSession::Delete() {

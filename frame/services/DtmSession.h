@@ -8,6 +8,7 @@
 #include "platform/com/Stream.h"
 #include "platform/fdt/FdtCommunication.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -89,6 +90,8 @@ private:
     std::string Refused(const std::string& call, HRESULT hr = S_OK);
     // Traces the call's outcome; true when it succeeded and the DTM agreed.
     bool Done(const char* call, HRESULT hr, VARIANT_BOOL ok = VARIANT_TRUE);
+    // Pumps the frame thread for a short pause; false once the deadline has passed.
+    bool Pause(std::chrono::steady_clock::time_point deadline);
     Failure Environment();
     Failure Configure(const std::string& userLevel);
     template <class I> CComPtr<I> As() const;

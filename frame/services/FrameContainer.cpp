@@ -198,7 +198,10 @@ HRESULT CFrameContainer::OnParameterChanged(BSTR systemTag, BSTR parameters) {
 HRESULT CFrameContainer::OnErrorMessage(BSTR systemTag, BSTR message) {
     const Answer* s = Record(L"OnErrorMessage", {Arg(systemTag), Arg(message)});
     m_errors.push_back(Str(message));
-    m_frame.Settings().error(m_systemTag + L": " + Str(message));
+    // A DTM asked again while busy says the same again: shown once.
+    if (Str(message) != m_lastError)
+        m_frame.Settings().error(m_systemTag + L": " + Str(message));
+    m_lastError = Str(message);
     return s ? s->hr : S_OK;
 }
 

@@ -149,6 +149,7 @@ private:
     std::deque<std::wstring> m_answers;
     std::vector<std::wstring> m_errors;
     std::optional<std::wstring> m_stopMessage;
+    std::wstring m_lastError;
     HANDLE m_wake = nullptr;
     bool m_online = false;
     bool m_changed = false;

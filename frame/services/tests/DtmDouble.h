@@ -39,7 +39,8 @@ class CDtmDouble : public CComObjectBase<CDtmDouble, IDtm, IDtm2, IPersistStream
 public:
     static inline std::vector<std::wstring> calls;
     static inline std::vector<std::uint8_t> loaded;
-    static inline std::map<std::wstring, bool> refuse; // by call name
+    static inline std::map<std::wstring, bool> refuse;     // by call name
+    static inline std::map<std::wstring, int> refuseTimes; // by call name: the next n calls
     static inline bool signalRelease = true;
     // The data set changes at the release, and the DTM asks the frame to save it.
     static inline bool saveAtRelease = false;
@@ -86,8 +87,10 @@ public:
         return Answer(L"PrepareToRelease", r);
     }
     HRESULT PrepareToReleaseCommunication(VARIANT_BOOL* r) override {
-        SignalFromWorker(&IDtmEvents::OnPreparedToReleaseCommunication);
-        return Answer(L"PrepareToReleaseCommunication", r);
+        const HRESULT hr = Answer(L"PrepareToReleaseCommunication", r);
+        if (*r)
+            SignalFromWorker(&IDtmEvents::OnPreparedToReleaseCommunication);
+        return hr;
     }
     HRESULT ReleaseCommunication(VARIANT_BOOL* r) override { return Answer(L"ReleaseCommunication", r); }
     HRESULT PrepareToDelete(VARIANT_BOOL* r) override { return Answer(L"PrepareToDelete", r); }
@@ -178,7 +181,13 @@ private:
     HRESULT Answer(std::wstring call, VARIANT_BOOL* r) {
         const std::wstring name = call.substr(0, call.find(L'('));
         calls.push_back(std::move(call));
-        *r = refuse[name] ? VARIANT_FALSE : VARIANT_TRUE;
+        const bool refused = refuse[name] || refuseTimes[name]-- > 0;
+        if (refused && name == L"PrepareToReleaseCommunication" && m_container) {
+            CComPtr<IDtmEvents> events;
+            m_container->QueryInterface(__uuidof(IDtmEvents), reinterpret_cast<void**>(&events));
+            events->OnErrorMessage(nullptr, CComBSTR(L"The method cannot be cancelled now"));
+        }
+        *r = refused ? VARIANT_FALSE : VARIANT_TRUE;
         return S_OK;
     }
     void SignalFromWorker(HRESULT (IDtmEvents::*event)(BSTR)) {

@@ -46,6 +46,7 @@ protected:
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
         CDtmDouble::calls.clear();
         CDtmDouble::refuse.clear();
+        CDtmDouble::refuseTimes.clear();
         CDtmDouble::signalRelease = true;
         CControlDouble::calls.clear();
         FrameSettings settings;
@@ -169,6 +170,30 @@ TEST_F(DtmSession, WaitsForTheReleaseEventsAndTimesOutNamingThem) {
     ASSERT_TRUE(failure);
     EXPECT_EQ(*failure, "\"PT-2\": no OnPreparedToRelease within 50 ms");
     EXPECT_EQ(session.Dtm(), nullptr); // let go all the same
+}
+
+TEST_F(DtmSession, ABusyDtmIsAskedAgainToReleaseItsCommunicationUntilTheTimeOut) {
+    CDtmSession session(*m_frame, L"PT-1");
+    ASSERT_EQ(session.Create(L"Double.Dtm"), std::nullopt);
+    ASSERT_EQ(session.StartNew(L"", "planningEngineer"), std::nullopt);
+    ASSERT_EQ(session.Connect(nullptr), std::nullopt);
+    CDtmDouble::refuseTimes[L"PrepareToReleaseCommunication"] = 2;
+    ASSERT_EQ(session.Disconnect(), std::nullopt);
+    EXPECT_EQ(
+        std::count(CDtmDouble::calls.begin(), CDtmDouble::calls.end(), L"PrepareToReleaseCommunication"), 3);
+    EXPECT_FALSE(session.Connected());
+
+    ASSERT_EQ(session.Connect(nullptr), std::nullopt);
+    CDtmDouble::refuse[L"PrepareToReleaseCommunication"] = true;
+    m_frame->Settings().timeout = std::chrono::milliseconds(600);
+    const auto failure = session.Disconnect();
+    ASSERT_TRUE(failure);
+    // The DTM's text once, however often it was asked.
+    EXPECT_EQ(
+        *failure,
+        "\"PT-1\": IDtm::PrepareToReleaseCommunication was refused; The method cannot be cancelled now");
+    EXPECT_TRUE(session.Connected());
+    CDtmDouble::refuse.clear();
 }
 
 TEST_F(DtmSession, AnInterruptEndsAWaitAtOnce) {
