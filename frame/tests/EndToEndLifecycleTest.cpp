@@ -123,8 +123,9 @@ TEST_P(EndToEndLifecycle, NewPathFromInitNewToPrepareToReleaseCallsAndEventsInOr
     NewPath(false);
 }
 
-// Left out until the DTM lets go: after online work through the online user interface its release
-// leaves one thread and a live object of the server behind (DllCanUnloadNow answers S_FALSE).
+// Left out until the parent channel lets go: it keeps the sink of the DTM's last connection after the
+// disconnect, which keeps an object of the server alive (DllCanUnloadNow answers S_FALSE), and its
+// HART-IP session's threads stay.
 TEST_P(EndToEndLifecycle, DISABLED_NewPathWithOnlineWorkLeavesNothingAfterTheRelease) {
     NewPath(true);
 }
