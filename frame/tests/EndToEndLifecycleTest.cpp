@@ -123,10 +123,7 @@ TEST_P(EndToEndLifecycle, NewPathFromInitNewToPrepareToReleaseCallsAndEventsInOr
     NewPath(false);
 }
 
-// Left out until the parent channel lets go: it keeps the sink of the DTM's last connection after the
-// disconnect, which keeps an object of the server alive (DllCanUnloadNow answers S_FALSE), and its
-// HART-IP session's threads stay.
-TEST_P(EndToEndLifecycle, DISABLED_NewPathWithOnlineWorkLeavesNothingAfterTheRelease) {
+TEST_P(EndToEndLifecycle, NewPathWithOnlineWorkLeavesNothingAfterTheRelease) {
     NewPath(true);
 }
 
