@@ -73,7 +73,7 @@ void EndToEnd::SetUp() {
     parent.flavour =
         std::string(GetParam()) == "1.2" ? frameschemas::Flavour::Fdt12 : frameschemas::Flavour::Fdt121;
     parent.hartIp.server = "127.0.0.1:" + std::to_string(m_server->Port());
-    m_parent = std::make_unique<channel::CParentChannelHost>(parent);
+    m_parentSettings = parent;
     frameservices::FrameSettings settings;
     settings.fdtVersion = GetParam();
     settings.schemaRoot = FRAME_SCHEMA_ROOT;
@@ -95,6 +95,12 @@ void EndToEnd::TearDown() {
     if (m_server)
         m_server->Stop();
     CoUninitialize();
+}
+
+channel::CParentChannelHost& EndToEnd::Parent() {
+    if (!m_parent)
+        m_parent = std::make_unique<channel::CParentChannelHost>(m_parentSettings);
+    return *m_parent;
 }
 
 Dtm EndToEnd::Create(const std::wstring& tag) {
@@ -211,7 +217,7 @@ HRESULT EndToEnd::Save(Dtm& dtm, bool clearDirty) {
 }
 
 bool EndToEnd::Connect(Dtm& dtm) {
-    CComPtr<IFdtCommunication> communication = m_parent->GetCommunication();
+    CComPtr<IFdtCommunication> communication = Parent().GetCommunication();
     VARIANT_BOOL ok = VARIANT_FALSE;
     return dtm.Fdt()->SetCommunication(communication, &ok) == S_OK && ok == VARIANT_TRUE;
 }
@@ -224,6 +230,8 @@ void EndToEnd::Disconnect(Dtm& dtm) {
     ASSERT_FALSE(failure) << *failure;
     ASSERT_EQ(dtm.Fdt()->ReleaseCommunication(&ok), S_OK);
     ASSERT_EQ(ok, VARIANT_TRUE);
+    // The frame lets go of the channel it handed the DTM, with what the channel still holds of it.
+    m_parent.reset();
 }
 
 void EndToEnd::Release(Dtm& dtm) {

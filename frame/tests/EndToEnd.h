@@ -76,7 +76,8 @@ public:
     const std::string& FdtVersion() const { return m_frame->Settings().fdtVersion; }
     frameservices::CFrame& Frame() { return *m_frame; }
     transmitter::CSimulatedTransmitter& Transmitter() { return m_transmitter; }
-    channel::CParentChannelHost& Parent() { return *m_parent; }
+    // The parent channel, made when a DTM is to be connected, gone when its communication is released.
+    channel::CParentChannelHost& Parent();
 
     // Created by ProgID, with a container under the tag; the object stays empty when it fails.
     Dtm Create(const std::wstring& tag);
@@ -120,6 +121,7 @@ protected:
 
     transmitter::CSimulatedTransmitter m_transmitter;
     std::unique_ptr<hartip::CHartIpServer> m_server;
+    channel::ParentSettings m_parentSettings;
     std::unique_ptr<channel::CParentChannelHost> m_parent;
     std::unique_ptr<frameservices::CFrame> m_frame;
     std::map<std::wstring, IUnknown*> m_objects; // the DTMs by tag, held by their tests

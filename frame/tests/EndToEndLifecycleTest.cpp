@@ -123,9 +123,7 @@ TEST_P(EndToEndLifecycle, NewPathFromInitNewToPrepareToReleaseCallsAndEventsInOr
     NewPath(false);
 }
 
-// Left out until the DTM lets go: after online work through the online user interface its release
-// leaves one thread and a live object of the server behind (DllCanUnloadNow answers S_FALSE).
-TEST_P(EndToEndLifecycle, DISABLED_NewPathWithOnlineWorkLeavesNothingAfterTheRelease) {
+TEST_P(EndToEndLifecycle, NewPathWithOnlineWorkLeavesNothingAfterTheRelease) {
     NewPath(true);
 }
 

@@ -220,6 +220,44 @@ TEST_F(ConsoleControl, RecordsEveryNotificationAndRefusesAMalformedInformationDo
     EXPECT_EQ(notes[2].id, 1);
 }
 
+// A page of a method as the DTM sends it: a caption, a message, an input and its buttons.
+std::wstring Page(const std::wstring& message, bool withOk, const std::wstring& input = L"") {
+    std::wstring page =
+        L"<MethodPage><UILayoutDescription><GenericView viewId='1'><FdtCaptionControl label='Zero trim'/>";
+    if (!input.empty())
+        page += L"<FdtComboBoxControl tag='" + input + L"'/>";
+    if (withOk)
+        page += L"<FdtButtonControl tag='ok' label='OK'/>";
+    page += L"<FdtButtonControl tag='cancel' "
+            L"label='Cancel'/></GenericView></UILayoutDescription><ControlData tag='s' label='" +
+            message + L"'/><Response clicked='" + (withOk ? L"ok" : L"cancel") + L"'>" +
+            (input.empty() ? L"" : L"<Value tag='" + input + L"' value='0'/>") + L"</Response></MethodPage>";
+    return page;
+}
+
+TEST_F(ConsoleControl, AMethodsPagesAreAnsweredInTurnAndAPageWithoutOkWaitsForAnAnswer) {
+    CConsoleControl& online = Open(Mode::Online);
+    m_dtm->m_pages = {Page(L"Choose", true, L"user_selection"), Page(L"Really?", true), Page(L"Done", true)};
+    const MethodResult run = online.RunMethod(L"zero_trim", {L"2", L"cancel"});
+    ASSERT_EQ(run.pages.size(), 3u);
+    EXPECT_EQ(run.pages[0].text, (std::vector<std::wstring>{L"Zero trim", L"Choose"}));
+    EXPECT_EQ(run.pages[0].clicked, L"ok") << "a value answers the input and presses ok";
+    EXPECT_EQ(run.pages[1].clicked, L"cancel") << "an answer naming a button presses it";
+    EXPECT_EQ(run.pages[2].clicked, L"ok") << "without an answer the page's ok";
+    ASSERT_EQ(m_dtm->m_responses.size(), 3u);
+    EXPECT_NE(m_dtm->m_responses[0].find(L"value=\"2\""), std::wstring::npos)
+        << text::ToUtf8(m_dtm->m_responses[0]);
+    EXPECT_NE(m_dtm->m_responses[1].find(L"clicked=\"cancel\""), std::wstring::npos);
+
+    // A page without an ok button (a delay) is left to the DTM unless answered; cancelling ends it.
+    m_dtm->m_pages = {Page(L"Waiting", false)};
+    m_dtm->m_responses.clear();
+    const MethodResult cancelled = online.RunMethod(L"zero_trim", {}, 0);
+    EXPECT_TRUE(cancelled.cancelled);
+    EXPECT_TRUE(m_dtm->m_responses.empty());
+    EXPECT_TRUE(m_dtm->Called(L"CancelMethod Sorrelin.KorvanePyrel1Ctrl"));
+}
+
 #ifdef FRAMECONSOLE_HAS_HOST
 TEST_F(ConsoleControl, TheFramesCommandsGetMenusValuesWritesAndTheUploadWithTheDtmsTexts) {
     CConsoleControl& online = Open(Mode::Online);

@@ -8,6 +8,7 @@
 #include "platform/com/GlobalInterfaceTable.h"
 #include "platform/fdt/FdtDtmObject.h"
 #include "platform/fdt/FdtFrameServices.h"
+#include "platform/fdt/MethodInteraction.h"
 #include "platform/fdt/UserControlInterfaces.h"
 #include "platform/win32/Message.h"
 #include "platform/win32/Sync.h"
@@ -28,8 +29,8 @@ struct DoubleParameter {
     double value, min, max;
 };
 
-class CDtmDouble
-    : public CComObjectBase<CDtmDouble, IDtm, IDtmActiveXInformation, IDTMBaseServices, IParameterAccess> {
+class CDtmDouble : public CComObjectBase<CDtmDouble, IDtm, IDtmActiveXInformation, IDTMBaseServices,
+                                         IParameterAccess, IMethodInteraction> {
 public:
     using Notices = std::vector<std::pair<LONG, std::wstring>>;
 
@@ -240,6 +241,31 @@ public:
                     layout);
     }
 
+    // IMethodInteraction: the method's pages one after the other, each sent when the last was answered.
+    HRESULT ExecuteMethod(BSTR caller, BSTR name, VARIANT_BOOL* started) override {
+        Note(L"ExecuteMethod " + Str(caller) + L" " + Str(name));
+        m_page = 0;
+        SendPage();
+        return Yes(started);
+    }
+    HRESULT CancelMethod(BSTR caller, VARIANT_BOOL* cancelled) override {
+        Note(L"CancelMethod " + Str(caller));
+        Send({{5001, L""}});
+        return Yes(cancelled);
+    }
+    HRESULT SetMethodResponse(BSTR response, VARIANT_BOOL* taken) override {
+        m_responses.push_back(Str(response));
+        ++m_page;
+        SendPage();
+        return Yes(taken);
+    }
+    void SendPage() {
+        if (m_page < m_pages.size())
+            Send({{5000, m_pages[m_page]}});
+        else
+            Send({{5001, L""}});
+    }
+
     std::vector<std::wstring> Calls() const { return m_calls; }
     bool Called(const std::wstring& call) const {
         for (const std::wstring& c : m_calls)
@@ -257,6 +283,8 @@ public:
     bool m_checkNeeded = true;
     Notices m_consistency = {{150, L""}, {151, L"1"}, {141, L""}, {140, L"50"}, {142, L"success"}};
     std::map<LONG, DoubleParameter> m_parameters, m_edited, m_online, m_device;
+    std::vector<std::wstring> m_pages, m_responses;
+    size_t m_page = 0;
     CComPtr<IFdtContainer> m_container;
     std::function<void(const std::wstring& invokeId)> m_frameCloses;
 
