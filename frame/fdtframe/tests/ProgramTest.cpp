@@ -374,6 +374,9 @@ TEST_F(ProgramWithDtm, AScriptKeepsTheValueAndOutOfRangeChangesNothing) {
     SKIP_WITHOUT_CONSOLE(r);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(Contains(r.out, "KEPT VALUE")) << r.out;
+    // The labels are the device's texts, not their keys.
+    EXPECT_TRUE(Contains(r.out, "descriptor")) << r.out;
+    EXPECT_FALSE(Contains(r.out, "##")) << r.out;
 
     const std::string before = ReadAll(m_dir / "plant.fdtproject");
     r = Run("set plant.fdtproject PT-1 9 100000");
