@@ -8,6 +8,7 @@
 #include "common/Threading.h"
 #include "platform/com/Apartment.h"
 #include "platform/win32/Handle.h"
+#include "platform/win32/Message.h"
 #include "platform/win32/Sync.h"
 #include "platform/win32/Thread.h"
 #include "platform/win32/Time.h"
@@ -41,6 +42,7 @@ public:
         m_itemEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         m_pauseEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
         m_resumeEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        m_pausedEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     }
     CWorkerQueue(const CWorkerQueue&) = delete;
     CWorkerQueue& operator=(const CWorkerQueue&) = delete;
@@ -49,7 +51,7 @@ public:
         Stop(false);
         for (Item* item : m_items)
             Dispose(item);
-        for (HANDLE event : {m_stopEvent, m_itemEvent, m_pauseEvent, m_resumeEvent})
+        for (HANDLE event : {m_stopEvent, m_itemEvent, m_pauseEvent, m_resumeEvent, m_pausedEvent})
             CloseHandle(event);
     }
 
@@ -114,7 +116,8 @@ public:
         const DWORD start = GetTickCount();
         while (!IsPaused() && GetTickCount() - start <= 100) {
             PumpMessages();
-            Sleep(10);
+            // At most the 10 ms step, but no longer than the worker takes to park.
+            MsgWaitForMultipleObjects(1, &m_pausedEvent, FALSE, 10, QS_ALLINPUT);
         }
     }
 
@@ -233,6 +236,10 @@ private:
     void SetPaused(bool paused) {
         CAutoLock lock(m_threadLock);
         m_paused = paused;
+        if (paused)
+            SetEvent(m_pausedEvent);
+        else
+            ResetEvent(m_pausedEvent);
     }
 
     const bool m_ownsItems;
@@ -248,6 +255,7 @@ private:
     HANDLE m_itemEvent;
     HANDLE m_pauseEvent;
     HANDLE m_resumeEvent;
+    HANDLE m_pausedEvent; // set while the worker is parked
     bool m_accepting = false;
     bool m_paused = false;
 };
