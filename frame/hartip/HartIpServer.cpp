@@ -8,9 +8,10 @@ namespace hartip {
 
 namespace {
 
-Bytes Answer(MessageType type, const Header& request, std::uint8_t status,
-             std::span<const std::uint8_t> body) {
-    return BuildMessage(type, static_cast<MessageId>(request.messageId), status, request.sequence, body);
+// Every answer is a response in our own version, the request's message id and sequence number.
+Bytes Answer(const Header& request, std::uint8_t status, std::span<const std::uint8_t> body = {}) {
+    return BuildMessage(MessageType::Response, static_cast<MessageId>(request.messageId), status,
+                        request.sequence, body);
 }
 
 CServerSession::Step Send(Bytes answer, bool close = false) {
@@ -18,6 +19,17 @@ CServerSession::Step Send(Bytes answer, bool close = false) {
     step.answer = std::move(answer);
     step.close = close;
     return step;
+}
+
+// What the device answers a request whose check byte it found wrong: the frame still names the
+// addressee and command, the check only says that something in it was garbled.
+std::optional<HartFrame> GarbledRequestAnswer(std::span<const std::uint8_t> bytes) {
+    Bytes repaired(bytes.begin(), bytes.end());
+    repaired.back() = CheckByte(std::span(repaired).first(repaired.size() - 1));
+    const auto request = DecodeFrame(repaired);
+    if (!request || !request->IsRequest())
+        return std::nullopt;
+    return AnswerTo(*request, kCommunicationError | kLongitudinalParityError, 0);
 }
 
 void ApplyLinkFault(LinkFault fault, const Header& request, CServerSession::Step& step) {
@@ -58,53 +70,91 @@ void ApplyLinkFault(LinkFault fault, const Header& request, CServerSession::Step
 
 } // namespace
 
+bool CSessionLimit::TryTake() {
+    int inUse = m_inUse.load();
+    do {
+        if (inUse >= m_max)
+            return false;
+    } while (!m_inUse.compare_exchange_weak(inUse, inUse + 1));
+    return true;
+}
+
+void CSessionLimit::Give() {
+    --m_inUse;
+}
+
+CServerSession::~CServerSession() {
+    End();
+}
+
+void CServerSession::End() {
+    if (m_open && m_limit)
+        m_limit->Give();
+    m_open = false;
+}
+
 std::optional<CServerSession::Step> CServerSession::RejectHeader(const Header& header) {
-    if (header.version == kVersion && header.byteCount >= kHeaderSize &&
-        header.byteCount <= kMaxMessageSize &&
+    if (header.byteCount >= kHeaderSize && header.byteCount <= kMaxMessageSize &&
         header.messageType == static_cast<std::uint8_t>(MessageType::Request))
         return std::nullopt;
     // The stream cannot be trusted past a header like this one.
-    return Send(Answer(MessageType::Nak, header, kStatusInvalidSelection, {}), true);
+    return Send(BuildMessage(MessageType::Nak, static_cast<MessageId>(header.messageId),
+                             kStatusInvalidSelection, header.sequence, {}),
+                true);
 }
 
 CServerSession::Step CServerSession::OnMessage(std::span<const std::uint8_t> message) {
     const Header h = *DecodeHeader(message);
     const auto body = message.subspan(kHeaderSize);
+    // Our version in the answer tells the client which one to try again with.
+    if (h.version != kVersion)
+        return Send(Answer(h, kStatusVersionNotSupported));
     switch (static_cast<MessageId>(h.messageId)) {
-    case MessageId::SessionInitiate: {
-        if (body.size() < 5)
-            return Send(Answer(MessageType::Error, h, kStatusTooFewDataBytes, {}));
-        if (body[0] != kPrimaryMaster && body[0] != 0)
-            return Send(Answer(MessageType::Error, h, kStatusInvalidSelection, {}));
-        m_open = true;
-        m_inactivityMs = ReadU32(body.subspan(1));
-        return Send(Answer(MessageType::Response, h, kStatusSuccess, body.first(5)));
-    }
+    case MessageId::SessionInitiate:
+        return Initiate(h, body);
     case MessageId::SessionClose:
-        m_open = false;
-        return Send(Answer(MessageType::Response, h, kStatusSuccess, {}), true);
+        End();
+        return Send(Answer(h, kStatusSuccess), true);
     case MessageId::KeepAlive:
+        return Send(Answer(h, m_open ? kStatusSuccess : kStatusSessionRequired));
+    case MessageId::TokenPassingPdu:
         if (!m_open)
-            return Send(Answer(MessageType::Error, h, kStatusSessionRequired, {}));
-        return Send(Answer(MessageType::Response, h, kStatusSuccess, {}));
-    case MessageId::TokenPassingPdu: {
-        if (!m_open)
-            return Send(Answer(MessageType::Error, h, kStatusSessionRequired, {}));
-        auto frame = DecodeFrame(body);
-        if (!frame || !frame->IsRequest())
-            return Send(Answer(MessageType::Error, h, kStatusTooFewDataBytes, {}));
-        IFrameHandler::Reply reply = m_handler.Handle(*frame);
-        Step step;
-        step.delay = reply.delay;
-        step.linkFault = reply.linkFault;
-        if (reply.frame) {
-            const Bytes encoded = EncodeFrame(*reply.frame);
-            step.answer = Answer(MessageType::Response, h, kStatusSuccess, encoded);
-        }
-        return step;
+            return Send(Answer(h, kStatusSessionRequired));
+        return TokenPassing(h, body);
     }
+    return Send(Answer(h, kStatusInvalidSelection));
+}
+
+CServerSession::Step CServerSession::Initiate(const Header& h, std::span<const std::uint8_t> body) {
+    if (m_open)
+        return Send(Answer(h, kStatusSessionAlreadyOpen));
+    if (body.size() < 5)
+        return Send(Answer(h, kStatusTooFewDataBytes));
+    if (body[0] != kPrimaryMaster && body[0] != 0)
+        return Send(Answer(h, kStatusInvalidSelection));
+    if (m_limit && !m_limit->TryTake())
+        return Send(Answer(h, kStatusAllSessionsInUse), true);
+    m_open = true;
+    m_inactivityMs = ReadU32(body.subspan(1));
+    return Send(Answer(h, kStatusSuccess, body.first(5)));
+}
+
+CServerSession::Step CServerSession::TokenPassing(const Header& h, std::span<const std::uint8_t> body) {
+    FrameError error = FrameError::None;
+    auto frame = DecodeFrame(body, &error);
+    if (!frame && error == FrameError::CheckByte) {
+        if (const auto garbled = GarbledRequestAnswer(body))
+            return Send(Answer(h, kStatusSuccess, EncodeFrame(*garbled)));
     }
-    return Send(Answer(MessageType::Error, h, kStatusInvalidSelection, {}));
+    if (!frame || !frame->IsRequest())
+        return Send(Answer(h, kStatusTooFewDataBytes));
+    IFrameHandler::Reply reply = m_handler.Handle(*frame);
+    Step step;
+    step.delay = reply.delay;
+    step.linkFault = reply.linkFault;
+    if (reply.frame)
+        step.answer = Answer(h, kStatusSuccess, EncodeFrame(*reply.frame));
+    return step;
 }
 
 CHartIpServer::CHartIpServer(IFrameHandler& handler, ServerSettings settings)
@@ -174,10 +224,12 @@ void CHartIpServer::Serve(Socket connection) {
 
 void CHartIpServer::RunConnection(Connection& connection) {
     const Socket& socket = connection.socket;
-    CServerSession session(m_handler);
+    CServerSession session(m_handler, &m_sessions);
     Bytes message(kMaxMessageSize);
     while (!m_stopping) {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(session.InactivityMs());
+        const std::uint32_t timer = session.InactivityMs();
+        const auto deadline =
+            timer == 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(timer);
         IoResult r = ReadExact(socket, message.data(), kHeaderSize, deadline);
         if (r == IoResult::Timeout) {
             Count(&Stats::inactivityDrops);

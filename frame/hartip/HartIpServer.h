@@ -42,6 +42,20 @@ public:
     virtual Reply Handle(const HartFrame& request) = 0;
 };
 
+// Sessions open on one server against a fixed limit. Any thread.
+class CSessionLimit {
+public:
+    explicit CSessionLimit(int max) : m_max(max) {}
+    // False when all sessions are in use.
+    bool TryTake();
+    void Give();
+    int InUse() const { return m_inUse; }
+
+private:
+    const int m_max;
+    std::atomic<int> m_inUse{0};
+};
+
 // One connection's protocol state, free of sockets so that it can be driven by any byte source.
 class CServerSession {
 public:
@@ -51,19 +65,32 @@ public:
         std::chrono::milliseconds delay{0};
         std::optional<LinkFault> linkFault;
     };
+    // The wait for a session initiate on a new connection.
     static constexpr std::uint32_t kDefaultInactivityMs = 30000;
 
-    explicit CServerSession(IFrameHandler& handler) : m_handler(handler) {}
+    // limit: the server's sessions; none, no limit beyond this one session.
+    explicit CServerSession(IFrameHandler& handler, CSessionLimit* limit = nullptr)
+        : m_handler(handler), m_limit(limit) {}
+    ~CServerSession();
+    CServerSession(const CServerSession&) = delete;
+    CServerSession& operator=(const CServerSession&) = delete;
+
     // A header that cannot start a message of this protocol; the answer to it, then close.
     static std::optional<Step> RejectHeader(const Header& header);
     // One whole message whose header passed RejectHeader.
     Step OnMessage(std::span<const std::uint8_t> message);
 
     bool IsOpen() const { return m_open; }
+    // The granted timer once a session is open; 0: none (TCP only).
     std::uint32_t InactivityMs() const { return m_inactivityMs; }
 
 private:
+    Step Initiate(const Header& header, std::span<const std::uint8_t> body);
+    Step TokenPassing(const Header& header, std::span<const std::uint8_t> body);
+    void End();
+
     IFrameHandler& m_handler;
+    CSessionLimit* m_limit;
     bool m_open = false;
     std::uint32_t m_inactivityMs = kDefaultInactivityMs;
 };
@@ -79,6 +106,8 @@ public:
     ~CHartIpServer();
     CHartIpServer(const CHartIpServer&) = delete;
     CHartIpServer& operator=(const CHartIpServer&) = delete;
+
+    static constexpr int kMaxSessions = 8;
 
     bool Start();
     void Stop();
@@ -111,6 +140,7 @@ private:
     std::uint16_t m_port = 0;
     std::thread m_acceptThread;
     std::atomic<bool> m_stopping{false};
+    CSessionLimit m_sessions{kMaxSessions};
     mutable std::mutex m_mutex; // guards the connection list and the counts
     std::list<Connection> m_open;
     Stats m_stats; // under m_mutex

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 using namespace hartip;
@@ -61,6 +62,18 @@ struct InProcess {
                              server.Serve(std::move(b));
                              return std::move(a);
                          }};
+};
+
+// A server on a free loopback port, and what a fast client of it is given.
+struct OverTcp {
+    EchoDevice device;
+    CHartIpServer server{device, {"127.0.0.1", 0}};
+    OverTcp() { EXPECT_TRUE(server.Start()); }
+    ClientSettings Client() const {
+        ClientSettings s = FastSettings();
+        s.server = "127.0.0.1:" + std::to_string(server.Port());
+        return s;
+    }
 };
 
 } // namespace
@@ -172,37 +185,147 @@ TEST(HartIpClient, ChecksTheAnswerAgainstItsRequest) {
     }
 }
 
-TEST(HartIpServer, SessionRulesAndBrokenInput) {
-    EchoDevice device;
-    CServerSession session(device);
-    const auto send = [&](MessageId id, Bytes body) {
-        return session.OnMessage(BuildMessage(MessageType::Request, id, 0, 1, body));
+TEST(HartIpServer, AnswersEveryRequestInItsOwnVersionWithAResponse) {
+    const auto request = [](MessageId id, const Bytes& body, std::uint8_t version = kVersion) {
+        Bytes m = BuildMessage(MessageType::Request, id, 0, 7, body);
+        m[0] = version;
+        return m;
     };
-    const Bytes pdu = EncodeFrame(LongRequest(kAddress, 1));
-    auto step = send(MessageId::TokenPassingPdu, pdu);
-    EXPECT_EQ(DecodeHeader(step.answer)->messageType, static_cast<std::uint8_t>(MessageType::Error));
-    EXPECT_EQ(device.requests, 0);
-    EXPECT_EQ(DecodeHeader(send(MessageId::SessionInitiate, {1, 0}).answer)->status, kStatusTooFewDataBytes);
-    step = send(MessageId::SessionInitiate, SessionInitiateBody(1, 1234));
-    EXPECT_EQ(step.answer, BuildMessage(MessageType::Response, MessageId::SessionInitiate, 0, 1,
-                                        SessionInitiateBody(1, 1234)));
-    EXPECT_EQ(session.InactivityMs(), 1234u);
-    Bytes badFrame = pdu;
-    badFrame.back() ^= 1;
-    EXPECT_EQ(DecodeHeader(send(MessageId::TokenPassingPdu, badFrame).answer)->messageType,
-              static_cast<std::uint8_t>(MessageType::Error));
-    EXPECT_EQ(DecodeHeader(send(static_cast<MessageId>(9), {}).answer)->messageType,
-              static_cast<std::uint8_t>(MessageType::Error));
-    step = send(MessageId::TokenPassingPdu, pdu);
-    EXPECT_EQ(DecodeHeader(step.answer)->messageType, static_cast<std::uint8_t>(MessageType::Response));
-    EXPECT_EQ(device.requests, 1);
-    EXPECT_TRUE(send(MessageId::SessionClose, {}).close);
+    const HartFrame frame = LongRequest(kAddress, 1, {4, 5});
+    const Bytes pdu = EncodeFrame(frame);
+    Bytes badCheck = pdu;
+    badCheck[badCheck.size() - 1] ^= 1;
+    const Bytes cut(pdu.begin(), pdu.end() - 1);
+    const auto initiate = [&](std::uint8_t master, std::uint32_t ms) {
+        return request(MessageId::SessionInitiate, SessionInitiateBody(master, ms));
+    };
+    struct Case {
+        const char* name;
+        bool inSession; // a session with a 1234 ms timer is open first
+        Bytes request;
+        std::uint8_t status;
+        Bytes body; // of the answer
+        bool open;  // afterwards
+        std::uint32_t timer = 1234;
+        bool close = false;
+        int deviceRequests = 0;
+    };
+    const Case cases[] = {
+        {"initiate", false, initiate(1, 1234), kStatusSuccess, SessionInitiateBody(1, 1234), true},
+        {"initiate, secondary master", false, initiate(0, 1234), kStatusSuccess, SessionInitiateBody(0, 1234),
+         true},
+        {"initiate, no inactivity timer", false, initiate(1, 0), kStatusSuccess, SessionInitiateBody(1, 0),
+         true, 0},
+        {"initiate of another version",
+         false,
+         request(MessageId::SessionInitiate, SessionInitiateBody(1, 9), 2),
+         kStatusVersionNotSupported,
+         {},
+         false,
+         CServerSession::kDefaultInactivityMs},
+        {"initiate, body cut",
+         false,
+         request(MessageId::SessionInitiate, {1, 0}),
+         kStatusTooFewDataBytes,
+         {},
+         false,
+         CServerSession::kDefaultInactivityMs},
+        {"initiate, unknown master",
+         false,
+         initiate(2, 1234),
+         kStatusInvalidSelection,
+         {},
+         false,
+         CServerSession::kDefaultInactivityMs},
+        {"second initiate", true, initiate(1, 99), kStatusSessionAlreadyOpen, {}, true},
+        {"keep-alive", true, request(MessageId::KeepAlive, {}), kStatusSuccess, {}, true},
+        {"keep-alive, no session",
+         false,
+         request(MessageId::KeepAlive, {}),
+         kStatusSessionRequired,
+         {},
+         false,
+         CServerSession::kDefaultInactivityMs},
+        {"pdu", true, request(MessageId::TokenPassingPdu, pdu), kStatusSuccess,
+         EncodeFrame(AnswerTo(frame, 0, 0x40, {5, 4})), true, 1234, false, 1},
+        {"pdu, no session",
+         false,
+         request(MessageId::TokenPassingPdu, pdu),
+         kStatusSessionRequired,
+         {},
+         false,
+         CServerSession::kDefaultInactivityMs},
+        {"pdu, wrong check byte", true, request(MessageId::TokenPassingPdu, badCheck), kStatusSuccess,
+         EncodeFrame(AnswerTo(frame, kCommunicationError | kLongitudinalParityError, 0)), true},
+        {"pdu, frame cut", true, request(MessageId::TokenPassingPdu, cut), kStatusTooFewDataBytes, {}, true},
+        {"pdu of another version",
+         true,
+         request(MessageId::TokenPassingPdu, pdu, 2),
+         kStatusVersionNotSupported,
+         {},
+         true},
+        {"unknown message", true, request(static_cast<MessageId>(9), {}), kStatusInvalidSelection, {}, true},
+        {"close", true, request(MessageId::SessionClose, {}), kStatusSuccess, {}, false, 1234, true},
+    };
+    for (const Case& c : cases) {
+        EchoDevice device;
+        CServerSession session(device);
+        if (c.inSession) {
+            ASSERT_EQ(DecodeHeader(session.OnMessage(initiate(1, 1234)).answer)->status, kStatusSuccess);
+        }
+        const auto step = session.OnMessage(c.request);
+        EXPECT_EQ(step.answer, BuildMessage(MessageType::Response, static_cast<MessageId>(c.request[2]),
+                                            c.status, 7, c.body))
+            << c.name;
+        EXPECT_EQ(step.close, c.close) << c.name;
+        EXPECT_EQ(session.IsOpen(), c.open) << c.name;
+        EXPECT_EQ(session.InactivityMs(), c.timer) << c.name;
+        EXPECT_EQ(device.requests, c.deviceRequests) << c.name;
+    }
+}
 
-    EXPECT_FALSE(CServerSession::RejectHeader({1, 0, 3, 0, 1, 20}));
-    EXPECT_TRUE(CServerSession::RejectHeader({2, 0, 3, 0, 1, 20}));
-    EXPECT_TRUE(CServerSession::RejectHeader({1, 0, 3, 0, 1, 7}));
-    EXPECT_TRUE(CServerSession::RejectHeader({1, 0, 3, 0, 1, kMaxMessageSize + 1}));
-    EXPECT_TRUE(CServerSession::RejectHeader({1, 1, 3, 0, 1, 20}));
+TEST(HartIpServer, HeadersThatCannotBeFramedAreRefusedWithANak) {
+    struct Case {
+        Header header;
+        bool rejected;
+    };
+    const Case cases[] = {
+        {{1, 0, 3, 0, 1, 20}, false},
+        {{2, 0, 0, 0, 1, 13}, false}, // another version is answered, not refused
+        {{1, 0, 3, 0, 1, 7}, true},
+        {{1, 0, 3, 0, 1, kMaxMessageSize + 1}, true},
+        {{1, 1, 3, 0, 1, 20}, true},
+    };
+    for (const Case& c : cases) {
+        const auto reject = CServerSession::RejectHeader(c.header);
+        ASSERT_EQ(reject.has_value(), c.rejected) << c.header.byteCount;
+        if (reject) {
+            EXPECT_TRUE(reject->close);
+            EXPECT_EQ(DecodeHeader(reject->answer)->messageType, static_cast<std::uint8_t>(MessageType::Nak));
+        }
+    }
+}
+
+TEST(HartIpServer, SessionsPastTheLimitAreToldAllAreInUse) {
+    EchoDevice device;
+    CSessionLimit limit(2);
+    const Bytes initiate =
+        BuildMessage(MessageType::Request, MessageId::SessionInitiate, 0, 1, SessionInitiateBody(1, 1000));
+    auto first = std::make_unique<CServerSession>(device, &limit);
+    CServerSession second(device, &limit);
+    CServerSession third(device, &limit);
+    EXPECT_EQ(DecodeHeader(first->OnMessage(initiate).answer)->status, kStatusSuccess);
+    EXPECT_EQ(DecodeHeader(second.OnMessage(initiate).answer)->status, kStatusSuccess);
+    const auto busy = third.OnMessage(initiate);
+    EXPECT_EQ(DecodeHeader(busy.answer)->status, kStatusAllSessionsInUse);
+    EXPECT_TRUE(busy.close);
+    EXPECT_FALSE(third.IsOpen());
+    // A session gives its place back when closed and when its connection goes.
+    second.OnMessage(BuildMessage(MessageType::Request, MessageId::SessionClose, 0, 2, {}));
+    first.reset();
+    EXPECT_EQ(limit.InUse(), 0);
+    EXPECT_EQ(DecodeHeader(third.OnMessage(initiate).answer)->status, kStatusSuccess);
+    EXPECT_EQ(limit.InUse(), 1);
 }
 
 TEST(HartIpOverTcp, ConnectsExchangesAndCloses) {
@@ -255,6 +378,17 @@ TEST(HartIpOverTcp, ServerDropsASilentSessionAndKeepAliveHoldsIt) {
     // The dropped client notices before it sends and opens a new session.
     EXPECT_EQ(silent.Transact(PollingRequest(0, 0)).outcome, Outcome::Answered);
     EXPECT_EQ(silent.SessionsOpened(), 2);
+}
+
+TEST(HartIpOverTcp, NoInactivityTimerKeepsTheSession) {
+    OverTcp t;
+    ClientSettings s = t.Client();
+    s.inactivityTimerMs = 0;
+    CHartIpClient client(s);
+    EXPECT_EQ(client.Transact(PollingRequest(0, 0)).outcome, Outcome::Answered);
+    EXPECT_EQ(client.Transact(PollingRequest(0, 0)).outcome, Outcome::Answered);
+    EXPECT_EQ(client.SessionsOpened(), 1);
+    EXPECT_EQ(t.server.GetStats().inactivityDrops, 0);
 }
 
 TEST(HartIpOverTcp, SplitsServerAddresses) {
