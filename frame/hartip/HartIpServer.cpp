@@ -1,6 +1,8 @@
 #include "frame/hartip/HartIpServer.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <new>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -132,11 +134,14 @@ CServerSession::Step CServerSession::Initiate(const Header& h, std::span<const s
         return Send(Answer(h, kStatusTooFewDataBytes));
     if (body[0] != kPrimaryMaster && body[0] != 0)
         return Send(Answer(h, kStatusInvalidSelection));
+    const std::uint32_t asked = ReadU32(body.subspan(1));
+    const std::uint32_t granted = std::min(asked, kMaxInactivityMs);
     if (m_limit && !m_limit->TryTake())
         return Send(Answer(h, kStatusAllSessionsInUse), true);
     m_open = true;
-    m_inactivityMs = ReadU32(body.subspan(1));
-    return Send(Answer(h, kStatusSuccess, body.first(5)));
+    m_inactivityMs = granted;
+    return Send(Answer(h, granted == asked ? kStatusSuccess : kStatusSetToNearest,
+                       SessionInitiateBody(body[0], granted)));
 }
 
 CServerSession::Step CServerSession::TokenPassing(const Header& h, std::span<const std::uint8_t> body) {
@@ -157,19 +162,30 @@ CServerSession::Step CServerSession::TokenPassing(const Header& h, std::span<con
     return step;
 }
 
-CHartIpServer::CHartIpServer(IFrameHandler& handler, ServerSettings settings)
-    : m_handler(handler), m_settings(std::move(settings)) {}
+CHartIpServer::CHartIpServer(IFrameHandler& handler, ServerSettings settings, ThreadStarter startThread)
+    : m_handler(handler), m_settings(std::move(settings)), m_startThread(std::move(startThread)) {}
 
 CHartIpServer::~CHartIpServer() {
     Stop();
 }
 
+std::thread CHartIpServer::StartThread(std::function<void()> work) const {
+    if (m_startThread)
+        return m_startThread(std::move(work));
+    return std::thread(std::move(work));
+}
+
 bool CHartIpServer::Start() {
-    m_listener = ListenTcp(m_settings.bindAddress, m_settings.port, m_port);
+    m_listener = ListenTcp(m_settings.bindAddress, m_settings.port, m_port, kMaxConnections);
     if (!m_listener.IsOpen())
         return false;
     m_stopping = false;
-    m_acceptThread = std::thread([this] { AcceptLoop(); });
+    try {
+        m_acceptThread = StartThread([this] { AcceptLoop(); });
+    } catch (const std::exception&) {
+        m_listener.Close();
+        return false;
+    }
     return true;
 }
 
@@ -194,12 +210,28 @@ void CHartIpServer::Stop() {
 void CHartIpServer::AcceptLoop() {
     while (!m_stopping) {
         const int fd = ::accept4(m_listener.Fd(), nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            if (m_stopping || (errno != EINTR && errno != ECONNABORTED))
-                return;
+        if (fd >= 0) {
+            Serve(Socket(fd));
             continue;
         }
-        Serve(Socket(fd));
+        if (m_stopping)
+            return;
+        switch (errno) {
+        case EINTR:
+        case ECONNABORTED:
+        case EPROTO:
+            break;
+        case EMFILE:
+        case ENFILE:
+        case ENOBUFS:
+        case ENOMEM:
+            // The connection waits in the backlog until a descriptor is free again.
+            Count(&Stats::refused);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            break;
+        default:
+            return; // the listener itself is gone
+        }
     }
 }
 
@@ -213,37 +245,74 @@ void CHartIpServer::Serve(Socket connection) {
             ++it;
         }
     }
-    Connection& c = m_open.emplace_back();
+    // Past the limit, or without a thread, the connection closes unserved; the server goes on.
+    if (m_open.size() < static_cast<std::size_t>(kMaxConnections) && Admit(connection))
+        ++m_stats.connections;
+    else
+        ++m_stats.refused;
+    m_statsChanged.notify_all();
+}
+
+bool CHartIpServer::Admit(Socket& connection) {
+    try {
+        m_open.emplace_back();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    Connection& c = m_open.back();
     c.socket = std::move(connection);
     if (m_stopping)
         c.socket.Shutdown();
-    ++m_stats.connections;
-    m_statsChanged.notify_all();
-    c.thread = std::thread([this, &c] { RunConnection(c); });
+    try {
+        c.thread = StartThread([this, &c] { RunConnection(c); });
+    } catch (const std::exception&) {
+        m_open.pop_back();
+        return false;
+    }
+    return true;
 }
 
+namespace {
+
+Clock::time_point After(std::uint32_t ms) {
+    return Clock::now() + std::chrono::milliseconds(ms);
+}
+
+} // namespace
+
 void CHartIpServer::RunConnection(Connection& connection) {
-    const Socket& socket = connection.socket;
+    try {
+        Converse(connection.socket);
+    } catch (const std::exception&) {
+        // Whatever this connection ran out of, the others and the server go on.
+    }
+    connection.socket.Shutdown();
+    connection.done = true;
+}
+
+void CHartIpServer::Converse(const Socket& socket) {
     CServerSession session(m_handler, &m_sessions);
     Bytes message(kMaxMessageSize);
     while (!m_stopping) {
         const std::uint32_t timer = session.InactivityMs();
-        const auto deadline =
-            timer == 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(timer);
-        IoResult r = ReadExact(socket, message.data(), kHeaderSize, deadline);
+        IoResult r =
+            ReadExact(socket, message.data(), 1, timer == 0 ? Clock::time_point::max() : After(timer));
         if (r == IoResult::Timeout) {
             Count(&Stats::inactivityDrops);
             break;
         }
         if (r != IoResult::Ok)
             break;
+        // A message once begun has to come whole soon, whatever the session's timer.
+        const auto rest = After(CServerSession::kMessageCompletionMs);
+        if (ReadExact(socket, message.data() + 1, kHeaderSize - 1, rest) != IoResult::Ok)
+            break;
         const Header h = *DecodeHeader(message);
         if (auto reject = CServerSession::RejectHeader(h)) {
             WriteAll(socket, reject->answer);
             break;
         }
-        r = ReadExact(socket, message.data() + kHeaderSize, h.byteCount - kHeaderSize, deadline);
-        if (r != IoResult::Ok)
+        if (ReadExact(socket, message.data() + kHeaderSize, h.byteCount - kHeaderSize, rest) != IoResult::Ok)
             break;
         CServerSession::Step step = session.OnMessage(std::span(message).first(h.byteCount));
         if (h.messageId == static_cast<std::uint8_t>(MessageId::KeepAlive))
@@ -260,8 +329,6 @@ void CHartIpServer::RunConnection(Connection& connection) {
         if (step.close)
             break;
     }
-    socket.Shutdown();
-    connection.done = true;
 }
 
 void CHartIpServer::Count(int Stats::*counter) {

@@ -1,5 +1,6 @@
 // HART-IP server: answers token-passing PDUs through a frame handler (the simulated transmitter),
-// one thread per connection, sessions dropped when silent past their inactivity timer.
+// one thread per connection up to a fixed limit, sessions dropped when silent past their inactivity
+// timer.
 #pragma once
 
 #include "frame/hartip/HartFrame.h"
@@ -67,6 +68,10 @@ public:
     };
     // The wait for a session initiate on a new connection.
     static constexpr std::uint32_t kDefaultInactivityMs = 30000;
+    // Longest inactivity timer granted: a client that vanished holds its session no longer.
+    static constexpr std::uint32_t kMaxInactivityMs = 600000;
+    // Once a message has begun, the rest of it must come within this.
+    static constexpr std::uint32_t kMessageCompletionMs = 2000;
 
     // limit: the server's sessions; none, no limit beyond this one session.
     explicit CServerSession(IFrameHandler& handler, CSessionLimit* limit = nullptr)
@@ -95,6 +100,9 @@ private:
     std::uint32_t m_inactivityMs = kDefaultInactivityMs;
 };
 
+// Starts a connection's work on a thread of its own; may throw like std::thread does.
+using ThreadStarter = std::function<std::thread(std::function<void()>)>;
+
 struct ServerSettings {
     std::string bindAddress = "127.0.0.1";
     std::uint16_t port = kDefaultPort; // 0: any free port
@@ -102,23 +110,31 @@ struct ServerSettings {
 
 class CHartIpServer {
 public:
-    CHartIpServer(IFrameHandler& handler, ServerSettings settings = {});
+    // startThread: none, std::thread.
+    CHartIpServer(IFrameHandler& handler, ServerSettings settings = {}, ThreadStarter startThread = {});
     ~CHartIpServer();
     CHartIpServer(const CHartIpServer&) = delete;
     CHartIpServer& operator=(const CHartIpServer&) = delete;
 
     static constexpr int kMaxSessions = 8;
+    // Connections served at once: the sessions and room to tell as many more that all are in use.
+    static constexpr int kMaxConnections = 2 * kMaxSessions;
 
+    // False when nothing listens, or the accept thread cannot start.
     bool Start();
     void Stop();
     std::uint16_t Port() const { return m_port; }
-    // Serves an already-connected socket (the in-process transport) on a thread of its own.
+    // Serves an already-connected socket (the in-process transport) on a thread of its own; closes it
+    // unserved past kMaxConnections or when no thread can be had.
     void Serve(Socket connection);
 
     struct Stats {
         int connections = 0;
         int inactivityDrops = 0; // sessions ended because they stayed silent past their timer
         int keepAlives = 0;
+        // Connections closed unserved (past kMaxConnections, or no thread for them), and accepts put off
+        // for want of a descriptor.
+        int refused = 0;
     };
     Stats GetStats() const;
     // Waits until the counts satisfy done, or the time-out passes; the final check's result.
@@ -131,11 +147,15 @@ private:
         std::atomic<bool> done{false};
     };
     void AcceptLoop();
+    bool Admit(Socket& connection); // under m_mutex
     void RunConnection(Connection& connection);
+    void Converse(const Socket& socket);
     void Count(int Stats::*counter);
+    std::thread StartThread(std::function<void()> work) const;
 
     IFrameHandler& m_handler;
     ServerSettings m_settings;
+    ThreadStarter m_startThread;
     Socket m_listener;
     std::uint16_t m_port = 0;
     std::thread m_acceptThread;

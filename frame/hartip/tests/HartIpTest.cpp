@@ -3,9 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <system_error>
 
 using namespace hartip;
 using namespace std::chrono_literals;
@@ -64,17 +71,66 @@ struct InProcess {
                          }};
 };
 
-// A server on a free loopback port, and what a fast client of it is given.
-struct OverTcp {
-    EchoDevice device;
-    CHartIpServer server{device, {"127.0.0.1", 0}};
-    OverTcp() { EXPECT_TRUE(server.Start()); }
-    ClientSettings Client() const {
-        ClientSettings s = FastSettings();
-        s.server = "127.0.0.1:" + std::to_string(server.Port());
-        return s;
+// What a fast client of this server over TCP is given.
+ClientSettings ClientOf(const CHartIpServer& server) {
+    ClientSettings s = FastSettings();
+    s.server = "127.0.0.1:" + std::to_string(server.Port());
+    return s;
+}
+
+// Speaks HART-IP messages itself, to see the server's own answers and when it closes.
+struct RawClient {
+    Socket socket;
+    explicit RawClient(std::uint16_t port) : socket(ConnectTcp("127.0.0.1", port, 5000ms)) {}
+    std::optional<Header> Ask(MessageId id, const Bytes& body) const {
+        Bytes answer(kMaxMessageSize);
+        if (!WriteAll(socket, BuildMessage(MessageType::Request, id, 0, 1, body)) ||
+            ReadExact(socket, answer.data(), kHeaderSize, Clock::now() + 10s) != IoResult::Ok)
+            return std::nullopt;
+        const Header h = *DecodeHeader(answer);
+        if (ReadExact(socket, answer.data() + kHeaderSize, h.byteCount - kHeaderSize, Clock::now() + 10s) !=
+            IoResult::Ok)
+            return std::nullopt;
+        return h;
+    }
+    std::optional<std::uint8_t> Initiate(std::uint32_t timerMs = 10000) const {
+        const auto h = Ask(MessageId::SessionInitiate, SessionInitiateBody(kPrimaryMaster, timerMs));
+        return h ? std::optional(h->status) : std::nullopt;
+    }
+    // Waits, generously, for the server to end the connection.
+    bool ClosedByServer() const {
+        std::uint8_t byte = 0;
+        return ReadExact(socket, &byte, 1, Clock::now() + 20s) == IoResult::Closed;
     }
 };
+
+class Gate {
+public:
+    void Wait() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_open; });
+    }
+    void Open() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_open = true;
+        }
+        m_changed.notify_all();
+    }
+    struct OpenOnExit {
+        Gate& gate;
+        ~OpenOnExit() { gate.Open(); }
+    };
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = false;
+};
+
+std::system_error NoThread() {
+    return std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+}
 
 } // namespace
 
@@ -199,6 +255,7 @@ TEST(HartIpServer, AnswersEveryRequestInItsOwnVersionWithAResponse) {
     const auto initiate = [&](std::uint8_t master, std::uint32_t ms) {
         return request(MessageId::SessionInitiate, SessionInitiateBody(master, ms));
     };
+    constexpr std::uint32_t kCap = CServerSession::kMaxInactivityMs;
     struct Case {
         const char* name;
         bool inSession; // a session with a 1234 ms timer is open first
@@ -216,6 +273,8 @@ TEST(HartIpServer, AnswersEveryRequestInItsOwnVersionWithAResponse) {
          true},
         {"initiate, no inactivity timer", false, initiate(1, 0), kStatusSuccess, SessionInitiateBody(1, 0),
          true, 0},
+        {"initiate, timer past the cap", false, initiate(1, 0xFFFFFFFF), kStatusSetToNearest,
+         SessionInitiateBody(1, kCap), true, kCap},
         {"initiate of another version",
          false,
          request(MessageId::SessionInitiate, SessionInitiateBody(1, 9), 2),
@@ -381,14 +440,125 @@ TEST(HartIpOverTcp, ServerDropsASilentSessionAndKeepAliveHoldsIt) {
 }
 
 TEST(HartIpOverTcp, NoInactivityTimerKeepsTheSession) {
-    OverTcp t;
-    ClientSettings s = t.Client();
+    EchoDevice device;
+    CHartIpServer server(device, {"127.0.0.1", 0});
+    ASSERT_TRUE(server.Start());
+    ClientSettings s = ClientOf(server);
     s.inactivityTimerMs = 0;
     CHartIpClient client(s);
     EXPECT_EQ(client.Transact(PollingRequest(0, 0)).outcome, Outcome::Answered);
     EXPECT_EQ(client.Transact(PollingRequest(0, 0)).outcome, Outcome::Answered);
     EXPECT_EQ(client.SessionsOpened(), 1);
-    EXPECT_EQ(t.server.GetStats().inactivityDrops, 0);
+    EXPECT_EQ(server.GetStats().inactivityDrops, 0);
+}
+
+TEST(HartIpOverTcp, APartMessageEndsTheConnectionLongBeforeTheSessionTimer) {
+    EchoDevice device;
+    CHartIpServer server(device, {"127.0.0.1", 0});
+    ASSERT_TRUE(server.Start());
+    for (const bool inSession : {false, true}) {
+        RawClient raw(server.Port());
+        if (inSession) {
+            ASSERT_EQ(raw.Initiate(CServerSession::kMaxInactivityMs), kStatusSuccess);
+        }
+        const Bytes message = BuildMessage(MessageType::Request, MessageId::KeepAlive, 0, 2, {});
+        ASSERT_TRUE(WriteAll(raw.socket, std::span(message).first(3)));
+        EXPECT_TRUE(raw.ClosedByServer()) << inSession;
+    }
+}
+
+TEST(HartIpOverTcp, ABurstOfConnectsFitsAndThosePastTheSessionLimitAreToldAllAreInUse) {
+    EchoDevice device;
+    // The accept thread is held at its first connection while the others pile up in the backlog.
+    Gate gate;
+    int starts = 0;
+    CHartIpServer server(device, {"127.0.0.1", 0}, [&](std::function<void()> work) {
+        if (++starts == 2)
+            gate.Wait();
+        return std::thread(std::move(work));
+    });
+    const Gate::OpenOnExit open{gate}; // before the server stops
+    ASSERT_TRUE(server.Start());
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < CHartIpServer::kMaxConnections; ++i) {
+        clients.push_back(std::make_unique<RawClient>(server.Port()));
+        ASSERT_TRUE(clients.back()->socket.IsOpen()) << i;
+    }
+    gate.Open();
+    ASSERT_TRUE(server.WaitForStats(
+        [](const auto& st) { return st.connections == CHartIpServer::kMaxConnections; }, 10s));
+    // One more than the server serves at once closes unserved.
+    RawClient extra(server.Port());
+    EXPECT_TRUE(extra.ClosedByServer());
+    EXPECT_EQ(server.GetStats().refused, 1);
+    for (int i = 0; i < CHartIpServer::kMaxConnections; ++i) {
+        const bool inLimit = i < CHartIpServer::kMaxSessions;
+        EXPECT_EQ(clients[i]->Initiate(), inLimit ? kStatusSuccess : kStatusAllSessionsInUse) << i;
+        if (!inLimit) {
+            EXPECT_TRUE(clients[i]->ClosedByServer()) << i;
+        }
+    }
+    ASSERT_EQ(clients[0]->Ask(MessageId::SessionClose, {})->status, kStatusSuccess);
+    EXPECT_EQ(RawClient(server.Port()).Initiate(), kStatusSuccess);
+}
+
+TEST(HartIpOverTcp, AConnectionWithoutAThreadClosesAndTheServerGoesOn) {
+    EchoDevice device;
+    std::atomic<int> starts{0};
+    // The accept thread starts; the first connection's thread does not.
+    CHartIpServer server(device, {"127.0.0.1", 0}, [&](std::function<void()> work) {
+        if (++starts == 2)
+            throw NoThread();
+        return std::thread(std::move(work));
+    });
+    ASSERT_TRUE(server.Start());
+    RawClient first(server.Port());
+    EXPECT_TRUE(first.ClosedByServer());
+    EXPECT_EQ(server.GetStats().refused, 1);
+    CHartIpClient client(ClientOf(server));
+    EXPECT_EQ(client.Transact(PollingRequest(0, 0)).outcome, Outcome::Answered);
+
+    // The in-process transport and the accept thread itself.
+    CHartIpServer threadless(device, {"127.0.0.1", 0},
+                             [](std::function<void()>) -> std::thread { throw NoThread(); });
+    auto [a, b] = SocketPair();
+    threadless.Serve(std::move(b));
+    std::uint8_t byte = 0;
+    EXPECT_EQ(ReadExact(a, &byte, 1, Clock::now() + 10s), IoResult::Closed);
+    EXPECT_FALSE(threadless.Start());
+}
+
+TEST(HartIpOverTcp, AcceptWaitsForADescriptorAndServesTheConnectionThen) {
+    EchoDevice device;
+    CHartIpServer server(device, {"127.0.0.1", 0});
+    ASSERT_TRUE(server.Start());
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    // Every descriptor but one in use; the client takes that one and leaves none for the accept.
+    std::vector<Socket> taken;
+    for (int fd; (fd = ::dup(STDERR_FILENO)) >= 0;)
+        taken.emplace_back(fd);
+    taken.pop_back();
+    Socket client(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(server.Port());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected = ::connect(client.Fd(), reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+    const bool putOff = server.WaitForStats([](const auto& st) { return st.refused >= 1; }, 10s);
+    taken.clear();
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_TRUE(connected);
+    EXPECT_TRUE(putOff);
+    const Bytes initiate = BuildMessage(MessageType::Request, MessageId::SessionInitiate, 0, 1,
+                                        SessionInitiateBody(kPrimaryMaster, 1000));
+    ASSERT_TRUE(WriteAll(client, initiate));
+    Bytes answer(initiate.size());
+    ASSERT_EQ(ReadExact(client, answer.data(), answer.size(), Clock::now() + 10s), IoResult::Ok);
+    EXPECT_EQ(DecodeHeader(answer)->status, kStatusSuccess);
 }
 
 TEST(HartIpOverTcp, SplitsServerAddresses) {
