@@ -70,12 +70,14 @@ HartFrame LongRequest(const UniqueAddress& address, std::uint8_t command, Bytes 
 
 HartFrame AnswerTo(const HartFrame& request, std::uint8_t responseCode, std::uint8_t deviceStatus,
                    const Bytes& data) {
-    HartFrame answer{request.IsLong() ? kDelimiterLongResponse : kDelimiterShortResponse,
-                     request.address,
-                     request.command,
-                     {responseCode, deviceStatus}};
-    answer.data.insert(answer.data.end(), data.begin(), data.end());
-    return answer;
+    // Sized once and filled: growing the two-byte start by the data is a copy GCC 12 takes for one
+    // past its end.
+    Bytes answerData(2 + data.size());
+    answerData[0] = responseCode;
+    answerData[1] = deviceStatus;
+    std::copy(data.begin(), data.end(), answerData.begin() + 2);
+    return HartFrame{request.IsLong() ? kDelimiterLongResponse : kDelimiterShortResponse, request.address,
+                     request.command, std::move(answerData)};
 }
 
 std::optional<UniqueAddress> UniqueAddressFromIdentity(std::span<const std::uint8_t> identity) {

@@ -16,6 +16,10 @@ constexpr std::uint8_t kDelimiterShortResponse = 0x06;
 constexpr std::uint8_t kDelimiterLongResponse = 0x86;
 constexpr std::uint8_t kPrimaryMasterBit = 0x80;
 constexpr std::uint8_t kBurstBit = 0x40;
+// First answer byte of a device that received the request garbled: the communication-error flag
+// and the failing check, here the check byte (longitudinal parity).
+constexpr std::uint8_t kCommunicationError = 0x80;
+constexpr std::uint8_t kLongitudinalParityError = 0x08;
 // Largest frame: long delimiter, five address bytes, command, count, 255 data bytes, check byte.
 constexpr std::size_t kMaxFrameSize = 1 + 5 + 1 + 1 + 255 + 1;
 

@@ -28,7 +28,10 @@ constexpr std::uint8_t kStatusSuccess = 0;
 constexpr std::uint8_t kStatusInvalidSelection = 2;
 constexpr std::uint8_t kStatusTooFewDataBytes = 5;
 constexpr std::uint8_t kStatusSetToNearest = 8;
-constexpr std::uint8_t kStatusSessionRequired = 16;
+constexpr std::uint8_t kStatusVersionNotSupported = 14;
+constexpr std::uint8_t kStatusAllSessionsInUse = 15;   // session initiate
+constexpr std::uint8_t kStatusSessionAlreadyOpen = 16; // session initiate
+constexpr std::uint8_t kStatusSessionRequired = 16;    // any other request
 constexpr std::uint8_t kStatusBusy = 32;
 
 constexpr std::uint8_t kPrimaryMaster = 1;

@@ -156,7 +156,7 @@ Socket ConnectTcp(const std::string& host, std::uint16_t port, std::chrono::mill
     return result;
 }
 
-Socket ListenTcp(const std::string& host, std::uint16_t port, std::uint16_t& boundPort) {
+Socket ListenTcp(const std::string& host, std::uint16_t port, std::uint16_t& boundPort, int backlog) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -172,7 +172,7 @@ Socket ListenTcp(const std::string& host, std::uint16_t port, std::uint16_t& bou
             continue;
         int one = 1;
         ::setsockopt(s.Fd(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        if (::bind(s.Fd(), a->ai_addr, a->ai_addrlen) != 0 || ::listen(s.Fd(), 8) != 0)
+        if (::bind(s.Fd(), a->ai_addr, a->ai_addrlen) != 0 || ::listen(s.Fd(), backlog) != 0)
             continue;
         sockaddr_storage bound{};
         socklen_t len = sizeof bound;

@@ -42,8 +42,9 @@ bool WriteAll(const Socket& socket, std::span<const std::uint8_t> bytes);
 // "host:port" (IPv4 name or address; "[v6]:port" for IPv6). No port: the HART-IP default.
 bool SplitHostPort(const std::string& address, std::string& host, std::uint16_t& port);
 Socket ConnectTcp(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout);
-// Listening socket on host:port; port 0 picks a free one, reported through boundPort.
-Socket ListenTcp(const std::string& host, std::uint16_t port, std::uint16_t& boundPort);
+// Listening socket on host:port; port 0 picks a free one, reported through boundPort. Connects past the
+// backlog wait for the peer's retry (a second or more).
+Socket ListenTcp(const std::string& host, std::uint16_t port, std::uint16_t& boundPort, int backlog = 8);
 // A connected pair within the process: the in-process transport of unit tests.
 std::pair<Socket, Socket> SocketPair();
 

@@ -24,18 +24,16 @@ TEST(HartFrame, DecodesWhatItEncodes) {
 }
 
 TEST(HartFrame, RejectsBrokenFrames) {
-    const Bytes good = EncodeFrame(PollingRequest(1, 3, {7}));
+    const Bytes good{0x02, 0x81, 0x03, 0x01, 0x07, 0x86};
+    ASSERT_EQ(EncodeFrame(PollingRequest(1, 3, {7})), good);
     struct Case {
         const char* name;
         Bytes bytes;
         FrameError error;
     };
-    Bytes badCheck = good;
-    badCheck.back() ^= 1;
-    Bytes countHigh = good;
-    countHigh[3] = 2;
-    Bytes trailing = good;
-    trailing.push_back(0);
+    const Bytes badCheck{0x02, 0x81, 0x03, 0x01, 0x07, 0x87};
+    const Bytes countHigh{0x02, 0x81, 0x03, 0x02, 0x07, 0x86};
+    const Bytes trailing{0x02, 0x81, 0x03, 0x01, 0x07, 0x86, 0x00};
     const Case cases[] = {
         {"empty", {}, FrameError::TooShort},
         {"delimiter only", {0x02}, FrameError::TooShort},
