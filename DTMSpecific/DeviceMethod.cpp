@@ -81,12 +81,22 @@ void CDeviceMethod::Delay(LONG seconds, const std::wstring& message) {
     GetLibrary()->Delay(seconds, message, nullptr);
 }
 
-void CDeviceMethod::GetDevVarValue(const std::wstring& prompt, LONG parameterId) {
-    GetLibrary()->GetDevVarValue(prompt, nullptr, parameterId);
+bool CDeviceMethod::GetDevVarValue(const std::wstring& prompt, LONG parameterId) {
+    return GetLibrary()->GetDevVarValue(prompt, nullptr, parameterId) == CBuiltInLibraryBase::ENTRY_TAKEN;
 }
 
-void CDeviceMethod::GetLocalVarValue(const std::wstring& prompt, const std::wstring& local) {
-    GetLibrary()->GetLocalVarValue(prompt, nullptr, local);
+bool CDeviceMethod::GetLocalVarValue(const std::wstring& prompt, const std::wstring& local) {
+    return GetLibrary()->GetLocalVarValue(prompt, nullptr, local) == CBuiltInLibraryBase::ENTRY_TAKEN;
+}
+
+void CDeviceMethod::EnterDevVarValue(const std::wstring& prompt, LONG parameterId) {
+    while (!GetDevVarValue(prompt, parameterId))
+        ;
+}
+
+void CDeviceMethod::EnterLocalVarValue(const std::wstring& prompt, const std::wstring& local) {
+    while (!GetLocalVarValue(prompt, local))
+        ;
 }
 
 BYTE CDeviceMethod::Send(LONG command) {

@@ -51,8 +51,12 @@ protected:
     ULONG SelectFromList(const std::wstring& prompt, const std::wstring& options,
                          const VariableIds* ids = nullptr);
     void Delay(LONG seconds, const std::wstring& message);
-    void GetDevVarValue(const std::wstring& prompt, LONG parameterId);
-    void GetLocalVarValue(const std::wstring& prompt, const std::wstring& local);
+    // False when the entry was refused: the variable keeps the value it had.
+    [[nodiscard]] bool GetDevVarValue(const std::wstring& prompt, LONG parameterId);
+    [[nodiscard]] bool GetLocalVarValue(const std::wstring& prompt, const std::wstring& local);
+    // The edit page again until the entry is taken; a cancel ends the run as ever.
+    void EnterDevVarValue(const std::wstring& prompt, LONG parameterId);
+    void EnterLocalVarValue(const std::wstring& prompt, const std::wstring& local);
 
     // The reply's response code.
     BYTE Send(LONG command);

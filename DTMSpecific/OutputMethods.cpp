@@ -74,7 +74,7 @@ std::wstring CMethod_transmitter_loop_test::ExecuteBody(std::wstring& result, co
             else if (choice == 1)
                 AssignFloat(loopCurrent, 20.0f);
             else
-                GetDevVarValue(Dictionary(L"loop_output"), loopCurrent);
+                EnterDevVarValue(Dictionary(L"loop_output"), loopCurrent);
             if (fix() == 0)
                 PutMessage(Dictionary(L"fld_dev_otpt_fixed"), &shown);
         } else if (choice == 3) {
@@ -113,7 +113,7 @@ std::wstring CMethod_transmitter_dac_trim::ExecuteBody(std::wstring& result, con
     AddAbortMethodById(LEAVE_FIXED_CURRENT_MODE);
     auto trim = [&](LONG command, FLOAT current, const std::wstring& prompt) {
         do {
-            GetDevVarValue(Dictionary(L"enter_meter_value"), loopCurrent);
+            EnterDevVarValue(Dictionary(L"enter_meter_value"), loopCurrent);
             const BYTE code = Send(command);
             AssignFloat(loopCurrent, current);
             if (OutOfRange(code))
@@ -156,8 +156,8 @@ std::wstring CMethod_scaled_dac_trim::ExecuteBody(std::wstring& result, const st
         if (retry.GetValue() == 0)
             break;
         for (;;) {
-            GetLocalVarValue(Dictionary(L"set_scale_lo_output_value"), L"low");
-            GetLocalVarValue(Dictionary(L"set_scale_hi_output_value"), L"high");
+            EnterLocalVarValue(Dictionary(L"set_scale_lo_output_value"), L"low");
+            EnterLocalVarValue(Dictionary(L"set_scale_hi_output_value"), L"high");
             if (double(high.GetValue()) - double(low.GetValue()) != 0)
                 break;
             Acknowledge(Dictionary(L"high_low_0_invalid"));
@@ -173,7 +173,7 @@ std::wstring CMethod_scaled_dac_trim::ExecuteBody(std::wstring& result, const st
     auto trim = [&](CFloatParameter& end, LONG command, const std::wstring& prompt) {
         do {
             tmp_av.AssignFrom(end);
-            GetLocalVarValue(Dictionary(L"enter_meter_value"), L"tmp_av");
+            EnterLocalVarValue(Dictionary(L"enter_meter_value"), L"tmp_av");
             const double lo = low.GetValue();
             AssignFloat(loopCurrent, static_cast<FLOAT>((double(tmp_av.GetValue()) - lo) *
                                                             (16.0 / (double(high.GetValue()) - lo)) +

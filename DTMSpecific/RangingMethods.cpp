@@ -216,10 +216,11 @@ std::wstring CMethod_set_lrv_actual_method::ExecuteBody(std::wstring& result, co
     LoopNotice();
     for (;;) {
         Acknowledge(Text(L"set_lrv_actual_method_6"));
-        GetDevVarValue(Text(L"set_lrv_actual_method_7"), set_output_value);
+        // A refused entry leaves the value held before, which must not pass for the user's.
+        const bool taken = GetDevVarValue(Text(L"set_lrv_actual_method_7"), set_output_value);
         set_val.SetValue(DeviceFloat(set_output_value));
         // Written so that a value that is not a number is refused too.
-        if (set_val.GetValue() >= 0.0f && set_val.GetValue() <= 100.0f)
+        if (taken && set_val.GetValue() >= 0.0f && set_val.GetValue() <= 100.0f)
             break;
         Delay(2, Text(L"set_lrv_actual_method_8"));
     }
@@ -298,7 +299,7 @@ std::wstring CMethod_cutoff_mode_method::ExecuteBody(std::wstring& result, const
         const bool dropOut = drop_out.GetValue() != 0;
         const bool flow = flow_mode.GetValue() != 0;
         AssignInteger(cutoff_mode, dropOut ? (flow ? 2 : 0) : (flow ? 3 : 1));
-        GetDevVarValue(Text(L"cutoff_mode_method_13"), dropout_point);
+        EnterDevVarValue(Text(L"cutoff_mode_method_13"), dropout_point);
     }
     flow_mode.SetValue(DeviceEnum8(cutoff_mode));
     const SHORT mode = flow_mode.GetValue();

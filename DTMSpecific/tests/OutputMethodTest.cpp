@@ -141,6 +141,66 @@ TEST_F(ScaledTrim, EqualBoundsAreAskedForAgain) {
     EXPECT_EQ(Commands(), std::vector<BYTE>{214});
 }
 
+// A refused entry leaves the variable as it was; the page comes again rather than that value
+// going out as the user's.
+TEST_F(OutputMethods, ARefusedEntryIsAskedForAgain) {
+    const UserStep refusedReading = Enter(L"enter_meter_value", L"abc");
+    const struct {
+        const char* method;
+        LONG id;
+        bool protection;
+        std::vector<float> currents; // the replies in order
+        std::vector<UserStep> script;
+        BYTE command;
+        std::vector<float> sent;
+    } cases[] = {
+        {"loop test",
+         20020,
+         false,
+         {12.5f, 0.0f},
+         {kLoopNotice, Pick(L"choose_analog_output_level", 2), Enter(L"loop_output", L"abc"),
+          Enter(L"loop_output", L"12.5"), Msg(L"fld_dev_otpt_fixed"), Pick(L"choose_analog_output_level", 4),
+          kLeaveFixedCurrent, ReturnToNormal()},
+         40,
+         {12.5f, 0.0f}},
+        {"trim",
+         20022,
+         true,
+         {4.0f, 4.05f, 20.0f, 20.1f, 0.0f},
+         {kLoopNotice, Ack(L"connect_reference_meter"), Ack(L"transmitter_dac_trim_4"), refusedReading,
+          Enter(L"enter_meter_value", L"4.05"), Pick(L"transmitter_dac_trim_5", 0),
+          Ack(L"setting_fld_dev_20_ma"), Enter(L"enter_meter_value", L"20.1"),
+          Pick(L"transmitter_dac_trim_6", 0), kLeaveFixedCurrent, ReturnToNormal()},
+         45,
+         {4.05f}},
+        {"scaled trim",
+         20015,
+         true,
+         {4.0f, 4.0f, 20.0f, 20.0f, 0.0f},
+         {kLoopNotice, Pick(L"trim_scaled_from_low_to_high", 1), Enter(L"set_scale_lo_output_value", L"abc"),
+          Enter(L"set_scale_lo_output_value", L"0"), Enter(L"set_scale_hi_output_value", L"100"),
+          Pick(L"trim_scaled_from_low_to_high", 0), Ack(L"connect_reference_meter"),
+          Ack(L"scaled_dac_trim_5"), refusedReading, Enter(L"enter_meter_value", L"50"),
+          Pick(L"scaled_otpt_low_eq_dev", 0), Ack(L"scaled_dac_trim_6"), Enter(L"enter_meter_value", L"100"),
+          Pick(L"scaled_otpt_high_eq_dev", 0), kLeaveFixedCurrent, ReturnToNormal()},
+         45,
+         {12.0f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        access.exchanges.clear();
+        if (c.protection)
+            AnswerProtection();
+        for (float current : c.currents)
+            AnswerCurrent(current);
+        Run(c.id, c.script);
+        std::vector<std::wstring> sent;
+        for (float v : c.sent)
+            sent.push_back(HexFloat(v));
+        EXPECT_EQ(Requests(c.command), sent);
+    }
+}
+
 TEST_F(OutputMethods, ACancelledBurnoutSimulationIsCleared) {
     access.AnswerCode(0);
     access.AnswerCode(0);

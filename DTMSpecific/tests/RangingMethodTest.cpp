@@ -151,19 +151,24 @@ TEST_F(SetLowerRange, MovesTheRangeByPercentOrByThePresentValue) {
     }
 }
 
-// The edit page refuses what the parameter's range does not take, so the store keeps what it held;
-// the body asks again for anything outside 0 to 100, a value that is not a number included.
+// The edit page refuses what the parameter's range does not take, so the store keeps what it held:
+// a refused entry is asked for again as is anything held outside 0 to 100, a value that is not a
+// number included.
 TEST_F(SetLowerRange, AnOutputOutsideTheRangeIsAskedAgain) {
-    for (float held : {150.0f, -0.5f, std::nanf("")}) {
-        SCOPED_TRACE(held);
+    const struct {
+        float held;
+        const wchar_t* entry;
+    } cases[] = {{150.0f, L"x"}, {-0.5f, L"x"}, {std::nanf(""), L"x"}, {0.0f, L"150"}, {50.0f, L"-1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(text::ToUtf8(c.entry) + " over " + std::to_string(c.held));
         access.exchanges.clear();
         AnswerUpToTheLoopNotice();
         model.GetParameters()->GetCurrentStore()->GetPrimitiveParameter(56)->GetValueWrapper()->SetFloat(
-            held);
+            c.held);
         AnswerPressure(25.0f);
         AnswerOutput(8.0f, 25.0f);
         Run(kId, Join({{Ack(L"remove_loop_from_auto")},
-                       Entry(L"x"),
+                       Entry(c.entry),
                        {Wait(L"set_lrv_actual_method_8", 2)},
                        Entry(L"0"),
                        {Pick(L"set_lrv_actual_method_11", 2), ReturnToNormal()}}));
@@ -240,6 +245,16 @@ TEST_F(CutoffMode, TheTwoChoicesGiveTheModeAndItsConfirmation) {
         ASSERT_GE(pages.size(), 6u);
         EXPECT_NE(pages[5].text.find(L"5.00"), std::wstring::npos) << text::ToUtf8(pages[5].text);
     }
+}
+
+// A dropout point outside its range is refused and asked for again, not confirmed as the old one.
+TEST_F(CutoffMode, ARefusedDropoutPointIsAskedForAgain) {
+    AnswerUpToTheChoice();
+    access.AnswerCode(0, L"02" + HexFloat(5.0f));
+    Run(kId, {Ack(kStart), Pick(L"cutoff_mode_method_7", 1), Pick(L"cutoff_mode_method_9", 1),
+              Pick(L"cutoff_mode_method_11", 1), Enter(L"cutoff_mode_method_13", L"25"),
+              Enter(L"cutoff_mode_method_13", L"5"), Ack(L"cutoff_mode_method_16"), ReturnToNormal()});
+    EXPECT_EQ(Requests(177), std::vector<std::wstring>{L"02" + HexFloat(5.0f)});
 }
 
 TEST_F(CutoffMode, ALinearTransferFunctionEndsAfterTheLoopNotice) {

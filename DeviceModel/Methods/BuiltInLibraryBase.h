@@ -51,6 +51,9 @@ private:
 class CBuiltInLibraryBase {
 public:
     static constexpr LONG NOTIFY_METHOD_PAGE = 5000;
+    // The results of get_dev_var_value and get_local_var_value.
+    static constexpr LONG ENTRY_TAKEN = 0;
+    static constexpr LONG ENTRY_REFUSED = 3;
 
     CBuiltInLibraryBase(const std::wstring& title, CHARTMethodEnvironment* environment);
     CBuiltInLibraryBase(const CBuiltInLibraryBase&) = delete;
@@ -68,7 +71,7 @@ public:
     ULONG SelectFromList(const std::wstring& message, const VariableIds* ids, const std::wstring& list);
     // A negative count waits no time.
     void Delay(LONG seconds, const std::wstring& message, const VariableIds* ids);
-    // 0 when the answer was taken, 3 when the parameter refused it.
+    // ENTRY_TAKEN, or ENTRY_REFUSED when the variable refused the answer and kept its value.
     LONG GetDevVarValue(const std::wstring& message, const VariableIds* ids, LONG parameterId);
     LONG GetLocalVarValue(const std::wstring& message, const VariableIds* ids, const std::wstring& name);
     // Fills all length bytes: the text cut to the length, one byte per character, zeros after it

@@ -178,7 +178,8 @@ CBuiltInGetDevVarValue::CBuiltInGetDevVarValue(const CBuiltInLibraryBase& librar
 void CBuiltInGetDevVarValue::ProcessResponse() {
     const std::wstring value = CXMLUtilities::GetNodeValue(m_response, L"//Response/Value/@value", true);
     std::wstring refusal;
-    m_result = m_pParameter->SetFromEngineeringValue(value, refusal) ? 0 : 3;
+    m_result = m_pParameter->SetFromEngineeringValue(value, refusal) ? CBuiltInLibraryBase::ENTRY_TAKEN
+                                                                     : CBuiltInLibraryBase::ENTRY_REFUSED;
 }
 
 CBuiltInGetLocalVarValue::CBuiltInGetLocalVarValue(const CBuiltInLibraryBase& library,
@@ -222,11 +223,11 @@ CBuiltInGetLocalVarValue::CBuiltInGetLocalVarValue(const CBuiltInLibraryBase& li
 }
 
 void CBuiltInGetLocalVarValue::ProcessResponse() {
-    m_result = 3;
+    m_result = CBuiltInLibraryBase::ENTRY_REFUSED;
     const std::wstring value = CXMLUtilities::GetNodeValue(m_response, L"//Response/Value/@value", true);
     std::wstring refusal;
     if (m_pVariable && m_pVariable->SetFromEngineeringValue(value, refusal))
-        m_result = 0;
+        m_result = CBuiltInLibraryBase::ENTRY_TAKEN;
 }
 
 void CBuiltInValueAssign::Execute() {

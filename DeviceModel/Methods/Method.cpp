@@ -59,6 +59,11 @@ void CMethodBase::SetResponse(const std::wstring& response) {
 }
 
 LONG CMethodBase::AddAbortMethod(IMethod* method) {
+    // A body names its abort methods by id; one missing from the method store comes as null.
+    if (!method) {
+        Log(L"An abort method that does not exist is left out of the abort list.", m_name);
+        return 3;
+    }
     if (m_abortMethods.size() >= MAX_ABORT_METHODS)
         return 3;
     m_abortMethods.push_back(method);

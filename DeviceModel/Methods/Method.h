@@ -44,6 +44,7 @@ public:
     void SetLabel(const std::wstring& key) override;
     std::wstring GetHelp() override { return m_help; }
     void SetHelp(const std::wstring& key) override { m_help = key; }
+    // 0 when added; 3 when the list is full or there is no method (null), which is logged.
     LONG AddAbortMethod(IMethod* method) override;
     // Any thread: the operations ask it before a shutdown cancel.
     bool HasAbortMethods() override { return m_abortMethodCount.load() != 0; }

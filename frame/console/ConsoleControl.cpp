@@ -541,6 +541,8 @@ MethodResult CConsoleControl::RunMethod(const std::wstring& tag, std::vector<std
         MethodPage shown;
         for (pugi::xpath_node caption : page.select_nodes("//FdtCaptionControl/@label"))
             shown.text.push_back(text::FromUtf8(caption.attribute().value()));
+        if (!shown.text.empty())
+            shown.caption = shown.text.front();
         for (pugi::xpath_node label : page.select_nodes("/MethodPage/ControlData//@label"))
             shown.text.push_back(text::FromUtf8(label.attribute().value()));
         std::vector<std::pair<std::wstring, std::wstring>> buttons; // tag, label
@@ -613,8 +615,8 @@ void CConsoleControl::Close(bool apply) {
     services->CloseRequest(CComBSTR(m_invokeId));
     // The DTM hands the request on from the frame thread's message loop.
     if (!PumpUntil([this] { return m_services == nullptr; }))
-        throw ConsoleError("the frame did not close the user interface within " + std::to_string(m_timeout.count()) +
-                               " ms",
+        throw ConsoleError("the frame did not close the user interface within " +
+                               std::to_string(m_timeout.count()) + " ms",
                            E_FAIL);
 }
 
@@ -726,10 +728,15 @@ HRESULT CConsoleControl::RunMethod(const std::wstring& name, const std::vector<s
             text = L"no method \"" + name + L"\"";
             return E_INVALIDARG;
         }
+        // The DTM's method buttons carry no label; the caption of the method's first page names it.
+        std::wstring label = button->label;
+        const auto name = [&] { return label.empty() ? button->tag : label; };
         int pages = 0;
         m_pageSink = [&](const MethodPage& page) {
+            if (label.empty())
+                label = page.caption;
             if (m_host.progress)
-                m_host.progress(button->label, std::min(99, 10 * ++pages), true);
+                m_host.progress(name(), std::min(99, 10 * ++pages), true);
             if (m_host.show)
                 m_host.show(Joined(page.text) + (page.clicked.empty() ? L"" : L" [" + page.clicked + L"]"));
         };
@@ -739,8 +746,8 @@ HRESULT CConsoleControl::RunMethod(const std::wstring& name, const std::vector<s
         } reset{m_pageSink};
         const MethodResult result = RunMethod(button->tag, answers);
         if (m_host.progress)
-            m_host.progress(button->label, 100, false);
-        text = button->label + (result.cancelled ? L": cancelled" : L": done");
+            m_host.progress(name(), 100, false);
+        text = name() + (result.cancelled ? L": cancelled" : L": done");
         return S_OK;
     });
 }

@@ -98,6 +98,7 @@ struct MethodButton {
 // One page of a running method as it was shown, and the answer given.
 struct MethodPage {
     std::vector<std::wstring> text; // caption, then the page's messages
+    std::wstring caption;           // the running method's label as the DTM shows it
     std::vector<std::wstring> buttons;
     std::wstring clicked; // empty: not answered (a page without an ok button)
 };

@@ -232,6 +232,27 @@ TEST_F(MethodRuntime, AbortListHoldsTwentyAndRunsInOrderWhenTheBodyDoesNotEndNor
     EXPECT_EQ(ui.Of(ENDED).size(), 5u);
 }
 
+// An id the method store does not hold gives a null method; it never reaches the list.
+TEST_F(MethodRuntime, AMissingAbortMethodIsLeftOutAndTheOthersRun) {
+    std::vector<LONG> order;
+    CLambdaMethod* first = AddMethod(10, [&order](CLambdaMethod&) { order.push_back(10); });
+    CLambdaMethod* second = AddMethod(11, [&order](CLambdaMethod&) { order.push_back(11); });
+    std::vector<LONG> added;
+    AddMethod(1, [&](CLambdaMethod& self) {
+        added.push_back(self.AddAbortMethod(first));
+        added.push_back(self.AddAbortMethod(operations.GetMethodStore()->GetMethod(99)));
+        added.push_back(self.AddAbortMethod(second));
+        self.RemoveAbortMethod(99);
+        self.method_abort();
+    });
+    Start(1);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(added, (std::vector<LONG>{0, 3, 0}));
+    EXPECT_EQ(order, (std::vector<LONG>{10, 11}));
+    EXPECT_EQ(Logged(L"An abort method that does not exist is left out of the abort list.").size(), 1u);
+    EXPECT_EQ(ui.Of(ENDED).size(), 1u);
+}
+
 TEST_F(MethodRuntime, AnErrorLeavingAnAbortMethodStopsTheList) {
     auto failing = std::make_unique<CFailingMethod>(&environment, 10, nullptr);
     CFailingMethod* first = failing.get();

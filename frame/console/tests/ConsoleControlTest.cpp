@@ -288,6 +288,36 @@ TEST_F(ConsoleControl, TheFramesCommandsGetMenusValuesWritesAndTheUploadWithTheD
     EXPECT_EQ(host.SetValue(L"Nothing", L"1", text), E_INVALIDARG);
 }
 
+// The method's button has no label; the caption the DTM puts on its pages names the method, and
+// without a page its tag does.
+TEST_F(ConsoleControl, TheFramesMethodCommandNamesTheMethodAsTheDtmShowsIt) {
+    CConsoleControl& online = Open(Mode::Online);
+    IUserInterfaceHost& host = online;
+    std::vector<std::wstring> titles;
+    frameservices::UiHostSettings settings;
+    settings.timeout = std::chrono::seconds(30);
+    settings.progress = [&](const std::wstring& title, int, bool) {
+        if (title != L"Upload")
+            titles.push_back(title);
+    };
+    host.Configure(settings);
+    const struct {
+        std::vector<std::wstring> pages;
+        const wchar_t* text;
+    } cases[] = {{{Page(L"Really?", true), Page(L"Done", true)}, L"Zero trim: done"},
+                 {{}, L"zero_trim: done"}};
+    for (const auto& c : cases) {
+        m_dtm->m_pages = c.pages;
+        titles.clear();
+        std::wstring text;
+        ASSERT_EQ(host.RunMethod(L"zero_trim", {}, text), S_OK) << text::ToUtf8(text);
+        EXPECT_EQ(text, c.text);
+        ASSERT_FALSE(titles.empty());
+        for (const std::wstring& title : titles)
+            EXPECT_EQ(title + L": done", c.text);
+    }
+}
+
 TEST_F(ConsoleControl, AnUploadThatFailsAnswersAFailureWithItsText) {
     m_dtm->m_consistency = {{150, L""}, {151, L"1"}, {141, L""}, {142, L"error"}};
     IUserInterfaceHost& host = Open(Mode::Online);

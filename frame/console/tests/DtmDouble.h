@@ -233,7 +233,8 @@ public:
                                       L"label='Damping'/>"
                                     : L"<FdtNumericControl tag='101' label='Lower range value'/>"
                                       L"<FdtNumericControl tag='102' label='Upper range value'/>"
-                                      L"<FdtButtonControl tag='zero_trim' label='Zero trim'/>";
+                                      // As the DTM writes a method button: without a label.
+                                      L"<FdtButtonControl tag='zero_trim' actionId='20018'/>";
         return Text(L"<UILayoutDescription><NavigationArea/><ApplicationArea><GenericView viewId='" +
                         std::to_wstring(menu) + L"'>" + controls +
                         L"</GenericView></ApplicationArea>"

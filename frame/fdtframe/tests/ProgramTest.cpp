@@ -435,6 +435,8 @@ TEST_F(Program, DemoWalksThroughInAFolderOfItsOwn) {
     } else {
         EXPECT_EQ(r.code, 0) << r.out << r.err;
         EXPECT_TRUE(Contains(r.out, "demo: method ")) << r.out;
+        // The method is named by its label, as its pages show it.
+        EXPECT_TRUE(Contains(r.out, "PT-101: zero trim: done\n")) << r.out;
         EXPECT_TRUE(Contains(r.out, "demo: done\n")) << r.out;
     }
     const auto start = r.out.find("working in ") + 11;
