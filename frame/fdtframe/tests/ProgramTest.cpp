@@ -307,6 +307,23 @@ TEST_F(ProgramWithDtm, NewInfoListExportAndDeleteThroughTheRealDtm) {
     EXPECT_FALSE(Contains(ReadAll(m_dir / "plant.fdtproject"), "PT-1"));
 }
 
+// The DTM's debugger output (its information document) goes to the log file; standard error gets
+// it only with --trace.
+TEST_F(ProgramWithDtm, TheDebuggerOutputGoesToTheLogFile) {
+    const fs::path log = m_dir / "data" / "fdtframe" / "fdtframe.log";
+    Result r = Run("new plant.fdtproject PT-1");
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = Run("info plant.fdtproject PT-1");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_FALSE(Contains(r.err, "DtmDeviceTypes")) << r.err;
+    EXPECT_FALSE(Contains(r.out, "DtmDeviceTypes")) << r.out;
+    EXPECT_TRUE(Contains(ReadAll(log), "DtmDeviceTypes")) << ReadAll(log);
+
+    r = Run("--trace info plant.fdtproject PT-1");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(Contains(r.err, "trace: debug output: <FDT")) << r.err;
+}
+
 // A port on loopback where nobody listens.
 int ClosedPort() {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -436,6 +453,7 @@ TEST_F(Program, DemoWalksThroughInAFolderOfItsOwn) {
         EXPECT_EQ(r.code, 0) << r.out << r.err;
         EXPECT_TRUE(Contains(r.out, "demo: method ")) << r.out;
         EXPECT_TRUE(Contains(r.out, "demo: done\n")) << r.out;
+        EXPECT_FALSE(Contains(r.out + r.err, "DtmDeviceTypes")) << r.out << r.err;
     }
     const auto start = r.out.find("working in ") + 11;
     const std::string folder = r.out.substr(start, r.out.find('\n') - start);
