@@ -613,8 +613,8 @@ void CConsoleControl::Close(bool apply) {
     services->CloseRequest(CComBSTR(m_invokeId));
     // The DTM hands the request on from the frame thread's message loop.
     if (!PumpUntil([this] { return m_services == nullptr; }))
-        throw ConsoleError("the frame did not close the user interface within " + std::to_string(m_timeout.count()) +
-                               " ms",
+        throw ConsoleError("the frame did not close the user interface within " +
+                               std::to_string(m_timeout.count()) + " ms",
                            E_FAIL);
 }
 
@@ -713,8 +713,9 @@ HRESULT CConsoleControl::SetValue(const std::wstring& parameter, const std::wstr
             text = refused;
             return E_FAIL;
         }
-        text = found->label + L" = " + (m_mode == Mode::Online ? ViewValue(found->id).value : value);
-        return S_OK;
+        const std::wstring shown = ViewValue(found->id).value;
+        text = found->label + L" = " + (m_mode == Mode::Online ? shown : value);
+        return m_mode == Mode::Offline && shown == found->value ? S_FALSE : S_OK;
     });
 }
 

@@ -121,16 +121,11 @@ CWorkbench::CWorkbench(const Options& options, Streams io, HANDLE interrupt)
     if (settings.schemaRoot.empty())
         settings.schemaRoot = InstalledSchemas();
     settings.saveEntry = [this](const std::wstring& tag) {
-        // After Ctrl-C the project stays as it was last saved.
-        if (m_interrupt && WaitForSingleObject(m_interrupt, 0) == WAIT_OBJECT_0)
-            return false;
-        if (!StoreEntry(tag))
-            return false;
-        if (auto failure = SaveProject()) {
-            m_io.err << "fdtframe: " << failure->message << "\n";
-            return false;
-        }
-        return true;
+        m_lastSave = SaveRequested(tag);
+        // A command that waits for the save reports its failure itself.
+        if (m_lastSave && !m_awaitingSave)
+            m_io.err << "fdtframe: " << m_lastSave->message << "\n";
+        return !m_lastSave;
     };
     // A dialog takes the script's next answer; someone at a terminal is asked.
     const bool terminal = ::isatty(STDIN_FILENO) && &io.in == &std::cin;
@@ -227,6 +222,26 @@ bool CWorkbench::StoreEntry(const std::wstring& tag) {
     }
     entry->stream = std::move(stream);
     return true;
+}
+
+Outcome CWorkbench::SaveRequested(const std::wstring& tag) {
+    // After Ctrl-C the project stays as it was last saved.
+    if (m_interrupt && WaitForSingleObject(m_interrupt, 0) == WAIT_OBJECT_0)
+        return Failed("interrupted: the project stays as it was last saved");
+    if (!StoreEntry(tag))
+        return Failed("cannot save " + Quoted(Utf8(tag)));
+    return SaveProject();
+}
+
+Outcome CWorkbench::SaveCommitted(Open& open, int saves) {
+    // The DTM commits on its worker and then asks for the save, its audit record sent before: the
+    // project file is written then, once, with both.
+    m_awaitingSave = true;
+    auto failure = open.session->Container().WaitForMore(L"SaveRequest", saves, m_frame->Settings().timeout);
+    m_awaitingSave = false;
+    if (failure)
+        return Failed(*failure);
+    return m_lastSave;
 }
 
 Outcome CWorkbench::SaveEntry(Open& open) {
@@ -537,15 +552,17 @@ Outcome CWorkbench::Set(const Invocation& call, Open& open) {
     IUserInterfaceHost* ui = nullptr;
     if (auto failure = UserInterface(open, online, ui))
         return failure;
+    const int saves = open.session->Container().Sent(L"SaveRequest");
     std::wstring text;
     const HRESULT hr = ui->SetValue(Wide(call.arguments[2]), Wide(call.arguments[3]), text);
     if (FAILED(hr))
         return FromDtm("set " + call.arguments[2], hr, text);
     if (!text.empty())
         m_io.out << Utf8(open.session->SystemTag()) << ": " << Utf8(text) << "\n";
-    if (online)
+    // The data set as it was: nothing to commit, nothing to save.
+    if (online || hr == S_FALSE)
         return std::nullopt;
-    return SaveEntry(open);
+    return SaveCommitted(open, saves);
 }
 
 Outcome CWorkbench::Method(const Invocation& call, Open& open) {

@@ -72,6 +72,11 @@ private:
     // The DTM's data set into its project entry (not yet the file).
     bool StoreEntry(const std::wstring& tag);
     Outcome SaveEntry(Open& open);
+    // The DTM's save request: the entry's data set into the project file.
+    Outcome SaveRequested(const std::wstring& tag);
+    // An offline change once the DTM has committed it (its save request after the first `saves`):
+    // saved once, with its audit record.
+    Outcome SaveCommitted(Open& open, int saves);
     Outcome Connect(Open& open);
     Outcome Disconnect(Open& open);
     Outcome UserInterface(Open& open, bool online, IUserInterfaceHost*& ui);
@@ -103,6 +108,8 @@ private:
     std::wstring m_selected;
     std::deque<std::wstring> m_answers; // the script's answers for the next dialogs and method pages
     bool m_methodRunning = false;
+    Outcome m_lastSave;          // of the DTM's last save request
+    bool m_awaitingSave = false; // a command waits for the DTM's save request
     std::unique_ptr<transmitter::CSimulatedTransmitter> m_device;
     std::unique_ptr<hartip::CHartIpServer> m_server;
 };

@@ -324,6 +324,87 @@ TEST_F(ProgramWithDtm, TheDebuggerOutputGoesToTheLogFile) {
     EXPECT_TRUE(Contains(r.err, "trace: debug output: <FDT")) << r.err;
 }
 
+// Runs fdtframe in the folder and kills it (SIGKILL) as soon as its standard error has a line with
+// `step`; it runs to its end when none comes.
+void KillAt(const fs::path& folder, const std::string& step, const std::vector<std::string>& arguments) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::chdir(folder.c_str());
+        ::setenv("DTM_REGISTRY_DIR", (folder / "registry").c_str(), 1);
+        ::setenv("DTM_APPDATA_DIR", (folder / "data").c_str(), 1);
+        ::dup2(pipeFds[1], 2);
+        ::close(pipeFds[0]);
+        ::freopen("/dev/null", "w", stdout);
+        std::vector<char*> argv{const_cast<char*>(FDTFRAME_PROGRAM)};
+        for (const std::string& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(FDTFRAME_PROGRAM, argv.data());
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    std::string line;
+    bool killed = false;
+    for (char c = 0; ::read(pipeFds[0], &c, 1) == 1;) {
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        if (!killed && Contains(line, step)) {
+            ::kill(child, SIGKILL);
+            killed = true;
+        }
+        line.clear();
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+}
+
+std::size_t AuditRecords(const std::string& project) {
+    std::size_t count = 0;
+    for (std::size_t at = project.find("\naudit "); at != std::string::npos;
+         at = project.find("\naudit ", at + 1))
+        ++count;
+    return count;
+}
+
+// An offline set killed at any of its steps leaves the old data set with its audit trail or the new
+// one with its record added, never the new value without its record; run to its end, it saves once.
+TEST_F(ProgramWithDtm, ASetKilledAtAnyStepLeavesTheOldOrTheNewDataSetWhole) {
+    ASSERT_EQ(Run("new plant.fdtproject PT-1").code, 0);
+    const std::string fresh = ReadAll(m_dir / "plant.fdtproject");
+    for (const char* step : {"OnStartTransaction", "OnAuditTrailEvent", "OnEndTransaction", "SaveRequest",
+                             "IPersistStreamInit::Save", "UnlockDataSet"}) {
+        SCOPED_TRACE(step);
+        std::ofstream(m_dir / "plant.fdtproject", std::ios::binary) << fresh;
+        KillAt(m_dir, step, {"--trace", "set", "plant.fdtproject", "PT-1", "111", "KILLED"});
+        const std::string file = ReadAll(m_dir / "plant.fdtproject");
+        const Result shown = Run("show plant.fdtproject PT-1 --menu 1010019");
+        ASSERT_EQ(shown.code, 0) << shown.err;
+        EXPECT_EQ(Contains(shown.out, "KILLED"), AuditRecords(file) == AuditRecords(fresh) + 1) << file;
+        EXPECT_GE(AuditRecords(file), AuditRecords(fresh));
+    }
+
+    std::ofstream(m_dir / "plant.fdtproject", std::ios::binary) << fresh;
+    // The second time the data set keeps its value: nothing to save.
+    for (const std::size_t expected : {1u, 0u}) {
+        SCOPED_TRACE(expected);
+        const Result r = Run("--trace set plant.fdtproject PT-1 111 \"SAVED ONCE\"");
+        ASSERT_EQ(r.code, 0) << r.err;
+        std::size_t saves = 0;
+        for (std::size_t at = r.err.find("IPersistStreamInit::Save"); at != std::string::npos;
+             at = r.err.find("IPersistStreamInit::Save", at + 1))
+            ++saves;
+        EXPECT_EQ(saves, expected) << r.err;
+    }
+    EXPECT_EQ(AuditRecords(ReadAll(m_dir / "plant.fdtproject")), AuditRecords(fresh) + 1);
+    EXPECT_TRUE(Contains(Run("show plant.fdtproject PT-1 --menu 1010019").out, "SAVED ONCE"));
+}
+
 // A port on loopback where nobody listens.
 int ClosedPort() {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -243,7 +243,7 @@ TEST_F(Workbench, AnInterruptStopsTheScriptAndReleasesTheDtmsWithTheProjectAsLas
     EXPECT_TRUE(Contains(r.err, "interrupted")) << r.err;
     EXPECT_FALSE(Contains(r.out, "after")) << r.out;
     EXPECT_EQ(CDtmDouble::calls.back(), L"PrepareToRelease");
-    EXPECT_NE(ReadAll(m_project), saved); // the set saved before the interrupt was seen
+    EXPECT_EQ(ReadAll(m_project), saved); // the set's save request came after the interrupt
 }
 
 TEST_F(Workbench, SaveRequestsAreTakenUntilAnInterrupt) {
