@@ -28,6 +28,8 @@ constexpr std::uint8_t kStatusSuccess = 0;
 constexpr std::uint8_t kStatusInvalidSelection = 2;
 constexpr std::uint8_t kStatusTooFewDataBytes = 5;
 constexpr std::uint8_t kStatusSetToNearest = 8;
+constexpr std::uint8_t kStatusVersionNotSupported = 14;
+constexpr std::uint8_t kStatusAllSessionsInUse = 15;   // session initiate
 constexpr std::uint8_t kStatusSessionRequired = 16;
 constexpr std::uint8_t kStatusBusy = 32;
 
