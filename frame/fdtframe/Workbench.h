@@ -80,6 +80,11 @@ private:
     Outcome Connect(Open& open);
     Outcome Disconnect(Open& open);
     Outcome UserInterface(Open& open, bool online, IUserInterfaceHost*& ui);
+    // The failed identity check and upload in words: what the server or the device did, else the
+    // DTM's text (stopped: its stop message); the communication is released first.
+    Failure UploadFailed(Open& open, HRESULT hr, std::wstring text, bool stopped);
+    // An online command the DTM reported errors for has failed, whatever its user interface answered.
+    Outcome DtmErrors(Open& open, const std::string& what);
     void CloseUserInterface(Open& open);
     // --trace: the parent channel's requests and answers since the last time.
     void TraceChannel(Open& open);
@@ -112,6 +117,8 @@ private:
     bool m_awaitingSave = false; // a command waits for the DTM's save request
     std::unique_ptr<transmitter::CSimulatedTransmitter> m_device;
     std::unique_ptr<hartip::CHartIpServer> m_server;
+    std::string m_address;           // of the HART-IP server of the last connection
+    hartip::ClientSettings m_client; // its client's settings
 };
 
 } // namespace fdtframe

@@ -1,10 +1,13 @@
 // fdtframe as a process: exit codes, where the texts go, and what it leaves on disk, in a registry
 // store and application-data folder of its own.
+#include "frame/hartip/HartIpMessage.h"
+#include "frame/hartip/Socket.h"
 #include "platform/win32/Registry.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -418,16 +422,6 @@ int ClosedPort() {
     return ntohs(address.sin_port);
 }
 
-TEST_F(ProgramWithDtm, AClosedHartIpPortFailsWithinTheTimeOut) {
-    ASSERT_EQ(Run("new plant.fdtproject PT-1").code, 0);
-    const std::string server = "127.0.0.1:" + std::to_string(ClosedPort());
-    const auto start = std::chrono::steady_clock::now();
-    const Result r = Run("--hartip=" + server + " --timeout=5 online plant.fdtproject PT-1");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-    EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(Contains(r.err, "cannot reach the HART-IP server " + server)) << r.err;
-}
-
 // The console control must be registered too for the online commands; without it they skip.
 #define SKIP_WITHOUT_CONSOLE(result)                                                                         \
     if (Contains((result).err, "cannot be worked from the command line") ||                                  \
@@ -452,13 +446,104 @@ TEST_F(ProgramWithDtm, HartIpAtASimulatorInAnotherProcessAndAForeignOne) {
     EXPECT_TRUE(Contains(r.err, "channel DisconnectRequest")) << r.err;
     // The stop message (it may come while the communication is released), and the failure.
     EXPECT_TRUE(Contains(r.err, "[Device identity]\nThe connected device is not of the type")) << r.err;
-    EXPECT_TRUE(Contains(r.err, "\"PT-1\": the identity check and upload failed: ")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "\"PT-1\": the device at 127.0.0.1:" + std::to_string(foreign.Port()) +
+                                    " is not of a type this DTM handles"))
+        << r.err;
     foreign.Stop();
     // Only the identification reached the device.
     const std::string served = foreign.Err();
     std::istringstream lines(served);
     for (std::string line; std::getline(lines, line);)
         EXPECT_TRUE(line == "simulate: command 0" || line == "simulate: command 11") << served;
+}
+
+// A HART-IP server on loopback that answers every session initiate with "all sessions in use" and
+// notes the connections that sent nothing at all.
+class BusyServer {
+public:
+    BusyServer() : m_listener(hartip::ListenTcp("127.0.0.1", 0, m_port)) {
+        m_thread = std::thread([this] {
+            for (;;) {
+                const int fd = ::accept(m_listener.Fd(), nullptr, nullptr);
+                if (fd < 0)
+                    return;
+                hartip::Socket connection(fd);
+                hartip::Bytes request(hartip::kHeaderSize);
+                if (hartip::ReadExact(connection, request.data(), request.size(),
+                                      hartip::Clock::now() + std::chrono::seconds(10)) !=
+                    hartip::IoResult::Ok) {
+                    ++m_empty;
+                    continue;
+                }
+                const auto header = *hartip::DecodeHeader(request);
+                hartip::WriteAll(connection,
+                                 hartip::BuildMessage(hartip::MessageType::Response,
+                                                      hartip::MessageId::SessionInitiate,
+                                                      hartip::kStatusAllSessionsInUse, header.sequence,
+                                                      hartip::SessionInitiateBody(1, 0)));
+            }
+        });
+    }
+    ~BusyServer() {
+        m_listener.Shutdown();
+        m_thread.join();
+    }
+    std::uint16_t Port() const { return m_port; }
+    int EmptyConnections() const { return m_empty; }
+
+private:
+    std::uint16_t m_port = 0;
+    hartip::Socket m_listener;
+    std::atomic<int> m_empty{0};
+    std::thread m_thread;
+};
+
+// Whatever keeps a command of the frame from the device, the user gets one sentence naming it, and
+// the command fails. No connection is opened without a HART-IP message on it.
+TEST_F(ProgramWithDtm, AServerOrDeviceThatCannotBeWorkedWithIsNamedInOneSentence) {
+    ASSERT_EQ(Run("new plant.fdtproject PT-1").code, 0);
+    SimulateProcess foreign(m_dir, "--simulate=identity");
+    ASSERT_NE(foreign.Port(), 0);
+    BusyServer busy;
+    // Listens, so a connection is taken, but never accepts nor answers.
+    std::uint16_t silentPort = 0;
+    const hartip::Socket silent = hartip::ListenTcp("127.0.0.1", 0, silentPort);
+    struct Case {
+        const char* name;
+        int port;
+        std::string sentence;
+    };
+    const Case cases[] = {
+        {"foreign", foreign.Port(),
+         "is not of a type this DTM handles: it answered manufacturer 255 (0xFF), device type 13 (0x0D)"},
+        {"busy", busy.Port(), "is busy: all its sessions are in use"},
+        {"silent", silentPort, "accepted the connection but did not answer the session initiate within"},
+        {"refused", ClosedPort(), "refused the connection: nothing serves that port"},
+    };
+    for (const Case& c : cases)
+        for (int run = 0; run < 3; ++run) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(run));
+            const std::string server = "127.0.0.1:" + std::to_string(c.port);
+            const Result r = Run("--hartip=" + server + " online plant.fdtproject PT-1");
+            SKIP_WITHOUT_CONSOLE(r);
+            EXPECT_EQ(r.code, 1);
+            EXPECT_TRUE(Contains(r.err, server)) << r.err;
+            EXPECT_TRUE(Contains(r.err, c.sentence)) << r.err;
+            EXPECT_FALSE(Contains(r.err, "identity check: ")) << r.err;
+            // A session is reported only when there is one.
+            EXPECT_EQ(Contains(r.out, "HART-IP session with"), c.port == foreign.Port()) << r.out;
+        }
+    EXPECT_EQ(busy.EmptyConnections(), 0);
+}
+
+// A lost answer to a write fails the command (exit 1), naming what the device did not answer.
+TEST_F(ProgramWithDtm, ALostAnswerFailsTheOnlineCommand) {
+    ASSERT_EQ(Run("new plant.fdtproject PT-1").code, 0);
+    const Result r = Run("--simulate=lost@18 set plant.fdtproject PT-1 111 LOST --online");
+    SKIP_WITHOUT_CONSOLE(r);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Contains(r.err, "\"PT-1\": set 111 failed: the device did not answer command 18 within"))
+        << r.err;
 }
 
 TEST_F(ProgramWithDtm, AScriptKeepsTheValueAndOutOfRangeChangesNothing) {
