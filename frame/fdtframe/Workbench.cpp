@@ -365,7 +365,7 @@ Outcome CWorkbench::Connect(Open& open) {
     if (const auto opening = channel->OpenSession(); opening.start != hartip::SessionStart::Opened)
         return Failed(SessionFailure(address, opening, settings.hartIp));
     m_address = address;
-    m_client = settings.hartIp;
+    m_hartIp = settings.hartIp;
     open.channel = std::move(channel);
     if (auto failure = open.session->Connect(open.channel->GetCommunication())) {
         open.channel.reset();
@@ -466,10 +466,10 @@ Failure CWorkbench::UploadFailed(Open& open, HRESULT hr, std::wstring text, bool
         stopped = true;
     }
     if (identification && identification->outcome == hartip::Outcome::NoConnection)
-        return Failed(what + SessionFailure(m_address, opening, m_client));
+        return Failed(what + SessionFailure(m_address, opening, m_hartIp));
     if (identification && identification->outcome != hartip::Outcome::Answered)
         return Failed(what + ExchangeFailure(identification->outcome, "the identification (command 0)",
-                                             m_address, m_client));
+                                             m_address, m_hartIp));
     const bool checkFailed = stopped || text.starts_with(L"identity check");
     if (checkFailed && identification && identification->responseCode != 0)
         return Failed(what + "the device at " + m_address +
@@ -483,7 +483,7 @@ Failure CWorkbench::UploadFailed(Open& open, HRESULT hr, std::wstring text, bool
     if (failed)
         return Failed(what + "the upload failed: " +
                       ExchangeFailure(failed->outcome, "command " + std::to_string(failed->command),
-                                      m_address, m_client));
+                                      m_address, m_hartIp));
     return FromDtm(what + "the identity check and upload", hr, text);
 }
 
@@ -494,7 +494,7 @@ Outcome CWorkbench::DtmErrors(Open& open, const std::string& what) {
         return std::nullopt;
     const std::string message =
         failed ? ExchangeFailure(failed->outcome, "command " + std::to_string(failed->command), m_address,
-                                 m_client)
+                                 m_hartIp)
                : Utf8(errors.back());
     return Failed(Quoted(Utf8(open.session->SystemTag())) + ": " + what + " failed: " + message);
 }

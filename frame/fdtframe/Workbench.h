@@ -118,7 +118,7 @@ private:
     std::unique_ptr<transmitter::CSimulatedTransmitter> m_device;
     std::unique_ptr<hartip::CHartIpServer> m_server;
     std::string m_address;           // of the HART-IP server of the last connection
-    hartip::ClientSettings m_client; // its client's settings
+    hartip::ClientSettings m_hartIp; // its client's settings
 };
 
 } // namespace fdtframe
