@@ -484,6 +484,8 @@ Failure CWorkbench::UploadFailed(Open& open, HRESULT hr, std::wstring text, bool
         return Failed(what + "the upload failed: " +
                       ExchangeFailure(failed->outcome, "command " + std::to_string(failed->command),
                                       m_address, m_hartIp));
+    if (checkFailed && !stopped)
+        return Failed(what + "the DTM did not confirm the device at " + m_address + " as its own");
     return FromDtm(what + "the identity check and upload", hr, text);
 }
 
