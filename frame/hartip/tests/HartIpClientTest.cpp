@@ -138,8 +138,9 @@ TEST(HartIpClientSession, AnOpeningThatFailsSaysWhy) {
         EXPECT_EQ(opening.start, c.start);
         EXPECT_EQ(client.HasSession(), c.start == SessionStart::Opened);
         EXPECT_EQ(client.LastOpening().start, c.start);
-        if (c.answered)
+        if (c.answered) {
             EXPECT_EQ(opening.status, c.status);
+        }
         // Nothing is sent after a refused initiate: there is no session to close.
         EXPECT_EQ(client.Transact(LongRequest(kAddress, 1)).outcome,
                   c.start == SessionStart::Opened ? Outcome::Answered : Outcome::NoConnection);
