@@ -41,7 +41,7 @@ std::wstring NewReference() {
 class CParentChannel : public CComObjectBase<CParentChannel, IFdtCommunication> {
 public:
     CParentChannel(CParentChannelHost& host, const ParentSettings& settings)
-        : m_host(host), m_settings(settings), m_client(settings.hartIp),
+        : m_host(host), m_settings(settings), m_client(host.Client()),
           m_cache(frameschemas::LoadSchemaCache(settings.flavour)) {}
 
     HRESULT Abort(BSTR text) override {
@@ -219,6 +219,7 @@ private:
     std::wstring Connect(const Job& job) {
         const hartip::Exchange identity =
             m_client.Transact(hartip::PollingRequest(job.request.shortAddress, 0));
+        m_host.NoteIdentification({identity.outcome, identity.responseCode, identity.data});
         const auto address = identity.outcome == hartip::Outcome::Answered && identity.responseCode == 0
                                  ? hartip::UniqueAddressFromIdentity(identity.data)
                                  : std::nullopt;
@@ -251,8 +252,10 @@ private:
             return CommunicationError(L"invalidCommunicationReference");
         const hartip::Exchange e =
             m_client.Transact(hartip::LongRequest(it->second.address, request.command, request.data));
-        if (e.outcome != hartip::Outcome::Answered)
+        if (e.outcome != hartip::Outcome::Answered) {
+            m_host.NoteFailure({request.command, e.outcome});
             return CommunicationError(L"timeout");
+        }
         // A first status byte with its top bit set is a communication status, not a response code.
         const bool communication = (e.responseCode & 0x80) != 0;
         return DataExchangeResponse(request.reference, request.command, e.data, e.deviceStatus,
@@ -289,14 +292,15 @@ private:
 
     CParentChannelHost& m_host;
     ParentSettings m_settings;
-    hartip::CHartIpClient m_client;
+    hartip::CHartIpClient& m_client;
     CComPtr<IXMLDOMSchemaCollection> m_cache;
     std::deque<Job> m_jobs;
     std::map<std::wstring, Connection> m_connections;
     CComPtr<IFdtCommunicationEvents> m_lastSink;
 };
 
-CParentChannelHost::CParentChannelHost(ParentSettings settings) : m_settings(std::move(settings)) {
+CParentChannelHost::CParentChannelHost(ParentSettings settings)
+    : m_settings(std::move(settings)), m_client(m_settings.hartIp) {
     m_ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     m_wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     m_thread = std::thread([this] { Main(); });
@@ -397,6 +401,26 @@ std::wstring CParentChannelHost::HeldReference() const {
 void CParentChannelHost::SetHeldReference(const std::wstring& reference) {
     std::lock_guard lock(m_mutex);
     m_heldReference = reference;
+}
+
+std::optional<Identification> CParentChannelHost::LastIdentification() const {
+    std::lock_guard lock(m_mutex);
+    return m_identification;
+}
+
+std::optional<FailedTransaction> CParentChannelHost::TakeFailedTransaction() {
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_failure, std::nullopt);
+}
+
+void CParentChannelHost::NoteIdentification(Identification identification) {
+    std::lock_guard lock(m_mutex);
+    m_identification = std::move(identification);
+}
+
+void CParentChannelHost::NoteFailure(FailedTransaction failure) {
+    std::lock_guard lock(m_mutex);
+    m_failure = failure;
 }
 
 void CParentChannelHost::Note(Record record) {

@@ -60,6 +60,19 @@ struct Record {
     std::wstring text;
 };
 
+// What the device answered the identification (command 0) of the last connect request.
+struct Identification {
+    hartip::Outcome outcome = hartip::Outcome::NoConnection;
+    std::uint8_t responseCode = 0;
+    hartip::Bytes identity; // the answer's data, when one came
+};
+
+// A transaction that got no usable answer.
+struct FailedTransaction {
+    std::uint8_t command = 0;
+    hartip::Outcome outcome = hartip::Outcome::Timeout;
+};
+
 class CParentChannel;
 
 // Owns the apartment thread and the channel object on it. Methods are safe from any thread.
@@ -83,6 +96,14 @@ public:
     void NotifyAbort(bool heldReference);
     // The reference of the connection made last, empty when none is held.
     std::wstring HeldReference() const;
+    // Opens the HART-IP session the requests will go through, ahead of the DTM's first; how it went.
+    hartip::SessionOpening OpenSession() { return m_client.Open(); }
+    // How the last opening of a session went.
+    hartip::SessionOpening LastOpening() const { return m_client.LastOpening(); }
+    // The last connect request's identification, none before the first.
+    std::optional<Identification> LastIdentification() const;
+    // The last transaction that failed since the last call, if any.
+    std::optional<FailedTransaction> TakeFailedTransaction();
 
     std::vector<Record> Records() const;
     bool WaitForRecords(const std::function<bool(const std::vector<Record>&)>& done,
@@ -92,23 +113,31 @@ public:
     std::optional<ParentFault> TakeFault(RequestKind request, std::initializer_list<ParentFault::Kind> kinds);
     void Note(Record record);
     void SetHeldReference(const std::wstring& reference);
+    void NoteIdentification(Identification identification);
+    void NoteFailure(FailedTransaction failure);
+    hartip::CHartIpClient& Client() { return m_client; }
 
 private:
     void Main();
 
     ParentSettings m_settings;
+    // Outlives the channel object, which goes on its own thread.
+    hartip::CHartIpClient m_client;
     std::thread m_thread;
     DWORD m_threadId = 0;
     DWORD m_cookie = 0;
     HANDLE m_ready = nullptr;
     HANDLE m_wake = nullptr;             // auto-reset: abort notices are waiting
     CParentChannel* m_channel = nullptr; // lives on m_thread
-    mutable std::mutex m_mutex;          // guards the faults, the records, the notices and the held reference
+    mutable std::mutex
+        m_mutex; // guards the faults, the records, the notices, the held reference and the reports
     mutable std::condition_variable m_recorded;
     std::vector<ParentFault> m_faults;
     std::vector<Record> m_records;
     std::wstring m_heldReference;
     std::vector<bool> m_abortNotices;
+    std::optional<Identification> m_identification;
+    std::optional<FailedTransaction> m_failure;
 };
 
 } // namespace channel

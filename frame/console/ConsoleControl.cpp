@@ -715,8 +715,9 @@ HRESULT CConsoleControl::SetValue(const std::wstring& parameter, const std::wstr
             text = refused;
             return E_FAIL;
         }
-        text = found->label + L" = " + (m_mode == Mode::Online ? ViewValue(found->id).value : value);
-        return S_OK;
+        const std::wstring shown = ViewValue(found->id).value;
+        text = found->label + L" = " + (m_mode == Mode::Online ? shown : value);
+        return m_mode == Mode::Offline && shown == found->value ? S_FALSE : S_OK;
     });
 }
 

@@ -1,5 +1,6 @@
 #include "frame/fdtframe/Commands.h"
 
+#include "frame/fdtframe/DebugLog.h"
 #include "frame/fdtframe/Workbench.h"
 #include "frame/project/Project.h"
 #include "frame/transmitter/SimulatedTransmitter.h"
@@ -348,6 +349,7 @@ int Run(const Invocation& call, Streams io, HANDLE interrupt) {
                 std::filesystem::remove_all(folder, ec);
         }
     } cleanup{demoFolder};
+    const CDebugLog debugLog(call.options.trace);
     if (call.options.logLevel)
         io.err << "fdtframe: --log-level: no FDT call hands a DTM its log level; the DTM takes it from "
                   "\"LogLevel\" in XML/DTMSettings.xml beside its library\n";

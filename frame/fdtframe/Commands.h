@@ -1,5 +1,5 @@
 // fdtframe's commands. Run is called on the thread that becomes the frame thread; it answers the
-// process exit code: 0 done, 1 a DTM call failed or was refused, 2 a usage error.
+// process exit code: 0 done, 1 a DTM call failed or was refused or online work failed, 2 a usage error.
 #pragma once
 
 #include "frame/fdtframe/CommandLine.h"

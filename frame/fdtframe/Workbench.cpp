@@ -58,6 +58,56 @@ std::string InstalledSchemas() {
     return std::filesystem::is_directory(folder / "FDT1.2.1", ec) ? folder.string() : std::string();
 }
 
+std::string Milliseconds(std::chrono::milliseconds time) {
+    return std::to_string(time.count()) + " ms";
+}
+
+// Why no HART-IP session with the server came about.
+std::string SessionFailure(const std::string& server, const hartip::SessionOpening& opening,
+                           const hartip::ClientSettings& client) {
+    const std::string named = "the HART-IP server " + server;
+    switch (opening.start) {
+    case hartip::SessionStart::Opened:
+        break;
+    case hartip::SessionStart::Refused:
+        return named + " refused the connection: nothing serves that port";
+    case hartip::SessionStart::Unreachable:
+        return "cannot reach " + named + " within " + Milliseconds(client.connectTimeout);
+    case hartip::SessionStart::NoAnswer:
+        return named + " accepted the connection but did not answer the session initiate within " +
+               Milliseconds(client.answerTimeout);
+    case hartip::SessionStart::Busy:
+        return named + " is busy: all its sessions are in use";
+    case hartip::SessionStart::Rejected:
+        return named + " refused the session (status " + std::to_string(opening.status) + ")";
+    }
+    return named + " lost the session";
+}
+
+// What became of a request the device was sent, in words.
+std::string ExchangeFailure(hartip::Outcome outcome, const std::string& request, const std::string& server,
+                            const hartip::ClientSettings& client) {
+    switch (outcome) {
+    case hartip::Outcome::Answered:
+        break;
+    case hartip::Outcome::Timeout:
+        return "the device did not answer " + request + " within " + Milliseconds(client.answerTimeout) +
+               " (HART-IP server " + server + ")";
+    case hartip::Outcome::BrokenAnswer:
+        return "the answer to " + request + " from the HART-IP server " + server + " was damaged";
+    case hartip::Outcome::Refused:
+        return "the HART-IP server " + server + " refused " + request;
+    case hartip::Outcome::NoConnection:
+        break;
+    }
+    return "no connection to the HART-IP server " + server + " for " + request;
+}
+
+std::string Byte(std::uint8_t value) {
+    static const char digits[] = "0123456789ABCDEF";
+    return std::to_string(value) + " (0x" + digits[value >> 4] + digits[value & 15] + ")";
+}
+
 } // namespace
 
 std::optional<std::vector<transmitter::Fault>> ParseFaults(const std::string& text) {
@@ -121,16 +171,11 @@ CWorkbench::CWorkbench(const Options& options, Streams io, HANDLE interrupt)
     if (settings.schemaRoot.empty())
         settings.schemaRoot = InstalledSchemas();
     settings.saveEntry = [this](const std::wstring& tag) {
-        // After Ctrl-C the project stays as it was last saved.
-        if (m_interrupt && WaitForSingleObject(m_interrupt, 0) == WAIT_OBJECT_0)
-            return false;
-        if (!StoreEntry(tag))
-            return false;
-        if (auto failure = SaveProject()) {
-            m_io.err << "fdtframe: " << failure->message << "\n";
-            return false;
-        }
-        return true;
+        m_lastSave = SaveRequested(tag);
+        // A command that waits for the save reports its failure itself.
+        if (m_lastSave && !m_awaitingSave)
+            m_io.err << "fdtframe: " << m_lastSave->message << "\n";
+        return !m_lastSave;
     };
     // A dialog takes the script's next answer; someone at a terminal is asked.
     const bool terminal = ::isatty(STDIN_FILENO) && &io.in == &std::cin;
@@ -229,6 +274,26 @@ bool CWorkbench::StoreEntry(const std::wstring& tag) {
     return true;
 }
 
+Outcome CWorkbench::SaveRequested(const std::wstring& tag) {
+    // After Ctrl-C the project stays as it was last saved.
+    if (m_interrupt && WaitForSingleObject(m_interrupt, 0) == WAIT_OBJECT_0)
+        return Failed("interrupted: the project stays as it was last saved");
+    if (!StoreEntry(tag))
+        return Failed("cannot save " + Quoted(Utf8(tag)));
+    return SaveProject();
+}
+
+Outcome CWorkbench::SaveCommitted(Open& open, int saves) {
+    // The DTM commits on its worker and then asks for the save, its audit record sent before: the
+    // project file is written then, once, with both.
+    m_awaitingSave = true;
+    auto failure = open.session->Container().WaitForMore(L"SaveRequest", saves, m_frame->Settings().timeout);
+    m_awaitingSave = false;
+    if (failure)
+        return Failed(*failure);
+    return m_lastSave;
+}
+
 Outcome CWorkbench::SaveEntry(Open& open) {
     if (!StoreEntry(open.session->SystemTag()))
         return Failed("cannot save " + Quoted(Utf8(open.session->SystemTag())));
@@ -289,22 +354,25 @@ Outcome CWorkbench::Connect(Open& open) {
     std::uint16_t port = 0;
     if (!hartip::SplitHostPort(address, host, port))
         return Failed("not a HART-IP server address: " + Quoted(address));
-    // An unreachable server is named here, not after the DTM's own retries.
-    if (!hartip::ConnectTcp(host, port, timeout).IsOpen())
-        return Failed("cannot reach the HART-IP server " + address + " within " +
-                      std::to_string(timeout.count()) + " ms");
     channel::ParentSettings settings;
     settings.flavour =
         m_options.fdtVersion == "1.2" ? frameschemas::Flavour::Fdt12 : frameschemas::Flavour::Fdt121;
     settings.hartIp.server = address;
     settings.hartIp.connectTimeout = std::min(settings.hartIp.connectTimeout, timeout);
-    open.channel = std::make_unique<channel::CParentChannelHost>(settings);
+    auto channel = std::make_unique<channel::CParentChannelHost>(settings);
+    // The session the DTM's requests will use, opened first: a server that cannot be had is named
+    // here, not after the DTM's own retries.
+    if (const auto opening = channel->OpenSession(); opening.start != hartip::SessionStart::Opened)
+        return Failed(SessionFailure(address, opening, settings.hartIp));
+    m_address = address;
+    m_hartIp = settings.hartIp;
+    open.channel = std::move(channel);
     if (auto failure = open.session->Connect(open.channel->GetCommunication())) {
         open.channel.reset();
         return Failed(*failure);
     }
     if (!m_options.quiet)
-        m_io.out << Utf8(open.session->SystemTag()) << ": connected to " << address << "\n";
+        m_io.out << Utf8(open.session->SystemTag()) << ": HART-IP session with " << address << "\n";
     return std::nullopt;
 }
 
@@ -369,20 +437,68 @@ Outcome CWorkbench::UserInterface(Open& open, bool online, IUserInterfaceHost*& 
     // Nothing reaches the device before it has shown to be ours.
     std::wstring text;
     open.session->Container().TakeStopMessage();
-    HRESULT hr = host->Upload(text);
+    const HRESULT hr = host->Upload(text);
     m_progress.End();
     // A stop message ends the online work whatever the user interface answered.
-    if (const auto stop = open.session->Container().TakeStopMessage()) {
-        hr = FAILED(hr) ? hr : E_ABORT;
-        text = *stop;
-    }
-    if (FAILED(hr)) {
-        CloseUserInterface(open);
-        return FromDtm(Quoted(Utf8(open.session->SystemTag())) + ": the identity check and upload", hr, text);
-    }
+    if (auto stop = open.session->Container().TakeStopMessage())
+        return UploadFailed(open, FAILED(hr) ? hr : E_ABORT, *stop, true);
+    if (FAILED(hr))
+        return UploadFailed(open, hr, text, false);
+    if (auto failure = DtmErrors(open, "the identity check and upload"))
+        return failure;
     if (!text.empty() && !m_options.quiet)
         m_io.out << Utf8(open.session->SystemTag()) << ": " << Utf8(text) << "\n";
     return std::nullopt;
+}
+
+Failure CWorkbench::UploadFailed(Open& open, HRESULT hr, std::wstring text, bool stopped) {
+    const std::string what = Quoted(Utf8(open.session->SystemTag())) + ": ";
+    CloseUserInterface(open);
+    const auto identification = open.channel->LastIdentification();
+    const auto failed = open.channel->TakeFailedTransaction();
+    const auto opening = open.channel->LastOpening();
+    // The DTM is done with the device once its communication is released: a stop message it shows
+    // has come by then, whatever the order its calls took.
+    if (auto released = Disconnect(open))
+        m_io.err << "fdtframe: " << released->message << "\n";
+    if (const auto stop = open.session->Container().TakeStopMessage()) {
+        text = *stop;
+        stopped = true;
+    }
+    if (identification && identification->outcome == hartip::Outcome::NoConnection)
+        return Failed(what + SessionFailure(m_address, opening, m_hartIp));
+    if (identification && identification->outcome != hartip::Outcome::Answered)
+        return Failed(what + ExchangeFailure(identification->outcome, "the identification (command 0)",
+                                             m_address, m_hartIp));
+    const bool checkFailed = stopped || text.starts_with(L"identity check");
+    if (checkFailed && identification && identification->responseCode != 0)
+        return Failed(what + "the device at " + m_address +
+                      " answered the identification with response code " +
+                      std::to_string(identification->responseCode));
+    if (checkFailed && identification && identification->identity.size() >= 3)
+        return Failed(what + "the device at " + m_address +
+                      " is not of a type this DTM handles: it answered manufacturer " +
+                      Byte(identification->identity[1]) + ", device type " +
+                      Byte(identification->identity[2]) + "; the DTM closed the connection");
+    if (failed)
+        return Failed(what + "the upload failed: " +
+                      ExchangeFailure(failed->outcome, "command " + std::to_string(failed->command),
+                                      m_address, m_hartIp));
+    if (checkFailed && !stopped)
+        return Failed(what + "the DTM did not confirm the device at " + m_address + " as its own");
+    return FromDtm(what + "the identity check and upload", hr, text);
+}
+
+Outcome CWorkbench::DtmErrors(Open& open, const std::string& what) {
+    const auto errors = open.session->Container().TakeErrors();
+    const auto failed = open.channel ? open.channel->TakeFailedTransaction() : std::nullopt;
+    if (errors.empty())
+        return std::nullopt;
+    const std::string message =
+        failed ? ExchangeFailure(failed->outcome, "command " + std::to_string(failed->command), m_address,
+                                 m_hartIp)
+               : Utf8(errors.back());
+    return Failed(Quoted(Utf8(open.session->SystemTag())) + ": " + what + " failed: " + message);
 }
 
 void CWorkbench::TraceChannel(Open& open) {
@@ -425,6 +541,10 @@ Outcome CWorkbench::Command(const Invocation& call) {
     Open* open = nullptr;
     if (auto failure = Entry(call.arguments[0], call.arguments[1], open))
         return failure;
+    // What the DTM reported before this command is not this command's failure.
+    open->session->Container().TakeErrors();
+    if (open->channel)
+        open->channel->TakeFailedTransaction();
     if (c == "info")
         return Info(*open);
     if (c == "show")
@@ -524,6 +644,9 @@ Outcome CWorkbench::Show(const Invocation& call, Open& open) {
         const HRESULT hr = ui->GetParameters(Wide(call.Flag("--menu")), parameters, text);
         if (FAILED(hr))
             return FromDtm("reading the menu " + Quoted(call.Flag("--menu")), hr, text);
+        if (online)
+            if (auto failure = DtmErrors(open, "reading the menu " + Quoted(call.Flag("--menu"))))
+                return failure;
         for (const auto& p : parameters)
             rows.push_back({Utf8(p.id), Utf8(p.label), Utf8(p.value), Utf8(p.unit)});
     }
@@ -537,15 +660,20 @@ Outcome CWorkbench::Set(const Invocation& call, Open& open) {
     IUserInterfaceHost* ui = nullptr;
     if (auto failure = UserInterface(open, online, ui))
         return failure;
+    const int saves = open.session->Container().Sent(L"SaveRequest");
     std::wstring text;
     const HRESULT hr = ui->SetValue(Wide(call.arguments[2]), Wide(call.arguments[3]), text);
     if (FAILED(hr))
         return FromDtm("set " + call.arguments[2], hr, text);
+    if (online)
+        if (auto failure = DtmErrors(open, "set " + call.arguments[2]))
+            return failure;
     if (!text.empty())
         m_io.out << Utf8(open.session->SystemTag()) << ": " << Utf8(text) << "\n";
-    if (online)
+    // The data set as it was: nothing to commit, nothing to save.
+    if (online || hr == S_FALSE)
         return std::nullopt;
-    return SaveEntry(open);
+    return SaveCommitted(open, saves);
 }
 
 Outcome CWorkbench::Method(const Invocation& call, Open& open) {
@@ -565,6 +693,8 @@ Outcome CWorkbench::Method(const Invocation& call, Open& open) {
     m_progress.End();
     if (FAILED(hr))
         return FromDtm("method " + call.arguments[2], hr, text);
+    if (auto failure = DtmErrors(open, "method " + call.arguments[2]))
+        return failure;
     if (!text.empty())
         m_io.out << Utf8(open.session->SystemTag()) << ": " << Utf8(text) << "\n";
     return std::nullopt;

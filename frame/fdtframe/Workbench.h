@@ -72,9 +72,19 @@ private:
     // The DTM's data set into its project entry (not yet the file).
     bool StoreEntry(const std::wstring& tag);
     Outcome SaveEntry(Open& open);
+    // The DTM's save request: the entry's data set into the project file.
+    Outcome SaveRequested(const std::wstring& tag);
+    // An offline change once the DTM has committed it (its save request after the first `saves`):
+    // saved once, with its audit record.
+    Outcome SaveCommitted(Open& open, int saves);
     Outcome Connect(Open& open);
     Outcome Disconnect(Open& open);
     Outcome UserInterface(Open& open, bool online, IUserInterfaceHost*& ui);
+    // The failed identity check and upload in words: what the server or the device did, else the
+    // DTM's text (stopped: its stop message); the communication is released first.
+    Failure UploadFailed(Open& open, HRESULT hr, std::wstring text, bool stopped);
+    // An online command the DTM reported errors for has failed, whatever its user interface answered.
+    Outcome DtmErrors(Open& open, const std::string& what);
     void CloseUserInterface(Open& open);
     // --trace: the parent channel's requests and answers since the last time.
     void TraceChannel(Open& open);
@@ -103,8 +113,12 @@ private:
     std::wstring m_selected;
     std::deque<std::wstring> m_answers; // the script's answers for the next dialogs and method pages
     bool m_methodRunning = false;
+    Outcome m_lastSave;          // of the DTM's last save request
+    bool m_awaitingSave = false; // a command waits for the DTM's save request
     std::unique_ptr<transmitter::CSimulatedTransmitter> m_device;
     std::unique_ptr<hartip::CHartIpServer> m_server;
+    std::string m_address;           // of the HART-IP server of the last connection
+    hartip::ClientSettings m_hartIp; // its client's settings
 };
 
 } // namespace fdtframe

@@ -35,14 +35,17 @@ Outcome CheckAnswer(const HartFrame& request, std::uint16_t sequence, std::span<
 }
 
 CHartIpClient::CHartIpClient(ClientSettings settings, Connector connector)
-    : m_settings(std::move(settings)), m_connector(std::move(connector)) {
+    : m_settings(std::move(settings)), m_connector(std::move(connector)),
+      m_keepAliveInterval(m_settings.keepAliveInterval) {
     if (!m_connector) {
         m_connector = [this]() -> Socket {
             std::string host;
             std::uint16_t port = 0;
-            if (!SplitHostPort(m_settings.server, host, port))
+            if (!SplitHostPort(m_settings.server, host, port)) {
+                m_connectError = ConnectError::Unresolved;
                 return Socket();
-            return ConnectTcp(host, port, m_settings.connectTimeout);
+            }
+            return ConnectTcp(host, port, m_settings.connectTimeout, m_connectError);
         };
     }
     m_keepAlive = std::thread([this] { KeepAliveLoop(); });
@@ -68,65 +71,119 @@ int CHartIpClient::SessionsOpened() const {
     return m_sessionsOpened;
 }
 
-void CHartIpClient::DropSession() {
+SessionOpening CHartIpClient::LastOpening() const {
+    std::lock_guard lock(m_mutex);
+    return m_lastOpening;
+}
+
+SessionOpening CHartIpClient::Open() {
+    std::lock_guard lock(m_mutex);
+    if (!m_socket.IsOpen())
+        OpenSession();
+    return m_lastOpening;
+}
+
+void CHartIpClient::DropSession(bool peerGone) {
+    if (!m_socket.IsOpen())
+        return;
+    if (!peerGone) {
+        Header header;
+        RoundTrip(MessageId::SessionClose, {}, header, nullptr, m_settings.closeTimeout);
+    }
     m_socket.Close();
 }
 
 CHartIpClient::Received CHartIpClient::Receive(Clock::time_point deadline, Bytes& answer) {
+    auto lost = [](IoResult r) { return r == IoResult::Timeout ? Received::Lost : Received::Closed; };
     answer.resize(kHeaderSize);
-    if (ReadExact(m_socket, answer.data(), kHeaderSize, deadline) != IoResult::Ok)
-        return Received::Lost;
+    if (const IoResult r = ReadExact(m_socket, answer.data(), kHeaderSize, deadline); r != IoResult::Ok)
+        return lost(r);
     const Header header = *DecodeHeader(answer);
     if (header.version != kVersion || header.byteCount < kHeaderSize || header.byteCount > kMaxMessageSize)
         return Received::Broken;
     answer.resize(header.byteCount);
-    if (ReadExact(m_socket, answer.data() + kHeaderSize, header.byteCount - kHeaderSize, deadline) !=
-        IoResult::Ok)
-        return Received::Lost;
+    if (const IoResult r =
+            ReadExact(m_socket, answer.data() + kHeaderSize, header.byteCount - kHeaderSize, deadline);
+        r != IoResult::Ok)
+        return lost(r);
     m_lastActivity = Clock::now();
     return Received::Whole;
 }
 
-bool CHartIpClient::RoundTrip(MessageId id, std::span<const std::uint8_t> body, Header& header) {
+bool CHartIpClient::RoundTrip(MessageId id, std::span<const std::uint8_t> body, Header& header, Bytes* answer,
+                              std::optional<std::chrono::milliseconds> timeout) {
     const std::uint16_t sequence = ++m_sequence;
     const Bytes message = BuildMessage(MessageType::Request, id, 0, sequence, body);
     m_lastActivity = Clock::now();
-    Bytes answer;
-    if (!WriteAll(m_socket, message) ||
-        Receive(Clock::now() + m_settings.answerTimeout, answer) != Received::Whole)
+    if (!WriteAll(m_socket, message))
         return false;
-    header = *DecodeHeader(answer);
-    return header.messageId == static_cast<std::uint8_t>(id) && header.sequence == sequence &&
-           header.messageType == static_cast<std::uint8_t>(MessageType::Response);
+    const auto deadline = Clock::now() + timeout.value_or(m_settings.answerTimeout);
+    for (;;) {
+        Bytes received;
+        if (Receive(deadline, received) != Received::Whole)
+            return false;
+        header = *DecodeHeader(received);
+        if (header.messageId != static_cast<std::uint8_t>(id) || header.sequence != sequence)
+            continue; // a late answer to an earlier request
+        if (answer)
+            answer->assign(received.begin() + kHeaderSize, received.end());
+        return true;
+    }
 }
 
 bool CHartIpClient::OpenSession() {
+    m_lastOpening = {};
+    m_connectError = ConnectError::None;
     m_socket = m_connector();
-    if (!m_socket.IsOpen())
-        return false;
-    const Bytes body = SessionInitiateBody(kPrimaryMaster, m_settings.inactivityTimerMs);
-    Header header;
-    if (!RoundTrip(MessageId::SessionInitiate, body, header) ||
-        (header.status != kStatusSuccess && header.status != kStatusSetToNearest)) {
-        DropSession();
+    if (!m_socket.IsOpen()) {
+        m_lastOpening.start =
+            m_connectError == ConnectError::Refused ? SessionStart::Refused : SessionStart::Unreachable;
         return false;
     }
+    const Bytes body = SessionInitiateBody(kPrimaryMaster, m_settings.inactivityTimerMs);
+    Header header;
+    Bytes answer;
+    if (!RoundTrip(MessageId::SessionInitiate, body, header, &answer)) {
+        m_lastOpening.start = SessionStart::NoAnswer;
+        m_socket.Close();
+        return false;
+    }
+    m_lastOpening.status = header.status;
+    // Refused: there is no session to close.
+    if (header.messageType != static_cast<std::uint8_t>(MessageType::Response) ||
+        (header.status != kStatusSuccess && header.status != kStatusSetToNearest)) {
+        m_lastOpening.start =
+            header.status == kStatusAllSessionsInUse ? SessionStart::Busy : SessionStart::Rejected;
+        m_socket.Close();
+        return false;
+    }
+    // The answer's body: the master type, then the inactivity timer the server grants.
+    const std::uint32_t granted =
+        answer.size() >= 5 ? ReadU32(std::span(answer).subspan(1, 4)) : m_settings.inactivityTimerMs;
+    m_lastOpening.grantedTimer = std::chrono::milliseconds(granted);
+    m_keepAliveInterval = m_settings.keepAliveInterval;
+    if (granted != 0)
+        m_keepAliveInterval = std::max(std::chrono::milliseconds(1),
+                                       std::min(m_keepAliveInterval, m_lastOpening.grantedTimer / 2));
     ++m_sessionsOpened;
+    m_wake.notify_all();
     return true;
 }
 
 namespace {
 
-// True when the peer has closed or reset a connection that we have not used since.
-bool PeerGone(const Socket& socket) {
+enum class Idle { Fine, PeerGone, Stale };
+
+// What became of a connection that we have not used since its last answer.
+Idle IdleState(const Socket& socket) {
     pollfd p{socket.Fd(), POLLIN | POLLRDHUP, 0};
     if (::poll(&p, 1, 0) <= 0)
-        return false;
+        return Idle::Fine;
     if (p.revents & (POLLRDHUP | POLLHUP | POLLERR))
-        return true;
+        return Idle::PeerGone;
     std::uint8_t byte = 0;
     // Anything waiting before a request was sent is a stale answer: the stream is out of step.
-    return ::recv(socket.Fd(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0;
+    return ::recv(socket.Fd(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0 ? Idle::Stale : Idle::Fine;
 }
 
 } // namespace
@@ -134,8 +191,9 @@ bool PeerGone(const Socket& socket) {
 Exchange CHartIpClient::Transact(const HartFrame& request) {
     std::lock_guard lock(m_mutex);
     Exchange result;
-    if (m_socket.IsOpen() && PeerGone(m_socket))
-        DropSession();
+    if (m_socket.IsOpen())
+        if (const Idle idle = IdleState(m_socket); idle != Idle::Fine)
+            DropSession(idle == Idle::PeerGone);
     if (!m_socket.IsOpen() && !OpenSession()) {
         result.outcome = Outcome::NoConnection;
         return result;
@@ -146,13 +204,16 @@ Exchange CHartIpClient::Transact(const HartFrame& request) {
     m_lastActivity = Clock::now();
     result.outcome = Outcome::Timeout;
     if (!WriteAll(m_socket, message)) {
-        DropSession();
+        DropSession(true);
         return result;
     }
     Bytes answer;
     switch (Receive(Clock::now() + m_settings.answerTimeout, answer)) {
     case Received::Lost:
         DropSession();
+        return result;
+    case Received::Closed:
+        DropSession(true);
         return result;
     case Received::Broken:
         DropSession();
@@ -171,21 +232,24 @@ Exchange CHartIpClient::Transact(const HartFrame& request) {
 
 void CHartIpClient::Close() {
     std::lock_guard lock(m_mutex);
-    if (!m_socket.IsOpen())
-        return;
-    Header header;
-    RoundTrip(MessageId::SessionClose, {}, header);
     DropSession();
 }
 
 void CHartIpClient::KeepAliveLoop() {
     std::unique_lock lock(m_mutex);
     while (!m_stopping) {
-        m_wake.wait_for(lock, m_settings.keepAliveInterval);
-        if (m_stopping || !m_socket.IsOpen() || Clock::now() - m_lastActivity < m_settings.keepAliveInterval)
+        if (!m_socket.IsOpen()) {
+            m_wake.wait(lock);
             continue;
+        }
+        // Due a keep-alive interval after the last message either way, well inside the granted timer.
+        if (const auto due = m_lastActivity + m_keepAliveInterval; Clock::now() < due) {
+            m_wake.wait_until(lock, due);
+            continue;
+        }
         Header header;
-        if (!RoundTrip(MessageId::KeepAlive, {}, header))
+        if (!RoundTrip(MessageId::KeepAlive, {}, header) ||
+            header.messageType != static_cast<std::uint8_t>(MessageType::Response))
             DropSession();
     }
 }

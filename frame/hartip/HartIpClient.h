@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -20,7 +21,26 @@ struct ClientSettings {
     std::chrono::milliseconds answerTimeout{3000};
     std::chrono::milliseconds connectTimeout{3000};
     std::uint32_t inactivityTimerMs = 30000; // asked of the server in session initiate
+    // Idle this long, the session is kept with a keep-alive; at most half the timer the server grants.
     std::chrono::milliseconds keepAliveInterval{10000};
+    // How long a session close waits for its answer.
+    std::chrono::milliseconds closeTimeout{1000};
+};
+
+// How the last attempt to open a session went.
+enum class SessionStart {
+    Opened,
+    Refused,     // nobody accepts connections there
+    Unreachable, // no connection within the connect time-out (or no such host)
+    NoAnswer,    // connected, but the session initiate had no answer in time
+    Busy,        // the server has no session free
+    Rejected,    // the server answered the initiate with another error status
+};
+
+struct SessionOpening {
+    SessionStart start = SessionStart::Opened;
+    std::uint8_t status = 0;                   // the initiate's answer status, when one came
+    std::chrono::milliseconds grantedTimer{0}; // the inactivity timer the server granted (0: none)
 };
 
 enum class Outcome {
@@ -54,6 +74,10 @@ public:
     CHartIpClient& operator=(const CHartIpClient&) = delete;
 
     Exchange Transact(const HartFrame& request);
+    // Opens the session unless one is open (Transact does so too); how it went.
+    SessionOpening Open();
+    // How the last attempt to open a session went.
+    SessionOpening LastOpening() const;
     // Ends the session politely; the next exchange opens a new one.
     void Close();
     bool HasSession() const;
@@ -61,11 +85,14 @@ public:
 
 private:
     bool OpenSession(); // under m_mutex
-    void DropSession(); // under m_mutex
-    enum class Received { Whole, Lost, Broken };
+    // Ends the session: with Session Close unless the peer is gone. Under m_mutex.
+    void DropSession(bool peerGone = false);
+    enum class Received { Whole, Lost, Closed, Broken };
     Received Receive(Clock::time_point deadline, Bytes& answer); // under m_mutex
-    // A session-control request and its answer; true for a matching Response.
-    bool RoundTrip(MessageId id, std::span<const std::uint8_t> body, Header& header); // under m_mutex
+    // A session-control request and its answer; true for a matching Response. Other messages
+    // before the answer (a late one to an earlier request) are passed over. Under m_mutex.
+    bool RoundTrip(MessageId id, std::span<const std::uint8_t> body, Header& header, Bytes* answer = nullptr,
+                   std::optional<std::chrono::milliseconds> timeout = std::nullopt);
     void KeepAliveLoop();
 
     ClientSettings m_settings;
@@ -75,6 +102,9 @@ private:
     Socket m_socket;
     std::uint16_t m_sequence = 0;
     Clock::time_point m_lastActivity;
+    std::chrono::milliseconds m_keepAliveInterval; // of the session open
+    SessionOpening m_lastOpening;
+    ConnectError m_connectError = ConnectError::None; // of the default connector's last dial
     int m_sessionsOpened = 0;
     bool m_stopping = false;
     std::thread m_keepAlive;

@@ -123,34 +123,56 @@ void NoDelay(int fd) {
 } // namespace
 
 Socket ConnectTcp(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout) {
+    ConnectError error = ConnectError::None;
+    return ConnectTcp(host, port, timeout, error);
+}
+
+Socket ConnectTcp(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout,
+                  ConnectError& why) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     const std::string service = std::to_string(port);
+    why = ConnectError::Unresolved;
     if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0)
         return Socket();
+    why = ConnectError::Failed;
+    // Of several addresses, a refusal or a time-out at any of them says more than another error.
+    auto failed = [&why](int error) {
+        if (error == ECONNREFUSED)
+            why = ConnectError::Refused;
+        else if (why == ConnectError::Failed && (error == ETIMEDOUT || error == 0))
+            why = ConnectError::TimedOut;
+    };
     Socket result;
     for (addrinfo* a = found; a && !result.IsOpen(); a = a->ai_next) {
         Socket s(::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol));
         if (!s.IsOpen())
             continue;
         if (::connect(s.Fd(), a->ai_addr, a->ai_addrlen) != 0) {
-            if (errno != EINPROGRESS)
+            if (errno != EINPROGRESS) {
+                failed(errno);
                 continue;
+            }
             pollfd p{s.Fd(), POLLOUT, 0};
-            if (::poll(&p, 1, static_cast<int>(timeout.count())) != 1)
+            if (::poll(&p, 1, static_cast<int>(timeout.count())) != 1) {
+                failed(0);
                 continue;
+            }
             int error = 0;
             socklen_t len = sizeof error;
-            if (::getsockopt(s.Fd(), SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error != 0)
+            if (::getsockopt(s.Fd(), SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error != 0) {
+                failed(error);
                 continue;
+            }
         }
         // Reads wait in poll; the descriptor itself blocks so that a send is one whole call.
         const int flags = ::fcntl(s.Fd(), F_GETFL);
         ::fcntl(s.Fd(), F_SETFL, flags & ~O_NONBLOCK);
         NoDelay(s.Fd());
         result = std::move(s);
+        why = ConnectError::None;
     }
     ::freeaddrinfo(found);
     return result;

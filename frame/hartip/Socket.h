@@ -39,6 +39,13 @@ IoResult ReadExact(const Socket& socket, std::uint8_t* buffer, std::size_t size,
 // One send call for the whole message (a short send is finished, never split on purpose).
 bool WriteAll(const Socket& socket, std::span<const std::uint8_t> bytes);
 
+// Why a connect gave no socket: nobody listens there, no answer within the time-out, the host name
+// is unknown, or another error.
+enum class ConnectError { None, Refused, TimedOut, Unresolved, Failed };
+// ConnectTcp below, with the reason when it fails.
+Socket ConnectTcp(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout,
+                  ConnectError& error);
+
 // "host:port" (IPv4 name or address; "[v6]:port" for IPv6). No port: the HART-IP default.
 bool SplitHostPort(const std::string& address, std::string& host, std::uint16_t& port);
 Socket ConnectTcp(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout);

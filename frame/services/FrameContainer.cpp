@@ -131,19 +131,34 @@ HRESULT CFrameContainer::Text(const Answer* scripted, const std::wstring& value,
 
 HRESULT CFrameContainer::Notify(const wchar_t* method, std::initializer_list<std::wstring> args) {
     const Answer* s = Record(method, args);
+    Counted(method);
+    return s ? s->hr : S_OK;
+}
+
+void CFrameContainer::Counted(const wchar_t* method) {
     ++m_signalled[method];
     SetEvent(m_wake);
-    return s ? s->hr : S_OK;
 }
 
 std::optional<std::string> CFrameContainer::WaitFor(const std::wstring& event,
                                                     std::chrono::milliseconds timeout) {
+    auto failure = WaitForMore(event, m_waited[event], timeout);
+    if (!failure)
+        ++m_waited[event];
+    return failure;
+}
+
+int CFrameContainer::Sent(const std::wstring& event) const {
+    const auto it = m_signalled.find(event);
+    return it == m_signalled.end() ? 0 : it->second;
+}
+
+std::optional<std::string> CFrameContainer::WaitForMore(const std::wstring& event, int seen,
+                                                        std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        if (m_signalled[event] > m_waited[event]) {
-            ++m_waited[event];
+        if (Sent(event) > seen)
             return std::nullopt;
-        }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
@@ -176,6 +191,7 @@ HRESULT CFrameContainer::SaveRequest(BSTR systemTag, VARIANT_BOOL* accepted) {
     const bool saved = !s && m_frame.Settings().saveEntry(m_systemTag);
     if (saved)
         m_changed = false;
+    Counted(L"SaveRequest");
     return Flag(s, saved, accepted);
 }
 

@@ -93,6 +93,12 @@ public:
     // Waits, pumping the frame thread's messages, until the DTM has sent the event once more than
     // was waited for; the time-out's error names the event.
     std::optional<std::string> WaitFor(const std::wstring& event, std::chrono::milliseconds timeout);
+    // How often the DTM has sent the event (or made the request) so far.
+    int Sent(const std::wstring& event) const;
+    // Waits, pumping the frame thread's messages, until the DTM has sent the event more than `seen`
+    // times; the time-out's error names the event.
+    std::optional<std::string> WaitForMore(const std::wstring& event, int seen,
+                                           std::chrono::milliseconds timeout);
 
     // IFdtContainer
     HRESULT GetXMLSchemaPath(BSTR systemTag, BSTR* path) override;
@@ -136,6 +142,8 @@ private:
     const Answer* Record(const wchar_t* method, std::initializer_list<std::wstring> args);
     // A notification: recorded, and counted for WaitFor under the method's name.
     HRESULT Notify(const wchar_t* method, std::initializer_list<std::wstring> args);
+    // Counts the call for Sent and the waits.
+    void Counted(const wchar_t* method);
     HRESULT Flag(const Answer* scripted, bool value, VARIANT_BOOL* out);
     HRESULT Text(const Answer* scripted, const std::wstring& value, BSTR* out);
 

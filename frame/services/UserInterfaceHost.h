@@ -48,7 +48,7 @@ struct IUserInterfaceHost : IUnknown {
                                   std::vector<frameservices::UiParameter>& parameters,
                                   std::wstring& text) = 0;
     // A parameter by id or label: committed to the data set offline, written to the device online;
-    // text is the DTM's answer either way.
+    // text is the DTM's answer either way. Offline S_FALSE: the data set shows the value it had.
     virtual HRESULT SetValue(const std::wstring& parameter, const std::wstring& value,
                              std::wstring& text) = 0;
     // Runs a method by name or label, answering its pages with the answers in order (then the

@@ -46,9 +46,13 @@ BOOL IsDebuggerPresent() {
 }
 
 namespace win32 {
-void SetDebugOutputSinkForTest(std::function<void(std::wstring_view)> sink) {
+void SetDebugOutputSink(std::function<void(std::wstring_view)> sink) {
     CDebugSink& s = Sink();
     std::lock_guard<std::mutex> g(s.lock);
     s.sink = std::move(sink);
+}
+
+void SetDebugOutputSinkForTest(std::function<void(std::wstring_view)> sink) {
+    SetDebugOutputSink(std::move(sink));
 }
 } // namespace win32

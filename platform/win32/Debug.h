@@ -15,6 +15,8 @@ inline void OutputDebugString(LPCWSTR s) {
 BOOL IsDebuggerPresent();
 
 namespace win32 {
+// A program's own destination for the debugger output (its log file); the same rules as below.
+void SetDebugOutputSink(std::function<void(std::wstring_view)> sink);
 // Every OutputDebugString text goes to sink (from any thread, one at a time) until it is replaced;
 // an empty function restores the default, which writes UTF-8 to stderr.
 void SetDebugOutputSinkForTest(std::function<void(std::wstring_view)> sink);

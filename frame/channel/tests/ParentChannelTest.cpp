@@ -320,6 +320,37 @@ TEST_F(ParentChannelTest, NoTransmitterAtTheAddressIsNoConnection) {
     EXPECT_NE(answer->response.find(L"fdt:CommunicationError"), std::wstring::npos);
     EXPECT_EQ(Attr(answer->response, L"communicationError"), L"noConnection");
     EXPECT_TRUE(m_host->HeldReference().empty());
+    // What the frame tells the user: nobody answered the identification.
+    ASSERT_TRUE(m_host->LastIdentification());
+    EXPECT_EQ(m_host->LastIdentification()->outcome, hartip::Outcome::Timeout);
+}
+
+TEST_F(ParentChannelTest, TheIdentificationAndTheLastFailedTransactionAreKeptForTheFrame) {
+    Start();
+    EXPECT_FALSE(m_host->LastIdentification());
+    EXPECT_EQ(m_host->OpenSession().start, hartip::SessionStart::Opened);
+    transmitter::Fault foreign;
+    foreign.kind = transmitter::Fault::Kind::IdentityByte;
+    foreign.count = -1;
+    foreign.index = 1;
+    foreign.value = 0xFF;
+    m_transmitter.AddFault(foreign);
+    const std::wstring reference = Connected();
+    const auto identification = m_host->LastIdentification();
+    ASSERT_TRUE(identification);
+    EXPECT_EQ(identification->outcome, hartip::Outcome::Answered);
+    ASSERT_GE(identification->identity.size(), 3u);
+    EXPECT_EQ(identification->identity[1], 0xFF);
+    EXPECT_EQ(identification->identity[2], 0x0D);
+
+    EXPECT_FALSE(m_host->TakeFailedTransaction());
+    m_transmitter.AddFault({transmitter::Fault::Kind::Lost, 1, 1});
+    EXPECT_EQ(Attr(Exchange(ExchangeXml(reference, 1))->response, L"communicationError"), L"timeout");
+    const auto failed = m_host->TakeFailedTransaction();
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->command, 1);
+    EXPECT_EQ(failed->outcome, hartip::Outcome::Timeout);
+    EXPECT_FALSE(m_host->TakeFailedTransaction());
 }
 
 TEST_F(ParentChannelTest, BrokenRequestsAreRefused) {

@@ -1,10 +1,13 @@
 // fdtframe as a process: exit codes, where the texts go, and what it leaves on disk, in a registry
 // store and application-data folder of its own.
+#include "frame/hartip/HartIpMessage.h"
+#include "frame/hartip/Socket.h"
 #include "platform/win32/Registry.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -307,6 +311,104 @@ TEST_F(ProgramWithDtm, NewInfoListExportAndDeleteThroughTheRealDtm) {
     EXPECT_FALSE(Contains(ReadAll(m_dir / "plant.fdtproject"), "PT-1"));
 }
 
+// The DTM's debugger output (its information document) goes to the log file; standard error gets
+// it only with --trace.
+TEST_F(ProgramWithDtm, TheDebuggerOutputGoesToTheLogFile) {
+    const fs::path log = m_dir / "data" / "fdtframe" / "fdtframe.log";
+    Result r = Run("new plant.fdtproject PT-1");
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = Run("info plant.fdtproject PT-1");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_FALSE(Contains(r.err, "DtmDeviceTypes")) << r.err;
+    EXPECT_FALSE(Contains(r.out, "DtmDeviceTypes")) << r.out;
+    EXPECT_TRUE(Contains(ReadAll(log), "DtmDeviceTypes")) << ReadAll(log);
+
+    r = Run("--trace info plant.fdtproject PT-1");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(Contains(r.err, "trace: debug output: <FDT")) << r.err;
+}
+
+// Runs fdtframe in the folder and kills it (SIGKILL) as soon as its standard error has a line with
+// `step`; it runs to its end when none comes.
+void KillAt(const fs::path& folder, const std::string& step, const std::vector<std::string>& arguments) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::chdir(folder.c_str());
+        ::setenv("DTM_REGISTRY_DIR", (folder / "registry").c_str(), 1);
+        ::setenv("DTM_APPDATA_DIR", (folder / "data").c_str(), 1);
+        ::dup2(pipeFds[1], 2);
+        ::close(pipeFds[0]);
+        ::freopen("/dev/null", "w", stdout);
+        std::vector<char*> argv{const_cast<char*>(FDTFRAME_PROGRAM)};
+        for (const std::string& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(FDTFRAME_PROGRAM, argv.data());
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    std::string line;
+    bool killed = false;
+    for (char c = 0; ::read(pipeFds[0], &c, 1) == 1;) {
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        if (!killed && Contains(line, step)) {
+            ::kill(child, SIGKILL);
+            killed = true;
+        }
+        line.clear();
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+}
+
+std::size_t AuditRecords(const std::string& project) {
+    std::size_t count = 0;
+    for (std::size_t at = project.find("\naudit "); at != std::string::npos;
+         at = project.find("\naudit ", at + 1))
+        ++count;
+    return count;
+}
+
+// An offline set killed at any of its steps leaves the old data set with its audit trail or the new
+// one with its record added, never the new value without its record; run to its end, it saves once.
+TEST_F(ProgramWithDtm, ASetKilledAtAnyStepLeavesTheOldOrTheNewDataSetWhole) {
+    ASSERT_EQ(Run("new plant.fdtproject PT-1").code, 0);
+    const std::string fresh = ReadAll(m_dir / "plant.fdtproject");
+    for (const char* step : {"OnStartTransaction", "OnAuditTrailEvent", "OnEndTransaction", "SaveRequest",
+                             "IPersistStreamInit::Save", "UnlockDataSet"}) {
+        SCOPED_TRACE(step);
+        std::ofstream(m_dir / "plant.fdtproject", std::ios::binary) << fresh;
+        KillAt(m_dir, step, {"--trace", "set", "plant.fdtproject", "PT-1", "111", "KILLED"});
+        const std::string file = ReadAll(m_dir / "plant.fdtproject");
+        const Result shown = Run("show plant.fdtproject PT-1 --menu 1010019");
+        ASSERT_EQ(shown.code, 0) << shown.err;
+        EXPECT_EQ(Contains(shown.out, "KILLED"), AuditRecords(file) == AuditRecords(fresh) + 1) << file;
+        EXPECT_GE(AuditRecords(file), AuditRecords(fresh));
+    }
+
+    std::ofstream(m_dir / "plant.fdtproject", std::ios::binary) << fresh;
+    // The second time the data set keeps its value: nothing to save.
+    for (const std::size_t expected : {1u, 0u}) {
+        SCOPED_TRACE(expected);
+        const Result r = Run("--trace set plant.fdtproject PT-1 111 \"SAVED ONCE\"");
+        ASSERT_EQ(r.code, 0) << r.err;
+        std::size_t saves = 0;
+        for (std::size_t at = r.err.find("IPersistStreamInit::Save"); at != std::string::npos;
+             at = r.err.find("IPersistStreamInit::Save", at + 1))
+            ++saves;
+        EXPECT_EQ(saves, expected) << r.err;
+    }
+    EXPECT_EQ(AuditRecords(ReadAll(m_dir / "plant.fdtproject")), AuditRecords(fresh) + 1);
+    EXPECT_TRUE(Contains(Run("show plant.fdtproject PT-1 --menu 1010019").out, "SAVED ONCE"));
+}
+
 // A port on loopback where nobody listens.
 int ClosedPort() {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -318,16 +420,6 @@ int ClosedPort() {
     ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
     ::close(s);
     return ntohs(address.sin_port);
-}
-
-TEST_F(ProgramWithDtm, AClosedHartIpPortFailsWithinTheTimeOut) {
-    ASSERT_EQ(Run("new plant.fdtproject PT-1").code, 0);
-    const std::string server = "127.0.0.1:" + std::to_string(ClosedPort());
-    const auto start = std::chrono::steady_clock::now();
-    const Result r = Run("--hartip=" + server + " --timeout=5 online plant.fdtproject PT-1");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-    EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(Contains(r.err, "cannot reach the HART-IP server " + server)) << r.err;
 }
 
 // The console control must be registered too for the online commands; without it they skip.
@@ -354,13 +446,104 @@ TEST_F(ProgramWithDtm, HartIpAtASimulatorInAnotherProcessAndAForeignOne) {
     EXPECT_TRUE(Contains(r.err, "channel DisconnectRequest")) << r.err;
     // The stop message (it may come while the communication is released), and the failure.
     EXPECT_TRUE(Contains(r.err, "[Device identity]\nThe connected device is not of the type")) << r.err;
-    EXPECT_TRUE(Contains(r.err, "\"PT-1\": the identity check and upload failed: ")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "\"PT-1\": the device at 127.0.0.1:" + std::to_string(foreign.Port()) +
+                                    " is not of a type this DTM handles"))
+        << r.err;
     foreign.Stop();
     // Only the identification reached the device.
     const std::string served = foreign.Err();
     std::istringstream lines(served);
     for (std::string line; std::getline(lines, line);)
         EXPECT_TRUE(line == "simulate: command 0" || line == "simulate: command 11") << served;
+}
+
+// A HART-IP server on loopback that answers every session initiate with "all sessions in use" and
+// notes the connections that sent nothing at all.
+class BusyServer {
+public:
+    BusyServer() : m_listener(hartip::ListenTcp("127.0.0.1", 0, m_port)) {
+        m_thread = std::thread([this] {
+            for (;;) {
+                const int fd = ::accept(m_listener.Fd(), nullptr, nullptr);
+                if (fd < 0)
+                    return;
+                hartip::Socket connection(fd);
+                hartip::Bytes request(hartip::kHeaderSize);
+                if (hartip::ReadExact(connection, request.data(), request.size(),
+                                      hartip::Clock::now() + std::chrono::seconds(10)) !=
+                    hartip::IoResult::Ok) {
+                    ++m_empty;
+                    continue;
+                }
+                const auto header = *hartip::DecodeHeader(request);
+                hartip::WriteAll(connection,
+                                 hartip::BuildMessage(hartip::MessageType::Response,
+                                                      hartip::MessageId::SessionInitiate,
+                                                      hartip::kStatusAllSessionsInUse, header.sequence,
+                                                      hartip::SessionInitiateBody(1, 0)));
+            }
+        });
+    }
+    ~BusyServer() {
+        m_listener.Shutdown();
+        m_thread.join();
+    }
+    std::uint16_t Port() const { return m_port; }
+    int EmptyConnections() const { return m_empty; }
+
+private:
+    std::uint16_t m_port = 0;
+    hartip::Socket m_listener;
+    std::atomic<int> m_empty{0};
+    std::thread m_thread;
+};
+
+// Whatever keeps a command of the frame from the device, the user gets one sentence naming it, and
+// the command fails. No connection is opened without a HART-IP message on it.
+TEST_F(ProgramWithDtm, AServerOrDeviceThatCannotBeWorkedWithIsNamedInOneSentence) {
+    ASSERT_EQ(Run("new plant.fdtproject PT-1").code, 0);
+    SimulateProcess foreign(m_dir, "--simulate=identity");
+    ASSERT_NE(foreign.Port(), 0);
+    BusyServer busy;
+    // Listens, so a connection is taken, but never accepts nor answers.
+    std::uint16_t silentPort = 0;
+    const hartip::Socket silent = hartip::ListenTcp("127.0.0.1", 0, silentPort);
+    struct Case {
+        const char* name;
+        int port;
+        std::string sentence;
+    };
+    const Case cases[] = {
+        {"foreign", foreign.Port(),
+         "is not of a type this DTM handles: it answered manufacturer 255 (0xFF), device type 13 (0x0D)"},
+        {"busy", busy.Port(), "is busy: all its sessions are in use"},
+        {"silent", silentPort, "accepted the connection but did not answer the session initiate within"},
+        {"refused", ClosedPort(), "refused the connection: nothing serves that port"},
+    };
+    for (const Case& c : cases)
+        for (int run = 0; run < 3; ++run) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(run));
+            const std::string server = "127.0.0.1:" + std::to_string(c.port);
+            const Result r = Run("--hartip=" + server + " online plant.fdtproject PT-1");
+            SKIP_WITHOUT_CONSOLE(r);
+            EXPECT_EQ(r.code, 1);
+            EXPECT_TRUE(Contains(r.err, server)) << r.err;
+            EXPECT_TRUE(Contains(r.err, c.sentence)) << r.err;
+            EXPECT_FALSE(Contains(r.err, "identity check: ")) << r.err;
+            // A session is reported only when there is one.
+            EXPECT_EQ(Contains(r.out, "HART-IP session with"), c.port == foreign.Port()) << r.out;
+        }
+    EXPECT_EQ(busy.EmptyConnections(), 0);
+}
+
+// A lost answer to a write fails the command (exit 1), naming what the device did not answer.
+TEST_F(ProgramWithDtm, ALostAnswerFailsTheOnlineCommand) {
+    ASSERT_EQ(Run("new plant.fdtproject PT-1").code, 0);
+    const Result r = Run("--simulate=lost@18 set plant.fdtproject PT-1 111 LOST --online");
+    SKIP_WITHOUT_CONSOLE(r);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Contains(r.err, "\"PT-1\": set 111 failed: the device did not answer command 18 within"))
+        << r.err;
 }
 
 TEST_F(ProgramWithDtm, AScriptKeepsTheValueAndOutOfRangeChangesNothing) {
@@ -438,6 +621,7 @@ TEST_F(Program, DemoWalksThroughInAFolderOfItsOwn) {
         // The method is named by its label, as its pages show it.
         EXPECT_TRUE(Contains(r.out, "PT-101: zero trim: done\n")) << r.out;
         EXPECT_TRUE(Contains(r.out, "demo: done\n")) << r.out;
+        EXPECT_FALSE(Contains(r.out + r.err, "DtmDeviceTypes")) << r.out << r.err;
     }
     const auto start = r.out.find("working in ") + 11;
     const std::string folder = r.out.substr(start, r.out.find('\n') - start);

@@ -184,7 +184,7 @@ TEST_F(Workbench, OnlineWorkChecksTheIdentityFirstAndReleasesTheCommunication) {
     New();
     Result r = Run({"online", "{p}", "PT-1"});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_TRUE(Contains(r.out, "PT-1: connected to 127.0.0.1:")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "PT-1: HART-IP session with 127.0.0.1:")) << r.out;
     EXPECT_TRUE(Contains(r.out, "PT-1: upload success")) << r.out;
     const auto& calls = CDtmDouble::calls;
     const auto connect = std::find(calls.begin(), calls.end(), L"SetCommunication");
@@ -219,7 +219,7 @@ TEST_F(Workbench, AnUnreachableServerFailsWithinTheTimeoutNamingIt) {
     const std::string server = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
     const Result r = Run({"--hartip=" + server, "--timeout=5", "online", "{p}", "PT-1"});
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(Contains(r.err, "cannot reach the HART-IP server " + server)) << r.err;
+    EXPECT_TRUE(Contains(r.err, "the HART-IP server " + server + " refused the connection")) << r.err;
     EXPECT_FALSE(Called(CDtmDouble::calls, L"SetCommunication"));
 }
 
@@ -243,7 +243,7 @@ TEST_F(Workbench, AnInterruptStopsTheScriptAndReleasesTheDtmsWithTheProjectAsLas
     EXPECT_TRUE(Contains(r.err, "interrupted")) << r.err;
     EXPECT_FALSE(Contains(r.out, "after")) << r.out;
     EXPECT_EQ(CDtmDouble::calls.back(), L"PrepareToRelease");
-    EXPECT_NE(ReadAll(m_project), saved); // the set saved before the interrupt was seen
+    EXPECT_EQ(ReadAll(m_project), saved); // the set's save request came after the interrupt
 }
 
 TEST_F(Workbench, SaveRequestsAreTakenUntilAnInterrupt) {

@@ -423,8 +423,12 @@ TEST(HartIpOverTcp, ServerDropsASilentSessionAndKeepAliveHoldsIt) {
     ClientSettings s = FastSettings();
     s.server = "127.0.0.1:" + std::to_string(server.Port());
     s.inactivityTimerMs = 150;
-    CHartIpClient silent(s);
-    ASSERT_EQ(silent.Transact(PollingRequest(0, 0)).outcome, Outcome::Answered);
+    // A session that says nothing after its initiate: the client keeps its own alive.
+    Socket silent = ConnectTcp("127.0.0.1", server.Port(), 2s);
+    ASSERT_TRUE(WriteAll(silent, BuildMessage(MessageType::Request, MessageId::SessionInitiate, 0, 1,
+                                              SessionInitiateBody(kPrimaryMaster, 150))));
+    Bytes answer(kHeaderSize + 5);
+    ASSERT_EQ(ReadExact(silent, answer.data(), answer.size(), Clock::now() + 2s), IoResult::Ok);
     s.keepAliveInterval = 30ms;
     CHartIpClient alive(s);
     ASSERT_EQ(alive.Transact(PollingRequest(0, 0)).outcome, Outcome::Answered);
@@ -434,9 +438,8 @@ TEST(HartIpOverTcp, ServerDropsASilentSessionAndKeepAliveHoldsIt) {
     EXPECT_EQ(server.GetStats().inactivityDrops, 1);
     EXPECT_EQ(alive.Transact(PollingRequest(0, 0)).outcome, Outcome::Answered);
     EXPECT_EQ(alive.SessionsOpened(), 1);
-    // The dropped client notices before it sends and opens a new session.
-    EXPECT_EQ(silent.Transact(PollingRequest(0, 0)).outcome, Outcome::Answered);
-    EXPECT_EQ(silent.SessionsOpened(), 2);
+    // The silent one was closed.
+    EXPECT_EQ(ReadExact(silent, answer.data(), 1, Clock::now() + 2s), IoResult::Closed);
 }
 
 TEST(HartIpOverTcp, NoInactivityTimerKeepsTheSession) {

@@ -161,6 +161,13 @@ public:
         return S_OK;
     }
     // The data set as the user interface changes it: "id=value" lines.
+    // A committed change: the data set changes and the DTM asks the frame to save it.
+    void Commit(const std::string& id, const std::string& value) {
+        Change(id, value);
+        VARIANT_BOOL accepted = VARIANT_FALSE;
+        if (m_container)
+            m_container->SaveRequest(nullptr, &accepted);
+    }
     void Change(const std::string& id, const std::string& value) {
         values[id] = value;
         std::string text;
@@ -264,7 +271,7 @@ public:
         if (m_online)
             device[text::ToUtf8(parameter)] = text::ToUtf8(value);
         else
-            m_dtm->Change(text::ToUtf8(parameter), text::ToUtf8(value));
+            m_dtm->Commit(text::ToUtf8(parameter), text::ToUtf8(value));
         text = m_online ? L"written to the device" : L"committed";
         return S_OK;
     }
