@@ -386,7 +386,7 @@ TEST_F(ProgramWithDtm, AScriptKeepsTheValueAndOutOfRangeChangesNothing) {
     EXPECT_EQ(ReadAll(m_dir / "plant.fdtproject"), before);
 }
 
-TEST_F(ProgramWithDtm, ANewDataSetShowsBlankTextsAndRefusalsInWords) {
+TEST_F(ProgramWithDtm, ANewDataSetShowsBlankTextsValueTextsAndRefusalsInWords) {
     ASSERT_EQ(Run("new plant.fdtproject PT-1").code, 0);
     Result r = Run("show plant.fdtproject PT-1 --menu 1010019");
     SKIP_WITHOUT_CONSOLE(r);
@@ -399,6 +399,9 @@ TEST_F(ProgramWithDtm, ANewDataSetShowsBlankTextsAndRefusalsInWords) {
         EXPECT_EQ(shown.find_first_not_of(' ', at + std::strlen(line)), shown.find('\n', at + 1)) << shown;
     }
     EXPECT_FALSE(Contains(r.out, "?")) << r.out;
+    // Enumeration values show their texts, units their symbols.
+    for (const char* value : {"degC (32)", "Off (0)", "Pressure (1)", "Linear (0)"})
+        EXPECT_TRUE(Contains(r.out, value)) << value << "\n" << r.out;
 
     const struct {
         const char* args;
