@@ -7,10 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -59,11 +60,87 @@ std::vector<Source> ProductSources() {
     return sources;
 }
 
-std::vector<std::string> Matches(const std::string& text, const std::regex& pattern) {
-    std::vector<std::string> found;
-    for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it)
-        found.push_back((*it)[1].str());
-    return found;
+bool IsWordCharacter(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+bool IsUpperKey(const std::string& text) {
+    // A capital letter, then capitals and digits in groups joined by single underscores.
+    if (text.empty() || !std::isupper(static_cast<unsigned char>(text[0])) ||
+        text.find('_') == std::string::npos || text.back() == '_' || text.find("__") != std::string::npos)
+        return false;
+    for (char c : text)
+        if (!(std::isupper(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) ||
+              c == '_'))
+            return false;
+    return true;
+}
+
+bool IsWord(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), IsWordCharacter);
+}
+
+// A wide string literal of a source: its text, and the source around it.
+struct Literal {
+    std::string text;
+    std::string before; // the source up to the L"
+    std::string after;  // the source after the closing quote, spaces skipped
+};
+
+std::vector<Literal> WideLiterals(const std::string& source) {
+    std::vector<Literal> literals;
+    for (size_t at = source.find("L\""); at != std::string::npos; at = source.find("L\"", at + 1)) {
+        if (at > 0 && IsWordCharacter(source[at - 1]))
+            continue;
+        size_t close = at + 2;
+        while (close < source.size() && source[close] != '"' && source[close] != '\n')
+            close += source[close] == '\\' ? 2 : 1;
+        if (close >= source.size() || source[close] != '"')
+            continue;
+        size_t next = close + 1;
+        while (next < source.size() && source[next] == ' ')
+            ++next;
+        literals.push_back({source.substr(at + 2, close - at - 2),
+                            source.substr(at > 80 ? at - 80 : 0, at > 80 ? 80 : at), source.substr(next, 1)});
+        at = close;
+    }
+    return literals;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The call whose first argument the literal is ("Text(L"..."" gives "Text").
+std::string CalledWith(const std::string& before) {
+    if (before.empty() || before.back() != '(')
+        return std::string();
+    size_t start = before.size() - 1;
+    while (start > 0 && IsWordCharacter(before[start - 1]))
+        --start;
+    return before.substr(start, before.size() - 1 - start);
+}
+
+// The identifiers of the source that are followed by '('.
+std::set<std::string> Calls(const std::string& source) {
+    std::set<std::string> calls;
+    for (size_t i = 0; i < source.size(); ++i) {
+        if (source[i] != '(' || i == 0 || !IsWordCharacter(source[i - 1]))
+            continue;
+        size_t start = i;
+        while (start > 0 && IsWordCharacter(source[start - 1]))
+            --start;
+        calls.insert(source.substr(start, i - start));
+    }
+    return calls;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 std::vector<std::string> Range(int first, int last) {
@@ -73,12 +150,19 @@ std::vector<std::string> Range(int first, int last) {
     return numbers;
 }
 
-// The error codes the framework declares, but 512, whose text is the exception's own.
+// The error codes the framework declares ("ERR_X = 513,"), but 512, whose text is the exception's own.
 std::vector<std::string> ErrorCodes() {
     std::vector<std::string> codes;
-    for (const auto& code : Matches(Read(kRoot / "common/ErrorCode.h"), std::regex(R"(ERR_\w+ = (\d+))")))
-        if (code != "512")
+    for (const auto& line : Lines(Read(kRoot / "common/ErrorCode.h"))) {
+        const size_t name = line.find("ERR_"), equals = line.find(" = ");
+        if (name == std::string::npos || equals == std::string::npos)
+            continue;
+        const std::string code = line.substr(equals + 3, line.find(',', equals) - equals - 3);
+        if (!code.empty() &&
+            std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+            code != "512")
             codes.push_back(code);
+    }
     return codes;
 }
 
@@ -96,32 +180,34 @@ std::map<std::string, std::vector<std::string>> Families() {
 class CMethodKeys {
 public:
     void Add(const std::string& text) {
-        static const std::regex definition(R"(\n[A-Za-z][^\n;]*?(\w+)::(\w+)\()");
-        std::vector<std::pair<std::string, size_t>> starts;
-        for (std::sregex_iterator it(text.begin(), text.end(), definition), end; it != end; ++it)
-            starts.push_back({(*it)[1].str() + "::" + (*it)[2].str(), static_cast<size_t>(it->position())});
-        for (size_t i = 0; i < starts.size(); ++i) {
-            const size_t stop = i + 1 < starts.size() ? starts[i + 1].second : text.size();
-            const std::string body = text.substr(starts[i].second, stop - starts[i].second);
-            Definition& d = m_definitions[starts[i].first];
-            for (const auto& suffix : Matches(body, std::regex(R"(\bname \+ L"(_\w+)\")")))
-                d.suffixes.insert(suffix);
-            for (const auto& call : Matches(body, std::regex(R"(\b(\w+)\()")))
-                d.calls.insert(call);
+        // A definition starts on a line at the left margin that names "Class::Function(".
+        std::string current;
+        for (const auto& line : Lines(text)) {
+            if (!line.empty() && std::isalpha(static_cast<unsigned char>(line[0])) &&
+                line.find(';') == std::string::npos)
+                if (const std::string name = QualifiedName(line); !name.empty())
+                    current = name;
+            if (current.empty())
+                continue;
+            Definition& d = m_definitions[current];
+            for (const Literal& literal : WideLiterals(line))
+                if (EndsWith(literal.before, "name + ") && IsWord(literal.text))
+                    d.suffixes.insert(literal.text);
+            const auto calls = Calls(line);
+            d.calls.insert(calls.begin(), calls.end());
         }
     }
 
     std::set<std::string> Keys() const {
         std::set<std::string> keys;
-        static const std::regex body(R"(CMethod_(\w+)::ExecuteBody)");
+        const std::string prefix = "CMethod_", body = "::ExecuteBody";
         for (const auto& [name, definition] : m_definitions) {
-            std::smatch m;
-            if (!std::regex_match(name, m, body))
+            if (name.rfind(prefix, 0) != 0 || !EndsWith(name, body))
                 continue;
             std::set<std::string> suffixes, seen;
             Reach(name, suffixes, seen);
             for (const auto& suffix : suffixes)
-                keys.insert(m[1].str() + suffix);
+                keys.insert(name.substr(prefix.size(), name.size() - prefix.size() - body.size()) + suffix);
         }
         return keys;
     }
@@ -138,6 +224,20 @@ private:
         std::set<std::string> suffixes;
         std::set<std::string> calls;
     };
+
+    static std::string QualifiedName(const std::string& line) {
+        for (size_t colons = line.find("::"); colons != std::string::npos;
+             colons = line.find("::", colons + 2)) {
+            size_t start = colons, end = colons + 2;
+            while (start > 0 && IsWordCharacter(line[start - 1]))
+                --start;
+            while (end < line.size() && IsWordCharacter(line[end]))
+                ++end;
+            if (start < colons && end > colons + 2 && end < line.size() && line[end] == '(')
+                return line.substr(start, end - start);
+        }
+        return std::string();
+    }
 
     void Reach(const std::string& name, std::set<std::string>& suffixes, std::set<std::string>& seen) const {
         if (!seen.insert(name).second)
@@ -157,40 +257,50 @@ TEST(SourceTextKeys, EveryKeyTheSourcesPassHasAShippedText) {
     const std::vector<Source> sources = ProductSources();
     ASSERT_GT(sources.size(), 100u) << kRoot;
     const auto families = Families();
-    const std::regex upperKey(R"re(L"([A-Z][A-Z0-9]*(?:_[A-Z0-9]+)+)")re");
-    const std::regex prefix(R"re(L"([A-Za-z]\w*_)"\s*\+)re");
-    const std::regex methodText(R"re(\b(?:Text|Dictionary)\(L"(\w+)"\s*[,)])re");
-    const std::regex stopText(R"re(\bSendOrStop\(\w+, L"(\w+)"\s*\))re");
-
     std::map<std::string, std::string> keys; // key -> where the sources use it
     CMethodKeys methodKeys;
     for (const Source& source : sources) {
-        for (const auto& key : Matches(source.text, upperKey))
-            if (!kNotKeys.count(key))
-                keys.emplace(key, source.path);
-        for (const auto& key : Matches(source.text, prefix)) {
-            const auto family = families.find(key);
-            if (family == families.end()) {
-                ADD_FAILURE() << source.path << ": the key prefix " << key
-                              << " is completed at run time; list its completions in Families()";
-                continue;
+        const bool deviceLayer = source.path.rfind("DTMSpecific/", 0) == 0;
+        for (const Literal& literal : WideLiterals(source.text)) {
+            if (literal.after == "+" && IsWord(literal.text) && EndsWith(literal.text, "_")) {
+                const auto family = families.find(literal.text);
+                if (family == families.end()) {
+                    ADD_FAILURE() << source.path << ": the key prefix " << literal.text
+                                  << " is completed at run time; list its completions in Families()";
+                    continue;
+                }
+                for (const auto& completion : family->second)
+                    keys.emplace(literal.text + completion, source.path);
+            } else if (IsUpperKey(literal.text) && !kNotKeys.count(literal.text)) {
+                keys.emplace(literal.text, source.path);
+            } else if (deviceLayer && IsWord(literal.text) &&
+                       (literal.after == "," || literal.after == ")")) {
+                // The texts of the method bodies: Text(L"..."), Dictionary(L"..."), SendOrStop(n, L"...").
+                const std::string call = CalledWith(literal.before);
+                const std::string stop = "SendOrStop(";
+                const size_t stopAt = literal.before.rfind(stop);
+                const bool stopText =
+                    stopAt != std::string::npos && EndsWith(literal.before, ", ") &&
+                    IsWord(literal.before.substr(stopAt + stop.size(),
+                                                 literal.before.size() - 2 - stopAt - stop.size()));
+                if (call == "Text" || call == "Dictionary" || stopText)
+                    keys.emplace(literal.text, source.path);
             }
-            for (const auto& completion : family->second)
-                keys.emplace(key + completion, source.path);
         }
-        if (source.path.rfind("DTMSpecific/", 0) == 0) {
-            for (const auto* pattern : {&methodText, &stopText})
-                for (const auto& key : Matches(source.text, *pattern))
-                    keys.emplace(key, source.path);
+        if (deviceLayer)
             methodKeys.Add(source.text);
-        }
     }
     for (const auto& key : methodKeys.Keys())
         keys.emplace(key, "a device method body");
     // The brace keys of the shipped XML files are translated when they are read.
-    for (const auto& entry : fs::directory_iterator(kRoot / "Tessaro/XML"))
-        for (const auto& key : Matches(Read(entry.path()), std::regex(R"re(="\{(\w+)\}")re")))
-            keys.emplace(key, entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(kRoot / "Tessaro/XML")) {
+        const std::string xml = Read(entry.path());
+        for (size_t at = xml.find("=\"{"); at != std::string::npos; at = xml.find("=\"{", at + 1)) {
+            const size_t close = xml.find("}\"", at);
+            if (close != std::string::npos && IsWord(xml.substr(at + 3, close - at - 3)))
+                keys.emplace(xml.substr(at + 3, close - at - 3), entry.path().filename().string());
+        }
+    }
 
     // The scan itself finds what it is meant to: literal, completed and method-name keys.
     EXPECT_TRUE(keys.count("UISERVICE_NONEXISTENT_PARAM") && keys.count("ERROR_TEXT_585") &&
