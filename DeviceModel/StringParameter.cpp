@@ -29,6 +29,10 @@ bool IsPackedAsciiCharacter(wchar_t c) {
     return c >= 0x20 && c <= 0x5F;
 }
 
+bool IsUnset(const std::vector<BYTE>& bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](BYTE b) { return b == 0; });
+}
+
 bool IsUpperHexDigit(wchar_t c) {
     return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'F');
 }
@@ -140,11 +144,9 @@ std::wstring CStringPackedAsciiParameter::CStringPackedAsciiValueWrapper::ToStri
     std::vector<BYTE> bytes = ReadSlot();
     if (bytes.size() % 3 != 0)
         throw std::runtime_error(text::ToUtf8(::GetText(L"EDMERROR_INVALID_PACKED_ASCII_ARRAY_LENGTH")));
-    bool allZero = true;
-    for (BYTE b : bytes)
-        allZero = allZero && b == 0;
-    if (allZero)
-        std::fill(bytes.begin(), bytes.end(), BYTE{0xFF});
+    // A field never written reads as the spaces a device holds in an unset packed field.
+    if (IsUnset(bytes))
+        return std::wstring(bytes.size() / 3 * 4, L' ');
     std::wstring text;
     text.reserve(bytes.size() / 3 * 4);
     for (size_t i = 0; i + 2 < bytes.size(); i += 3) {
@@ -159,7 +161,8 @@ std::wstring CStringPackedAsciiParameter::CStringPackedAsciiValueWrapper::ToStri
 
 void CStringPackedAsciiParameter::CStringPackedAsciiValueWrapper::FromString(const std::wstring& text,
                                                                              USHORT) {
-    if (EqualsStored(text))
+    // Spaces entered into an unset field are stored, so that the device gets spaces, not zeros.
+    if (EqualsStored(text) && !IsUnset(ReadSlot()))
         return;
     const ULONG characters = m_slotSize / 3 * 4;
     std::wstring padded = text.substr(0, std::min<size_t>(text.size(), characters));

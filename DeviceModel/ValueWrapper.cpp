@@ -18,8 +18,9 @@ namespace {
 
 } // namespace
 
-void ThrowEngineeringValueOutOfRange() {
-    throw std::range_error(text::ToUtf8(GetText(L"EDMERROR_ENGINEERING_VALUE_OUT_OF_RANGE")));
+void ThrowEngineeringValueOutOfRange(DOUBLE minimum, DOUBLE maximum) {
+    throw std::range_error(text::ToUtf8(
+        FormatLanguageText(GetText(L"EDMERROR_ENGINEERING_VALUE_OUT_OF_RANGE"), minimum, maximum)));
 }
 
 CValueWrapper::CValueWrapper(LONG storageType, CVirtualMemory* store, LONG parameterId)
@@ -303,7 +304,7 @@ void CUInt8ValueWrapper::SetChar(CHAR value, USHORT) {
 }
 void CUInt8ValueWrapper::SetULong(ULONG value, USHORT) {
     if (value > 255)
-        ThrowEngineeringValueOutOfRange();
+        ThrowEngineeringValueOutOfRange(0, 255);
     StoreByte(static_cast<BYTE>(value));
 }
 void CUInt8ValueWrapper::SetUChar(BYTE value, USHORT) {
@@ -367,7 +368,7 @@ void CUInt24ValueWrapper::SetUShort(USHORT value, USHORT) {
 }
 void CUInt24ValueWrapper::SetULong(ULONG value, USHORT) {
     if (value > 0xFFFFFFu)
-        ThrowEngineeringValueOutOfRange();
+        ThrowEngineeringValueOutOfRange(0, 0xFFFFFF);
     StoreUInt24(value);
 }
 void CUInt24ValueWrapper::SetUChar(BYTE value, USHORT) {

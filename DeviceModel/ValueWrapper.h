@@ -122,8 +122,8 @@ private:
 };
 
 // The standard range error of the unsigned setters: the language text of
-// "EDMERROR_ENGINEERING_VALUE_OUT_OF_RANGE".
-[[noreturn]] void ThrowEngineeringValueOutOfRange();
+// "EDMERROR_ENGINEERING_VALUE_OUT_OF_RANGE" with the limits the entry missed.
+[[noreturn]] void ThrowEngineeringValueOutOfRange(DOUBLE minimum, DOUBLE maximum);
 
 // 0 to 255, stored in one byte.
 class CUInt8ValueWrapper : public CValueWrapper {

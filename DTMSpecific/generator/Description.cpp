@@ -212,6 +212,8 @@ private:
             return TextStatement(w, at);
         if (verb == "keys")
             return KeysStatement(w, at);
+        if (verb == "unit")
+            return UnitStatement(w, at);
         Fail(at, "unknown statement '" + verb + "'");
     }
 
@@ -629,6 +631,7 @@ private:
                 if (row == m_tables.companies.end())
                     Fail(at, "manufacturer " + std::to_string(code) + " is not in the manufacturer table");
                 Add(code, row->second, std::string(), at);
+                p.values.back().namedByKey = !row->second.ends_with("_EnumDescr");
             }
         }
     }
@@ -764,15 +767,25 @@ private:
         for (auto code : Codes(w, first, at, 0xFFFF)) {
             const std::string key = fill(w[1], std::to_string(code));
             std::string text;
-            const auto row = m_tables.units.find(code);
             if (!textPattern.empty())
                 text = fill(textPattern, std::to_string(code));
-            else if (unitText && row != m_tables.units.end())
-                text = RuleText(row->second.key);
+            else if (unitText)
+                m_device.unitTextKeys[key] = code;
             else
                 text = RuleText(key);
             m_device.texts.emplace_back(key, text);
         }
+    }
+
+    // unit <code> "<symbol>": the text of the unit's dictionary key; a code the unit table does
+    // not hold (an expansion code) only serves the keys formed at run time.
+    void UnitStatement(const std::vector<std::string>& w, const Place& at) {
+        EndBlock();
+        if (w.size() != 3 || w[2].empty())
+            Fail(at, "unit needs a code and its symbol");
+        const auto code = static_cast<uint32_t>(Integer(w[1], at, 0, 255));
+        if (!m_device.unitSymbols.emplace(code, w[2]).second)
+            Fail(at, "unit " + w[1] + " given twice");
     }
 
     const std::string& m_file;
@@ -895,9 +908,25 @@ std::string RuleText(const std::string& key) {
 
 std::vector<std::pair<std::string, std::string>> CollectTexts(const Device& device, const Tables& tables) {
     std::map<std::string, std::string> given(device.texts.begin(), device.texts.end());
-    for (const auto& [code, row] : tables.units)
+    for (const auto& [code, row] : tables.units) {
         if (!row.helpKey.empty())
             given.emplace(row.helpKey, row.words);
+        const auto symbol = device.unitSymbols.find(code);
+        if (symbol != device.unitSymbols.end())
+            given.emplace(row.key, symbol->second);
+    }
+    for (const auto& [key, code] : device.unitTextKeys) {
+        const auto symbol = device.unitSymbols.find(code);
+        if (symbol == device.unitSymbols.end())
+            throw Error("keys " + key + ": unit " + std::to_string(code) + " has no symbol");
+        given[key] = symbol->second;
+    }
+    for (const auto& p : device.parameters)
+        for (const auto& v : p.values)
+            for (const std::string* key : {&v.description, &v.help})
+                if (!key->empty() && !given.count(*key) && !(key == &v.description && v.namedByKey))
+                    Fail({p.file, p.line}, "value " + std::to_string(v.value) + " of " + p.name +
+                                               " has no text: give one for " + *key);
     std::vector<std::pair<std::string, std::string>> texts;
     std::set<std::string> seen;
     auto use = [&](const std::string& key) {

@@ -23,6 +23,7 @@ struct Value {
     uint32_t value = 0;
     std::string description;
     std::string help;
+    bool namedByKey = false; // a manufacturer's name: the rule gives its text
 };
 
 struct Parameter {
@@ -155,6 +156,10 @@ struct Device {
     // Keys and their English texts beyond the rule, in the order given; among them the keys that
     // the updaters form at run time, which no declaration names.
     std::vector<std::pair<std::string, std::string>> texts;
+    // The symbol of each unit code, the text of its dictionary key.
+    std::map<uint32_t, std::string> unitSymbols;
+    // Keys formed at run time whose text is the symbol of a unit code.
+    std::map<std::string, uint32_t> unitTextKeys;
 };
 
 // Reads the tab-separated unit and manufacturer tables (one header line each).
@@ -172,7 +177,9 @@ void Check(const Device& device);
 // label, help or enumeration suffix, its underscores as spaces.
 std::string RuleText(const std::string& key);
 
-// Every key the device needs a text for, with its text, in first-use order, no key twice.
+// Every key the device needs a text for, with its text, in first-use order, no key twice. Every
+// enumeration value needs a text of its own (a text statement, its unit's symbol or its
+// manufacturer's name); throws Error naming the parameter of one that has none.
 std::vector<std::pair<std::string, std::string>> CollectTexts(const Device& device, const Tables& tables);
 
 // The C++ source of the declaration tables.

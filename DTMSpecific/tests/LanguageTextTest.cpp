@@ -10,15 +10,24 @@
 #include "platform/base/Text.h"
 #include "platform/win32/Module.h"
 
+#include <algorithm>
 #include <array>
 #include <set>
 
 namespace {
 
+// The keys of the enumeration values seen, with their help keys.
+std::set<std::wstring> enumerationKeys;
+
 void Collect(CParameterBase* parameter, std::set<std::wstring>& keys) {
     auto add = [&](const std::wstring& key) {
         if (!key.empty())
             keys.insert(key);
+    };
+    auto addValue = [&](const std::wstring& key) {
+        add(key);
+        if (!key.empty() && key.find(L'_') != std::wstring::npos)
+            enumerationKeys.insert(key);
     };
     add(parameter->CParameterBase::GetLabel());
     add(parameter->CParameterBase::GetHelp());
@@ -26,13 +35,13 @@ void Collect(CParameterBase* parameter, std::set<std::wstring>& keys) {
         add(primitive->GetUnit());
     if (auto* enumeration = dynamic_cast<CEnumParameter*>(parameter))
         for (const auto& value : enumeration->GetPossibleValues()) {
-            add(value->GetDescription());
-            add(value->GetHelp());
+            addValue(value->GetDescription());
+            addValue(value->GetHelp());
         }
     if (auto* bits = dynamic_cast<CBitEnumParameter*>(parameter))
         for (const auto& value : bits->GetPossibleValues()) {
-            add(value->GetDescription());
-            add(value->GetHelp());
+            addValue(value->GetDescription());
+            addValue(value->GetHelp());
         }
     if (auto* record = dynamic_cast<CStandardCollectionParameter*>(parameter))
         for (const auto& [id, member] : record->GetMembers()) {
@@ -46,6 +55,21 @@ void Collect(CParameterBase* parameter, std::set<std::wstring>& keys) {
         }
     if (auto* image = dynamic_cast<CImageParameter*>(parameter))
         add(image->GetImagePath());
+}
+
+// What a key formed from a parameter's name and a value would show without a text of its own
+// ("temperatureUnits 32"); empty for the other keys, which name what they stand for.
+std::wstring KeyAsText(std::wstring key) {
+    for (const wchar_t* suffix :
+         {L"_BitEnumDescr", L"_BitEnumHelp", L"_EnumDescr", L"_EnumHelp", L"_enumDescr"}) {
+        const std::wstring s(suffix);
+        if (key.size() > s.size() && key.compare(key.size() - s.size(), s.size(), s) == 0) {
+            key.resize(key.size() - s.size());
+            std::replace(key.begin(), key.end(), L'_', L' ');
+            return key;
+        }
+    }
+    return std::wstring();
 }
 
 // The build merges the generated texts into the language file beside this test, as beside the DTM.
@@ -88,6 +112,13 @@ TEST_F(GeneratedStores, EveryKeyOfBothStoresHasAText) {
     language.SetLanguageFromFile(file, L"1033", false);
     for (const auto& key : keys)
         EXPECT_TRUE(language.HasText(key)) << text::ToUtf8(key);
+    // Every enumeration value, the units among them, shows a text of its own, never its key.
+    EXPECT_GT(enumerationKeys.size(), 500u);
+    for (const auto& key : enumerationKeys) {
+        const std::wstring text = language.GetText(key);
+        EXPECT_NE(text, key) << text::ToUtf8(key);
+        EXPECT_NE(text, KeyAsText(key)) << text::ToUtf8(key);
+    }
 
     const struct {
         const wchar_t* key;
@@ -95,9 +126,14 @@ TEST_F(GeneratedStores, EveryKeyOfBothStoresHasAText) {
     } texts[] = {
         {L"degrees_celsius_help", L"Degrees Celsius"},
         {L"Allen_Bradley", L"Allen Bradley"},
-        {L"company_identification_code_141_EnumDescr", L"company identification code 141"},
+        {L"company_identification_code_141_EnumDescr", L"Manufacturer 141"},
         {L"pressureValue_Label", L"pressureValue"},
-        {L"pressureUnits_12_enumDescr", L"kPA"},
+        {L"pressureUnits_12_enumDescr", L"kPa"},
+        {L"kPA", L"kPa"},
+        {L"disp_unit_1_enumDescr", L"inH2O"},
+        {L"temperatureUnits_32_EnumDescr", L"degC"},
+        {L"alarm_pv_conf_0_EnumDescr", L"Off"},
+        {L"disp_mode_1_EnumDescr", L"Pressure"},
         {L"ERROR_TEXT_516", L"Unknown error"},
     };
     for (const auto& t : texts)

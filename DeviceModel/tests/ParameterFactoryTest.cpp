@@ -76,7 +76,8 @@ TEST_F(ParameterFactory, OtherKindsWithTheirDefaults) {
     EXPECT_EQ(index->GetDataType(), EIndex16);
     EXPECT_EQ(dynamic_cast<CIndexParameter*>(index)->GetIndexArrayId(), 40);
     EXPECT_EQ(tag->GetDataType(), EPackedAscii);
-    EXPECT_EQ(tag->GetEngineeringValue(), L"????????") << "an empty default writes nothing";
+    EXPECT_EQ(tag->GetEngineeringValue(), L"        ") << "an empty default writes nothing";
+    EXPECT_EQ(tag->GetValueWrapper()->CopyBytes(), std::vector<BYTE>(6, 0));
     EXPECT_EQ(octets->GetEngineeringValue(), L"0000");
     EXPECT_EQ(bits->GetEngineeringValue(), L"00000000");
     EXPECT_EQ(date->GetEngineeringValue(), L"2000-01-01");

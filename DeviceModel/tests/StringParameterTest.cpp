@@ -24,7 +24,11 @@ protected:
 TEST_F(StringParameter, PackedAsciiPadsUpperCasesAndPacks) {
     auto* p = Declare<CStringPackedAsciiParameter>(1, ULONG{8});
     EXPECT_EQ(p->GetSize(), 6);
-    EXPECT_EQ(p->GetEngineeringValue(), L"????????") << "never written";
+    EXPECT_EQ(p->GetEngineeringValue(), L"        ") << "never written: the spaces of an unset field";
+    // Spaces entered into the unset field reach the slot as spaces, not as the zeros of "unset".
+    ASSERT_TRUE(p->SetFromEngineeringValue(L"", message));
+    EXPECT_EQ(Slot(p), (std::vector<BYTE>{0x82, 0x08, 0x20, 0x82, 0x08, 0x20}));
+    EXPECT_EQ(p->GetEngineeringValue(), L"        ");
     ASSERT_TRUE(p->SetFromEngineeringValue(L"abc", message));
     EXPECT_EQ(p->GetEngineeringValue(), L"ABC     ");
     // A=0x01 B=0x02 C=0x03 ' '=0x20 packed six bits each.

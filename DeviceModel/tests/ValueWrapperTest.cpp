@@ -153,14 +153,19 @@ TEST_F(ValueWrapperTest, SetterArgumentRules) {
     EXPECT_EQ(0, reads);
     EXPECT_TRUE(ui.notifications.empty());
 
-    // Rejected arguments throw the range error with the language text and write nothing.
-    try {
-        u8->GetValueWrapper()->SetULong(256);
-        FAIL() << "no exception";
-    } catch (const std::range_error& e) {
-        EXPECT_STREQ("Value out of range", e.what());
+    // Rejected arguments throw the range error with the language text, naming the limits, and
+    // write nothing.
+    texts.AddText(L"EDMERROR_ENGINEERING_VALUE_OUT_OF_RANGE", L"Allowed: %.10g to %.10g");
+    const std::pair<CPrimitiveParameter*, const char*> refusals[] = {{u8, "Allowed: 0 to 255"},
+                                                                     {u24, "Allowed: 0 to 16777215"}};
+    for (const auto& [parameter, text] : refusals) {
+        try {
+            parameter->GetValueWrapper()->SetULong(0x1000000);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::range_error& e) {
+            EXPECT_STREQ(text, e.what());
+        }
     }
-    EXPECT_THROW(u24->GetValueWrapper()->SetULong(0x1000000), std::range_error);
     EXPECT_EQ(std::vector<BYTE>(7, 0), ValueBytes());
     EXPECT_EQ(0, reads);
 

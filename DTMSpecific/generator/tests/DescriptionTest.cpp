@@ -105,6 +105,9 @@ TEST(Description, RefusesBrokenRulesWithFileAndLine) {
         {"devicemethod 1 a\n", "test.desc:1: devicemethod needs an id"},
         {"devicemethod 1 a a_Label\ntree online P\nmenu 1 m\n  method b\nend\n",
          "test.desc:5: a menu names undeclared method b"},
+        {"unit 256 \"x\"\n", "test.desc:1: number out of range: 256"},
+        {"unit 32 \"a\"\nunit 32 \"b\"\n", "test.desc:2: unit 32 given twice"},
+        {"unit 32\n", "test.desc:1: unit needs a code and its symbol"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -113,6 +116,40 @@ TEST(Description, RefusesBrokenRulesWithFileAndLine) {
             ADD_FAILURE() << "accepted";
         } catch (const Error& e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << e.what();
+        }
+    }
+}
+
+// An enumeration value shows its text: one without a text of its own stops the generator.
+TEST(Description, EveryEnumerationValueNeedsAText) {
+    const struct {
+        const char* text;
+        const char* error; // nullptr: accepted
+    } cases[] = {
+        {"param 4 a enum8 vis=1 hdl=0\n  values 1\n",
+         "test.desc:1: value 1 of a has no text: give one for a_1_EnumDescr"},
+        {"param 4 a enum8 vis=1 hdl=0\n  values 1 help\ntext a_1_EnumDescr \"One\"\n",
+         "test.desc:1: value 1 of a has no text: give one for a_1_EnumHelp"},
+        {"param 4 a enum8 vis=1 hdl=0\n  value 3 three\n",
+         "test.desc:1: value 3 of a has no text: give one for three"},
+        {"param 4 a enum8 vis=1 hdl=0\n  units 151\n",
+         "test.desc:1: value 151 of a has no text: give one for Ftin16"},
+        {"param 4 a enum8 vis=1 hdl=0\n  companies 118\n",
+         "test.desc:1: value 118 of a has no text: give one for company_identification_code_118_EnumDescr"},
+        {"keys k_{} unit 32\n", "keys k_32: unit 32 has no symbol"},
+        {"param 4 a enum8 vis=1 hdl=0\n  companies 54\n  value 3 three\n  units 151\ntext three \"Three\"\n"
+         "unit 151 \"ft in 16ths\"\nkeys k_{} unit 151\n",
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Device device = ParseOne(c.text);
+        try {
+            CollectTexts(device, SmallTables());
+            EXPECT_EQ(c.error, nullptr) << "accepted";
+        } catch (const Error& e) {
+            ASSERT_NE(c.error, nullptr) << e.what();
+            EXPECT_STREQ(e.what(), c.error);
         }
     }
 }
@@ -199,7 +236,7 @@ TEST(Description, TextsFollowTheRuleUnlessGiven) {
     const Tables tables = SmallTables();
     Device device;
     Parse("param 4 t enum8 vis=1 hdl=0\n  units 32\ntext t_Label \"Temperature & <unit>\"\n"
-          "keys t_{}_x unit 32 7\nkeys pic_{} text=\"Images\\p{}.bmp\" 1\n",
+          "unit 32 \"deg C\"\nunit 7 \"u7\"\nkeys t_{}_x unit 32 7\nkeys pic_{} text=\"Images\\p{}.bmp\" 1\n",
           "t.desc", tables, device);
     const auto texts = CollectTexts(device, tables);
     auto text = [&](const std::string& key) {
@@ -211,8 +248,9 @@ TEST(Description, TextsFollowTheRuleUnlessGiven) {
     EXPECT_EQ(text("t_Label"), "Temperature & <unit>");
     EXPECT_EQ(text("t_Help"), "t");
     EXPECT_EQ(text("degrees_celsius_help"), "Degrees Celsius");
-    EXPECT_EQ(text("t_32_x"), "degC");
-    EXPECT_EQ(text("t_7_x"), "t 7 x");
+    EXPECT_EQ(text("degC"), "deg C") << "a unit value shows its symbol";
+    EXPECT_EQ(text("t_32_x"), "deg C");
+    EXPECT_EQ(text("t_7_x"), "u7") << "a code outside the unit table";
     EXPECT_EQ(text("pic_1"), "Images\\p1.bmp");
 
     const std::string merged = MergeTexts(

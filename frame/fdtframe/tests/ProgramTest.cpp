@@ -10,6 +10,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <chrono>
 #include <fstream>
@@ -566,6 +567,40 @@ TEST_F(ProgramWithDtm, AScriptKeepsTheValueAndOutOfRangeChangesNothing) {
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(Contains(r.err, "set 9 failed: ")) << r.err;
     EXPECT_EQ(ReadAll(m_dir / "plant.fdtproject"), before);
+}
+
+TEST_F(ProgramWithDtm, ANewDataSetShowsBlankTextsValueTextsAndRefusalsInWords) {
+    ASSERT_EQ(Run("new plant.fdtproject PT-1").code, 0);
+    Result r = Run("show plant.fdtproject PT-1 --menu 1010019");
+    SKIP_WITHOUT_CONSOLE(r);
+    ASSERT_EQ(r.code, 0) << r.err;
+    // Unset packed texts show the spaces of an unset field.
+    const std::string shown = "\n" + r.out;
+    for (const char* line : {"\n2    Tag", "\n111  descriptor", "\n110  message"}) {
+        const size_t at = shown.find(line);
+        ASSERT_NE(at, std::string::npos) << line << shown;
+        EXPECT_EQ(shown.find_first_not_of(' ', at + std::strlen(line)), shown.find('\n', at + 1)) << shown;
+    }
+    EXPECT_FALSE(Contains(r.out, "?")) << r.out;
+    // Enumeration values show their texts, units their symbols.
+    for (const char* value : {"degC (32)", "Off (0)", "Pressure (1)", "Linear (0)"})
+        EXPECT_TRUE(Contains(r.out, value)) << value << "\n" << r.out;
+
+    const struct {
+        const char* args;
+        const char* answer;
+    } refusals[] = {
+        {"9 100000", "set 9 failed: The value is out of range: enter a value from 0 to 128."},
+        {"9 abc", "set 9 failed: Enter a number."},
+        {"12 99", "set 12 failed: The value is not one of this list's values."},
+        {"111 12345678901234567", "set 111 failed: The text is too long: enter at most 16 characters."},
+    };
+    for (const auto& refusal : refusals) {
+        r = Run(std::string("set plant.fdtproject PT-1 ") + refusal.args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(Contains(r.err, refusal.answer)) << r.err;
+        EXPECT_FALSE(Contains(r.err, "##")) << r.err;
+    }
 }
 
 TEST_F(ProgramWithDtm, ASaveThatCannotBeWrittenExitsOneAndKeepsTheOldFile) {
