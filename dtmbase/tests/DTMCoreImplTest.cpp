@@ -342,6 +342,33 @@ TEST_F(DTMCoreImpl, RefusedParameterDocumentIsReportedAndChangesNothing) {
     });
 }
 
+// A tag taken from an entity outside the document is no tag: the document is not XML to accept.
+TEST_F(DTMCoreImpl, AParameterDocumentWhoseTagNamesAnExternalEntityIsRefused) {
+    Start();
+    Configure();
+    LONG dataSetState = -1;
+    Run([&] { dataSetState = core->GetDataSetState(); });
+    frame.Double().Clear();
+    const std::wstring document =
+        L"<!DOCTYPE FDT [<!ENTITY t SYSTEM 'file:///etc/hostname'>]>" + ParameterDocument(L"&t;", L"3");
+    EXPECT_FALSE(
+        Call([&](VARIANT_BOOL* r) { return core->_SetParameters(nullptr, CComBSTR(document.c_str()), r); }));
+    std::vector<std::wstring> told;
+    for (const auto& call : frame.Double().Calls())
+        if (call.method == L"OnErrorMessage")
+            told.push_back(call.args.at(1));
+    const std::vector<std::wstring> expected = {
+        CBaseException(L"", ERR_INVALID_XML_FORMAT, L"").GetDescription(),
+        CBaseException(L"", ERR_PARAMETER_DOCUMENT_NOT_ACCEPTED, L"").GetDescription()};
+    EXPECT_EQ(expected, told);
+    EXPECT_EQ(0u, FrameCalls(L"SaveRequest"));
+    EXPECT_EQ(L"KorvanePyrel1", core->Callback_GetTag());
+    Run([&] {
+        EXPECT_EQ(0, core->m_slaveAddress.GetSlaveAddress());
+        EXPECT_EQ(dataSetState, core->GetDataSetState());
+    });
+}
+
 TEST_F(DTMCoreImpl, ADeviceCommandRequestExecutesTheCommandItsDocumentNames) {
     Start();
     Configure();
