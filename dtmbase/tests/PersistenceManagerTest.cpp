@@ -126,6 +126,18 @@ TEST_F(PersistenceManager, LoadGivesBackWhatWasSaved) {
               loaded.hooks.changes);
 }
 
+TEST_F(PersistenceManager, ALoadReplacesTheRepositoryItems) {
+    saved.Fill();
+    loaded.manager.Load(saved.Saved());
+    DataSet other(true);
+    other.slave.SetSlaveAddress(1);
+    other.manager.GetRepository().SetItem(L"other", CComVariant(1L));
+    loaded.manager.Load(other.Saved());
+    EXPECT_EQ(doctest::Failure::Standard,
+              FailureOf([&] { loaded.manager.GetRepository().GetItem(L"channel"); }).kind);
+    EXPECT_TRUE(loaded.manager.GetRepository().GetItem(L"other") == CComVariant(1L));
+}
+
 TEST_F(PersistenceManager, ADTMWithADeviceTypeKeepsItAndStaysDirty) {
     saved.Fill();
     DataSet other(true);
