@@ -11,10 +11,14 @@
 #include "dtmbase/HART/SlaveAddressInfo.h"
 #include "dtmbase/StreamWrapper.h"
 #include "dtmbase/documents/tests/DocumentTestSupport.h"
+#include "dtmbase/tests/DataSetRoundTrip.h"
 #include "dtmbase/tests/PersistenceDoubles.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -184,6 +188,41 @@ TEST_F(PersistenceManager, OlderStreams) {
     PutDWORD(header, 4);
     PutDWORD(header, 3);
     EXPECT_TRUE(std::equal(header.begin(), header.end(), again.begin()));
+}
+
+// Such data sets are on disk: their part was read as no address and saved as an empty one.
+TEST_F(PersistenceManager, ADataSetWithoutASlaveAddressSavesOneThatLoadsTheSame) {
+    saved.Fill();
+    for (const std::wstring& slave :
+         {std::wstring(L"<BusInformation xmlns='x-schema:DTMParameterSchema.xml'/>"),
+          DataSet(true).slave.GetXML()}) {
+        Bytes bytes;
+        PutText(bytes, kFormatId);
+        PutDWORD(bytes, 4);
+        PutDWORD(bytes, 3);
+        PutText(bytes, kDeviceTypeXml);
+        for (DWORD value : {1, 0, 0})
+            PutDWORD(bytes, value);
+        PutText(bytes, L"PT-101");
+        PutText(bytes, slave);
+        PutText(bytes, saved.Parts()[2]);
+        DataSet first(false);
+        first.manager.Load(MemoryStream(bytes));
+        EXPECT_EQ(ERR_STD_EXCEPTION, doctest::CodeOf([&] { first.slave.GetSlaveAddress(); }));
+        DataSet second(false);
+        second.manager.Load(first.Saved());
+        EXPECT_EQ(first.Parts(), second.Parts());
+        EXPECT_EQ(BytesOf(first.Saved()), BytesOf(second.Saved()));
+    }
+}
+
+TEST_F(PersistenceManager, EveryDataSetOfTheFuzzCorpusThatLoadsSavesBack) {
+    ASSERT_TRUE(std::filesystem::is_directory(DTM_DATA_SET_CORPUS));
+    for (const auto& entry : std::filesystem::directory_iterator(DTM_DATA_SET_CORPUS)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        const Bytes bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        EXPECT_TRUE(persisttest::SavesBackWhenLoaded(bytes)) << entry.path();
+    }
 }
 
 TEST_F(PersistenceManager, ACutStreamNeverLoads) {
