@@ -15,8 +15,10 @@
 #include "common/XMLUtilities.h"
 #include "dtmbase/documents/DTMParameterDocumentImpl.h"
 #include "dtmbase/documents/DocumentXml.h"
+#include "dtmbase/tests/PersistenceDoubles.h"
 #include "platform/com/Stream.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace corefixture;
@@ -367,6 +369,37 @@ TEST_F(DTMCoreImpl, AParameterDocumentWhoseTagNamesAnExternalEntityIsRefused) {
         EXPECT_EQ(0, core->m_slaveAddress.GetSlaveAddress());
         EXPECT_EQ(dataSetState, core->GetDataSetState());
     });
+}
+
+// The frame starts a DTM new on the object whose load it refused: nothing of that data set is saved.
+TEST_F(DTMCoreImpl, AfterARefusedLoadANewStartSavesWhatANewDTMSaves) {
+    auto saved = [&] {
+        CComPtr<IStream> stream = persisttest::MemoryStream();
+        Run([&] { EXPECT_EQ(S_OK, core->_Save(stream, FALSE)); });
+        return persisttest::BytesOf(stream);
+    };
+    Start();
+    Configure();
+    const std::vector<unsigned char> fresh = saved();
+    Run([&] {
+        core->SetDataSetState(1);
+        core->SetModifiedInDevice(true);
+        core->GetPersistenceManager().GetRepository().SetItem(L"channel", CComVariant(L"HART"));
+        core->m_slaveAddress.SetSlaveAddress(5);
+    });
+    std::vector<unsigned char> refused = saved();
+    ASSERT_TRUE(persisttest::SpoilSlaveAddress(refused, '5'));
+
+    Run([&] {
+        core->Terminate();
+        core.reset();
+    });
+    Start();
+    HRESULT hr = S_OK;
+    Run([&] { hr = core->_Load(persisttest::MemoryStream(refused)); });
+    EXPECT_EQ(E_FAIL, hr);
+    Configure();
+    EXPECT_EQ(fresh, saved());
 }
 
 TEST_F(DTMCoreImpl, ADeviceCommandRequestExecutesTheCommandItsDocumentNames) {

@@ -254,6 +254,36 @@ TEST_F(PersistenceManager, RefusedLoadsLeaveTheDTMAlone) {
     EXPECT_FALSE(zombie.deviceType.HasDescription());
 }
 
+// The slave address refuses its text after the state, the flag, the items and the tag were read.
+TEST_F(PersistenceManager, ARefusedLoadAppliesNothingOfTheStream) {
+    saved.Fill();
+    Bytes bytes = BytesOf(saved.Saved());
+    ASSERT_TRUE(persisttest::SpoilSlaveAddress(bytes, '3'));
+
+    const doctest::Failure refused = FailureOf([&] { loaded.manager.Load(MemoryStream(bytes)); });
+    EXPECT_EQ(L"Input format is not valid", refused.message);
+    EXPECT_EQ(0, loaded.status.dataSetState);
+    EXPECT_FALSE(loaded.status.modifiedInDevice);
+    EXPECT_EQ(doctest::Failure::Standard,
+              FailureOf([&] { loaded.manager.GetRepository().GetItem(L"channel"); }).kind);
+    EXPECT_EQ(L"", loaded.tag.GetValue());
+
+    DataSet existing(true);
+    existing.slave.SetSlaveAddress(7);
+    existing.manager.GetRepository().SetItem(L"kept", CComVariant(1L));
+    existing.Saved(true);
+    // Saved, then with a change not yet saved: either way it stays.
+    for (const bool changed : {false, true}) {
+        if (changed)
+            existing.tag.SetValue(L"TT-2");
+        const Bytes before = BytesOf(existing.Saved());
+        EXPECT_EQ(doctest::Failure::Base,
+                  FailureOf([&] { existing.manager.Load(MemoryStream(bytes)); }).kind);
+        EXPECT_EQ(before, BytesOf(existing.Saved())) << changed;
+        EXPECT_EQ(changed ? 1 : 0, existing.manager.IsDirty()) << changed;
+    }
+}
+
 TEST_F(PersistenceManager, AThrowingHookIsLoggedAndTheWorkGoesOn) {
     saved.Fill();
     saved.hooks.throwOnChange = true;
