@@ -119,8 +119,9 @@ void CPersistenceManager::ReadFromStream(IStream* stream) {
     try {
         CStreamWrapper wrapper(stream);
         wrapper.FindInitialReadPosition();
-        m_header.Read(wrapper);
-        const DWORD version = m_header.GetVersion();
+        CStorageHeader header = m_header;
+        header.Read(wrapper);
+        const DWORD version = header.GetVersion();
         // Built with the DTM's status, so that a device type taken over keeps its context; a text
         // read counts as unmodified.
         CDeviceType deviceType(wrapper.ReadString(), m_pStatus);
@@ -139,24 +140,28 @@ void CPersistenceManager::ReadFromStream(IStream* stream) {
             dirty = deviceType.IsDirty();
         }
         CallOnChange(kLoadStarting, function);
-        if (version >= 2) {
-            const DWORD dataSetState = wrapper.ReadDWORD();
-            if (m_pStatus)
-                m_pStatus->SetDataSetState(static_cast<LONG>(dataSetState));
-        }
-        if (version >= 3) {
-            const bool modifiedInDevice = wrapper.ReadDWORD() != 0;
-            if (m_pStatus)
-                m_pStatus->SetModifiedInDevice(modifiedInDevice);
-        }
+        // The rest is read whole before any of it is applied: a refused data set leaves the DTM's
+        // as it was (the device type a new DTM took above excepted).
+        std::optional<LONG> dataSetState;
+        if (version >= 2)
+            dataSetState = static_cast<LONG>(wrapper.ReadDWORD());
+        std::optional<bool> modifiedInDevice;
+        if (version >= 3)
+            modifiedInDevice = wrapper.ReadDWORD() != 0;
+        std::optional<CRepository> repository;
         if (version >= 4)
-            m_repository.Read(wrapper);
-        DWORD count = 0;
-        for (IPersistence* part : m_parts) {
-            if (version != 0 && ++count > m_header.GetPartCount())
-                break;
-            part->ReadFromXML(wrapper.ReadString());
-        }
+            repository.emplace().Read(wrapper);
+        std::vector<std::wstring> texts;
+        for (size_t i = 0; i < m_parts.size() && (version == 0 || i < header.GetPartCount()); ++i)
+            texts.push_back(wrapper.ReadString());
+        ReadParts(texts);
+        if (m_pStatus && dataSetState)
+            m_pStatus->SetDataSetState(*dataSetState);
+        if (m_pStatus && modifiedInDevice)
+            m_pStatus->SetModifiedInDevice(*modifiedInDevice);
+        if (repository)
+            m_repository = std::move(*repository);
+        m_header = header;
         CAutoLock guard(m_lock);
         m_dirty = dirty;
     } catch (...) {
@@ -165,6 +170,33 @@ void CPersistenceManager::ReadFromStream(IStream* stream) {
     CallOnChange(kLoadEnded, function);
     if (failure)
         failure->Rethrow(DTM_LOCATION(function));
+}
+
+void CPersistenceManager::ReadParts(const std::vector<std::wstring>& texts) {
+    // What each part held before, to give back when a later one refuses its text.
+    std::vector<std::pair<std::wstring, bool>> before;
+    try {
+        for (size_t i = 0; i < texts.size(); ++i) {
+            before.emplace_back(m_parts[i]->WriteToXML(), m_parts[i]->IsDirty());
+            m_parts[i]->ReadFromXML(texts[i]);
+        }
+    } catch (...) {
+        bool dirty = false;
+        for (size_t i = before.size(); i-- > 0;) {
+            dirty = dirty || before[i].second;
+            try {
+                m_parts[i]->ReadFromXML(before[i].first);
+            } catch (...) {
+                dirty = true;
+                LogCaughtException(L"CPersistenceManager::ReadParts", DTM_SOURCE_FILE, __LINE__,
+                                   DTM_LOCATION(L"CPersistenceManager::ReadParts"));
+            }
+        }
+        // Reading its old text back counts a part as saved: the data set keeps its modified state.
+        if (dirty)
+            SetDirty();
+        throw;
+    }
 }
 
 DWORD CPersistenceManager::CalculatePersistSize() {

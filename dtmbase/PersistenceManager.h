@@ -8,6 +8,7 @@
 #include "dtmbase/StorageHeader.h"
 #include "platform/com/Stream.h"
 
+#include <string>
 #include <vector>
 
 class CDeviceType;
@@ -36,7 +37,8 @@ public:
     // Parts are written in registration order; nothing is checked for duplicates.
     void RegisterPart(IPersistence* part);
 
-    // Fails as CBaseException (525, 575, 522, ...) after the end hook ran; what was read stays applied.
+    // Fails as CBaseException (525, 575, 522, ...) after the end hook ran; a failed load applies
+    // nothing of the stream but the device type a DTM without one took from it.
     void Load(IStream* stream);
     // Fails after the end hook ran; the modified state then stays set.
     void Save(IStream* stream, bool clearDirty);
@@ -55,6 +57,8 @@ public:
 private:
     void WriteToStream(IStream* stream, bool clearDirty, bool skipHooks);
     void ReadFromStream(IStream* stream);
+    // One text per part from the first; a part that fails leaves every part as it was.
+    void ReadParts(const std::vector<std::wstring>& texts);
     void CallOnChange(int changeKind, const wchar_t* function);
     void EndTransition(bool succeeded, DWORD lockCount);
 

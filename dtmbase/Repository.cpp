@@ -41,10 +41,11 @@ void CRepository::Read(CStreamWrapper& stream) {
     // Each item takes at least a name count, a VARTYPE and one value byte, so a damaged count
     // ends at the first short read and never drives the loop much past the stream's end.
     const DWORD count = stream.ReadDWORD();
+    Items items;
     for (DWORD i = 0; i < count; ++i) {
         const CComBSTR name(stream.ReadString());
-        const CComVariant value = stream.ReadVariant();
-        SetItem(name, value);
+        items[name] = stream.ReadVariant();
     }
+    m_items = std::move(items);
     m_dirty = false;
 }

@@ -25,6 +25,8 @@ private:
         bool operator()(const CComBSTR& left, const CComBSTR& right) const;
     };
 
-    std::map<CComBSTR, CComVariant, Utf16Less> m_items;
+    using Items = std::map<CComBSTR, CComVariant, Utf16Less>;
+
+    Items m_items;
     bool m_dirty = true;
 };

@@ -17,7 +17,7 @@ public:
     virtual CComVariant GetItem(const CComBSTR& name) const = 0;
     // The item count, then each name and value in name order; the dirty flag stays.
     virtual void Write(CStreamWrapper& stream) = 0;
-    // Adds or replaces the items read, keeps the others and leaves the store clean.
+    // Replaces every item with those read and leaves the store clean; a failed read keeps the items.
     virtual void Read(CStreamWrapper& stream) = 0;
     virtual bool IsDirty() const = 0;
     virtual void ClearDirty() = 0;

@@ -30,7 +30,9 @@ void CSlaveAddressInfo::Parse(const std::wstring& text) {
             return;
         m_slaveAddress =
             CXMLUtilities::GetNodeValue(document, L"//BusInformation/SlaveAddress/@slaveAddress", true);
-        CConversions::to_ulong(m_slaveAddress);
+        // Empty is how a data set without an address has always been saved: it must load again.
+        if (!m_slaveAddress.empty())
+            CConversions::to_ulong(m_slaveAddress);
         m_readAccess =
             CXMLUtilities::GetNodeValue(document, L"//BusInformation/SlaveAddress/@fdt:readAccess", false);
         m_writeAccess =

@@ -16,8 +16,9 @@ public:
     // Marks the object modified only when the decimal text differs from the stored one.
     void SetSlaveAddress(LONG address);
 
-    // The slave address must be an unsigned decimal number (it may exceed a byte); no SlaveAddress
-    // element leaves every field empty.
+    // The slave address must be an unsigned decimal number (it may exceed a byte) or empty; no
+    // SlaveAddress element leaves every field empty. Either way there is no address, and GetXML writes
+    // it as an empty one, which parses back the same.
     void Parse(const std::wstring& text) override;
     std::wstring GetXML() const override;
     bool IsEqual(const CBusInformation& other) const override;

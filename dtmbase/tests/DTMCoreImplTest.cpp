@@ -15,8 +15,10 @@
 #include "common/XMLUtilities.h"
 #include "dtmbase/documents/DTMParameterDocumentImpl.h"
 #include "dtmbase/documents/DocumentXml.h"
+#include "dtmbase/tests/PersistenceDoubles.h"
 #include "platform/com/Stream.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace corefixture;
@@ -340,6 +342,64 @@ TEST_F(DTMCoreImpl, RefusedParameterDocumentIsReportedAndChangesNothing) {
         EXPECT_EQ(3, core->m_slaveAddress.GetSlaveAddress());
         EXPECT_EQ(1, core->GetDataSetState());
     });
+}
+
+// A tag taken from an entity outside the document is no tag: the document is not XML to accept.
+TEST_F(DTMCoreImpl, AParameterDocumentWhoseTagNamesAnExternalEntityIsRefused) {
+    Start();
+    Configure();
+    LONG dataSetState = -1;
+    Run([&] { dataSetState = core->GetDataSetState(); });
+    frame.Double().Clear();
+    const std::wstring document =
+        L"<!DOCTYPE FDT [<!ENTITY t SYSTEM 'file:///etc/hostname'>]>" + ParameterDocument(L"&t;", L"3");
+    EXPECT_FALSE(
+        Call([&](VARIANT_BOOL* r) { return core->_SetParameters(nullptr, CComBSTR(document.c_str()), r); }));
+    std::vector<std::wstring> told;
+    for (const auto& call : frame.Double().Calls())
+        if (call.method == L"OnErrorMessage")
+            told.push_back(call.args.at(1));
+    const std::vector<std::wstring> expected = {
+        CBaseException(L"", ERR_INVALID_XML_FORMAT, L"").GetDescription(),
+        CBaseException(L"", ERR_PARAMETER_DOCUMENT_NOT_ACCEPTED, L"").GetDescription()};
+    EXPECT_EQ(expected, told);
+    EXPECT_EQ(0u, FrameCalls(L"SaveRequest"));
+    EXPECT_EQ(L"KorvanePyrel1", core->Callback_GetTag());
+    Run([&] {
+        EXPECT_EQ(0, core->m_slaveAddress.GetSlaveAddress());
+        EXPECT_EQ(dataSetState, core->GetDataSetState());
+    });
+}
+
+// The frame starts a DTM new on the object whose load it refused: nothing of that data set is saved.
+TEST_F(DTMCoreImpl, AfterARefusedLoadANewStartSavesWhatANewDTMSaves) {
+    auto saved = [&] {
+        CComPtr<IStream> stream = persisttest::MemoryStream();
+        Run([&] { EXPECT_EQ(S_OK, core->_Save(stream, FALSE)); });
+        return persisttest::BytesOf(stream);
+    };
+    Start();
+    Configure();
+    const std::vector<unsigned char> fresh = saved();
+    Run([&] {
+        core->SetDataSetState(1);
+        core->SetModifiedInDevice(true);
+        core->GetPersistenceManager().GetRepository().SetItem(L"channel", CComVariant(L"HART"));
+        core->m_slaveAddress.SetSlaveAddress(5);
+    });
+    std::vector<unsigned char> refused = saved();
+    ASSERT_TRUE(persisttest::SpoilSlaveAddress(refused, '5'));
+
+    Run([&] {
+        core->Terminate();
+        core.reset();
+    });
+    Start();
+    HRESULT hr = S_OK;
+    Run([&] { hr = core->_Load(persisttest::MemoryStream(refused)); });
+    EXPECT_EQ(E_FAIL, hr);
+    Configure();
+    EXPECT_EQ(fresh, saved());
 }
 
 TEST_F(DTMCoreImpl, ADeviceCommandRequestExecutesTheCommandItsDocumentNames) {

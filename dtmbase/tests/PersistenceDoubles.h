@@ -10,6 +10,7 @@
 #include "dtmbase/documents/DeviceType.h"
 #include "platform/com/Stream.h"
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <stdexcept>
@@ -183,6 +184,18 @@ inline void PutText(std::vector<unsigned char>& bytes, const std::wstring& text)
         bytes.push_back(static_cast<unsigned char>(c));
         bytes.push_back(static_cast<unsigned char>(c >> 8));
     }
+}
+
+// Turns the saved slave address, one digit, into a letter: a data set whose slave-address part
+// refuses its text. False when the stream holds no such address.
+inline bool SpoilSlaveAddress(std::vector<unsigned char>& bytes, char digit) {
+    const std::vector<unsigned char> address{
+        's', 0, 's', 0, '=', 0, '\'', 0, static_cast<unsigned char>(digit), 0, '\'', 0};
+    const auto at = std::search(bytes.begin(), bytes.end(), address.begin(), address.end());
+    if (at == bytes.end())
+        return false;
+    at[8] = 'x';
+    return true;
 }
 
 // A schema whose root wants an element no document has.

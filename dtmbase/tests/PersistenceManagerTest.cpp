@@ -11,10 +11,14 @@
 #include "dtmbase/HART/SlaveAddressInfo.h"
 #include "dtmbase/StreamWrapper.h"
 #include "dtmbase/documents/tests/DocumentTestSupport.h"
+#include "dtmbase/tests/DataSetRoundTrip.h"
 #include "dtmbase/tests/PersistenceDoubles.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -126,6 +130,18 @@ TEST_F(PersistenceManager, LoadGivesBackWhatWasSaved) {
               loaded.hooks.changes);
 }
 
+TEST_F(PersistenceManager, ALoadReplacesTheRepositoryItems) {
+    saved.Fill();
+    loaded.manager.Load(saved.Saved());
+    DataSet other(true);
+    other.slave.SetSlaveAddress(1);
+    other.manager.GetRepository().SetItem(L"other", CComVariant(1L));
+    loaded.manager.Load(other.Saved());
+    EXPECT_EQ(doctest::Failure::Standard,
+              FailureOf([&] { loaded.manager.GetRepository().GetItem(L"channel"); }).kind);
+    EXPECT_TRUE(loaded.manager.GetRepository().GetItem(L"other") == CComVariant(1L));
+}
+
 TEST_F(PersistenceManager, ADTMWithADeviceTypeKeepsItAndStaysDirty) {
     saved.Fill();
     DataSet other(true);
@@ -174,6 +190,41 @@ TEST_F(PersistenceManager, OlderStreams) {
     EXPECT_TRUE(std::equal(header.begin(), header.end(), again.begin()));
 }
 
+// Such data sets are on disk: their part was read as no address and saved as an empty one.
+TEST_F(PersistenceManager, ADataSetWithoutASlaveAddressSavesOneThatLoadsTheSame) {
+    saved.Fill();
+    for (const std::wstring& slave :
+         {std::wstring(L"<BusInformation xmlns='x-schema:DTMParameterSchema.xml'/>"),
+          DataSet(true).slave.GetXML()}) {
+        Bytes bytes;
+        PutText(bytes, kFormatId);
+        PutDWORD(bytes, 4);
+        PutDWORD(bytes, 3);
+        PutText(bytes, kDeviceTypeXml);
+        for (DWORD value : {1, 0, 0})
+            PutDWORD(bytes, value);
+        PutText(bytes, L"PT-101");
+        PutText(bytes, slave);
+        PutText(bytes, saved.Parts()[2]);
+        DataSet first(false);
+        first.manager.Load(MemoryStream(bytes));
+        EXPECT_EQ(ERR_STD_EXCEPTION, doctest::CodeOf([&] { first.slave.GetSlaveAddress(); }));
+        DataSet second(false);
+        second.manager.Load(first.Saved());
+        EXPECT_EQ(first.Parts(), second.Parts());
+        EXPECT_EQ(BytesOf(first.Saved()), BytesOf(second.Saved()));
+    }
+}
+
+TEST_F(PersistenceManager, EveryDataSetOfTheFuzzCorpusThatLoadsSavesBack) {
+    ASSERT_TRUE(std::filesystem::is_directory(DTM_DATA_SET_CORPUS));
+    for (const auto& entry : std::filesystem::directory_iterator(DTM_DATA_SET_CORPUS)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        const Bytes bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        EXPECT_TRUE(persisttest::SavesBackWhenLoaded(bytes)) << entry.path();
+    }
+}
+
 TEST_F(PersistenceManager, ACutStreamNeverLoads) {
     saved.Fill();
     const Bytes whole = BytesOf(saved.Saved());
@@ -201,6 +252,36 @@ TEST_F(PersistenceManager, RefusedLoadsLeaveTheDTMAlone) {
     EXPECT_EQ(ERR_REJECTED_BY_STATE_MACHINE, refused.code);
     EXPECT_EQ(L"Reload in state Zombie not allowed!", refused.message);
     EXPECT_FALSE(zombie.deviceType.HasDescription());
+}
+
+// The slave address refuses its text after the state, the flag, the items and the tag were read.
+TEST_F(PersistenceManager, ARefusedLoadAppliesNothingOfTheStream) {
+    saved.Fill();
+    Bytes bytes = BytesOf(saved.Saved());
+    ASSERT_TRUE(persisttest::SpoilSlaveAddress(bytes, '3'));
+
+    const doctest::Failure refused = FailureOf([&] { loaded.manager.Load(MemoryStream(bytes)); });
+    EXPECT_EQ(L"Input format is not valid", refused.message);
+    EXPECT_EQ(0, loaded.status.dataSetState);
+    EXPECT_FALSE(loaded.status.modifiedInDevice);
+    EXPECT_EQ(doctest::Failure::Standard,
+              FailureOf([&] { loaded.manager.GetRepository().GetItem(L"channel"); }).kind);
+    EXPECT_EQ(L"", loaded.tag.GetValue());
+
+    DataSet existing(true);
+    existing.slave.SetSlaveAddress(7);
+    existing.manager.GetRepository().SetItem(L"kept", CComVariant(1L));
+    existing.Saved(true);
+    // Saved, then with a change not yet saved: either way it stays.
+    for (const bool changed : {false, true}) {
+        if (changed)
+            existing.tag.SetValue(L"TT-2");
+        const Bytes before = BytesOf(existing.Saved());
+        EXPECT_EQ(doctest::Failure::Base,
+                  FailureOf([&] { existing.manager.Load(MemoryStream(bytes)); }).kind);
+        EXPECT_EQ(before, BytesOf(existing.Saved())) << changed;
+        EXPECT_EQ(changed ? 1 : 0, existing.manager.IsDirty()) << changed;
+    }
 }
 
 TEST_F(PersistenceManager, AThrowingHookIsLoggedAndTheWorkGoesOn) {

@@ -240,7 +240,7 @@ TEST(Repository, EmptyIsASingleZero) {
     EXPECT_EQ((Bytes{0, 0, 0, 0}), BytesOf(stream));
 }
 
-TEST(Repository, ReadMergesIntoTheHeldItems) {
+TEST(Repository, ReadReplacesTheHeldItemsOrKeepsThemWhenItFails) {
     CRepository written;
     written.SetItem(L"shared", CComVariant(L"new"));
     written.SetItem(L"only in stream", CComVariant(7L));
@@ -248,17 +248,29 @@ TEST(Repository, ReadMergesIntoTheHeldItems) {
     CStreamWrapper wrapper(stream);
     written.Write(wrapper);
     EXPECT_TRUE(written.IsDirty());
+    const Bytes whole = BytesOf(stream);
 
     CRepository read;
     read.SetItem(L"shared", CComVariant(L"old"));
     read.SetItem(L"kept", CComVariant(1L));
+    // Cut off in the second item: nothing of the first is taken.
+    CComPtr<IStream> cut = MemoryStream(Bytes(whole.begin(), whole.end() - 2));
+    CStreamWrapper cutWrapper(cut);
+    EXPECT_EQ(ERR_STREAM_ERROR, doctest::CodeOf([&] { read.Read(cutWrapper); }));
+    EXPECT_TRUE(read.IsDirty());
+    EXPECT_TRUE(read.GetItem(L"shared") == CComVariant(L"old"));
+    EXPECT_TRUE(read.GetItem(L"kept") == CComVariant(1L));
+
     SeekTo(stream, 0);
     read.Read(wrapper);
     EXPECT_FALSE(read.IsDirty());
     EXPECT_TRUE(read.GetItem(L"shared") == CComVariant(L"new"));
     EXPECT_TRUE(read.GetItem(L"only in stream") == CComVariant(7L));
-    EXPECT_TRUE(read.GetItem(L"kept") == CComVariant(1L));
-    EXPECT_EQ(VT_I4, read.GetItem(L"kept").vt);
+    EXPECT_EQ(doctest::Failure::Standard, FailureOf([&] { read.GetItem(L"kept"); }).kind);
+    CComPtr<IStream> again = MemoryStream();
+    CStreamWrapper againWrapper(again);
+    read.Write(againWrapper);
+    EXPECT_EQ(whole, BytesOf(again));
 }
 
 TEST(Repository, MissingNameAndItemCountPastTheEnd) {

@@ -445,8 +445,18 @@ bool TypeInfo::IsValid(std::string_view value) const {
     return false;
 }
 
+std::string Quoted(std::string_view s) {
+    // Appended piece by piece: a literal prepended to a temporary draws a false -Wrestrict.
+    std::string quoted;
+    quoted.reserve(s.size() + 2);
+    quoted += '\'';
+    quoted += s;
+    quoted += '\'';
+    return quoted;
+}
+
 std::string TypeInfo::Explain(std::string_view value) const {
-    std::string text = "'" + std::string(value) + "'";
+    std::string text = Quoted(value);
     if (type == DataType::Enumeration) {
         text += " is not one of the values '";
         for (size_t i = 0; i < values.size(); ++i)

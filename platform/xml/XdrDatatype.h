@@ -73,5 +73,7 @@ bool IsXmlSpaceOnly(std::string_view s);
 // XML Name and Nmtoken syntax; bytes of multi-byte UTF-8 sequences count as name characters.
 bool IsXmlName(std::string_view s);
 bool IsXmlNmtoken(std::string_view s);
+// The text in single quotes, as the validation messages show names and values.
+std::string Quoted(std::string_view s);
 
 } // namespace xml::xdr

@@ -40,10 +40,6 @@ bool IsNamespaceDeclaration(std::string_view name) {
     return name == "xmlns" || name.substr(0, 6) == "xmlns:";
 }
 
-std::string Q(std::string_view s) {
-    return "'" + std::string(s) + "'";
-}
-
 // A child element as content models see it.
 struct ChildKey {
     pugi::xml_node node;
@@ -321,8 +317,8 @@ public:
         }
         for (const auto& [id, owner] : m_references)
             if (!m_ids.count(id))
-                return Fail(owner, "The ID " + Q(id) + " referred to by element " + Q(owner.name()) +
-                                       " is not declared in the document.");
+                return Fail(owner, "The ID " + Quoted(id) + " referred to by element " +
+                                       Quoted(owner.name()) + " is not declared in the document.");
         return std::nullopt;
     }
 
@@ -420,11 +416,11 @@ private:
             } else if ((c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) && f.decl &&
                        !IsXmlSpaceOnly(c.value())) {
                 if (f.decl->content == Content::EltOnly)
-                    return Fail(f.elem, "Text is not allowed in element " + Q(f.elem.name()) +
+                    return Fail(f.elem, "Text is not allowed in element " + Quoted(f.elem.name()) +
                                             " according to the DTD/Schema.");
                 if (f.decl->content == Content::Empty)
                     return Fail(f.elem,
-                                "Element " + Q(f.elem.name()) +
+                                "Element " + Quoted(f.elem.name()) +
                                     " must be empty according to the DTD/Schema, but it contains text.");
             }
         }
@@ -440,12 +436,13 @@ private:
         f.ns = ElementNamespace(e);
         const Schema* schema = Find(f.ns);
         if (!schema && IsXSchema(f.ns))
-            return Fail(e, "No schema for the namespace " + Q(f.ns) + " of element " + Q(e.name()) +
+            return Fail(e, "No schema for the namespace " + Quoted(f.ns) + " of element " + Quoted(e.name()) +
                                " is in the schema collection.");
         if (schema) {
             f.decl = schema->FindElementType(LocalOf(e.name()));
             if (!f.decl)
-                return Fail(e, "The element " + Q(e.name()) + " is used but not declared in the DTD/Schema.");
+                return Fail(e, "The element " + Quoted(e.name()) +
+                                   " is used but not declared in the DTD/Schema.");
         }
         if (auto v = CheckAttributes(e, f.decl))
             return v;
@@ -466,7 +463,7 @@ private:
                 if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
                     value += c.value();
             if (!f.decl->type->IsValid(value))
-                return Fail(f.elem, "The value of element " + Q(f.elem.name()) +
+                return Fail(f.elem, "The value of element " + Quoted(f.elem.name()) +
                                         " is invalid according to its data type: " +
                                         f.decl->type->Explain(value) + ".");
         }
@@ -482,7 +479,7 @@ private:
                 kids.push_back({c, ChildNamespace(c), LocalOf(c.name())});
         if (kids.empty() && d.content != Content::EltOnly)
             return;
-        auto name = [&] { return Q(f.elem.name()); }; // reasons are built only on failure
+        auto name = [&] { return Quoted(f.elem.name()); }; // reasons are built only on failure
         auto listed = [&](const ChildKey& k) {
             return std::any_of(d.names.begin(), d.names.end(),
                                [&](const TypeRef* r) { return Matches(k, *r, f.ns); });
@@ -492,7 +489,7 @@ private:
             f.offending = kids.front().node;
             f.offendingReason = "Element " + name() +
                                 " must be empty according to the DTD/Schema, but it contains element " +
-                                Q(kids.front().node.name()) + ".";
+                                Quoted(kids.front().node.name()) + ".";
             return;
         case Content::TextOnly:
             if (d.model == Model::Closed) {
@@ -500,7 +497,7 @@ private:
                 f.offendingReason =
                     "Element " + name() +
                     " may contain only text according to the DTD/Schema, but it contains element " +
-                    Q(kids.front().node.name()) + ".";
+                    Quoted(kids.front().node.name()) + ".";
             }
             return;
         case Content::Mixed:
@@ -510,7 +507,8 @@ private:
                         f.offending = k.node;
                         f.offendingReason =
                             "Element content is invalid according to the DTD/Schema: element " +
-                            Q(k.node.name()) + " is not expected in " + name() + "." + Expecting(d.names);
+                            Quoted(k.node.name()) + " is not expected in " + name() + "." +
+                            Expecting(d.names);
                         return;
                     }
             return;
@@ -530,7 +528,7 @@ private:
         if (failAt < kids.size()) {
             f.offending = kids[failAt].node;
             f.offendingReason = "Element content is invalid according to the DTD/Schema: element " +
-                                Q(kids[failAt].node.name()) + " is not expected in " + name() + "." +
+                                Quoted(kids[failAt].node.name()) + " is not expected in " + name() + "." +
                                 Expecting(expected);
         } else {
             f.incomplete = true;
@@ -555,7 +553,7 @@ private:
     }
 
     std::optional<Violation> CheckAttributes(pugi::xml_node e, const ElementType* d) {
-        auto element = [&] { return Q(e.name()); };
+        auto element = [&] { return Quoted(e.name()); };
         for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
             std::string_view name = a.name();
             if (IsNamespaceDeclaration(name) || PrefixOf(name) == "xml")
@@ -564,10 +562,10 @@ private:
             std::string_view local = LocalOf(name);
             const Schema* owner = Find(ns);
             if (!owner && IsXSchema(ns))
-                return Fail(e, "No schema for the namespace " + Q(ns) + " of attribute " + Q(name) +
+                return Fail(e, "No schema for the namespace " + Quoted(ns) + " of attribute " + Quoted(name) +
                                    " on element " + element() + " is in the schema collection.");
             auto undeclared = [&] {
-                return "The attribute " + Q(name) + " on element " + element() +
+                return "The attribute " + Quoted(name) + " on element " + element() +
                        " is not defined in the DTD/Schema.";
             };
             // A prefix without a declaration names no namespace, but neither is it the plain name.
@@ -589,15 +587,15 @@ private:
                 continue;
             std::string_view value = a.value();
             if (!decl->type.IsValid(value))
-                return Fail(e, "Attribute " + Q(name) + " on element " + element() +
+                return Fail(e, "Attribute " + Quoted(name) + " on element " + element() +
                                    " has an invalid value according to the DTD/Schema: " +
                                    decl->type.Explain(value) + ".");
             if (use) {
                 bool required = use->required.value_or(decl->required);
                 const auto& fixed = use->defaultValue ? use->defaultValue : decl->defaultValue;
                 if (required && fixed && decl->type.Normalised(value) != decl->type.Normalised(*fixed))
-                    return Fail(e, "Attribute " + Q(name) + " on element " + element() +
-                                       " has a value that does not match the fixed value " + Q(*fixed) +
+                    return Fail(e, "Attribute " + Quoted(name) + " on element " + element() +
+                                       " has a value that does not match the fixed value " + Quoted(*fixed) +
                                        " defined in the DTD/Schema.");
             }
             if (auto v = TrackIds(e, decl->type, value))
@@ -617,7 +615,7 @@ private:
             if (present)
                 continue;
             if (u.required.value_or(decl && decl->required))
-                return Fail(e, "Required attribute " + Q(u.ref.written) + " of element " + element() +
+                return Fail(e, "Required attribute " + Quoted(u.ref.written) + " of element " + element() +
                                    " is missing.");
             const auto& fallback = u.defaultValue ? u.defaultValue : decl ? decl->defaultValue : std::nullopt;
             if (!fallback)
@@ -646,7 +644,8 @@ private:
         if (type.type == DataType::Id) {
             std::string id = type.Normalised(value);
             if (!m_ids.insert(id).second)
-                return Fail(e, "The ID " + Q(id) + " on element " + Q(e.name()) + " is duplicated.");
+                return Fail(e,
+                            "The ID " + Quoted(id) + " on element " + Quoted(e.name()) + " is duplicated.");
         } else if (type.type == DataType::IdRef || type.type == DataType::IdRefs) {
             std::string refs = type.Normalised(value);
             size_t start = 0;

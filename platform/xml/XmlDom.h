@@ -263,6 +263,7 @@ namespace errors {
 inline constexpr long kNone = 0;
 inline constexpr long kObjectNotFound = static_cast<long>(0x800C0006); // file cannot be read
 inline constexpr long kUndefinedEntity = static_cast<long>(0xC00CE002);
+inline constexpr long kExternalEntityInAttribute = static_cast<long>(0xC00CE00A);
 inline constexpr long kValidation = static_cast<long>(0xC00CE014);
 inline constexpr long kUndeclaredPrefix = static_cast<long>(0xC00CE01D);
 inline constexpr long kMissingSchema = static_cast<long>(0xC00CE01E);

@@ -381,11 +381,12 @@ void AppendCodePoint(std::string& out, unsigned long cp) {
 }
 
 // Why an expansion stopped.
-enum class ExpandStop { None, Limit, BadChar };
+enum class ExpandStop { None, Limit, BadChar, ExternalInAttribute };
 
 // Decodes references of raw text (parsed without escape processing) with the declared entities;
-// out may grow to budget bytes.
-ExpandStop Expand(std::string_view raw, const EntityTable& table, int depth, size_t budget,
+// out may grow to budget bytes. External entities are not fetched: in content they add nothing, in
+// an attribute value (directly or through another entity) they make the document not well-formed.
+ExpandStop Expand(std::string_view raw, const EntityTable& table, bool inAttribute, int depth, size_t budget,
                   std::string& out) {
     if (depth > kMaxEntityDepth)
         return ExpandStop::Limit;
@@ -418,8 +419,10 @@ ExpandStop Expand(std::string_view raw, const EntityTable& table, int depth, siz
         } else if (name == "apos") {
             out += '\'';
         } else if (auto it = table.find(name); it != table.end()) {
+            if (it->second.external && inAttribute)
+                return ExpandStop::ExternalInAttribute;
             if (!it->second.external)
-                if (ExpandStop stop = Expand(it->second.value, table, depth + 1, budget, out);
+                if (ExpandStop stop = Expand(it->second.value, table, inAttribute, depth + 1, budget, out);
                     stop != ExpandStop::None)
                     return stop;
         } else {
@@ -438,12 +441,12 @@ ExpandStop ExpandTree(pugi::xml_node root, const EntityTable& table, size_t budg
     std::string buf;
     ExpandStop stop = ExpandStop::None;
     size_t used = 0;
-    auto fix = [&](pugi::xml_node at, const char* raw, auto&& set) {
+    auto fix = [&](pugi::xml_node at, const char* raw, bool inAttribute, auto&& set) {
         if (stop != ExpandStop::None || !std::strchr(raw, '&'))
             return;
         buf.clear();
         size_t rawSize = std::strlen(raw);
-        stop = Expand(raw, table, 0, budget - used + rawSize, buf);
+        stop = Expand(raw, table, inAttribute, 0, budget - used + rawSize, buf);
         if (stop == ExpandStop::None && buf.size() > rawSize)
             used += buf.size() - rawSize;
         if (stop == ExpandStop::None && used > budget)
@@ -456,9 +459,9 @@ ExpandStop ExpandTree(pugi::xml_node root, const EntityTable& table, size_t budg
     };
     for (pugi::xml_node n = root.first_child(); n && stop == ExpandStop::None;) {
         if (n.type() == pugi::node_pcdata)
-            fix(n, n.value(), [&](const char* v) { n.set_value(v); });
+            fix(n, n.value(), false, [&](const char* v) { n.set_value(v); });
         for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
-            fix(n, a.value(), [&](const char* v) { a.set_value(v); });
+            fix(n, a.value(), true, [&](const char* v) { a.set_value(v); });
         if (n.first_child()) {
             n = n.first_child();
             continue;
@@ -963,6 +966,9 @@ bool ParseUtf8(pugi::xml_document& doc, const std::string& text, const ParseOpti
             if (stop == ExpandStop::BadChar)
                 Fail(err, errors::kBadChar,
                      L"An entity holds a character reference to no character XML allows.");
+            else if (stop == ExpandStop::ExternalInAttribute)
+                Fail(err, errors::kExternalEntityInAttribute,
+                     L"An attribute value cannot reference an external entity.");
             else
                 Fail(err, errors::kEntityLimit, L"Entity expansion exceeds the allowed depth or size.");
             SetPosition(text, off < 0 ? 0 : static_cast<size_t>(off), err);

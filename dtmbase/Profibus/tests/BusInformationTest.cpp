@@ -64,8 +64,11 @@ TEST(BusInformation, GetXMLWritesTheElementOfItsKind) {
         // Values from other documents cannot break the element.
         {std::make_unique<CSlaveAddressInfo>(), Slave(L"slaveAddress='1' fdt:readAccess=\"a'&lt;b\""),
          kStart + L"<SlaveAddress slaveAddress='1' fdt:readAccess='a&apos;&lt;b' " + kEnd},
+        // No address, read from a missing element or an empty one, is written as an empty one.
         {std::make_unique<CSlaveAddressInfo>(), InDocument(L"<BusInformation/>"),
          kStart + L"<SlaveAddress slaveAddress='' " + kEnd},
+        {std::make_unique<CSlaveAddressInfo>(), Slave(L"slaveAddress='' fdt:readAccess='r'"),
+         kStart + L"<SlaveAddress slaveAddress='' fdt:readAccess='r' " + kEnd},
         {std::make_unique<CMasterSlaveBusInfo>(),
          InDocument(L"<BusInformation><MasterSlaveBus busAddress='3' busMasterConfigurationPart='cfg' "
                     L"fdt:readAccess='r'/></BusInformation>"),
@@ -79,8 +82,8 @@ TEST(BusInformation, GetXMLWritesTheElementOfItsKind) {
         EXPECT_FALSE(c.bus->IsDirty()) << c.text;
         EXPECT_EQ(c.xml, c.bus->GetXML()) << c.text;
         EXPECT_EQ(c.xml, c.bus->WriteToXML()) << c.text;
-        // What it writes reads back the same; an empty address is no number to read.
-        if (c.xml.find(L"Address=''") != std::wstring::npos)
+        // What it writes reads back the same; an empty bus address is no number to read.
+        if (c.xml.find(L"busAddress=''") != std::wstring::npos)
             continue;
         std::unique_ptr<CBusInformation> copy = c.bus->Clone();
         copy->Parse(c.bus->GetXML());

@@ -330,6 +330,23 @@ TEST(ParseError, DocumentTypesAreAcceptedAndEntitiesNeverFetched) {
     std::filesystem::remove_all(dir);
 }
 
+// Nothing is fetched for such a value, so it cannot be taken as empty either.
+TEST(ParseError, AnAttributeValueCannotReferenceAnExternalEntity) {
+    const std::wstring subset = L"<!DOCTYPE a [<!ENTITY s SYSTEM 'file:///etc/hostname'>"
+                                L"<!ENTITY p PUBLIC '-//x//y' 'y.dtd'><!ENTITY via 'v&s;'>]>";
+    for (const wchar_t* element :
+         {L"<a b='&s;'/>", L"<a><c b='x&p;'/></a>", L"<a b='&via;'/>", L"<a>&via;<c b=\"&s;\"/></a>"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(element)));
+        Failure f = LoadFailure(NewDocument(), subset + element);
+        EXPECT_EQ(f.ok, VARIANT_FALSE);
+        EXPECT_EQ(f.code, xml::errors::kExternalEntityInAttribute);
+        EXPECT_FALSE(f.hasRoot);
+        EXPECT_FALSE(f.reason.empty());
+    }
+    // In content such a reference stands for text that is not fetched.
+    EXPECT_EQ(Text(Root(Load(subset + L"<a b='&amp;s;'>&via;</a>"))), L"v");
+}
+
 TEST(ParseError, WhitespaceIsKeptWhenAsked) {
     auto doc = NewDocument();
     doc->put_preserveWhiteSpace(VARIANT_TRUE);
