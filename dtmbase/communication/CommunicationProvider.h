@@ -42,7 +42,8 @@ public:
     CCommunicationProvider();
     CCommunicationProvider(const CCommunicationProvider&) = delete;
     CCommunicationProvider& operator=(const CCommunicationProvider&) = delete;
-    // Stops the events thread and waits (dispatching messages) until it has let go of the provider.
+    // Stops the events thread and waits (dispatching messages) until it has ended; a sink the parent
+    // still holds then answers every call as disconnected.
     ~CCommunicationProvider() override;
 
     // Without access the IFdtInterfaceAccess of the status object is used. Starts the events thread
