@@ -749,9 +749,7 @@ bool CCommunicationProvider::OnTransactionResponseReceived(const std::wstring& i
 
 bool CCommunicationProvider::GetCommunicationError(const std::wstring& response) {
     try {
-        CComPtr<IXMLDOMDocument2> document =
-            GetXMLLoader().LoadFromString(response, false, CNullNamespaceManager());
-        return !FirstAttribute(document, L"//@communicationError").empty();
+        return ContainsCommunicationError(response);
     } catch (...) {
         LogCaughtException(L"", DTM_SOURCE_FILE, __LINE__, GetLogCategory());
         return true;

@@ -83,7 +83,8 @@ public:
     virtual void SequenceBegin();
     virtual void SequenceStart();
     virtual void SequenceEnd();
-    // Whether the answer carries a communicationError (also when it does not read).
+    // Whether the answer carries a communication error (ContainsCommunicationError), also when it
+    // does not read.
     virtual bool GetCommunicationError(const std::wstring& response);
     // True when the answer holds no valid reference; else the reference is written.
     virtual bool TakeCommunicationReference(const std::wstring& response, std::wstring& reference);
