@@ -149,8 +149,12 @@ TEST(WorkerQueue, AStopWhileAnotherIsUnderWayReturnsOnlyOnceTheWorkerHasEnded) {
     CEvent gate;
     ASSERT_TRUE(StartHeld(queue, owner, gate));
     std::thread first([&] { queue.Stop(false); });
-    while (queue.PushBack(new Item('x'))) // refused once the first stop has begun
+    // Refused once the first stop has begun; a refused item stays with the caller.
+    for (auto item = std::make_unique<Item>('x'); queue.PushBack(item.get());
+         item = std::make_unique<Item>('x')) {
+        item.release();
         SwitchToThread();
+    }
     // The gate opens only from the second stop's own wait, which dispatches the timer.
     g_timerGate = gate;
     const UINT_PTR timer =
