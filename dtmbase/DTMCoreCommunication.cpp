@@ -20,11 +20,16 @@ constexpr SHORT kShutdownTickPercent = 10;
 } // namespace
 
 CDTMCoreImpl::CShutdownThread::~CShutdownThread() {
+    Join();
+}
+
+void CDTMCoreImpl::CShutdownThread::Join() {
     if (!handle)
         return;
     // Its last calls reach the frame through this apartment.
     Threading::WaitWithMessageLoop(1, &handle, FALSE, INFINITE);
     CloseHandle(handle);
+    handle = nullptr;
 }
 
 bool CDTMCoreImpl::Callback_SetCommunication() {
@@ -54,13 +59,13 @@ bool CDTMCoreImpl::Callback_PrepareToReleaseCommunication(bool* signalDeferred) 
         return false;
     // Refuses further releases and new device work until the shutdown thread is done.
     SetBusy(true);
+    // An earlier one is past its work, since it cleared the flag; its last steps are waited for.
+    m_shutdownThread.Join();
     HANDLE thread = StartMemberThread(this, &CDTMCoreImpl::ShutdownThreadProc, nullptr);
     if (!thread) {
         SetBusy(false);
         return false;
     }
-    if (m_shutdownThread.handle) // an earlier one: past its work, since it cleared the flag
-        CloseHandle(m_shutdownThread.handle);
     m_shutdownThread.handle = thread;
     *signalDeferred = true;
     return true;

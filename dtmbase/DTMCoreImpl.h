@@ -234,6 +234,7 @@ protected:
         CShutdownThread(const CShutdownThread&) = delete;
         CShutdownThread& operator=(const CShutdownThread&) = delete;
         ~CShutdownThread();
+        void Join();
         HANDLE handle = nullptr;
     } m_shutdownThread;
     // ---- members: device identity ----

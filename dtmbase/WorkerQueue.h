@@ -127,25 +127,31 @@ public:
     }
 
     // Refuses further pushes, lets the worker run every queued item and waits for its end (pumping
-    // the caller's messages when asked). A later Start starts a new worker.
+    // the caller's messages when asked), also when another stop is under way: no caller leaves while
+    // the worker runs. A later Start starts a new worker.
     void Stop(bool pumpMessages) {
         HANDLE thread = nullptr;
+        HANDLE other = nullptr; // the worker of a stop under way on another thread
         {
             CAutoLock lock(m_threadLock);
-            // Only the stop that ends the accepting waits for the worker and closes its handle.
+            // Only the stop that ends the accepting closes the worker's handle.
             if (IsRunning() && m_accepting) {
                 m_accepting = false;
                 thread = m_thread.load();
+            } else if (IsRunning()) {
+                DuplicateHandle(GetCurrentProcess(), m_thread.load(), GetCurrentProcess(), &other, 0, FALSE,
+                                DUPLICATE_SAME_ACCESS);
             }
+        }
+        if (other) {
+            WaitForEnd(other, pumpMessages);
+            CloseHandle(other);
         }
         if (thread) {
             Resume();
             SetEvent(m_itemEvent);
             SetEvent(m_stopEvent);
-            if (pumpMessages)
-                WaitWithMessageLoop(1, &thread, FALSE, INFINITE);
-            else
-                WaitForSingleObject(thread, INFINITE);
+            WaitForEnd(thread, pumpMessages);
             CAutoLock lock(m_threadLock);
             ResetEvent(m_stopEvent);
             CloseHandle(thread);
@@ -195,6 +201,13 @@ private:
     bool IsPaused() {
         CAutoLock lock(m_threadLock);
         return m_paused;
+    }
+
+    static void WaitForEnd(HANDLE thread, bool pumpMessages) {
+        if (pumpMessages)
+            WaitWithMessageLoop(1, &thread, FALSE, INFINITE);
+        else
+            WaitForSingleObject(thread, INFINITE);
     }
 
     void Dispose(Item* item) {

@@ -35,6 +35,9 @@ bool ContainsCommunicationError(const std::wstring& document) {
     namespaces.AddNamespace(L"fdt", kDataTypesNamespace);
     CComPtr<IXMLDOMDocument2> loaded = GetXMLLoader().LoadFromString(document, false, namespaces);
     CComPtr<IXMLDOMNode> node;
-    CComBSTR query(L"//fdt:CommunicationError");
+    // Parents also name the error on the answer's own element ("<DisconnectResponse
+    // communicationError='busy'/>"): a refusal either way.
+    CComBSTR query(
+        L"//fdt:CommunicationError | //@*[local-name()='communicationError' and string-length(.) > 0]");
     return SUCCEEDED(loaded->selectSingleNode(query, &node)) && node;
 }

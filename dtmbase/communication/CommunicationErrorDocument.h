@@ -12,6 +12,7 @@ std::wstring BuildCommunicationErrorDocument(LONG communicationError, const std:
                                              const std::wstring& errorCode, const std::wstring& descriptor,
                                              const std::wstring& rootNamespace);
 
-// Whether the document holds an fdt:CommunicationError anywhere. Text that is not XML throws
-// CBaseException 526.
+// The one rule by which an answer of the parent counts as failed, for the provider and the HART
+// access alike: an fdt:CommunicationError element anywhere, or a non-empty communicationError
+// attribute (of any prefix) on any element. Text that is not XML throws CBaseException 526.
 bool ContainsCommunicationError(const std::wstring& document);

@@ -48,7 +48,6 @@ constexpr USHORT ERR_ALREADY_CONNECTED = 2402;
 constexpr LONG COMMUNICATION_ERROR_ABORT = 1;
 constexpr DWORD kEventsThreadReadyMs = 10000;
 constexpr DWORD kEventsThreadStopMs = 10000;
-constexpr int kSinkReleasePolls = 500;
 constexpr DWORD kSinkReleasePollMs = 20;
 
 constexpr const wchar_t* kNullReference = L"00000000-0000-0000-0000-000000000000";
@@ -78,16 +77,19 @@ std::wstring FirstAttribute(IXMLDOMDocument2* document, const std::wstring& quer
 struct CCommunicationProvider::CEventsThreadState {
     CEventsThreadState()
         : ready(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
-          released(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+          released(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          going(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
     ~CEventsThreadState() {
         CloseHandle(ready);
         CloseHandle(released);
+        CloseHandle(going);
     }
     CEventsThreadState(const CEventsThreadState&) = delete;
     CEventsThreadState& operator=(const CEventsThreadState&) = delete;
 
     HANDLE ready;    // the sink is registered, or its registration failed
     HANDLE released; // the sink's links are cleared and its cookie revoked
+    HANDLE going;    // the provider goes: the thread must end now
 };
 
 struct CCommunicationProvider::CEventsThreadStart {
@@ -208,6 +210,10 @@ void CCommunicationProvider::StopEventsThread() {
     if (!Threading::WaitForEventWithMessageLoop(&released, kEventsThreadStopMs))
         GetLogger().Log(LOG_LEVEL_ERROR, L"", DTM_LOCATION(L"CCommunicationProvider::StopEventsThread"),
                         L"The events thread did not release the provider in time", L"");
+    SetEvent(m_eventsThreadState->going);
+    // Joined: the thread's code must not outlive the provider, whose going may let the library go.
+    if (GetCurrentThreadId() != m_eventsThreadId)
+        Threading::WaitWithMessageLoop(1, &m_eventsThread, FALSE, INFINITE);
     CloseHandle(m_eventsThread);
     m_eventsThread = nullptr;
     m_eventsThreadId = 0;
@@ -254,12 +260,12 @@ DWORD CCommunicationProvider::EventsThreadProc(LPVOID parameter) {
     }
     SetEvent(state->released);
 
-    // Give the parent a while to release the sink before the apartment ends (a sink that was never
-    // registered reached nobody).
-    for (int i = 0; cookie && i < kSinkReleasePolls && !*destroyed; ++i) {
+    // The parent's release of the sink runs here, in its apartment: wait for it before the apartment
+    // ends, but no longer than the provider stays (a sink that was never registered reached nobody).
+    while (cookie && !*destroyed &&
+           MsgWaitForMultipleObjects(1, &state->going, FALSE, kSinkReleasePollMs, QS_ALLINPUT) !=
+               WAIT_OBJECT_0)
         Threading::PumpMessages();
-        Sleep(kSinkReleasePollMs);
-    }
     CoUninitialize();
     return 0;
 }
@@ -743,9 +749,7 @@ bool CCommunicationProvider::OnTransactionResponseReceived(const std::wstring& i
 
 bool CCommunicationProvider::GetCommunicationError(const std::wstring& response) {
     try {
-        CComPtr<IXMLDOMDocument2> document =
-            GetXMLLoader().LoadFromString(response, false, CNullNamespaceManager());
-        return !FirstAttribute(document, L"//@communicationError").empty();
+        return ContainsCommunicationError(response);
     } catch (...) {
         LogCaughtException(L"", DTM_SOURCE_FILE, __LINE__, GetLogCategory());
         return true;

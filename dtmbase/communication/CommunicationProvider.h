@@ -42,7 +42,8 @@ public:
     CCommunicationProvider();
     CCommunicationProvider(const CCommunicationProvider&) = delete;
     CCommunicationProvider& operator=(const CCommunicationProvider&) = delete;
-    // Stops the events thread and waits (dispatching messages) until it has let go of the provider.
+    // Stops the events thread and waits (dispatching messages) until it has ended; a sink the parent
+    // still holds then answers every call as disconnected.
     ~CCommunicationProvider() override;
 
     // Without access the IFdtInterfaceAccess of the status object is used. Starts the events thread
@@ -82,7 +83,8 @@ public:
     virtual void SequenceBegin();
     virtual void SequenceStart();
     virtual void SequenceEnd();
-    // Whether the answer carries a communicationError (also when it does not read).
+    // Whether the answer carries a communication error (ContainsCommunicationError), also when it
+    // does not read.
     virtual bool GetCommunicationError(const std::wstring& response);
     // True when the answer holds no valid reference; else the reference is written.
     virtual bool TakeCommunicationReference(const std::wstring& response, std::wstring& reference);

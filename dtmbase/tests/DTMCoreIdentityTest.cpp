@@ -140,15 +140,25 @@ TEST_F(CoreIdentity, CloseConnectionDisconnectsOrAbortsAndReportsNothing) {
     EXPECT_EQ(0u, ChannelRecords(L"DisconnectRequest")) << "not connected";
     EXPECT_EQ(0u, ChannelRecords(L"Abort"));
 
-    for (bool refused : {false, true}) {
-        SCOPED_TRACE(refused ? "refused" : "answered");
+    using Kind = channel::ParentFault::Kind;
+    // A disconnect the parent did not carry out, in whichever form it says so, ends in an abort.
+    const std::pair<const char*, std::optional<Kind>> cases[] = {
+        {"answered", std::nullopt},
+        {"request refused", Kind::Refuse},
+        {"error element", Kind::DisconnectError},
+        {"error attribute", Kind::DisconnectRefusal}};
+    for (const auto& [name, fault] : cases) {
+        SCOPED_TRACE(name);
         ASSERT_TRUE(OnWorker([&] { core->Hart().Reconnect(); }));
         ASSERT_EQ(DTM_STATE_ONLINE, State());
-        if (refused)
-            m_host->AddFault({channel::ParentFault::Kind::Refuse, channel::RequestKind::Disconnect});
+        if (fault)
+            m_host->AddFault({*fault, channel::RequestKind::Disconnect});
+        const size_t disconnects = ChannelRecords(L"DisconnectRequest");
+        const size_t aborts = ChannelRecords(L"Abort");
         ASSERT_TRUE(OnWorker([&] { core->CloseConnection(); }));
-        EXPECT_EQ(refused ? 2u : 1u, ChannelRecords(L"DisconnectRequest"));
-        EXPECT_EQ(refused ? 1u : 0u, ChannelRecords(L"Abort"));
+        EXPECT_EQ(disconnects + 1, ChannelRecords(L"DisconnectRequest"));
+        EXPECT_EQ(aborts + (fault ? 1u : 0u), ChannelRecords(L"Abort"));
+        EXPECT_EQ(DTM_STATE_COMMUNICATION_SET, State());
     }
     EXPECT_EQ(0u, FrameCalls(L"OnErrorMessage"));
 }

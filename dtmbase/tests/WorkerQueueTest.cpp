@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -79,6 +80,14 @@ struct Counted {
     int Deleted() const { return g_deleted - before; }
 };
 
+// Starts the worker and holds it in the handler of item 'g' until the gate opens.
+::testing::AssertionResult StartHeld(Queue& queue, COwner& owner, HANDLE gate) {
+    queue.Start(&owner, &COwner::Handle);
+    if (!queue.PushBack(new Item('g', gate)) || !owner.started.Wait())
+        return ::testing::AssertionFailure() << "the worker did not take the gated item";
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST(WorkerQueue, PushesBeforeStartAndAfterStopStayWithTheCaller) {
@@ -118,10 +127,8 @@ TEST(WorkerQueue, FrontPushesRunFirstAndStopDrainsTheList) {
     Counted counted;
     COwner owner;
     Queue queue(true, true);
-    queue.Start(&owner, &COwner::Handle);
     CEvent gate;
-    ASSERT_TRUE(queue.PushBack(new Item('g', gate)));
-    ASSERT_TRUE(owner.started.Wait());
+    ASSERT_TRUE(StartHeld(queue, owner, gate));
     ASSERT_TRUE(queue.PushBack(new Item('A')));
     ASSERT_TRUE(queue.PushBack(new Item('B')));
     ASSERT_TRUE(queue.PushFront(new Item('C')));
@@ -132,6 +139,36 @@ TEST(WorkerQueue, FrontPushesRunFirstAndStopDrainsTheList) {
     EXPECT_EQ(counted.Deleted(), 4);
     queue.Stop(false); // a second stop returns at once
     EXPECT_EQ(owner.order, "gCAB");
+}
+
+HANDLE g_timerGate = nullptr;
+
+TEST(WorkerQueue, AStopWhileAnotherIsUnderWayReturnsOnlyOnceTheWorkerHasEnded) {
+    COwner owner;
+    Queue queue(true, true);
+    CEvent gate;
+    ASSERT_TRUE(StartHeld(queue, owner, gate));
+    std::thread first([&] { queue.Stop(false); });
+    // Refused once the first stop has begun; a refused item stays with the caller.
+    for (auto item = std::make_unique<Item>('x'); queue.PushBack(item.get());
+         item = std::make_unique<Item>('x')) {
+        item.release();
+        SwitchToThread();
+    }
+    // The gate opens only from the second stop's own wait, which dispatches the timer.
+    g_timerGate = gate;
+    const UINT_PTR timer =
+        SetTimer(nullptr, 0, 1, [](HWND, UINT, UINT_PTR, DWORD) { SetEvent(g_timerGate); });
+    queue.Stop(true);
+    std::string order;
+    {
+        std::lock_guard guard(owner.lock);
+        order = owner.order;
+    }
+    SetEvent(gate);
+    first.join();
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(order.substr(0, 1), "g") << "the second stop returned while the worker still ran";
 }
 
 TEST(WorkerQueue, RemoveIfTakesQueuedItemsWhileTheRunningOneCompletes) {
@@ -145,10 +182,8 @@ TEST(WorkerQueue, RemoveIfTakesQueuedItemsWhileTheRunningOneCompletes) {
     Counted counted;
     COwner owner;
     Queue queue(true, true);
-    queue.Start(&owner, &COwner::Handle);
     CEvent gate;
-    ASSERT_TRUE(queue.PushBack(new Item('g', gate)));
-    ASSERT_TRUE(owner.started.Wait());
+    ASSERT_TRUE(StartHeld(queue, owner, gate));
     for (char name : {'A', 'B', 'C', 'B'})
         ASSERT_TRUE(queue.PushBack(new Item(name)));
     EXPECT_EQ(queue.RemoveIf(none), 0u);

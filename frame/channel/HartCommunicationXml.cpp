@@ -189,6 +189,11 @@ std::wstring DisconnectResponse(const std::wstring& reference) {
     return kRoot + (L"<DisconnectResponse communicationReference='" + reference + L"'/></FDT>");
 }
 
+std::wstring RefusedDisconnectResponse(const std::wstring& reference, const std::wstring& error) {
+    return kRoot + (L"<DisconnectResponse communicationReference='" + reference + L"' communicationError='" +
+                    error + L"'/></FDT>");
+}
+
 std::wstring DataExchangeResponse(const std::wstring& reference, std::uint8_t command,
                                   const hartip::Bytes& data, std::uint8_t deviceStatus, int statusKind,
                                   std::uint8_t statusValue) {

@@ -33,6 +33,8 @@ std::wstring ConnectResponse(const std::wstring& reference);
 std::wstring ConnectResponsePrefixedReference(const std::wstring& reference);
 std::wstring ConnectResponseWithoutReference();
 std::wstring DisconnectResponse(const std::wstring& reference);
+// The error named by a communicationError attribute of the DisconnectResponse itself.
+std::wstring RefusedDisconnectResponse(const std::wstring& reference, const std::wstring& error);
 // statusKind 0: communication status, 1: command response.
 std::wstring DataExchangeResponse(const std::wstring& reference, std::uint8_t command,
                                   const hartip::Bytes& data, std::uint8_t deviceStatus, int statusKind,

@@ -242,6 +242,8 @@ private:
             return CommunicationError(L"invalidCommunicationReference");
         if (TakeFault(RequestKind::Disconnect, {ParentFault::Kind::DisconnectError}))
             return CommunicationError(L"busy");
+        if (TakeFault(RequestKind::Disconnect, {ParentFault::Kind::DisconnectRefusal}))
+            return RefusedDisconnectResponse(reference, L"busy");
         Drop(reference);
         return DisconnectResponse(reference);
     }

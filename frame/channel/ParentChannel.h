@@ -45,6 +45,7 @@ struct ParentFault {
         PrefixedReference,   // connect answered with only "fftypes:communicationReference"
         VersionWithoutBuild, // the 1.2.1 version document lacks "build"
         DisconnectError,     // disconnect answered with a communication error; the connection stays
+        DisconnectRefusal,   // disconnect answered with the error on DisconnectResponse; the connection stays
     };
     Kind kind = Kind::Refuse;
     RequestKind request = RequestKind::Any;

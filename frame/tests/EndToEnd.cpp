@@ -58,6 +58,10 @@ CRegisteredServer& Registration() {
     return g_registration->Server();
 }
 
+void EndRegistration() {
+    g_registration->TearDown();
+}
+
 std::vector<std::wstring> Dtm::CallsFrom(size_t first) const {
     const std::vector<std::wstring> names = container->CallNames();
     return {names.begin() + static_cast<std::ptrdiff_t>(std::min(first, names.size())), names.end()};

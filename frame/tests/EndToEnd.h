@@ -49,6 +49,9 @@ struct Residue {
 
 // The registry and folders of the tests, with the DTM's server registered in them; one per process.
 CRegisteredServer& Registration();
+// Ends the registration now, as at the process's end: the unused libraries are freed and the
+// registration's own load of the server is dropped.
+void EndRegistration();
 
 // One DTM as the frame holds it: its object, its container and the stream it last saved.
 struct Dtm {

@@ -11,6 +11,8 @@
 #pragma once
 
 #include "platform/com/ClassFactory.h"
+#include "platform/win32/Module.h"
+#include "platform/win32/Thread.h"
 
 #include <string>
 #include <vector>
@@ -69,8 +71,12 @@ public:
                 return CComClassFactory::Make(c.creator, riid, ppv);
         return CLASS_E_CLASSNOTAVAILABLE;
     }
-    // Objects alive (class factories included) and LockServer locks keep the library loaded.
-    HRESULT CanUnloadNow() const { return ModuleLockCount() == 0 ? S_OK : S_FALSE; }
+    // Threads running from its code, objects alive (class factories included) and LockServer locks
+    // keep the library loaded. Threads first: one that ends after making an object has counted that
+    // object by then.
+    HRESULT CanUnloadNow() const {
+        return win32::ThreadsRunningIn(win32::ThisModule()) == 0 && ModuleLockCount() == 0 ? S_OK : S_FALSE;
+    }
     HRESULT RegisterServer() const { return RegisterServerClasses(ModulePath(), m_classes); }
     HRESULT UnregisterServer() const { return UnregisterServerClasses(ModulePath(), m_classes); }
     std::wstring ModulePath() const;

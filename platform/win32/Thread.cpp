@@ -2,10 +2,13 @@
 
 #include "platform/win32/Error.h"
 #include "platform/win32/HandleTable.h"
+#include "platform/win32/Module.h"
 #include "platform/win32/ThreadState.h"
 #include "platform/win32/Sync.h"
 
 #include <climits>
+#include <map>
+#include <mutex>
 #include <pthread.h>
 #include <sched.h>
 #include <thread>
@@ -19,9 +22,43 @@ namespace {
 // thousands of mostly idle threads cost little memory and address space either way.
 constexpr SIZE_T kDefaultStackSize = 1024 * 1024;
 
+// The threads whose start routine lies in a module and has not returned yet, by module.
+class CModuleThreads {
+public:
+    void Enter(HMODULE module) {
+        if (!module)
+            return;
+        std::lock_guard guard(m_lock);
+        ++m_running[module];
+    }
+    void Leave(HMODULE module) {
+        if (!module)
+            return;
+        std::lock_guard guard(m_lock);
+        auto it = m_running.find(module);
+        if (it != m_running.end() && --it->second == 0)
+            m_running.erase(it);
+    }
+    LONG Running(HMODULE module) {
+        std::lock_guard guard(m_lock);
+        auto it = m_running.find(module);
+        return it == m_running.end() ? 0 : it->second;
+    }
+
+private:
+    std::mutex m_lock;
+    std::map<HMODULE, LONG> m_running;
+};
+
+CModuleThreads& ModuleThreads() {
+    static auto* threads = new CModuleThreads; // threads may still end during the process's exit
+    return *threads;
+}
+
 struct CStart {
     std::shared_ptr<CThreadState> state;
     std::function<DWORD()> body;
+    HMODULE module; // of the start routine
 };
 
 void* ThreadMain(void* arg) {
@@ -29,12 +66,15 @@ void* ThreadMain(void* arg) {
     AdoptThreadState(start->state);
     start->state->object->WaitWhileSuspended();
     start->state->exitCode = start->body();
+    // Only here, back in this library, has the thread left its module's code for good.
+    ModuleThreads().Leave(start->module);
     // The rest of the thread's end (hooks, queue, windows, the handle's signal) runs in the
     // clean-up of its state, after the thread_local destructors.
     return nullptr;
 }
 
-HANDLE StartThread(SIZE_T stackSize, std::function<DWORD()> body, DWORD flags, DWORD* id) {
+HANDLE StartThread(SIZE_T stackSize, std::function<DWORD()> body, const void* routine, DWORD flags,
+                   DWORD* id) {
     auto state = std::make_shared<CThreadState>(Threads().NewId());
     state->object->m_suspended = (flags & CREATE_SUSPENDED) != 0;
     Threads().Add(state);
@@ -44,11 +84,13 @@ HANDLE StartThread(SIZE_T stackSize, std::function<DWORD()> body, DWORD flags, D
     pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
     pthread_attr_setstacksize(
         &attr, std::max<SIZE_T>(stackSize > 0 ? stackSize : kDefaultStackSize, PTHREAD_STACK_MIN));
-    auto* start = new CStart{state, std::move(body)};
+    auto* start = new CStart{state, std::move(body), win32::ModuleOfAddress(routine)};
+    ModuleThreads().Enter(start->module);
     pthread_t thread;
     int rc = pthread_create(&thread, &attr, &ThreadMain, start);
     pthread_attr_destroy(&attr);
     if (rc != 0) {
+        ModuleThreads().Leave(start->module);
         delete start;
         Threads().Remove(state->id);
         Handles().Remove(handle);
@@ -77,8 +119,8 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T dwStackSize, LPTHREAD_START_RO
         return nullptr;
     }
     return StartThread(
-        dwStackSize, [lpStartAddress, lpParameter] { return lpStartAddress(lpParameter); }, dwCreationFlags,
-        lpThreadId);
+        dwStackSize, [lpStartAddress, lpParameter] { return lpStartAddress(lpParameter); },
+        reinterpret_cast<const void*>(lpStartAddress), dwCreationFlags, lpThreadId);
 }
 
 std::uintptr_t _beginthreadex(void*, unsigned stack_size, unsigned(__stdcall* start_address)(void*),
@@ -89,8 +131,8 @@ std::uintptr_t _beginthreadex(void*, unsigned stack_size, unsigned(__stdcall* st
     }
     DWORD id = 0;
     HANDLE h = StartThread(
-        stack_size, [start_address, arglist] { return static_cast<DWORD>(start_address(arglist)); }, initflag,
-        &id);
+        stack_size, [start_address, arglist] { return static_cast<DWORD>(start_address(arglist)); },
+        reinterpret_cast<const void*>(start_address), initflag, &id);
     if (thrdaddr)
         *thrdaddr = id;
     return reinterpret_cast<std::uintptr_t>(h);
@@ -186,6 +228,10 @@ void AtThreadExit(std::function<void()> hook) {
 bool IsThreadAlive(DWORD threadId) {
     auto t = Threads().Find(threadId);
     return t && t->alive;
+}
+
+LONG ThreadsRunningIn(HMODULE module) {
+    return module ? ModuleThreads().Running(module) : 0;
 }
 
 } // namespace win32

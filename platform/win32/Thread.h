@@ -1,10 +1,11 @@
 // Threads: creation, identity, exit codes, the thread-exit hook, sleeping.
 //
-// A thread created here has its id before it starts. When its function returns the thread ends in
-// this order: the exit hooks run (last registered first), its windows and message queue go away
-// (posting to them fails from then on), mutexes it still owns are abandoned, and only then is its
-// handle signalled. Threads started some other way (std::thread, the main thread) get an id on
-// first use and the same clean-up when they end.
+// A thread created here has its id before it starts, and counts for the module that holds its start
+// routine until the routine has returned into this library (ThreadsRunningIn). When its function returns the
+// thread ends in this order: the exit hooks run (last registered first), its windows and message queue go
+// away (posting to them fails from then on), mutexes it still owns are abandoned, and only then is its handle
+// signalled. Threads started some other way (std::thread, the main thread) get an id on first use and the
+// same clean-up when they end.
 #pragma once
 
 #include "platform/base/Types.h"
@@ -58,4 +59,9 @@ namespace win32 {
 void AtThreadExit(std::function<void()> hook);
 // True when the thread with this id has started and not yet ended.
 bool IsThreadAlive(DWORD threadId);
+// The threads of CreateThread and _beginthreadex whose start routine lies in the module (a handle of
+// Module.h) and has not returned yet, counted from before the creation returns. A module that is
+// unloaded only at 0 is never unmapped under one of its own threads, whatever the routine's last
+// instructions are; a suspended thread counts.
+LONG ThreadsRunningIn(HMODULE module);
 } // namespace win32

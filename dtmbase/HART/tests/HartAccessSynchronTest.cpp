@@ -204,6 +204,51 @@ TEST_F(HartAccess, AnswersThatEstablishNoConnection) {
     EXPECT_EQ(again.Value(L"//h:ShortAddress/@shortAddress"), L"4");
 }
 
+// The provider and the HART access judge a disconnect answer by the same rule: either the access
+// fails and the connection stays, or the access returns and the connection is gone.
+TEST_F(HartAccess, ADisconnectAnswerIsRefusedOrDoneAlikeInBothLayers) {
+    struct Case {
+        const wchar_t* answer;
+        USHORT code; // 0: done
+    };
+    const Case cases[] = {
+        {L"<FDT><DisconnectResponse communicationError='busy'/></FDT>", ERR_FDT_COMMUNICATION},
+        {L"<FDT xmlns:fdt='x-schema:FDTDataTypesSchema.xml'><fdt:CommunicationError "
+         L"communicationError='busy'/>"
+         L"</FDT>",
+         ERR_FDT_COMMUNICATION},
+        {L"<FDT xmlns:fdt='x-schema:FDTDataTypesSchema.xml'><fdt:CommunicationError "
+         L"communicationError=''/></FDT>",
+         ERR_FDT_COMMUNICATION},
+        {L"<FDT xmlns:fdt='x-schema:FDTDataTypesSchema.xml'><DisconnectResponse communicationReference='REF' "
+         L"fdt:communicationError='noConnection'/></FDT>",
+         ERR_FDT_COMMUNICATION},
+        {L"not xml", ERR_INVALID_XML_FORMAT},
+        {L"<FDT><DisconnectResponse communicationError=''/></FDT>", 0},
+        {L"<FDT xmlns='x-schema:FDTHARTCommunicationSchema.xml'><DisconnectResponse "
+         L"communicationReference='REF'/>"
+         L"</FDT>",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::wstring(c.answer).c_str());
+        hart.Connect(L"PT-101", 1, L"", SchemaVersion());
+        ASSERT_TRUE(hart.IsConnected());
+        parent.SetScript(CScriptedParent::Disconnect, {Accept::Yes, Answer::Later, c.answer});
+        USHORT code = 0;
+        try {
+            hart.Disconnect();
+        } catch (const CBaseException& e) {
+            code = e.GetErrorCode();
+        }
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(hart.IsConnected(), c.code != 0);
+        EXPECT_EQ(provider.GetCommunicationReference().empty(), c.code == 0);
+        if (c.code != 0)
+            hart.Abort();
+    }
+}
+
 TEST_F(HartAccess, ALostAnswerEndsEveryWaitAndTheNextCallRuns) {
     hart.SetTimeouts(50, 50, 50);
     parent.SetScript(CScriptedParent::Connect, {Accept::Yes, Answer::Never, L""});

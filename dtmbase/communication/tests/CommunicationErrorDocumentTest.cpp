@@ -111,10 +111,11 @@ TEST(CommunicationErrorDocument, RootNamespaceWhenGiven) {
     EXPECT_TRUE(ContainsCommunicationError(xml));
 }
 
-TEST(CommunicationErrorDocument, FindsTheErrorElementAtAnyDepthByNamespace) {
+// The answers a parent may give, as every layer of the DTM judges them.
+TEST(CommunicationErrorDocument, AnErrorElementOrANonEmptyErrorAttributeAnywhereMarksAnAnswerFailed) {
     struct Case {
         const wchar_t* xml;
-        bool contains;
+        bool failed;
     };
     const Case cases[] = {
         {L"<FDT xmlns:fdt='x-schema:FDTDataTypesSchema.xml'><a><b><fdt:CommunicationError "
@@ -122,15 +123,24 @@ TEST(CommunicationErrorDocument, FindsTheErrorElementAtAnyDepthByNamespace) {
          L"</b></a></FDT>",
          true},
         {L"<FDT xmlns:dt='x-schema:FDTDataTypesSchema.xml'><dt:CommunicationError/></FDT>", true},
-        {L"<FDT><CommunicationError xmlns='x-schema:FDTDataTypesSchema.xml'/></FDT>", true},
+        {L"<FDT><CommunicationError xmlns='x-schema:FDTDataTypesSchema.xml' communicationError=''/></FDT>",
+         true},
+        {L"<FDT><DisconnectResponse communicationError='busy'/></FDT>", true},
+        {L"<FDT xmlns='x-schema:FDTHARTCommunicationSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
+         L"<DisconnectResponse communicationReference='REF' fdt:communicationError='noConnection'/></FDT>",
+         true},
+        {L"<FDT communicationError='abort'/>", true},
+        {L"<FDT><DisconnectResponse communicationError=''/></FDT>", false},
         {L"<FDT xmlns:fdt='x-schema:Other.xml'><fdt:CommunicationError/></FDT>", false},
-        {L"<FDT communicationError='abort'><Response fdt:CommunicationError='1' "
-         L"xmlns:fdt='x-schema:FDTDataTypesSchema.xml'/></FDT>",
+        {L"<FDT><Response fdt:CommunicationError='1' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'/></FDT>",
+         false},
+        {L"<FDT><DisconnectResponse "
+         L"communicationReference='REF'>communicationError</DisconnectResponse></FDT>",
          false},
         {L"<FDT/>", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ContainsCommunicationError(c.xml), c.contains) << std::wstring(c.xml).c_str();
+        EXPECT_EQ(ContainsCommunicationError(c.xml), c.failed) << std::wstring(c.xml).c_str();
 }
 
 TEST(CommunicationErrorDocument, TextThatIsNotXmlFailsWith526) {

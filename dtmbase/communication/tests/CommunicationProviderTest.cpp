@@ -510,7 +510,8 @@ TEST_F(Provider, EventEntriesLogUnderTheTagUntilTerminateForgetsTheStatus) {
     EXPECT_EQ(entries[1].message, L"Invalid XML format");
 }
 
-TEST(ProviderLifetime, ASinkTheParentStillHoldsDoesNothingOnceTheProviderIsGone) {
+// The provider's end joins its events thread at once, without waiting for the parent's release.
+TEST(ProviderLifetime, ASinkTheParentStillHoldsIsDisconnectedOnceTheProviderIsGone) {
     CRecordingLogger logger;
     CScriptedParent parent;
     CRecordingDTMStatus status;
@@ -523,7 +524,7 @@ TEST(ProviderLifetime, ASinkTheParentStillHoldsDoesNothingOnceTheProviderIsGone)
         ASSERT_TRUE(parent.HasSink());
     }
     parent.SendAnswer(CScriptedParent::Connect, L"c1", ConnectAnswer(L"communicationReference='REF'"));
-    EXPECT_EQ(parent.LastSinkResult(), S_OK);
+    EXPECT_EQ(parent.LastSinkResult(), RPC_E_DISCONNECTED) << "the sink's apartment has ended";
     EXPECT_EQ(status.Moves(), (std::vector<Move>{{10, 8, L""}}));
     parent.DropSink();
 }

@@ -5,6 +5,8 @@
 #include "platform/win32/Error.h"
 #include "platform/win32/Module.h"
 #include "platform/win32/Registry.h"
+#include "platform/win32/Sync.h"
+#include "platform/win32/Thread.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +169,25 @@ TEST_F(ActivationTest, ServerStaysLoadedWhileObjectsOrLocksRemain) {
 
     CComPtr<ITestGreeter> again;
     ASSERT_EQ(again.CoCreateInstance(CLSID_TestGreeter), S_OK) << "an unloaded server loads again";
+}
+
+TEST_F(ActivationTest, ServerStaysLoadedWhileOneOfItsThreadsRuns) {
+    HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE thread = nullptr;
+    {
+        CComPtr<ITestGreeter> greeter;
+        ASSERT_EQ(greeter.CoCreateInstance(CLSID_TestGreeter), S_OK);
+        ASSERT_EQ(greeter->StartWaiter(go, &thread), S_OK);
+    }
+    EXPECT_EQ(CallExport(DTM_TEST_SERVER_PATH, "DllCanUnloadNow"), S_FALSE) << "no object, but a thread";
+    CoFreeUnusedLibraries();
+    EXPECT_TRUE(IsLoaded(DTM_TEST_SERVER_PATH)) << "unmapped under its thread";
+
+    SetEvent(go);
+    ASSERT_EQ(WaitForSingleObject(thread, 30000), WAIT_OBJECT_0);
+    EXPECT_EQ(CallExport(DTM_TEST_SERVER_PATH, "DllCanUnloadNow"), S_OK) << "the thread is out of its code";
+    CloseHandle(thread);
+    CloseHandle(go);
 }
 
 TEST_F(ActivationTest, UnregisterRemovesWhatRegisterWrote) {

@@ -7,6 +7,8 @@ struct ITestGreeter : IUnknown {
     virtual HRESULT Add(LONG a, LONG b, LONG* sum) = 0;
     // Greeter objects alive in the server library that made this one.
     virtual HRESULT LiveObjects(LONG* count) = 0;
+    // A thread of the server library that waits for go and ends; its handle is the caller's to close.
+    virtual HRESULT StartWaiter(HANDLE go, HANDLE* thread) = 0;
 
 protected:
     ~ITestGreeter() = default;
