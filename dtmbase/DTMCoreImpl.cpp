@@ -208,11 +208,7 @@ bool CDTMCoreImpl::Callback_ApplyParameterDocument(CDTMParameterDocumentImpl& do
         candidate.Parse(text);
         candidate.GetSlaveAddress();
     }
-    bool changed = false;
-    const std::wstring tag = document.GetTag();
-    if (tag != m_tag.GetValue())
-        changed = true;
-    m_tag.SetValue(tag);
+    bool changed = m_tag.SetValue(document.GetTag());
     std::optional<BYTE> before;
     try {
         before = m_slaveAddress.GetSlaveAddress();
