@@ -29,7 +29,7 @@ CDTMCoreImpl::CShutdownThread::~CShutdownThread() {
 
 bool CDTMCoreImpl::Callback_SetCommunication() {
     bool result = false;
-    m_identityState = 0;
+    m_identityState = kIdentityUnknown;
     if (IOnlineConsistencyService* consistency =
             m_pDeviceModel ? m_pDeviceModel->GetOnlineConsistencyService() : nullptr)
         consistency->ClearConsistent();

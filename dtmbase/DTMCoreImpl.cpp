@@ -183,7 +183,7 @@ void CDTMCoreImpl::PrepareDeviceModel(CDeviceType& deviceType) {
     // A second start-up of the model is refused, so a failure here is not tried again.
     m_modelPrepared = true;
     model->InitializeFromBaseLibrary(GetDTMBase(), &m_hartAccess, kMenuBuilderUI, &deviceType, kOfflineProgId,
-                                     kOnlineProgId);
+                                     kOnlineProgId, this);
     if (auto* documentation = dynamic_cast<CDocumentationService*>(model->GetDocumentationService())) {
         documentation->AddDocumentationForDataSet(2, kOfflineStore, L"Offline UI", L"offline section");
         documentation->AddDocumentationForDataSet(3, kOnlineStore, L"Online UI", L"online section");
