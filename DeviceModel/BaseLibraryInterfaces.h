@@ -6,6 +6,7 @@
 class CDTMBase;
 class CDeviceType;
 class CFunctionManager;
+class IDeviceIdentityGate;
 class IHartAccess;
 class CPersistenceManager;
 class IContainerServices;
@@ -40,4 +41,6 @@ public:
 class CHartBaseLibraryInterfaces : public CBaseLibraryInterfaces {
 public:
     IHartAccess* m_pHartAccess = nullptr;
+    // The DTM's identity check, which device work passes; null outside a DTM.
+    IDeviceIdentityGate* m_pIdentityGate = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "DeviceModel/CommonServices.h"
 #include "DeviceModel/DTMBaseInterfaces.h"
 #include "DeviceModel/HartAccessInterfaces.h"
+#include "DeviceModel/IdentificationServiceInterfaces.h"
 #include "DeviceModel/Parameters.h"
 #include "DeviceModel/PrimitiveParameter.h"
 #include "DeviceModel/UIManagerInterfaces.h"
@@ -27,6 +28,11 @@ namespace {
 constexpr const wchar_t* ResponseCodeInfoTemplate =
     L"<ResponseCodeInfo commandNumber='' commandTransaction='' responseCode='' responseCodeType='' "
     L"responseCodeDescription='' responseCodeHelp=''/>";
+
+CBaseException DeviceRefused(const wchar_t* function) {
+    return CBaseException(DTM_LOCATION(function), ERR_NO_CONNECTION,
+                          L"The identity check did not confirm the connected device.");
+}
 
 void LogFailure(const CBaseException& failure) {
     GetLogger().Log(LOG_LEVEL_ERROR, std::wstring(), failure.GetLocation(), failure.GetDescription(),
@@ -76,8 +82,23 @@ void CHARTCommunicationService::HandleCommunicationRequest(CCommunicationRequest
 }
 
 void CHARTCommunicationService::SetBaseLibraryInterfaces(CBaseLibraryInterfaces* interfaces) {
-    if (auto* hart = dynamic_cast<CHartBaseLibraryInterfaces*>(interfaces))
+    if (auto* hart = dynamic_cast<CHartBaseLibraryInterfaces*>(interfaces)) {
         m_pHartAccess = hart->m_pHartAccess;
+        m_pIdentityGate = hart->m_pIdentityGate;
+    }
+}
+
+bool CHARTCommunicationService::ConfirmDevice() {
+    return !m_pIdentityGate || m_pIdentityGate->ConfirmDevice();
+}
+
+void CHARTCommunicationService::RequireConnection() {
+    if (!m_pIdentityGate) {
+        if (!m_pHartAccess->IsConnected())
+            m_pHartAccess->Reconnect();
+    } else if (!m_pIdentityGate->IsDeviceConfirmed()) {
+        throw DeviceRefused(L"CHARTCommunicationService::RequireConnection");
+    }
 }
 
 void CHARTCommunicationService::ExecuteReadCommand(const CCommandIdentifier& identifier) {
@@ -125,11 +146,14 @@ CHARTStatus CHARTCommunicationService::ExecuteCommandOnce(const CCommandIdentifi
 
     CHARTStatus status;
     CBaseException failure;
+    bool refused = false;
     if (m_pHartAccess) {
         try {
+            refused = !ConfirmDevice();
+            if (refused)
+                throw DeviceRefused(L"CHARTCommunicationService::ExecuteCommand");
             CAutoHARTAccessRelease access(m_pHartAccess, ACCESS_TIMEOUT_MS);
-            if (!m_pHartAccess->IsConnected())
-                m_pHartAccess->Reconnect();
+            RequireConnection();
             m_hasLastStatus = false;
             const std::wstring reply = m_pHartAccess->DataExchange(
                 static_cast<BYTE>(identifier.GetCommandNumber() & 0xFF), request, status);
@@ -152,7 +176,8 @@ CHARTStatus CHARTCommunicationService::ExecuteCommandOnce(const CCommandIdentifi
         if (m_optimizer)
             m_optimizer->Clear();
         SetIsCommunicating(false);
-        if (m_pNotification)
+        // A refused device has been told to the user already.
+        if (m_pNotification && !refused)
             m_pNotification->SignalError(GetText(L"COMMUNICATION_SERVICE_ERROR_COMM_SYNC"));
         failure.Rethrow(DTM_LOCATION(L"CHARTCommunicationService::ExecuteCommand"));
     }
@@ -275,11 +300,12 @@ std::wstring CHARTCommunicationService::ExecuteCommandRaw(const CCommandIdentifi
     const std::wstring request = m_assembler->AssembleRequest(identifier);
     if (!m_pHartAccess)
         return std::wstring();
+    if (!ConfirmDevice())
+        throw DeviceRefused(L"CHARTCommunicationService::ExecuteCommandRaw");
     std::wstring reply;
     try {
         CAutoHARTAccessRelease access(m_pHartAccess, RAW_ACCESS_TIMEOUT_MS);
-        if (!m_pHartAccess->IsConnected())
-            m_pHartAccess->Reconnect();
+        RequireConnection();
         m_hasLastStatus = false;
         reply = m_pHartAccess->DataExchange(static_cast<BYTE>(identifier.GetCommandNumber() & 0xFF), request,
                                             status);

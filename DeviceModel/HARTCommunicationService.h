@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+class IDeviceIdentityGate;
 class IHartAccess;
 
 // The HART command level, also used by the method built-ins that send commands.
@@ -78,10 +79,16 @@ private:
     void AnalyseResponseCode(const CCommandIdentifier& identifier, const CHARTStatus& status);
     void ShowResponseCodeMessage(LONG type, const std::wstring& text);
     void WriteDeviceStatus(const CHARTStatus& status);
+    // Before the ownership: the gate's answer (its check may show a message); true without a gate.
+    bool ConfirmDevice();
+    // Under the ownership: without a gate a lost connection is made again; with one only the
+    // connection it confirmed will do (578 otherwise), since a new one may reach another device.
+    void RequireConnection();
     CCommandIdentifier GetIdentifier(LONG parameterId, bool write);
     void SetIndexValue(LONG parameterId, LONG value);
 
     IHartAccess* m_pHartAccess = nullptr;
+    IDeviceIdentityGate* m_pIdentityGate = nullptr;
     bool m_analysisSuppressed = false;
     ULONG m_retryCounter = 0;
     CHARTStatus m_lastStatus;

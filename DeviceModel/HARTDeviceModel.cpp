@@ -21,7 +21,8 @@
 void CHARTDeviceModel::InitializeFromBaseLibrary(IDTMBase* dtmBase, IHartAccess* hartAccess, LONG uiKind,
                                                  CDeviceType* /*deviceType*/,
                                                  const std::wstring& offlineProgId,
-                                                 const std::wstring& onlineProgId) {
+                                                 const std::wstring& onlineProgId,
+                                                 IDeviceIdentityGate* identityGate) {
     auto interfaces = std::make_unique<CHartBaseLibraryInterfaces>();
     if (dtmBase) {
         interfaces->m_pDTMBase = dtmBase->GetDTMObject();
@@ -35,6 +36,7 @@ void CHARTDeviceModel::InitializeFromBaseLibrary(IDTMBase* dtmBase, IHartAccess*
         interfaces->m_pPersistenceManager = dtmBase->GetPersistenceManager();
     }
     interfaces->m_pHartAccess = hartAccess;
+    interfaces->m_pIdentityGate = identityGate;
     SetBaseLibraryInterfaces(std::move(interfaces));
     Initialize(dtmBase, uiKind, dtmBase ? dtmBase->GetDeviceType() : nullptr, offlineProgId, onlineProgId);
 }
@@ -53,7 +55,8 @@ void CHARTDeviceModel::Callback_CreateIdentificationService() {
     auto* hart = dynamic_cast<CHartBaseLibraryInterfaces*>(m_baseLibrary.get());
     if (!hart)
         return;
-    m_identification = std::make_unique<CHARTIdentificationService>(hart->m_pHartAccess);
+    m_identification =
+        std::make_unique<CHARTIdentificationService>(hart->m_pHartAccess, hart->m_pIdentityGate);
     Log(2, L"Identification Service is up and running!");
 }
 

@@ -4,6 +4,7 @@
 
 #include "DeviceModel/DeviceModelBase.h"
 
+class IDeviceIdentityGate;
 class IHartAccess;
 
 // Created by the DTM object on the frame's apartment thread and started there once, when the frame
@@ -14,10 +15,12 @@ public:
 
     // Installs the DTM base's interfaces with the HART access object (not owned) and runs the
     // start-up with the device type the DTM base holds; the device type given here is not used.
+    // Every exchange with the device but the identity read itself passes the gate (not owned).
     // Failures pass on unchanged.
     void InitializeFromBaseLibrary(IDTMBase* dtmBase, IHartAccess* hartAccess, LONG uiKind,
                                    CDeviceType* deviceType, const std::wstring& offlineProgId,
-                                   const std::wstring& onlineProgId);
+                                   const std::wstring& onlineProgId,
+                                   IDeviceIdentityGate* identityGate = nullptr);
 
 protected:
     void Callback_CreateCommunicationService() override;

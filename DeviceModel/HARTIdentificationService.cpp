@@ -33,7 +33,7 @@ bool CHARTIdentificationService::IsExpectedDeviceTypeConnected() {
     bool expected = false;
     CBaseException failure;
     try {
-        expected = CheckExpectedDeviceType();
+        expected = m_pGate ? m_pGate->ConfirmDevice() : CheckExpectedDeviceType();
     } catch (...) {
         failure = ConvertCaughtException(L"CHARTIdentificationService::IsExpectedDeviceTypeConnected",
                                          DTM_SOURCE_FILE, __LINE__);

@@ -13,17 +13,21 @@ class CHARTIdentificationService : public IIdentificationService {
 public:
     static constexpr DWORD ACCESS_TIMEOUT_MS = 10000;
 
-    // Not owned.
-    explicit CHARTIdentificationService(IHartAccess* access) : m_pHartAccess(access) {}
+    // Neither is owned.
+    explicit CHARTIdentificationService(IHartAccess* access, IDeviceIdentityGate* gate = nullptr)
+        : m_pHartAccess(access), m_pGate(gate) {}
 
-    // Compares bytes 1 (manufacturer), 2 (device type) and 5 (revision) of the command 0 reply.
+    // With a gate its answer (the device confirmed on this connection, or checked now); without
+    // one the check itself.
     bool IsExpectedDeviceTypeConnected() override;
+    // Compares bytes 1 (manufacturer), 2 (device type) and 5 (revision) of the command 0 reply.
     // Failures of the access or of the reply pass on as they are.
     bool CheckExpectedDeviceType() override;
     void SetExpectedDeviceType(BYTE manufacturer, BYTE deviceType, BYTE revision);
 
 private:
     IHartAccess* m_pHartAccess;
+    IDeviceIdentityGate* m_pGate;
     BYTE m_manufacturer = 0;
     BYTE m_deviceType = 0;
     BYTE m_revision = 0;

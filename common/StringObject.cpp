@@ -1,5 +1,6 @@
 #include "common/StringObject.h"
 
+#include "common/AutoLock.h"
 #include "common/XMLLoader.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComPtr.h"
@@ -31,13 +32,33 @@ bool TextOfStringObject(const std::wstring& text, std::wstring& value) {
 
 void CStringObject::ReadFromXML(const std::wstring& text) {
     std::wstring value;
-    m_value = TextOfStringObject(text, value) ? value : text;
+    if (!TextOfStringObject(text, value))
+        value = text;
+    CAutoLock lock(m_lock);
+    m_value = std::move(value);
     m_modified = false;
 }
 
-void CStringObject::SetValue(const std::wstring& value) {
+bool CStringObject::IsDirty() {
+    CAutoLock lock(m_lock);
+    return m_modified;
+}
+
+void CStringObject::ClearDirty() {
+    CAutoLock lock(m_lock);
+    m_modified = false;
+}
+
+std::wstring CStringObject::GetValue() const {
+    CAutoLock lock(m_lock);
+    return m_value;
+}
+
+bool CStringObject::SetValue(const std::wstring& value) {
+    CAutoLock lock(m_lock);
     if (value == m_value)
-        return;
+        return false;
     m_value = value;
     m_modified = true;
+    return true;
 }

@@ -1,26 +1,30 @@
 // A persistable text with a modified flag (the DTM's tag is one).
 #pragma once
 
+#include "common/Lock.h"
 #include "common/Persistence.h"
 
 #include <string>
 
-// Lives on the thread that owns the data set.
+// The text's one owner: the data-set thread writes it while the command worker and the events
+// thread read it (log categories, abort documents), so every access takes the object's lock and
+// readers get a copy. Any thread.
 class CStringObject : public IPersistence {
 public:
     // Reads the text of the first "StringObject" element when the text is such a document, else
     // takes the text itself; the object then counts as unmodified.
     void ReadFromXML(const std::wstring& text) override;
     // The text as it is stored.
-    std::wstring WriteToXML() override { return m_value; }
-    bool IsDirty() override { return m_modified; }
-    void ClearDirty() override { m_modified = false; }
+    std::wstring WriteToXML() override { return GetValue(); }
+    bool IsDirty() override;
+    void ClearDirty() override;
 
-    const std::wstring& GetValue() const { return m_value; }
-    // Marks the object modified only when the text differs.
-    void SetValue(const std::wstring& value);
+    std::wstring GetValue() const;
+    // Marks the object modified only when the text differs; true then.
+    bool SetValue(const std::wstring& value);
 
 private:
-    std::wstring m_value;
-    bool m_modified = true;
+    mutable CLock m_lock;
+    std::wstring m_value DTM_GUARDED_BY(m_lock);
+    bool m_modified DTM_GUARDED_BY(m_lock) = true;
 };

@@ -34,7 +34,7 @@ void CDTMCoreImpl::CShutdownThread::Join() {
 
 bool CDTMCoreImpl::Callback_SetCommunication() {
     bool result = false;
-    m_identityState = 0;
+    m_identityState = kIdentityUnknown;
     if (IOnlineConsistencyService* consistency =
             m_pDeviceModel ? m_pDeviceModel->GetOnlineConsistencyService() : nullptr)
         consistency->ClearConsistent();

@@ -171,7 +171,7 @@ HRESULT CDTMCoreImpl::_ManageEditSession(LONG mode, LONG action, BSTR data, VARI
             if (IOnlineConsistencyService* consistency =
                     m_pDeviceModel ? m_pDeviceModel->GetOnlineConsistencyService() : nullptr)
                 consistency->Abort();
-            m_identityState = 0;
+            m_identityState = kIdentityUnknown;
             return S_OK;
         }
         if (m_commandQueue.GetCount() >= m_queueLimit.load())
@@ -344,7 +344,7 @@ bool CDTMCoreImpl::ExecuteManageEditSessionFromOnlineView(LONG action, const std
         return true;
     }
     EnsureOnlineDataSet();
-    if (m_identityState != 1)
+    if (m_identityState != kIdentityConfirmed)
         return false;
     // The communication service tells the controls of its failures itself.
     try {

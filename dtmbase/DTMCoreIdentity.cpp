@@ -15,9 +15,6 @@ namespace {
 const wchar_t kOnlineControl[] = L"Sorrelin.KorvanePyrel1Ctrl";
 constexpr LONG kIdentityCheckStarts = 150;
 constexpr LONG kIdentityCheckEnded = 151;
-constexpr LONG kIdentityUnknown = 0;
-constexpr LONG kIdentityConfirmed = 1;
-constexpr LONG kIdentityFailed = 2;
 constexpr LONG kMessageInformation = 1;
 constexpr LONG kMessageStop = 3;
 constexpr LONG kSlaveAddressParameter = 1;
@@ -29,12 +26,16 @@ void CDTMCoreImpl::NotifyOnlineControl(LONG notificationId, const std::wstring& 
         GetUIManager().NotifyControl(kOnlineControl, notificationId, data);
 }
 
+void CDTMCoreImpl::ShowForeignDeviceMessage() {
+    CUserDialog dialog(this);
+    dialog.ShowDialog(kMessageStop, GetText(L"DTMCOREIMPL_DEVICE_IDENTITY_DLG_TITLE"),
+                      GetText(L"DTMCOREIMPL_DEVICE_IDENTITY_DLG_ERROR_MSG"));
+}
+
 bool CDTMCoreImpl::CheckDeviceIdentity(bool showConfirmation) {
     NotifyOnlineControl(kIdentityCheckStarts, L"");
     IIdentificationService* identification =
         m_pDeviceModel ? m_pDeviceModel->GetIdentificationService() : nullptr;
-    const std::wstring title = GetText(L"DTMCOREIMPL_DEVICE_IDENTITY_DLG_TITLE");
-    CUserDialog dialog(this);
     bool expected = false;
     if (identification) {
         try {
@@ -46,8 +47,12 @@ bool CDTMCoreImpl::CheckDeviceIdentity(bool showConfirmation) {
         }
     }
     if (expected) {
+        // The connection the check ran on: the one it made when there was none.
+        m_confirmedConnection = m_hartAccess.GetConnectionCount();
         if (showConfirmation)
-            dialog.ShowDialog(kMessageInformation, title, GetText(L"DTMCOREIMPL_DEVICE_IDENTITY_DLG_OK_MSG"));
+            CUserDialog(this).ShowDialog(kMessageInformation,
+                                         GetText(L"DTMCOREIMPL_DEVICE_IDENTITY_DLG_TITLE"),
+                                         GetText(L"DTMCOREIMPL_DEVICE_IDENTITY_DLG_OK_MSG"));
         m_identityState = kIdentityConfirmed;
         NotifyOnlineControl(kIdentityCheckEnded, L"1");
         return true;
@@ -55,7 +60,7 @@ bool CDTMCoreImpl::CheckDeviceIdentity(bool showConfirmation) {
     NotifyOnlineControl(kIdentityCheckEnded, L"2");
     m_identityState = kIdentityFailed;
     try {
-        dialog.ShowDialog(kMessageStop, title, GetText(L"DTMCOREIMPL_DEVICE_IDENTITY_DLG_ERROR_MSG"));
+        ShowForeignDeviceMessage();
     } catch (...) {
         // A wrong device is disconnected whatever became of the message.
         CloseConnection();
@@ -65,8 +70,24 @@ bool CDTMCoreImpl::CheckDeviceIdentity(bool showConfirmation) {
     return false;
 }
 
+bool CDTMCoreImpl::IsDeviceConfirmed() {
+    if (m_identityState != kIdentityConfirmed)
+        return false;
+    try {
+        return m_hartAccess.IsConnected() && m_hartAccess.GetConnectionCount() == m_confirmedConnection;
+    } catch (...) {
+        return false; // no communication: nothing is confirmed
+    }
+}
+
+bool CDTMCoreImpl::ConfirmDevice() {
+    if (m_identityState == kIdentityFailed)
+        return false;
+    return IsDeviceConfirmed() || CheckDeviceIdentity(false);
+}
+
 void CDTMCoreImpl::EnsureOnlineDataSet() {
-    if (m_identityState != kIdentityConfirmed && m_identityState != kIdentityFailed)
+    if (m_identityState != kIdentityFailed && !IsDeviceConfirmed())
         CheckDeviceIdentity(false);
     IOnlineConsistencyService* consistency =
         m_pDeviceModel ? m_pDeviceModel->GetOnlineConsistencyService() : nullptr;

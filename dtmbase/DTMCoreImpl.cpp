@@ -183,7 +183,7 @@ void CDTMCoreImpl::PrepareDeviceModel(CDeviceType& deviceType) {
     // A second start-up of the model is refused, so a failure here is not tried again.
     m_modelPrepared = true;
     model->InitializeFromBaseLibrary(GetDTMBase(), &m_hartAccess, kMenuBuilderUI, &deviceType, kOfflineProgId,
-                                     kOnlineProgId);
+                                     kOnlineProgId, this);
     if (auto* documentation = dynamic_cast<CDocumentationService*>(model->GetDocumentationService())) {
         documentation->AddDocumentationForDataSet(2, kOfflineStore, L"Offline UI", L"offline section");
         documentation->AddDocumentationForDataSet(3, kOnlineStore, L"Online UI", L"online section");
@@ -208,11 +208,7 @@ bool CDTMCoreImpl::Callback_ApplyParameterDocument(CDTMParameterDocumentImpl& do
         candidate.Parse(text);
         candidate.GetSlaveAddress();
     }
-    bool changed = false;
-    const std::wstring tag = document.GetTag();
-    if (tag != m_tag.GetValue())
-        changed = true;
-    m_tag.SetValue(tag);
+    bool changed = m_tag.SetValue(document.GetTag());
     std::optional<BYTE> before;
     try {
         before = m_slaveAddress.GetSlaveAddress();

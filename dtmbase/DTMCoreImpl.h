@@ -6,6 +6,7 @@
 #include "DeviceModel/BrandingManager.h"
 #include "DeviceModel/Descriptions/DescriptionServices.h"
 #include "DeviceModel/DeviceModelInterfaces.h"
+#include "DeviceModel/IdentificationServiceInterfaces.h"
 #include "common/StringObject.h"
 #include "dtmbase/CommandRequest.h"
 #include "dtmbase/DTMBase.h"
@@ -20,8 +21,14 @@
 
 // The hooks and entry points run on the frame's apartment thread; the executors of the command
 // requests on the command worker thread.
-class CDTMCoreImpl : public CDTMBase, public IStateObserver {
+class CDTMCoreImpl : public CDTMBase, public IStateObserver, public IDeviceIdentityGate {
 public:
+    // The identity state: the check has not run (or its result was dropped), confirmed the device,
+    // or found another device.
+    static constexpr LONG kIdentityUnknown = 0;
+    static constexpr LONG kIdentityConfirmed = 1;
+    static constexpr LONG kIdentityFailed = 2;
+
     CDTMCoreImpl();
     CDTMCoreImpl(const CDTMCoreImpl&) = delete;
     CDTMCoreImpl& operator=(const CDTMCoreImpl&) = delete;
@@ -80,9 +87,15 @@ public:
     // Command worker thread. True when the expected device answered; a wrong device is told to the
     // user and disconnected. A failure to read the identity passes on, with the state unchanged.
     bool CheckDeviceIdentity(bool showConfirmation);
-    // Command worker thread: the identity check when its result is unknown, then the online data
-    // set read when it is not consistent. Afterwards the identity state 1 lets online work go on.
+    // Command worker thread: the identity check unless the device is confirmed on the current
+    // connection or was found foreign, then the online data set read when it is not consistent.
+    // Afterwards the identity state 1 lets online work go on.
     void EnsureOnlineDataSet();
+    // IDeviceIdentityGate, which every exchange of the device model passes: a device found foreign
+    // stays refused until the next SetCommunication; a confirmation holds for its connection only,
+    // so after an abort or a reconnect the device is checked again.
+    bool ConfirmDevice() override;
+    bool IsDeviceConfirmed() override;
     // Disconnects when connected, else sends an Abort; never fails.
     void CloseConnection();
     // Writes the slave address into the offline data set; a failure is logged, never passed on.
@@ -167,6 +180,8 @@ protected:
     DWORD ShutdownThreadProc();
     // ---- protected: device identity ----
     void NotifyOnlineControl(LONG notificationId, const std::wstring& data);
+    // The stop message of a foreign device; its failure passes on.
+    void ShowForeignDeviceMessage();
     // ---- protected: device methods ----
     // The method layer, null without device model or before its start-up.
     COperations* GetOperations();
@@ -206,7 +221,7 @@ protected:
     Threading::CWorkerQueue<CDTMCoreImpl, CommandRequest> m_commandQueue{true, true};
     std::atomic<unsigned> m_queueLimit{20};
     IDeviceModel* m_pDeviceModel = nullptr;
-    std::atomic<LONG> m_identityState{0};
+    std::atomic<LONG> m_identityState{kIdentityUnknown};
     std::wstring m_dtmFolder;
     std::wstring m_logFileName;
     std::wstring m_logLevel;
@@ -238,6 +253,8 @@ protected:
         HANDLE handle = nullptr;
     } m_shutdownThread;
     // ---- members: device identity ----
+    // The connection (CHartAccessSynchron::GetConnectionCount) the identity check confirmed.
+    std::atomic<unsigned> m_confirmedConnection{0};
     // ---- members: device methods ----
     // ---- members: views and values ----
     // ---- members: edit sessions ----

@@ -3,6 +3,7 @@
 #include "DeviceModel/OperationsEntry.h"
 #include "common/ExceptionGuards.h"
 #include "common/LanguageSupport.h"
+#include "common/NotificationIds.h"
 
 COperations* CDTMCoreImpl::GetOperations() {
     return m_pDeviceModel ? m_pDeviceModel->GetOperations() : nullptr;
@@ -69,6 +70,20 @@ HRESULT CDTMCoreImpl::_SetMethodResponse(BSTR response, VARIANT_BOOL* result) {
 }
 
 void CDTMCoreImpl::ExecuteMethod(const std::wstring& methodName, const std::wstring& caller) {
-    if (COperations* operations = GetOperations())
-        operations->ExecuteMethodByName(methodName, caller);
+    COperations* operations = GetOperations();
+    if (!operations)
+        return;
+    // A foreign device gets no method: no page, no connection, no command.
+    if (m_identityState == kIdentityFailed) {
+        try {
+            ShowForeignDeviceMessage();
+        } catch (...) {
+            LogCaughtException(L"CDTMCoreImpl::ExecuteMethod", DTM_SOURCE_FILE, __LINE__, GetTag());
+        }
+        // The caller's view waits for the method's end.
+        if (!caller.empty() && HasBaseServices())
+            GetUIManager().NotifyControl(caller, NOTIFY_METHOD_ENDED, std::wstring());
+        return;
+    }
+    operations->ExecuteMethodByName(methodName, caller);
 }

@@ -114,11 +114,11 @@ void CDTMCoreImpl::HandlePrintRequest(CommandRequest*) {
             bool online = false;
             if (CDocumentationService::GetFunctionCallId(m_documentationRequest) ==
                 kOnlineDocumentationFunction) {
-                if (m_identityState == 0) {
+                if (m_identityState == kIdentityUnknown) {
                     IIdentificationService* identification = m_pDeviceModel->GetIdentificationService();
                     online = identification && identification->IsExpectedDeviceTypeConnected();
                 } else {
-                    online = m_identityState == 1;
+                    online = m_identityState == kIdentityConfirmed;
                 }
             }
             m_documentationResult = service->GetDocumentationForFunctionCall(m_documentationRequest, online);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
 TEST(StringObject, ModifiedFlag) {
     CStringObject tag;
     EXPECT_TRUE(tag.IsDirty()) << "a new object counts as modified";
@@ -35,4 +40,29 @@ TEST(StringObject, ReadsPlainTextAndStringObjectDocumentsAlike) {
         EXPECT_EQ(c.value, tag.GetValue());
         EXPECT_FALSE(tag.IsDirty());
     }
+}
+
+// Texts of different lengths change the storage under a copy that is not locked against the write.
+TEST(StringObject, AReaderOnAnotherThreadGetsOneWholeTextWhileItIsRewritten) {
+    const std::wstring kShort = L"PT-1";
+    const std::wstring kLong = L"PT-4711-A LONG TAG OF THE WHOLE PLANT SECTION";
+    CStringObject tag;
+    tag.SetValue(kShort);
+    std::atomic<bool> done{false};
+    std::vector<std::wstring> torn;
+    std::thread reader([&] {
+        while (!done.load()) {
+            for (const std::wstring& read : {tag.GetValue(), tag.WriteToXML()})
+                if (read != kShort && read != kLong)
+                    torn.push_back(read);
+        }
+    });
+    for (int round = 0; round < 1000; ++round) {
+        tag.SetValue(round % 2 ? kShort : kLong);
+        tag.ReadFromXML(L"<StringObject>" + (round % 2 ? kLong : kShort) + L"</StringObject>");
+        tag.ClearDirty();
+    }
+    done = true;
+    reader.join();
+    EXPECT_TRUE(torn.empty()) << torn.size() << " torn reads";
 }

@@ -76,6 +76,7 @@ void CHartAccessSynchron::Connect(const std::wstring& tag, BYTE shortAddress, co
         if (provider.GetCommunicationReference().empty() ||
             provider.GetConnectionState() != CCommunicationProvider::Connected)
             throw CBaseException(DTM_LOCATION(function), ERR_NO_CONNECTION, L"");
+        ++m_connections;
         Lower(provider.GetParentFdtVersion());
     }
     DTM_CATCH_AND_CONVERT(function)

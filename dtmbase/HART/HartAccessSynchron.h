@@ -7,6 +7,7 @@
 #include "dtmbase/HART/HARTXMLExtractor.h"
 #include "dtmbase/HART/HartXMLBuilder.h"
 
+#include <atomic>
 #include <string>
 
 class CCommunicationProvider;
@@ -60,6 +61,9 @@ public:
     SchemaVersion GetProtocolSchemaVersion();
 
     SchemaVersion GetSchemaVersion() const { return m_schemaVersion; }
+    // The connections made so far: another number is another connection, which may reach another
+    // device. Any thread.
+    unsigned GetConnectionCount() const { return m_connections.load(); }
 
 private:
     CCommunicationProvider& RequireProvider(const wchar_t* function);
@@ -78,4 +82,5 @@ private:
     CHartXMLExtractor m_extractor;
     CHartXMLBuilder m_builder;
     CIdGenerator m_idGenerator;
+    std::atomic<unsigned> m_connections{0};
 };

@@ -1,5 +1,9 @@
 // The identity check before online work, the consistency read after it, closing the connection and
 // the slave address in the model: the core on its worker against the simulated transmitter.
+#include "DeviceModel/CommunicationInterfaces.h"
+#include "DeviceModel/CommunicationService.h"
+#include "DeviceModel/IdentificationServiceInterfaces.h"
+#include "DeviceModel/OnlineConsistencyService.h"
 #include "DeviceModel/Parameters.h"
 #include "DeviceModel/PrimitiveParameter.h"
 #include "DeviceModel/ValueWrapper.h"
@@ -132,6 +136,46 @@ TEST_F(CoreIdentity, AFailedConsistencyReadLetsTheNextOnlineActionCheckAgain) {
     ASSERT_TRUE(Ensure());
     EXPECT_EQ(kConfirmed, Notices(*control, kOnlineProgId));
     EXPECT_EQ(1, core->IdentityState());
+}
+
+// Every road of the device model to the device passes the identity check: none reconnects to a
+// device it found foreign.
+TEST_F(CoreIdentity, NoDeviceWorkReconnectsToADeviceFoundForeign) {
+    RegisterControls();
+    device.AddFault({Fault::Kind::IdentityByte, 0, -1, 0x77, 2});
+    ASSERT_TRUE(SetCommunication());
+    ASSERT_TRUE(Ensure());
+    ASSERT_EQ(CDTMCoreImpl::kIdentityFailed, core->IdentityState());
+    const size_t connects = ChannelRecords(L"ConnectRequest");
+    const size_t transactions = ChannelRecords(L"TransactionRequest");
+    IDeviceModel* model = core->Model();
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } work[] = {
+        {"online read",
+         [&] {
+             CCommunicationRequest read(REQUEST_READ, 35, std::wstring());
+             model->GetCommunicationService()->HandleCommunicationRequest(&read);
+         }},
+        {"upload",
+         [&] { EXPECT_FALSE(model->GetOnlineConsistencyService()->CreateConsistentOnlineDataSet()); }},
+        {"pre-edit actions", [&] { core->RunPreEditActions(2, L""); }},
+        {"device question",
+         [&] { EXPECT_FALSE(model->GetIdentificationService()->IsExpectedDeviceTypeConnected()); }},
+    };
+    for (const auto& w : work) {
+        SCOPED_TRACE(w.name);
+        ASSERT_TRUE(OnWorker([&] {
+            try {
+                w.run();
+            } catch (...) {
+            }
+        }));
+        EXPECT_EQ(connects, ChannelRecords(L"ConnectRequest"));
+        EXPECT_EQ(transactions, ChannelRecords(L"TransactionRequest"));
+    }
+    EXPECT_EQ(CDTMCoreImpl::kIdentityFailed, core->IdentityState());
 }
 
 TEST_F(CoreIdentity, CloseConnectionDisconnectsOrAbortsAndReportsNothing) {

@@ -19,7 +19,9 @@
 #include "platform/com/Stream.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 using namespace corefixture;
 
@@ -208,6 +210,35 @@ TEST_F(DTMCoreImpl, ParameterDocumentReportsWhetherTagOrAddressChanged) {
             EXPECT_EQ(std::stoul(c.address), ModelAddress());
         });
     }
+}
+
+// The worker's log categories and the events thread's abort documents copy the tag while the frame
+// thread applies parameter documents; tags of different lengths change its storage.
+TEST_F(DTMCoreImpl, TheTagIsReadWholeWhileParameterDocumentsChangeIt) {
+    Start();
+    Configure();
+    const std::wstring kTags[] = {L"PT-1", L"PT-4711-A LONG TAG OF THE WHOLE PLANT"};
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            const std::wstring tag = core->GetTag();
+            if (tag != L"KorvanePyrel1" && tag != kTags[0] && tag != kTags[1])
+                ++torn;
+        }
+    });
+    Run([&] {
+        for (int round = 0; round < 200; ++round) {
+            CDTMParameterDocumentImpl document;
+            document.Initialize(nullptr, L"");
+            document.LoadTemplate(ParameterDocument(kTags[round % 2], L"0"));
+            core->Callback_ApplyParameterDocument(document);
+        }
+    });
+    done = true;
+    reader.join();
+    EXPECT_EQ(0, torn.load());
+    EXPECT_EQ(kTags[1], core->Callback_GetTag());
 }
 
 TEST_F(DTMCoreImpl, ParameterDocumentWithoutAUsableAddressChangesNothing) {

@@ -3,6 +3,8 @@
 #include "dtmbase/tests/OnlineCoreFixture.h"
 
 #include <atomic>
+#include <map>
+#include <regex>
 
 using namespace onlinecore;
 
@@ -57,6 +59,32 @@ protected:
         ASSERT_EQ(5000, Next());
     }
 
+    // The DTM's transactions per command number, as the parent received them.
+    std::map<int, int> SentCommands() {
+        static const std::wregex number(L"commandNumber=[\"']([0-9]+)[\"']");
+        std::map<int, int> sent;
+        for (const channel::Record& record : m_host->Records()) {
+            std::wsmatch match;
+            if (!record.answer && record.method == L"TransactionRequest" &&
+                std::regex_search(record.text, match, number))
+                ++sent[std::stoi(match[1].str())];
+        }
+        return sent;
+    }
+    size_t ForeignDeviceMessages() {
+        size_t n = 0;
+        for (const auto& dialog : Frame(L"UserDialog"))
+            n += dialog.args.at(1).find(kForeignDevice) != std::wstring::npos;
+        return n;
+    }
+    void FindForeignDevice() {
+        device.AddFault({transmitter::Fault::Kind::IdentityByte, 0, -1, 0x77, 2});
+        ASSERT_TRUE(OnWorker([&] { core->EnsureOnlineDataSet(); }));
+        ASSERT_EQ(CDTMCoreImpl::kIdentityFailed, core->IdentityState());
+        ASSERT_EQ(1u, ForeignDeviceMessages());
+    }
+
+    static constexpr const wchar_t* kForeignDevice = L"The connected device is not of the type this DTM";
     size_t m_next = 0;
 };
 
@@ -163,3 +191,64 @@ TEST_F(CoreMethods, PrepareToReleaseCancelsAWaitingMethodOrIsRefused) {
     EXPECT_TRUE(Call([&](VARIANT_BOOL* r) { return core->_PrepareToRelease(r); }));
     EXPECT_FALSE(core->WorkerRuns());
 }
+
+TEST_F(CoreMethods, AMethodForADeviceFoundForeignIsRefusedWithTheIdentityMessageAndSendsNothing) {
+    RegisterControls();
+    ASSERT_TRUE(SetCommunication());
+    ASSERT_NO_FATAL_FAILURE(FindForeignDevice());
+    const std::map<int, int> before = SentCommands();
+    const size_t connects = ChannelRecords(L"ConnectRequest");
+    const size_t transactions = ChannelRecords(L"TransactionRequest");
+
+    ASSERT_TRUE(Execute(L"applied_zero_method"));
+    EXPECT_EQ(5001, Next()) << "no page: the method does not start";
+    ASSERT_TRUE(OnWorker([] {}));
+    EXPECT_EQ(before, SentCommands());
+    EXPECT_EQ(connects, ChannelRecords(L"ConnectRequest"));
+    EXPECT_EQ(transactions, ChannelRecords(L"TransactionRequest"));
+    EXPECT_EQ(2u, ForeignDeviceMessages());
+    EXPECT_EQ(CDTMCoreImpl::kIdentityFailed, core->IdentityState());
+}
+
+// A confirmation holds for its connection: after the parent's abort the method's first command waits
+// for the identity check on the new connection, which finds a device swapped meanwhile.
+class CoreMethodsAfterAbort : public CoreMethods, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CoreMethodsAfterAbort, TheDeviceIsCheckedAgainBeforeAMethodSendsItsCommands) {
+    const bool swapped = GetParam();
+    RegisterControls();
+    ASSERT_TRUE(SetCommunication());
+    ASSERT_TRUE(OnWorker([&] { core->EnsureOnlineDataSet(); }));
+    ASSERT_EQ(CDTMCoreImpl::kIdentityConfirmed, core->IdentityState());
+    m_host->NotifyAbort(true);
+    const DWORD start = GetTickCount();
+    while (State() == DTM_STATE_ONLINE && GetTickCount() - start < kTestTimeoutMs)
+        frame.Run([] {});
+    ASSERT_NE(DTM_STATE_ONLINE, State());
+    if (swapped)
+        device.AddFault({transmitter::Fault::Kind::IdentityByte, 0, -1, 0x77, 2});
+    const std::map<int, int> before = SentCommands();
+
+    ASSERT_TRUE(Execute(L"applied_zero_method"));
+    if (swapped) {
+        EXPECT_TRUE(AnswerUntilEnd(kOk));
+        EXPECT_EQ(1u, ForeignDeviceMessages());
+        EXPECT_EQ(CDTMCoreImpl::kIdentityFailed, core->IdentityState());
+        std::map<int, int> expected = before;
+        ++expected[0];
+        EXPECT_EQ(expected, SentCommands()) << "the identity read only";
+    } else {
+        ASSERT_EQ(5000, Next()) << "the start screen";
+        ASSERT_TRUE(Respond(kOk));
+        ASSERT_EQ(5000, Next());
+        std::map<int, int> sent = SentCommands();
+        EXPECT_EQ(before.at(0) + 1, sent[0]) << "checked on the new connection";
+        EXPECT_LT(before.count(214) ? before.at(214) : 0, sent[214]);
+        ASSERT_TRUE(Respond(kCancel));
+        EXPECT_TRUE(AnswerUntilEnd(kCancel));
+        EXPECT_EQ(0u, ForeignDeviceMessages());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Device, CoreMethodsAfterAbort, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Swapped" : "Same"); });

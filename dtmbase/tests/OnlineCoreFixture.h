@@ -148,7 +148,11 @@ public:
     CCommunicationProvider& Provider() { return m_communicationProvider; }
     CSlaveAddressInfo& SlaveAddress() { return m_slaveAddress; }
     LONG IdentityState() { return m_identityState; }
-    void SetIdentityState(LONG state) { m_identityState = state; }
+    // A state of 1 counts for the connection as it is now.
+    void SetIdentityState(LONG state) {
+        m_confirmedConnection = m_hartAccess.GetConnectionCount();
+        m_identityState = state;
+    }
 
     std::vector<LONG> Ran() {
         std::lock_guard guard(m_lock);

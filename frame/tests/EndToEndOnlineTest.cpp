@@ -156,6 +156,38 @@ TEST_P(EndToEndOnline, AForeignDeviceGetsTheStopMessageADisconnectAndNoMoreTraff
     ASSERT_NO_FATAL_FAILURE(Finish(dtm, online));
 }
 
+TEST_P(EndToEndOnline, AMethodForAForeignDeviceIsRefusedAndNoneOfItsCommandsReachesTheDevice) {
+    // Another device type answers.
+    Transmitter().AddFault({transmitter::Fault::Kind::IdentityByte, 0, -1, 0x77, 2});
+    Dtm dtm = Create(L"PT-207");
+    CComPtr<frameconsole::CConsoleControl> online;
+    ASSERT_NO_FATAL_FAILURE(GoOnline(dtm, online));
+    if (IsSkipped())
+        return;
+    std::wstring result;
+    ENDTOEND_DTM_PART(result = online->WaitForConsistency());
+    EXPECT_NE(result, L"success");
+    ASSERT_TRUE(WaitForCall(dtm, L"UserDialog", 0));
+    ASSERT_TRUE(PumpUntil([&] { return Count(Parent().Records(), L"DisconnectRequest") > 0; }));
+    const size_t connects = Count(Parent().Records(), L"ConnectRequest");
+    const size_t transactions = Count(Parent().Records(), L"TransactionRequest");
+    const std::vector<std::uint8_t> commands = {214, 1, 37, 15};
+    std::vector<int> reached;
+    for (const std::uint8_t command : commands)
+        reached.push_back(Transmitter().Requests(command));
+    const size_t calls = dtm.container->Calls().size();
+
+    frameconsole::MethodResult run;
+    ENDTOEND_DTM_PART(run = online->RunMethod(L"applied_zero_method"));
+    EXPECT_TRUE(run.pages.empty()) << "the method does not start";
+    EXPECT_TRUE(WaitForCall(dtm, L"UserDialog", calls)) << "the identity message tells why";
+    EXPECT_EQ(Count(Parent().Records(), L"ConnectRequest"), connects);
+    EXPECT_EQ(Count(Parent().Records(), L"TransactionRequest"), transactions);
+    for (size_t i = 0; i < commands.size(); ++i)
+        EXPECT_EQ(Transmitter().Requests(commands[i]), reached[i]) << "command " << int(commands[i]);
+    ASSERT_NO_FATAL_FAILURE(Finish(dtm, online));
+}
+
 TEST_P(EndToEndOnline, AParentsAbortIsShownAndLeavesTheCommunicationSet) {
     Dtm dtm = Create(L"PT-204");
     CComPtr<frameconsole::CConsoleControl> online;
