@@ -2,6 +2,7 @@
 
 #include "common/AutoLock.h"
 #include "common/XMLLoader.h"
+#include "common/XmlEscape.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/xml/XmlDom.h"
@@ -37,6 +38,14 @@ void CStringObject::ReadFromXML(const std::wstring& text) {
     CAutoLock lock(m_lock);
     m_value = std::move(value);
     m_modified = false;
+}
+
+std::wstring CStringObject::WriteToXML() {
+    std::wstring value = GetValue();
+    std::wstring inner;
+    if (value.find(L"StringObject") != std::wstring::npos && TextOfStringObject(value, inner))
+        return L"<StringObject>" + EscapeXmlText(value) + L"</StringObject>";
+    return value;
 }
 
 bool CStringObject::IsDirty() {

@@ -14,8 +14,9 @@ public:
     // Reads the text of the first "StringObject" element when the text is such a document, else
     // takes the text itself; the object then counts as unmodified.
     void ReadFromXML(const std::wstring& text) override;
-    // The text as it is stored.
-    std::wstring WriteToXML() override { return GetValue(); }
+    // The text as it is stored; a text that would read back as a StringObject document of its own
+    // is stored inside one, so that it reads back whole.
+    std::wstring WriteToXML() override;
     bool IsDirty() override;
     void ClearDirty() override;
 

@@ -42,6 +42,28 @@ TEST(StringObject, ReadsPlainTextAndStringObjectDocumentsAlike) {
     }
 }
 
+// What is stored reads back as the same text, also a text that is itself a StringObject document.
+TEST(StringObject, StoredTextReadsBackWhole) {
+    const wchar_t* values[] = {
+        L"PT-101",
+        L"<StringObject>y</StringObject>",
+        L"<Root><StringObject>x &amp; y</StringObject></Root>",
+        L"a & b <StringObject>",
+        L"",
+    };
+    for (const wchar_t* value : values) {
+        SCOPED_TRACE(value);
+        CStringObject written;
+        written.SetValue(value);
+        CStringObject read;
+        read.ReadFromXML(written.WriteToXML());
+        EXPECT_EQ(value, read.GetValue());
+    }
+    CStringObject plain;
+    plain.SetValue(L"PT-101");
+    EXPECT_EQ(L"PT-101", plain.WriteToXML()) << "an ordinary tag is stored as it stands";
+}
+
 // Texts of different lengths change the storage under a copy that is not locked against the write.
 TEST(StringObject, AReaderOnAnotherThreadGetsOneWholeTextWhileItIsRewritten) {
     const std::wstring kShort = L"PT-1";
