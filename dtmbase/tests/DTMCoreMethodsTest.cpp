@@ -4,7 +4,7 @@
 
 #include <atomic>
 #include <map>
-#include <regex>
+#include <optional>
 
 using namespace onlinecore;
 
@@ -61,15 +61,30 @@ protected:
 
     // The DTM's transactions per command number, as the parent received them.
     std::map<int, int> SentCommands() {
-        static const std::wregex number(L"commandNumber=[\"']([0-9]+)[\"']");
         std::map<int, int> sent;
         for (const channel::Record& record : m_host->Records()) {
-            std::wsmatch match;
-            if (!record.answer && record.method == L"TransactionRequest" &&
-                std::regex_search(record.text, match, number))
-                ++sent[std::stoi(match[1].str())];
+            if (record.answer || record.method != L"TransactionRequest")
+                continue;
+            if (std::optional<int> command = CommandNumberOf(record.text))
+                ++sent[*command];
         }
         return sent;
+    }
+    // The value of the first commandNumber attribute, in either quote kind.
+    static std::optional<int> CommandNumberOf(const std::wstring& text) {
+        const std::wstring name = L"commandNumber=";
+        const size_t at = text.find(name);
+        if (at == std::wstring::npos || at + name.size() >= text.size())
+            return std::nullopt;
+        const wchar_t quote = text[at + name.size()];
+        const size_t begin = at + name.size() + 1;
+        const size_t end = text.find(quote, begin);
+        if ((quote != L'"' && quote != L'\'') || end == std::wstring::npos || end == begin)
+            return std::nullopt;
+        const std::wstring digits = text.substr(begin, end - begin);
+        if (digits.find_first_not_of(L"0123456789") != std::wstring::npos)
+            return std::nullopt;
+        return std::stoi(digits);
     }
     size_t ForeignDeviceMessages() {
         size_t n = 0;
