@@ -12,10 +12,16 @@ void CProgressLine::Show(const std::wstring& tag, const std::wstring& title, int
         return;
     }
     std::string line = text::ToUtf8(tag) + ":";
-    if (!title.empty())
-        line += " " + text::ToUtf8(title);
-    if (percent >= 0)
-        line += " " + std::to_string(percent) + "%";
+    // Appended piece by piece: g++ 12 takes "literal" + a temporary string for an overlapping copy.
+    if (!title.empty()) {
+        line += ' ';
+        line += text::ToUtf8(title);
+    }
+    if (percent >= 0) {
+        line += ' ';
+        line += std::to_string(percent);
+        line += '%';
+    }
     if (line == m_last)
         return;
     m_last = line;

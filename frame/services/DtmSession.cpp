@@ -62,6 +62,15 @@ std::wstring DeviceTypeName(pugi::xml_node deviceType) {
     return text::FromUtf8(Attribute(First(deviceType, "VersionInformation"), "name").value());
 }
 
+// The text in double quotes, built by appending: g++ 12 takes "literal" + a temporary string
+// for an overlapping copy (-Wrestrict).
+std::string Quoted(const std::wstring& value) {
+    std::string out(1, '"');
+    out += text::ToUtf8(value);
+    out += '"';
+    return out;
+}
+
 } // namespace
 
 std::string DescribeHResult(HRESULT hr) {
@@ -222,8 +231,10 @@ template <class I> CComPtr<I> CDtmSession::As() const {
 }
 
 std::string CDtmSession::Refused(const std::string& call, HRESULT hr) {
-    std::string text = "\"" + text::ToUtf8(m_systemTag) + "\": " + call + " " +
-                       (FAILED(hr) ? "failed: " + DescribeHResult(hr) : std::string("was refused"));
+    std::string text = Quoted(m_systemTag) + ": " + call + " ";
+    text += FAILED(hr) ? "failed: " : "was refused";
+    if (FAILED(hr))
+        text += DescribeHResult(hr);
     std::wstring last;
     for (const std::wstring& error : m_container->TakeErrors())
         if (error != std::exchange(last, error))
@@ -301,11 +312,19 @@ Failure CDtmSession::StartNew(const std::wstring& deviceType, const std::string&
     const auto chosen = ChooseDeviceType(information, deviceType);
     if (!chosen) {
         std::string known;
-        for (const std::wstring& name : DeviceTypeNames(information))
-            known += (known.empty() ? "" : ", ") + ("\"" + text::ToUtf8(name) + "\"");
-        return "\"" + text::ToUtf8(m_systemTag) + "\": the DTM has no device type" +
-               (deviceType.empty() ? std::string() : " \"" + text::ToUtf8(deviceType) + "\"") +
-               (known.empty() ? std::string() : " (it has " + known + ")");
+        for (const std::wstring& name : DeviceTypeNames(information)) {
+            if (!known.empty())
+                known += ", ";
+            known += Quoted(name);
+        }
+        std::string text = Quoted(m_systemTag) + ": the DTM has no device type";
+        if (!deviceType.empty()) {
+            text += ' ';
+            text += Quoted(deviceType);
+        }
+        if (!known.empty())
+            text += " (it has " + known + ")";
+        return text;
     }
     VARIANT_BOOL ok = VARIANT_FALSE;
     hr = As<IDtm>()->InitNew(CComBSTR(*chosen), &ok);
@@ -400,7 +419,7 @@ Failure CDtmSession::SetSlaveAddress(int address) {
         return failure;
     const auto changed = WithSlaveAddress(document, address);
     if (!changed)
-        return "\"" + text::ToUtf8(m_systemTag) + "\": the DTM's parameter document has no DtmDevice";
+        return Quoted(m_systemTag) + ": the DTM's parameter document has no DtmDevice";
     return SetParameters(*changed);
 }
 
