@@ -248,6 +248,17 @@ FileOps FileOps::Posix() {
     ops.rename = [](const std::string& from, const std::string& to) {
         return ::rename(from.c_str(), to.c_str()) == 0;
     };
+    ops.syncFolder = [](const std::string& folder) {
+        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0)
+            return false;
+        // A file system that cannot sync a folder says EINVAL; there is nothing more to do then.
+        const bool synced = ::fsync(dir) == 0 || errno == EINVAL;
+        const int error = errno;
+        ::close(dir);
+        errno = error;
+        return synced;
+    };
     return ops;
 }
 
@@ -305,18 +316,18 @@ std::optional<ProjectError> SaveProject(const std::string& path, const CProject&
     step("flush", failed || ops.sync(fd));
     step("write", ::close(fd) == 0 || failed);
     step("rename", failed || ops.rename(temporary, path));
+    const auto why = [&] {
+        return std::string(" (") + failed + "): " + (error ? std::strerror(error) : "failed");
+    };
     if (failed) {
         ::unlink(temporary.c_str());
-        return ProjectError{"cannot save project \"" + path + "\" (" + failed +
-                            "): " + (error ? std::strerror(error) : "failed")};
+        return ProjectError{"cannot save project \"" + path + "\"" + why()};
     }
-    // The rename itself reaches the disk with the folder's entry.
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    step("flush folder", ops.syncFolder(folder));
+    if (failed)
+        return ProjectError{"project \"" + path + "\" saved but not yet safe on disk" + why()};
     return std::nullopt;
 }
 

@@ -52,6 +52,8 @@ struct FileOps {
     std::function<bool(int fd, const void* data, std::size_t size)> write;
     std::function<bool(int fd)> sync;
     std::function<bool(const std::string& from, const std::string& to)> rename;
+    // Makes the renamed entry in the folder durable; until then a power loss may bring back the old file.
+    std::function<bool(const std::string& folder)> syncFolder;
     static FileOps Posix();
 };
 

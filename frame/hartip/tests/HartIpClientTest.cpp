@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -186,5 +187,27 @@ TEST(HartIpClientSession, KeepAlivesComeWithinTheGrantedTimer) {
     const auto got = peer.GotOn(1);
     for (std::size_t i = 1; i < got.size(); ++i)
         EXPECT_LT(got[i].at - got[i - 1].at, 400ms) << i;
+    EXPECT_EQ(client.SessionsOpened(), 1);
+}
+
+TEST(HartIpClientSession, NoKeepAliveWhileRequestsFlow) {
+    ScriptedPeer peer;
+    ClientSettings s = Quick();
+    s.keepAliveInterval = 250ms;
+    CHartIpClient client(s, peer.Connector());
+    // Requests back to back for three intervals: the session is never idle for one.
+    const auto until = Clock::now() + 3 * s.keepAliveInterval;
+    while (Clock::now() < until)
+        ASSERT_EQ(client.Transact(LongRequest(kAddress, 1)).outcome, Outcome::Answered);
+    // Idle from now on, the keep-alive comes an interval after the last answer.
+    const auto keepAlive = static_cast<std::uint8_t>(MessageId::KeepAlive);
+    ASSERT_TRUE(
+        peer.WaitFor([&](const auto& got) { return !got.empty() && got.back().messageId == keepAlive; }));
+    const auto got = peer.GotOn(1);
+    const auto first =
+        std::find_if(got.begin(), got.end(), [&](const auto& g) { return g.messageId == keepAlive; });
+    ASSERT_GT(first - got.begin(), 2);
+    EXPECT_TRUE(std::all_of(first, got.end(), [&](const auto& g) { return g.messageId == keepAlive; }));
+    EXPECT_GE(first->at - std::prev(first)->at, s.keepAliveInterval);
     EXPECT_EQ(client.SessionsOpened(), 1);
 }

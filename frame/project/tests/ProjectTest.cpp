@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -96,6 +97,9 @@ TEST(Project, DamagedTextIsRefusedNamingTheEntryAndLeavesTheProject) {
         {"invalid UTF-8", head + "entry\ntag %FF\n", "entry 1: missing or malformed system tag"},
         {"bad class id", head + "entry\ntag A\nprogid X\nclsid {nope}\n",
          "entry 1 \"A\": missing or malformed class id"},
+        {"class id without braces",
+         head + "entry\ntag A\nprogid X\nclsid 5B1E3A20-8C47-4E0F-9D21-6A7F0C3B2E91\nstream 00\nend\n",
+         "entry 1 \"A\": missing or malformed class id"},
         {"twice", head + good + "stream 00\nend\n" + good + "stream 00\nend\n",
          "entry 2 \"PT-1\": system tag used twice"},
         {"carriage return", head + good + "stream 00\r\nend\n", "data-set stream"},
@@ -182,12 +186,51 @@ TEST_F(ProjectFile, AFailingStepKeepsTheOldFile) {
         SCOPED_TRACE(s.name);
         FileOps ops = FileOps::Posix();
         s.spoil(ops);
+        bool folderSynced = false;
+        ops.syncFolder = [&](const std::string&) { return folderSynced = true; };
         const auto error = SaveProject(m_path, changed, ops);
         ASSERT_TRUE(error.has_value());
         EXPECT_NE(error->message.find(std::string("(") + s.name + ")"), std::string::npos) << error->message;
         EXPECT_EQ(ReadAll(m_path), before);
         EXPECT_EQ(FilesInFolder(), 1);
+        EXPECT_FALSE(folderSynced);
     }
+}
+
+TEST_F(ProjectFile, TheFolderIsSyncedAfterTheRenameAndAFailedSyncIsReported) {
+    CProject project;
+    project.Add(Entry(L"PT-1"));
+    std::vector<std::string> steps;
+    FileOps ops = FileOps::Posix();
+    const FileOps posix = ops;
+    ops.sync = [&](int fd) {
+        steps.push_back("flush");
+        return posix.sync(fd);
+    };
+    ops.rename = [&](const std::string& from, const std::string& to) {
+        steps.push_back("rename");
+        return posix.rename(from, to);
+    };
+    ops.syncFolder = [&](const std::string& folder) {
+        steps.push_back("flush folder " + folder);
+        return posix.syncFolder(folder);
+    };
+    ASSERT_EQ(SaveProject(m_path, project, ops), std::nullopt);
+    EXPECT_EQ(steps, (std::vector<std::string>{"flush", "rename", "flush folder " + m_dir.string()}));
+
+    // The new file is in place then, but a power loss may still bring back the old one: the save says so.
+    CProject changed;
+    changed.Add(Entry(L"new"));
+    ops.syncFolder = [](const std::string&) {
+        errno = EIO;
+        return false;
+    };
+    const auto error = SaveProject(m_path, changed, ops);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_NE(error->message.find("(flush folder): " + std::string(std::strerror(EIO))), std::string::npos)
+        << error->message;
+    EXPECT_EQ(ReadAll(m_path), changed.Serialize());
+    EXPECT_EQ(FilesInFolder(), 1);
 }
 
 TEST_F(ProjectFile, SaveIntoAMissingFolderFails) {
