@@ -3,6 +3,7 @@
 #include "platform/base/Text.h"
 #include "platform/win32/Error.h"
 #include "platform/win32/Path.h"
+#include "platform/win32/ThreadState.h"
 
 #include <algorithm>
 #include <climits>
@@ -188,7 +189,16 @@ BOOL FreeLibrary(HMODULE hLibModule) {
         handle = it->second;
         Loaded().handles.erase(it);
     }
-    return dlclose(handle) == 0 ? TRUE : FALSE;
+    if (dlclose(handle) != 0)
+        return FALSE;
+    auto modules = LoadedModules();
+    bool unloaded = std::none_of(modules.begin(), modules.end(), [&](const CModuleInfo& m) {
+        return m.base == reinterpret_cast<ULONG_PTR>(hLibModule);
+    });
+    // Its window procedures are gone with it.
+    if (unloaded)
+        win32::kernel::RemoveModuleClasses(hLibModule);
+    return TRUE;
 }
 
 FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
