@@ -1,6 +1,7 @@
 #include "platform/ui/Snapshot.h"
 
 #include "platform/base/Format.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/GdiObjects.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/SystemInfo.h"
@@ -102,6 +103,9 @@ void DumpInto(std::wstring& out, HWND hwnd, int depth) {
         static_cast<unsigned>(GetWindowLongW(hwnd, GWL_EXSTYLE)), int(r.left), int(r.top),
         int(r.right - r.left), int(r.bottom - r.top), IsWindowVisible(hwnd) ? L"visible" : L"hidden",
         IsWindowEnabled(hwnd) ? L"enabled" : L"disabled", GetFocus() == hwnd ? L" focused" : L"");
+    std::wstring state = ui::DescribeControl(hwnd);
+    if (!state.empty())
+        out.insert(out.size() - 1, L" " + state);
     for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
         DumpInto(out, c, depth + 1);
 }

@@ -24,7 +24,8 @@ BOOL SaveWindowPng(HWND hwnd, LPCWSTR path);
 BOOL SaveSnapshotForPeople(HWND hwnd, LPCWSTR name);
 
 // The window and its descendants, one line each, children indented under their parent in child
-// order: class, id, text, styles, rectangle in the parent's client area, visible, enabled, focused.
+// order: class, id, text, styles, rectangle in the parent's client area, visible, enabled, focused,
+// and the state of a control model (ui::DescribeControl).
 std::wstring DumpWindowTree(HWND hwnd);
 
 } // namespace ui
