@@ -118,7 +118,9 @@ LOGFONTW MakeLogFont(LONG height, LONG weight, BYTE pitch, const wchar_t* face) 
 // The stock objects, made once.
 struct CStock {
     HGDIOBJ objects[DEFAULT_GUI_FONT + 1] = {};
+    HGDIOBJ bitmap = nullptr; // the 1 x 1 bitmap of a new memory DC
     CStock() {
+        bitmap = AddStock(std::make_shared<CBitmapObject>(1, 1, false));
         auto brush = [](COLORREF c, UINT style = BS_SOLID) {
             return AddStock(std::make_shared<CBrushObject>(LOGBRUSH{style, c, 0}));
         };
@@ -441,8 +443,10 @@ void RemoveDc(HDC hdc, const std::shared_ptr<CDcObject>& dc) {
 HDC CreateCompatibleDC(HDC) {
     auto dc = NewDc();
     dc->memory = true;
-    dc->bitmap = NewBitmap(1, 1);
+    dc->bitmapHandle = Stock().bitmap;
+    dc->bitmap = Objects().Find<CBitmapObject>(dc->bitmapHandle, Kind::Bitmap);
     dc->baseClip = RECT{0, 0, 1, 1};
+    Objects().Select(dc->bitmapHandle, +1);
     return AddDc(std::move(dc));
 }
 
@@ -473,8 +477,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
         slot = &dc->pen;
         break;
     case Kind::Bitmap: {
-        // Only into a memory DC, and into one DC at a time.
-        if (!dc->memory || (o->selected > 0 && dc->bitmapHandle != h)) {
+        // Only into a memory DC, and (but for the stock one) into one DC at a time.
+        if (!dc->memory || (o->selected > 0 && !o->stock && dc->bitmapHandle != h)) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
         }
@@ -486,8 +490,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
         dc->bitmap = std::static_pointer_cast<CBitmapObject>(o);
         dc->baseClip = dc->bitmap->surface.Bounds();
         dc->userClip = false;
-        // The first bitmap of a memory DC is its own 1 x 1 one, which has no handle.
-        return previous ? previous : h;
+        return previous;
     }
     default:
         return nullptr;
