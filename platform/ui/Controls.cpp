@@ -426,7 +426,9 @@ protected:
             }
             return;
         case SS_ICON:
-            return; // icons are drawn by the images
+            if (m_image && m_type == IMAGE_ICON)
+                DrawIconEx(hdc, 0, 0, static_cast<HICON>(m_image), 0, 0, 0, nullptr, DI_NORMAL);
+            return;
         default:
             break;
         }

@@ -7,6 +7,7 @@
 
 #include "platform/base/Types.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/Image.h"
 
 #include <string>
 
@@ -84,9 +85,6 @@ constexpr UINT STM_SETIMAGE = 0x0172;
 constexpr UINT STM_GETIMAGE = 0x0173;
 constexpr WORD STN_CLICKED = 0;
 constexpr WORD STN_DBLCLK = 1;
-constexpr WPARAM IMAGE_BITMAP = 0;
-constexpr WPARAM IMAGE_ICON = 1;
-constexpr WPARAM IMAGE_CURSOR = 2;
 
 // Edit styles, messages and notifications.
 constexpr DWORD ES_LEFT = 0x0000;

@@ -49,10 +49,11 @@ bool CObjectTable::Remove(HGDIOBJ handle) {
     return true;
 }
 
-size_t CObjectTable::CountCreated() const {
+size_t CObjectTable::CountCreated(bool icons) const {
     std::lock_guard<std::mutex> g(m_lock);
-    return static_cast<size_t>(
-        std::count_if(m_objects.begin(), m_objects.end(), [](const auto& o) { return !o.second->stock; }));
+    return static_cast<size_t>(std::count_if(m_objects.begin(), m_objects.end(), [&](const auto& o) {
+        return !o.second->stock && (o.second->kind == Kind::Icon) == icons;
+    }));
 }
 
 void CObjectTable::Select(HGDIOBJ handle, int delta) {
@@ -237,7 +238,7 @@ HGDIOBJ GetStockObject(int i) {
 
 BOOL DeleteObject(HGDIOBJ ho) {
     auto o = Objects().Find(ho);
-    if (!o || o->kind == Kind::Dc) {
+    if (!o || o->kind == Kind::Dc || o->kind == Kind::Icon) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
@@ -461,7 +462,7 @@ BOOL DeleteDC(HDC hdc) {
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
     auto dc = FindDc(hdc);
     auto o = Objects().Find(h);
-    if (!dc || !o || o->kind == Kind::Dc) {
+    if (!dc || !o || o->kind == Kind::Dc || o->kind == Kind::Icon) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }

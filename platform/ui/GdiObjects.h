@@ -37,7 +37,7 @@ inline COLORREF ColorOf(uint32_t pixel) {
     return RGB(static_cast<BYTE>(pixel >> 16), static_cast<BYTE>(pixel >> 8), static_cast<BYTE>(pixel));
 }
 
-enum class Kind { Font, Brush, Pen, Bitmap, Dc };
+enum class Kind { Font, Brush, Pen, Bitmap, Dc, Icon };
 
 class CGdiObject {
 public:
@@ -123,8 +123,9 @@ public:
     }
     // False for a stock or selected object; null handle: ERROR_INVALID_HANDLE.
     bool Remove(HGDIOBJ handle);
-    // Live objects that are not stock ones.
-    size_t CountCreated() const;
+    // Live objects that are not stock ones: the GDI ones (fonts, brushes, pens, bitmaps, DCs), or
+    // the icons and cursors.
+    size_t CountCreated(bool icons = false) const;
     void Select(HGDIOBJ handle, int delta);
 
 private:
@@ -139,8 +140,18 @@ std::shared_ptr<CDcObject> FindDc(HDC hdc);
 // The brush's colour: a brush handle, or a system colour index + 1; nullopt for a null brush.
 bool BrushColor(HBRUSH brush, COLORREF* color);
 
-// Icons and cursors this process made, counted as USER objects.
-extern std::atomic<long> g_userImages;
+// An icon or cursor: its colour image (with alpha when hasAlpha) and its AND mask (empty: none).
+class CIconObject : public CGdiObject {
+public:
+    CIconObject() : CGdiObject(Kind::Icon) {}
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    bool hasAlpha = false;
+    std::vector<uint8_t> mask;
+    bool isIcon = true;
+    POINT hotspot{0, 0};
+};
 
 // A DC with the defaults of a new one (SYSTEM_FONT, white brush, black pen) selected; AddDc gives
 // it a handle, RemoveDc lets go of what it holds and removes it.

@@ -186,11 +186,6 @@ BOOL SystemParametersInfoW(UINT uiAction, UINT, LPVOID pvParam, UINT) {
     }
 }
 
-namespace ui::detail {
-// Icons and cursors this process made (not the system cursors), counted as USER objects.
-std::atomic<long> g_userImages{0};
-} // namespace ui::detail
-
 DWORD GetGuiResources(HANDLE hProcess, DWORD uiFlags) {
     if (hProcess != GetCurrentProcess()) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -200,7 +195,7 @@ DWORD GetGuiResources(HANDLE hProcess, DWORD uiFlags) {
     case GR_GDIOBJECTS:
         return static_cast<DWORD>(Objects().CountCreated());
     case GR_USEROBJECTS:
-        return static_cast<DWORD>(win32::LiveWindowCount() + static_cast<size_t>(g_userImages.load()));
+        return static_cast<DWORD>(win32::LiveWindowCount() + Objects().CountCreated(true));
     default:
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
