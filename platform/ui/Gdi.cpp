@@ -295,6 +295,8 @@ DWORD GetObjectType(HGDIOBJ h) {
         return OBJ_BITMAP;
     case Kind::Dc:
         return static_cast<CDcObject&>(*o).memory ? OBJ_MEMDC : OBJ_DC;
+    case Kind::Icon:
+        break; // not a GDI object
     }
     return 0;
 }

@@ -1,11 +1,14 @@
 #include "platform/base/Text.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Resources.h"
 #include "platform/ui/SystemInfo.h"
 #include "platform/win32/Error.h"
+#include "platform/win32/Module.h"
 #include "platform/win32/Path.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -193,7 +196,7 @@ TEST_F(ImageTest, AMissingOrDamagedFileGivesNullWithItsReason) {
     EXPECT_EQ(ERROR_FILE_NOT_FOUND, GetLastError());
     EXPECT_EQ(nullptr,
               LoadImageW(reinterpret_cast<HINSTANCE>(0x1234), MAKEINTRESOURCEW(7), IMAGE_BITMAP, 0, 0, 0));
-    EXPECT_EQ(ERROR_RESOURCE_NAME_NOT_FOUND, GetLastError());
+    EXPECT_EQ(ERROR_RESOURCE_DATA_NOT_FOUND, GetLastError()); // a module without resources
 }
 
 TEST_F(ImageTest, AnIconTakesTheNearestImageAndDrawsThroughItsAlpha) {
@@ -237,6 +240,59 @@ TEST_F(ImageTest, AnIconTakesTheNearestImageAndDrawsThroughItsAlpha) {
         EXPECT_TRUE(DestroyIcon(i));
     EXPECT_FALSE(DestroyIcon(small));
     EXPECT_EQ(users, GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Resources, ALibrarysCompiledInResourcesGoWithIt) {
+    std::wstring path = text::FromUtf8(DTM_TEST_RESOURCES_PATH);
+    HMODULE module = LoadLibraryW(path.c_str());
+    ASSERT_NE(nullptr, module);
+    wchar_t text[64] = {};
+    EXPECT_EQ(20, LoadStringW(module, 7, text, 64));
+    EXPECT_EQ(std::wstring(L"Pressure transmitter"), text);
+    EXPECT_EQ(4, LoadStringW(module, 7, text, 5)); // cut to the buffer
+    EXPECT_EQ(0, LoadStringW(module, 8, text, 64));
+    auto icon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(202), IMAGE_ICON, 16, 16, 0));
+    ASSERT_NE(nullptr, icon);
+    DestroyIcon(icon);
+    FreeLibrary(module);
+    EXPECT_EQ(0, LoadStringW(module, 7, text, 64));
+
+    // As a data file: its resources, none of its code.
+    HMODULE data = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, data);
+    EXPECT_EQ(1u, reinterpret_cast<ULONG_PTR>(data) & 1);
+    EXPECT_EQ(nullptr, GetModuleHandleW(L"libdtm_test_resources.so"));
+    EXPECT_EQ(20, LoadStringW(data, 7, text, 64));
+    EXPECT_TRUE(FreeLibrary(data));
+    EXPECT_EQ(0, LoadStringW(data, 7, text, 64));
+}
+
+TEST(Resources, GantryResourcesOpensAsADataFileWith37DistinctIcons) {
+    HMODULE gantry = LoadLibraryExW(L"GantryResources.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, gantry) << GetLastError();
+    std::vector<std::vector<uint32_t>> seen;
+    for (int id = 1; id <= 37; ++id) {
+        auto icon = static_cast<HICON>(LoadImageW(gantry, MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, 0));
+        ASSERT_NE(nullptr, icon) << id;
+        int w = 0, h = 0;
+        std::vector<uint32_t> pixels;
+        ASSERT_TRUE(ui::IconPixels(icon, &w, &h, &pixels));
+        EXPECT_EQ(16, w);
+        EXPECT_EQ(16, h);
+        EXPECT_EQ(seen.end(), std::find(seen.begin(), seen.end(), pixels)) << id;
+        seen.push_back(pixels);
+        DestroyIcon(icon);
+    }
+    EXPECT_EQ(nullptr, LoadImageW(gantry, MAKEINTRESOURCEW(0), IMAGE_ICON, 16, 16, 0));
+    EXPECT_EQ(nullptr, LoadImageW(gantry, MAKEINTRESOURCEW(38), IMAGE_ICON, 16, 16, 0));
+    EXPECT_EQ(ERROR_RESOURCE_NAME_NOT_FOUND, GetLastError());
+    FreeLibrary(gantry);
+    EXPECT_EQ(nullptr, LoadLibraryExW(L"NoSuchResources.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    EXPECT_EQ(ERROR_MOD_NOT_FOUND, GetLastError());
 }
 
 } // namespace
