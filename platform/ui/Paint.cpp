@@ -216,7 +216,10 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
 BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
     if (!lpPaint)
         return FALSE;
-    return ReleaseDC(hWnd, lpPaint->hdc) ? TRUE : FALSE;
+    BOOL released = ReleaseDC(hWnd, lpPaint->hdc) ? TRUE : FALSE;
+    if (released && !TargetOf(hWnd))
+        PresentRepaint(hWnd);
+    return released;
 }
 
 HWND WindowFromDC(HDC hDC) {

@@ -30,4 +30,9 @@ private:
 // Runs the window procedures: call it on the windows' thread (or while that one handles messages).
 void RenderTree(const std::shared_ptr<CSurface>& surface, HWND hwnd, POINT origin, RECT clip);
 
+// In Presentation.cpp: the window painted (not for a render); the top-level surface a backend
+// shows repaints the window's part. And the cursor of a top-level window changed.
+void PresentRepaint(HWND hwnd);
+void PresentCursor(HWND topLevel, HCURSOR cursor);
+
 } // namespace ui::detail

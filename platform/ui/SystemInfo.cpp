@@ -1,6 +1,7 @@
 #include "platform/ui/SystemInfo.h"
 
 #include "platform/ui/GdiObjects.h"
+#include "platform/ui/Paint.h"
 #include "platform/win32/Error.h"
 #include "platform/win32/Input.h"
 
@@ -256,11 +257,20 @@ HCURSOR SetCursor(HCURSOR hCursor) {
     HWND over = GetCapture() ? GetCapture() : WindowFromPoint(at);
     HWND top = over ? GetAncestor(over, GA_ROOT) : nullptr;
     CCursors& c = Cursors();
-    std::lock_guard<std::mutex> g(c.lock);
-    HCURSOR previous = c.current;
-    c.current = hCursor;
-    if (top)
-        c.byWindow[top] = hCursor;
+    HCURSOR previous = nullptr;
+    bool changed = false;
+    {
+        std::lock_guard<std::mutex> g(c.lock);
+        previous = c.current;
+        c.current = hCursor;
+        if (top) {
+            auto [it, added] = c.byWindow.emplace(top, hCursor);
+            changed = added || it->second != hCursor;
+            it->second = hCursor;
+        }
+    }
+    if (changed)
+        ui::detail::PresentCursor(top, hCursor);
     return previous;
 }
 

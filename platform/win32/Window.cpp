@@ -380,6 +380,18 @@ void HideLocked(CWindowData& w) {
 }
 
 std::atomic<win32::DefaultDrawingProc> g_defaultDrawing{nullptr};
+std::atomic<win32::WindowChangeObserver> g_changeObserver{nullptr};
+
+bool IsTopLevel(HWND hwnd) {
+    std::lock_guard<std::mutex> g(Windows().lock);
+    auto w = Windows().Find(hwnd);
+    return w && !w->parent && !w->messageOnly;
+}
+
+void Tell(HWND hwnd, win32::WindowChange change) {
+    if (auto observer = g_changeObserver.load(); observer && IsTopLevel(hwnd))
+        observer(hwnd, change);
+}
 
 } // namespace
 
@@ -684,6 +696,7 @@ BOOL DestroyWindow(HWND hWnd) {
                     *slot = nullptr;
         }
     }
+    Tell(hWnd, win32::WindowChange::Destroyed);
     SendDestroyTree(hWnd);
     FreeTree(hWnd);
     return TRUE;
@@ -703,14 +716,28 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         DestroyWindow(hWnd);
         return 0;
     case WM_SETTEXT: {
-        std::lock_guard<std::mutex> g(k.lock);
-        auto w = k.Find(hWnd);
-        if (!w)
-            return FALSE;
-        auto* s = reinterpret_cast<LPCWSTR>(lParam);
-        w->text = s ? s : L"";
+        {
+            std::lock_guard<std::mutex> g(k.lock);
+            auto w = k.Find(hWnd);
+            if (!w)
+                return FALSE;
+            auto* s = reinterpret_cast<LPCWSTR>(lParam);
+            w->text = s ? s : L"";
+        }
+        Tell(hWnd, win32::WindowChange::TextChanged);
         return TRUE;
     }
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE)
+            SetFocus(hWnd);
+        return 0;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_CLOSE)
+            SendMessageW(hWnd, WM_CLOSE, 0, 0);
+        else if ((wParam & 0xFFF0) == SC_SIZE && lParam)
+            SetWindowPos(hWnd, nullptr, 0, 0, LOWORD(lParam), HIWORD(lParam),
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
     case WM_GETTEXT: {
         std::lock_guard<std::mutex> g(k.lock);
         auto w = k.Find(hWnd);
@@ -893,11 +920,14 @@ LONG SetWindowLongW(HWND hWnd, int nIndex, LONG v) {
 BOOL SetWindowTextW(HWND hWnd, LPCWSTR lpString) {
     if (IsOwnThread(hWnd))
         return SendMessageW(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString)) ? TRUE : FALSE;
-    std::lock_guard<std::mutex> g(Windows().lock);
-    auto w = WindowOrError(hWnd);
-    if (!w)
-        return FALSE;
-    w->text = lpString ? lpString : L"";
+    {
+        std::lock_guard<std::mutex> g(Windows().lock);
+        auto w = WindowOrError(hWnd);
+        if (!w)
+            return FALSE;
+        w->text = lpString ? lpString : L"";
+    }
+    Tell(hWnd, win32::WindowChange::TextChanged);
     return TRUE;
 }
 
@@ -942,6 +972,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
         }
     }
     SendMessageW(hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    Tell(hWnd, show ? win32::WindowChange::Shown : win32::WindowChange::Hidden);
     return was;
 }
 
@@ -1044,6 +1075,12 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
         }
     }
     SendMessageW(hWnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+    if (!(wp.flags & SWP_NOMOVE))
+        Tell(hWnd, win32::WindowChange::Moved);
+    if (!(wp.flags & SWP_NOSIZE))
+        Tell(hWnd, win32::WindowChange::Resized);
+    if (uFlags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW))
+        Tell(hWnd, (uFlags & SWP_HIDEWINDOW) ? win32::WindowChange::Hidden : win32::WindowChange::Shown);
     return TRUE;
 }
 
@@ -1527,6 +1564,10 @@ BOOL TakeUpdateRegion(HWND hwnd, RECT* update, BOOL* erase) {
 
 void SetDefaultDrawing(DefaultDrawingProc proc) {
     g_defaultDrawing.store(proc);
+}
+
+void SetWindowChangeObserver(WindowChangeObserver observer) {
+    g_changeObserver.store(observer);
 }
 
 namespace {

@@ -291,7 +291,9 @@ inline HWND CreateWindowW(LPCWSTR cls, LPCWSTR name, DWORD style, int x, int y, 
 BOOL DestroyWindow(HWND hWnd);
 // WM_CLOSE destroys the window; WM_NCCREATE/WM_SETTEXT/WM_GETTEXT/WM_GETTEXTLENGTH keep the text;
 // WM_WINDOWPOSCHANGED sends WM_MOVE/WM_SIZE; WM_HELP, WM_CONTEXTMENU and WM_MOUSEWHEEL of a child
-// go to its parent; F1 (WM_KEYDOWN) sends WM_HELP with the window's context help id;
+// go to its parent; F1 (WM_KEYDOWN) sends WM_HELP with the window's context help id; WM_ACTIVATE
+// (active) sets the focus to the window; WM_SYSCOMMAND SC_CLOSE sends WM_CLOSE, SC_SIZE with the new
+// size in lParam (as a presentation backend posts it) resizes the window;
 // WM_NOTIFYFORMAT answers NFR_UNICODE (2); WM_PAINT validates the window. The drawing layer, when
 // loaded, answers the messages that need drawing (see win32::SetDefaultDrawing); everything else
 // answers 0.
@@ -454,7 +456,22 @@ inline HANDLE RemoveProp(HWND h, LPCWSTR s) {
     return RemovePropW(h, s);
 }
 
+// WM_SYSCOMMAND commands.
+constexpr WPARAM SC_SIZE = 0xF000;
+constexpr WPARAM SC_MOVE = 0xF010;
+constexpr WPARAM SC_CLOSE = 0xF060;
+// WM_ACTIVATE states.
+constexpr WORD WA_INACTIVE = 0;
+constexpr WORD WA_ACTIVE = 1;
+constexpr WORD WA_CLICKACTIVE = 2;
+
 namespace win32 {
+// What happened to a top-level window, for whoever shows windows (a presentation backend).
+enum class WindowChange { Shown, Hidden, Moved, Resized, Destroyed, TextChanged };
+// Called on the thread that made the change, after it, with no lock held. Null removes it.
+using WindowChangeObserver = void (*)(HWND topLevel, WindowChange change);
+void SetWindowChangeObserver(WindowChangeObserver observer);
+
 // The windows of the process, message-only ones included.
 size_t LiveWindowCount();
 
