@@ -126,6 +126,11 @@ TEST(Presentation, ABackendSeesTheDialogAndItsInputActsAsTheRobots) {
     MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&edit), 2);
     EXPECT_TRUE(EqualRect(&edit, &backend.lastRegion)); // the edit repainted its own part
 
+    ShowWindow(dlg, SW_HIDE);
+    ShowWindow(dlg, SW_SHOW);
+    backend.events.erase(backend.events.begin(), backend.events.end() - 2);
+    EXPECT_EQ((std::vector<std::wstring>{L"hidden", L"shown"}), backend.events);
+
     backend.events.clear();
     ui::InputEvent resize;
     resize.kind = ui::InputEvent::Kind::Resize;
