@@ -144,6 +144,16 @@ TEST_F(SnapshotTest, APngThatCannotBeWrittenFailsWithItsReasonAndLeavesNothing) 
     EXPECT_EQ(ERROR_INVALID_HANDLE, GetLastError());
 }
 
+TEST_F(SnapshotTest, SnapshotsForPeopleGoWhereTheEnvironmentSays) {
+    ::unsetenv("DTM_UI_SNAPSHOT_DIR");
+    EXPECT_TRUE(ui::SaveSnapshotForPeople(top, L"settings"));
+    EXPECT_TRUE(fs::is_empty(folder));
+    ::setenv("DTM_UI_SNAPSHOT_DIR", folder.c_str(), 1);
+    EXPECT_TRUE(ui::SaveSnapshotForPeople(top, L"settings"));
+    ::unsetenv("DTM_UI_SNAPSHOT_DIR");
+    EXPECT_TRUE(fs::exists(folder / "settings.png"));
+}
+
 TEST_F(SnapshotTest, TheDumpShowsOneLinePerWindow) {
     SetFocus(square);
     std::wstring dump = ui::DumpWindowTree(top);
