@@ -263,6 +263,8 @@ HCURSOR SetCursor(HCURSOR hCursor) {
         std::lock_guard<std::mutex> g(c.lock);
         previous = c.current;
         c.current = hCursor;
+        // Windows that are gone let go of their cursor.
+        std::erase_if(c.byWindow, [](const auto& entry) { return !IsWindow(entry.first); });
         if (top) {
             auto [it, added] = c.byWindow.emplace(top, hCursor);
             changed = added || it->second != hCursor;
