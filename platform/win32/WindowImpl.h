@@ -467,6 +467,10 @@ struct CWndClassInfo {
     ATOM Register(WNDPROC* pProc) {
         static std::mutex lock;
         std::lock_guard<std::mutex> g(lock);
+        // The class may have gone since: registered by another module that has been unloaded.
+        WNDCLASSEXW current{};
+        if (m_atom != 0 && !::GetClassInfoExW(nullptr, MAKEINTATOM(m_atom), &current))
+            m_atom = 0;
         if (m_atom == 0) {
             WNDCLASSEXW wc = m_wc;
             if (m_lpszOrigName) {

@@ -9,6 +9,7 @@
 #include "platform/win32/Thread.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/Window.h"
+#include "platform/win32/WindowImpl.h"
 
 #include <gtest/gtest.h>
 
@@ -503,6 +504,30 @@ TEST(WindowClass, AModulesClassesGoWhenItUnloads) {
     registerClass = reinterpret_cast<ATOM (*)()>(GetProcAddress(module, "RegisterModuleClass"));
     EXPECT_NE(0, registerClass());
     FreeLibrary(module);
+}
+
+class CSharedImpl : public CWindowImpl<CSharedImpl> {
+public:
+    DECLARE_WND_CLASS(L"DtmSharedImpl")
+    BEGIN_MSG_MAP(CSharedImpl)
+    END_MSG_MAP()
+};
+
+// A class of the same name registered first by a module that unloads: the implementation class
+// here registers it again instead of keeping the class that went.
+TEST(WindowClass, AnImplementationClassOutlivesTheModuleThatRegisteredItFirst) {
+    HMODULE module = LoadLibraryW(text::FromUtf8(DTM_TEST_CLASS_MODULE_PATH).c_str());
+    ASSERT_NE(nullptr, module);
+    auto make = reinterpret_cast<BOOL (*)()>(GetProcAddress(module, "MakeSharedImplWindow"));
+    ASSERT_TRUE(make && make());
+    RECT r{0, 0, 10, 10};
+    CSharedImpl first;
+    ASSERT_NE(nullptr, first.Create(HWND_MESSAGE, r)); // the module's class
+    first.DestroyWindow();
+    EXPECT_TRUE(FreeLibrary(module));
+    CSharedImpl second;
+    EXPECT_NE(nullptr, second.Create(HWND_MESSAGE, r));
+    second.DestroyWindow();
 }
 
 } // namespace
