@@ -1,18 +1,23 @@
-# dtm_library(<name> [SHARED] SOURCES <files...> DEPS <targets...> [TEST_DEPS <targets...>])
+# dtm_library(<name> [SHARED] SOURCES <files...> DEPS <targets...> [TEST_DEPS <targets...>]
+#             [RESOURCES <manifest>])
 # One library per directory; its tests/ folder becomes one test executable <name>_tests.
+# RESOURCES: the resources the manifest names are compiled into the library (dtm_add_resources).
 # The platform libraries are SHARED: they hold process-wide state (message queues, windows, the
 # registry store, the thread error slot, the interface table) that every loaded module must share.
 # Each library's folder and dependencies are recorded for the layering check (dtm_layering_check):
 # a source may include headers only of its own library and of those DEPS reach; its tests also of
 # those TEST_DEPS reach.
 function(dtm_library name)
-  cmake_parse_arguments(ARG "SHARED" "" "SOURCES;DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED" "RESOURCES" "SOURCES;DEPS;TEST_DEPS" ${ARGN})
   if(ARG_SHARED)
     add_library(${name} SHARED ${ARG_SOURCES})
   else()
     add_library(${name} STATIC ${ARG_SOURCES})
   endif()
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(ARG_RESOURCES)
+    dtm_add_resources(${name} ${ARG_RESOURCES})
+  endif()
   dtm_record_layer(${name} "${ARG_DEPS}" "${ARG_TEST_DEPS}")
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(test_sources)
@@ -25,15 +30,18 @@ function(dtm_library name)
 endfunction()
 
 # dtm_com_server(<name> SOURCES <files...> DEPS <targets...> [EXPORTS <C++ symbol patterns...>]
-#                [TEST_DEPS <targets...>])
+#                [TEST_DEPS <targets...>] [RESOURCES <manifest>])
 # A COM server: a MODULE library that exports only DllGetClassObject, DllCanUnloadNow,
 # DllRegisterServer and DllUnregisterServer (plus any C++ EXPORTS patterns, e.g. "IFoo::*"), so that
 # everything else binds inside the library and each server keeps its own statics (class table, lock
 # count) whatever else the process has loaded. TEST_DEPS: what its tests may include beyond it.
 function(dtm_com_server name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;EXPORTS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "RESOURCES" "SOURCES;DEPS;EXPORTS;TEST_DEPS" ${ARGN})
   add_library(${name} MODULE ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  if(ARG_RESOURCES)
+    dtm_add_resources(${name} ${ARG_RESOURCES})
+  endif()
   dtm_record_layer(${name} "${ARG_DEPS}" "${ARG_TEST_DEPS}")
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   set(map "{\n  global:\n    DllGetClassObject;\n    DllCanUnloadNow;\n    DllRegisterServer;\n    DllUnregisterServer;\n")
@@ -49,6 +57,29 @@ function(dtm_com_server name)
   file(CONFIGURE OUTPUT ${map_file} CONTENT "${map}")
   target_link_options(${name} PRIVATE "LINKER:--version-script=${map_file}")
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map_file})
+endfunction()
+
+# dtm_add_resources(<target> <manifest>)
+# Packs the resources the manifest names (dtm_respack, platform/ui/tools) into a source compiled into
+# the target, which finds them through its module handle; the target links platform_ui for it.
+function(dtm_add_resources target manifest)
+  get_filename_component(folder ${manifest} DIRECTORY)
+  file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${folder}/*)
+  set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  add_custom_command(OUTPUT ${generated}
+    COMMAND dtm_respack source ${manifest} ${generated}
+    DEPENDS dtm_respack ${inputs}
+    COMMENT "Packing the resources of ${target}")
+  target_sources(${target} PRIVATE ${generated})
+  target_link_libraries(${target} PRIVATE platform_ui)
+endfunction()
+
+# dtm_copy_gantry_resources(<target>)
+# Puts GantryResources.so next to the target's file, where it looks for the shared icons.
+function(dtm_copy_gantry_resources target)
+  add_dependencies(${target} GantryResources)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${DTM_GANTRY_RESOURCES} $<TARGET_FILE_DIR:${target}>)
 endfunction()
 
 function(dtm_record_layer name deps test_deps)

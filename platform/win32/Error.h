@@ -58,9 +58,13 @@ constexpr LONG ERROR_CLASS_ALREADY_EXISTS = 1410;
 constexpr LONG ERROR_CLASS_DOES_NOT_EXIST = 1411;
 constexpr LONG ERROR_CLASS_HAS_WINDOWS = 1412;
 constexpr LONG ERROR_CANNOT_FIND_WND_CLASS = 1407;
+constexpr LONG ERROR_INVALID_HOOK_HANDLE = 1404;
 constexpr LONG ERROR_INVALID_THREAD_ID = 1444;
 constexpr LONG ERROR_NOT_FOUND = 1168;
 constexpr LONG ERROR_MESSAGE_SYNC_ONLY = 1159;
+constexpr LONG ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
+constexpr LONG ERROR_RESOURCE_DATA_NOT_FOUND = 1812;
+constexpr LONG ERROR_WRITE_FAULT = 29;
 
 // Thread-local, as on Windows: a value set on one thread is never seen on another.
 DWORD GetLastError();

@@ -1,12 +1,15 @@
 #include "platform/win32/Message.h"
 
 #include "platform/base/Text.h"
+#include "platform/win32/Debug.h"
 #include "platform/win32/Error.h"
 #include "platform/win32/Sync.h"
 #include "platform/win32/ThreadState.h"
 #include "platform/win32/Time.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <exception>
 #include <map>
 #include <mutex>
 
@@ -27,17 +30,25 @@ std::shared_ptr<CThreadState> WindowOwner(HWND hwnd) {
 }
 
 MSG MakeMsg(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return MSG{hwnd, msg, wParam, lParam, GetTickCount(), {0, 0}};
+    return MSG{hwnd, msg, wParam, lParam, GetTickCount(), CursorPosition()};
 }
 
-// One message for the filters, sent messages handled first.
+// One message for the filters, sent messages handled first; a removed one passes the hooks.
 bool PeekCore(CThreadState& ts, MSG* out, HWND hwnd, UINT lo, UINT hi, UINT flags) {
     HandleSentMessages(ts);
     CWindowFilter filter(hwnd);
-    if (!ts.queue.Peek(filter, lo, hi, flags, out))
+    WCHAR character = 0;
+    if (!ts.queue.Peek(filter, lo, hi, flags, out, &character))
         return false;
-    if (out->message != WM_QUIT)
+    if (out->message != WM_QUIT) {
         ts.lastMessageTime = out->time;
+        if (flags & PM_REMOVE)
+            NoteRetrieved(ts, *out, character);
+        else
+            ts.lastMessagePos = out->pt;
+    }
+    if (flags & PM_REMOVE)
+        CallGetMessageHooks(ts, flags, out);
     return true;
 }
 
@@ -88,7 +99,7 @@ bool SendCore(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, SendMode mode, 
     wait.mask = QS_SENDMESSAGE;
     wait.ready = [&](std::optional<TimePoint>&) {
         return sent->done.load(std::memory_order_acquire) ||
-               (self->queue.StatusLocked(Clock::now()) & QS_SENDMESSAGE);
+               (self->queue.StatusLocked(TimerNow()) & QS_SENDMESSAGE);
     };
     for (;;) {
         DWORD r = WaitForObjects({}, false, deadline, &wait);
@@ -115,6 +126,23 @@ bool SendCore(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, SendMode mode, 
 } // namespace
 
 namespace win32::kernel {
+
+LRESULT GuardedCall(HWND hwnd, UINT msg, const std::function<LRESULT()>& call, const char* what) {
+    std::wstring reason;
+    try {
+        return call();
+    } catch (const std::exception& e) {
+        reason = text::FromUtf8(e.what());
+    } catch (...) {
+        reason = L"an exception that is no std::exception";
+    }
+    wchar_t number[16];
+    std::swprintf(number, std::size(number), L"0x%04X", msg);
+    std::wstring line = L"Exception out of a " + text::FromUtf8(what) + L" at message " + number +
+                        L" of window class '" + WindowClassName(hwnd) + L"': " + reason + L"\n";
+    OutputDebugStringW(line.c_str());
+    return 0;
+}
 
 void HandleSentMessages(CThreadState& thread) {
     while (auto s = thread.queue.TakeSent()) {
@@ -199,7 +227,7 @@ BOOL GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
         wait.thread = ts;
         wait.mask = QS_ALLINPUT;
         wait.ready = [&](std::optional<TimePoint>& wakeAt) {
-            auto now = Clock::now();
+            auto now = TimerNow();
             wakeAt = ts->queue.NextTimerDueLocked(now);
             return ts->queue.SerialLocked() != serial ||
                    ts->queue.HasDueTimerLocked(filter, wMsgFilterMin, wMsgFilterMax, now);
@@ -221,27 +249,19 @@ BOOL PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax
     return PeekCore(*ts, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, wRemoveMsg) ? TRUE : FALSE;
 }
 
-BOOL TranslateMessage(const MSG* lpMsg) {
-    if (!lpMsg)
-        return FALSE;
-    switch (lpMsg->message) {
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-    case WM_SYSKEYDOWN:
-    case WM_SYSKEYUP:
-        return TRUE;
-    default:
-        return FALSE;
-    }
-}
-
 LRESULT DispatchMessageW(const MSG* lpMsg) {
-    if (!lpMsg)
+    // A message a hook turned into WM_NULL goes nowhere.
+    if (!lpMsg || lpMsg->message == WM_NULL)
         return 0;
     if (lpMsg->message == WM_TIMER && lpMsg->lParam) {
         auto proc = reinterpret_cast<TIMERPROC>(lpMsg->lParam);
-        proc(lpMsg->hwnd, WM_TIMER, lpMsg->wParam, GetTickCount());
-        return 0;
+        return GuardedCall(
+            lpMsg->hwnd, WM_TIMER,
+            [&] {
+                proc(lpMsg->hwnd, WM_TIMER, lpMsg->wParam, GetTickCount());
+                return LRESULT{0};
+            },
+            "timer callback");
     }
     if (!lpMsg->hwnd)
         return 0;
@@ -270,7 +290,7 @@ DWORD WaitForInput(CThreadState& ts, const std::vector<std::shared_ptr<CWaitable
     wait.thread = &ts;
     wait.mask = mask;
     wait.ready = [&](std::optional<TimePoint>& wakeAt) {
-        auto now = Clock::now();
+        auto now = TimerNow();
         if (mask & QS_TIMER)
             wakeAt = ts.queue.NextTimerDueLocked(now);
         return (ts.queue.StatusLocked(now) & mask) != 0;
@@ -373,7 +393,11 @@ DWORD GetMessageTime() {
 }
 
 DWORD GetMessagePos() {
-    return 0;
+    CThreadState* ts = CurrentThread();
+    if (!ts)
+        return 0;
+    return static_cast<DWORD>(
+        MAKELONG(static_cast<WORD>(ts->lastMessagePos.x), static_cast<WORD>(ts->lastMessagePos.y)));
 }
 
 // --- window timers ------------------------------------------------------------------------------

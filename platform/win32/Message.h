@@ -4,8 +4,12 @@
 // well (more lenient than Windows, which fails for a thread that has not touched its queue yet).
 // Retrieval order is that of Windows: messages sent from other threads are handled first (inside
 // GetMessage/PeekMessage, or while the thread itself waits in SendMessage), then posted messages
-// in order, then WM_QUIT set by PostQuitMessage, then due timers as WM_TIMER. A thread's queue and
-// its windows go away when it ends; posting to them fails from then on.
+// in order, then WM_QUIT set by PostQuitMessage, then input (Input.h), then WM_PAINT for windows
+// with an update region (Window.h), then due timers as WM_TIMER. Every message removed passes the
+// thread's WH_GETMESSAGE hooks first (Hook.h). A C++ exception that escapes a window procedure,
+// timer callback or hook is written to the debugger output with the message and the window class,
+// and the call answers 0: the message loop goes on. A thread's queue and its windows go away when
+// it ends; posting to them fails from then on.
 #pragma once
 
 #include "platform/base/Types.h"
@@ -69,8 +73,11 @@ constexpr UINT WM_NEXTDLGCTL = 0x0028;
 constexpr UINT WM_DRAWITEM = 0x002B;
 constexpr UINT WM_MEASUREITEM = 0x002C;
 constexpr UINT WM_DELETEITEM = 0x002D;
+constexpr UINT WM_VKEYTOITEM = 0x002E;
+constexpr UINT WM_CHARTOITEM = 0x002F;
 constexpr UINT WM_SETFONT = 0x0030;
 constexpr UINT WM_GETFONT = 0x0031;
+constexpr UINT WM_QUERYDRAGICON = 0x0037;
 constexpr UINT WM_COMPAREITEM = 0x0039;
 constexpr UINT WM_GETOBJECT = 0x003D;
 constexpr UINT WM_WINDOWPOSCHANGING = 0x0046;
@@ -225,9 +232,12 @@ BOOL SendNotifyMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 BOOL GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
 // Never waits; handles pending sent messages first. PM_REMOVE / PM_NOREMOVE.
 BOOL PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
-// Does nothing (no keyboard layout here); TRUE for key messages, as Windows reports.
+// For a key press retrieved from the queue, posts WM_CHAR (WM_SYSCHAR) with the character the key
+// typed (that of the input, else the key's on a US layout with the current key state); TRUE for
+// key messages.
 BOOL TranslateMessage(const MSG* lpMsg);
-// Calls the window procedure of msg.hwnd (or the TIMERPROC of a WM_TIMER that carries one).
+// Calls the window procedure of msg.hwnd (or the TIMERPROC of a WM_TIMER that carries one); WM_NULL
+// (a message a hook swallowed) goes nowhere.
 LRESULT DispatchMessageW(const MSG* lpMsg);
 // Marks the calling thread's queue: WM_QUIT with this exit code once no posted message is left.
 void PostQuitMessage(int nExitCode);
@@ -252,9 +262,11 @@ BOOL ReplyMessage(LRESULT lResult);
 // A value in 0xC000..0xFFFF, the same for the same name (case-insensitive) within the process.
 UINT RegisterWindowMessageW(LPCWSTR lpString);
 DWORD GetMessageTime();
+// The cursor's screen position when the last message retrieved was queued (x low, y high word).
 DWORD GetMessagePos();
 
-// A window timer: WM_TIMER to the window's queue every uElapse ms (at least 10). Setting an id that
+// A window timer: WM_TIMER to the window's queue every uElapse ms (at least 10), on the timer clock
+// (the manual clock of Time.h while one is on); a late timer gives one WM_TIMER. Setting an id that
 // exists on the window replaces it. With a null window the result is a new id, the message goes
 // to the thread with a null hwnd and needs lpTimerFunc. A TIMERPROC is called by DispatchMessage
 // instead of the window procedure. The timer belongs to the window's thread.

@@ -3,11 +3,15 @@
 #include "platform/base/Text.h"
 #include "platform/win32/Error.h"
 #include "platform/win32/Path.h"
+#include "platform/win32/HandleTable.h"
+#include "platform/win32/ThreadState.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <fstream>
+#include <sys/stat.h>
 #include <link.h>
 #include <mutex>
 #include <string>
@@ -77,9 +81,78 @@ CLoaded& Loaded() {
     return *loaded;
 }
 
+// Files opened as data, by their handles (odd values, never a module's address). lock guards it.
+struct CDataModules {
+    std::mutex lock;
+    std::unordered_map<ULONG_PTR, std::shared_ptr<const std::vector<BYTE>>> files;
+};
+
+CDataModules& DataModules() {
+    static CDataModules* modules = new CDataModules;
+    return *modules;
+}
+
+constexpr size_t kMaxDataFile = size_t(256) << 20;
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The given path; for a bare name, beside the executable, then in the folders of LD_LIBRARY_PATH.
+std::string FindDataFile(const std::string& name) {
+    if (IsRegularFile(name) || name.find('/') != std::string::npos)
+        return IsRegularFile(name) ? name : std::string();
+    std::vector<std::string> folders;
+    std::string exe = ExecutablePath();
+    folders.push_back(exe.substr(0, exe.find_last_of('/')));
+    if (const char* paths = std::getenv("LD_LIBRARY_PATH")) {
+        std::string list = paths;
+        for (size_t start = 0; start <= list.size();) {
+            size_t colon = list.find(':', start);
+            std::string folder =
+                list.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+            if (!folder.empty())
+                folders.push_back(folder);
+            if (colon == std::string::npos)
+                break;
+            start = colon + 1;
+        }
+    }
+    for (const auto& folder : folders)
+        if (IsRegularFile(folder + "/" + name))
+            return folder + "/" + name;
+    return {};
+}
+
+HMODULE LoadDataFile(const std::string& name) {
+    std::string path = FindDataFile(name);
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || size_t(st.st_size) > kMaxDataFile) {
+        SetLastError(path.empty() ? ERROR_MOD_NOT_FOUND : ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    auto bytes = std::make_shared<std::vector<BYTE>>(size_t(st.st_size));
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(bytes->data()), std::streamsize(bytes->size()))) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    ULONG_PTR handle = win32::kernel::NewHandleValue() | 1;
+    std::lock_guard<std::mutex> g(DataModules().lock);
+    DataModules().files.emplace(handle, std::move(bytes));
+    return reinterpret_cast<HMODULE>(handle);
+}
+
 } // namespace
 
 namespace win32 {
+
+std::shared_ptr<const std::vector<BYTE>> DataModuleBytes(HMODULE module) {
+    std::lock_guard<std::mutex> g(DataModules().lock);
+    auto it = DataModules().files.find(reinterpret_cast<ULONG_PTR>(module));
+    return it == DataModules().files.end() ? nullptr : it->second;
+}
 
 HMODULE ModuleOfAddress(const void* address) {
     Dl_info info{};
@@ -141,12 +214,15 @@ DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
     return static_cast<DWORD>(w.size());
 }
 
-HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE, DWORD) {
+HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE, DWORD dwFlags) {
     if (!lpLibFileName || !*lpLibFileName) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     std::string path = win32::NativePath(SharedLibraryName(lpLibFileName));
+    if (dwFlags &
+        (LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE))
+        return LoadDataFile(path);
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         SetLastError(ERROR_MOD_NOT_FOUND);
@@ -177,6 +253,11 @@ HMODULE LoadLibraryW(LPCWSTR lpLibFileName) {
 }
 
 BOOL FreeLibrary(HMODULE hLibModule) {
+    {
+        std::lock_guard<std::mutex> g(DataModules().lock);
+        if (DataModules().files.erase(reinterpret_cast<ULONG_PTR>(hLibModule)))
+            return TRUE;
+    }
     void* handle = nullptr;
     {
         std::lock_guard<std::mutex> g(Loaded().lock);
@@ -188,7 +269,16 @@ BOOL FreeLibrary(HMODULE hLibModule) {
         handle = it->second;
         Loaded().handles.erase(it);
     }
-    return dlclose(handle) == 0 ? TRUE : FALSE;
+    if (dlclose(handle) != 0)
+        return FALSE;
+    auto modules = LoadedModules();
+    bool unloaded = std::none_of(modules.begin(), modules.end(), [&](const CModuleInfo& m) {
+        return m.base == reinterpret_cast<ULONG_PTR>(hLibModule);
+    });
+    // Its window procedures are gone with it.
+    if (unloaded)
+        win32::kernel::RemoveModuleClasses(hLibModule);
+    return TRUE;
 }
 
 FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {

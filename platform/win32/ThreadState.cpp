@@ -67,6 +67,14 @@ namespace {
 bool InRange(UINT msg, UINT lo, UINT hi) {
     return (lo == 0 && hi == 0) || (msg >= lo && msg <= hi);
 }
+UINT InputKind(UINT message) {
+    if (message >= WM_KEYFIRST && message <= WM_KEYLAST)
+        return QS_KEY;
+    return message == WM_MOUSEMOVE ? QS_MOUSEMOVE : QS_MOUSEBUTTON;
+}
+void Unlink(std::vector<HWND>& list, HWND hwnd) {
+    list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
+}
 } // namespace
 
 void CMessageQueue::ChangedLocked(UINT kinds, CWakeList& wakes) {
@@ -83,6 +91,39 @@ bool CMessageQueue::Post(const MSG& msg) {
     m_posted.push_back(msg);
     ChangedLocked(QS_POSTMESSAGE | QS_ALLPOSTMESSAGE, wakes);
     return true;
+}
+
+bool CMessageQueue::PostInput(const CInputMessage& input) {
+    CWakeList wakes;
+    std::lock_guard<std::mutex> g(m_lock);
+    if (!m_open)
+        return false;
+    m_input.push_back(input);
+    ChangedLocked(InputKind(input.msg.message), wakes);
+    return true;
+}
+
+void CMessageQueue::SetPaintPending(HWND hwnd, bool pending) {
+    CWakeList wakes;
+    std::lock_guard<std::mutex> g(m_lock);
+    auto it = std::find(m_paint.begin(), m_paint.end(), hwnd);
+    if (pending == (it != m_paint.end()))
+        return;
+    if (!pending) {
+        m_paint.erase(it);
+        ++m_serial;
+        return;
+    }
+    if (!m_open)
+        return;
+    m_paint.push_back(hwnd);
+    ChangedLocked(QS_PAINT, wakes);
+}
+
+void CMessageQueue::ClockMoved() {
+    CWakeList wakes;
+    std::lock_guard<std::mutex> g(m_lock);
+    ChangedLocked(QS_TIMER, wakes);
 }
 
 bool CMessageQueue::Send(const std::shared_ptr<CSentMessage>& sent) {
@@ -137,8 +178,10 @@ bool CMessageQueue::HasDueTimerLocked(const CWindowFilter& filter, UINT lo, UINT
     return DueTimerLocked(filter, lo, hi, now) != nullptr;
 }
 
-bool CMessageQueue::Peek(const CWindowFilter& filter, UINT lo, UINT hi, UINT flags, MSG* out) {
+bool CMessageQueue::Peek(const CWindowFilter& filter, UINT lo, UINT hi, UINT flags, MSG* out,
+                         WCHAR* character) {
     std::lock_guard<std::mutex> g(m_lock);
+    *character = 0;
     for (auto it = m_posted.begin(); it != m_posted.end(); ++it) {
         if (InRange(it->message, lo, hi) && filter.Matches(it->hwnd)) {
             *out = *it;
@@ -155,7 +198,26 @@ bool CMessageQueue::Peek(const CWindowFilter& filter, UINT lo, UINT hi, UINT fla
             m_quitPending = false;
         return true;
     }
-    auto now = Clock::now();
+    for (auto it = m_input.begin(); it != m_input.end(); ++it) {
+        if (InRange(it->msg.message, lo, hi) && filter.Matches(it->msg.hwnd)) {
+            *out = it->msg;
+            *character = it->character;
+            if (flags & PM_REMOVE) {
+                m_input.erase(it);
+                ++m_serial;
+            }
+            return true;
+        }
+    }
+    if (InRange(WM_PAINT, lo, hi)) {
+        for (HWND hwnd : m_paint) {
+            if (filter.Matches(hwnd)) {
+                *out = MSG{hwnd, WM_PAINT, 0, 0, GetTickCount(), {0, 0}};
+                return true;
+            }
+        }
+    }
+    auto now = TimerNow();
     if (const CTimer* t = DueTimerLocked(filter, lo, hi, now)) {
         *out = MSG{t->hwnd, WM_TIMER, t->id, reinterpret_cast<LPARAM>(t->proc), GetTickCount(), {0, 0}};
         if (flags & PM_REMOVE)
@@ -171,6 +233,10 @@ UINT CMessageQueue::StatusLocked(TimePoint now) const {
         bits |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
     if (!m_sent.empty())
         bits |= QS_SENDMESSAGE;
+    for (const auto& i : m_input)
+        bits |= InputKind(i.msg.message);
+    if (!m_paint.empty())
+        bits |= QS_PAINT;
     if (std::any_of(m_timers.begin(), m_timers.end(), [&](const CTimer& t) { return t.due <= now; }))
         bits |= QS_TIMER;
     return bits;
@@ -178,11 +244,13 @@ UINT CMessageQueue::StatusLocked(TimePoint now) const {
 
 UINT CMessageQueue::Status() {
     std::lock_guard<std::mutex> g(m_lock);
-    return StatusLocked(Clock::now());
+    return StatusLocked(TimerNow());
 }
 
 std::optional<TimePoint> CMessageQueue::NextTimerDueLocked(TimePoint now) const {
     std::optional<TimePoint> next;
+    if (TimerClockIsManual())
+        return next; // the manual clock wakes the waits when it moves
     for (const auto& t : m_timers)
         if (t.due > now && (!next || t.due < *next))
             next = t.due;
@@ -195,7 +263,7 @@ UINT_PTR CMessageQueue::SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC 
     std::lock_guard<std::mutex> g(m_lock);
     if (!m_open)
         return 0;
-    auto due = Clock::now() + std::chrono::milliseconds(elapse);
+    auto due = TimerNow() + std::chrono::milliseconds(elapse);
     auto existing = std::find_if(m_timers.begin(), m_timers.end(), [&](const CTimer& t) {
         return t.hwnd == hwnd && t.id == id && (hwnd || id != 0);
     });
@@ -224,8 +292,9 @@ bool CMessageQueue::KillTimer(HWND hwnd, UINT_PTR id) {
     return true;
 }
 
-void CMessageQueue::RemoveTimers(HWND hwnd) {
+void CMessageQueue::ForgetWindow(HWND hwnd) {
     std::lock_guard<std::mutex> g(m_lock);
+    Unlink(m_paint, hwnd);
     m_timers.erase(
         std::remove_if(m_timers.begin(), m_timers.end(), [&](const CTimer& t) { return t.hwnd == hwnd; }),
         m_timers.end());
@@ -237,6 +306,8 @@ std::vector<std::shared_ptr<CSentMessage>> CMessageQueue::Close() {
     std::vector<std::shared_ptr<CSentMessage>> unhandled(m_sent.begin(), m_sent.end());
     m_sent.clear();
     m_posted.clear();
+    m_input.clear();
+    m_paint.clear();
     m_timers.clear();
     m_quitPending = false;
     ++m_serial;
@@ -303,6 +374,7 @@ void ThreadEnded(void* value) {
     for (auto& s : state->queue.Close())
         s->Complete(0);
     RemoveThreadWindows(state->id);
+    RemoveThreadHooks(state->id);
     AbandonMutexes(*state);
     Threads().Remove(state->id);
     t_state = nullptr;

@@ -56,6 +56,13 @@ struct CSentMessage {
     void Complete(LRESULT r);
 };
 
+// A keyboard or mouse message from the input devices, with the character its key gives (0 for
+// none: TranslateMessage then falls back to the key's own character).
+struct CInputMessage {
+    MSG msg;
+    WCHAR character = 0;
+};
+
 struct CTimer {
     HWND hwnd = nullptr;
     UINT_PTR id = 0;
@@ -89,15 +96,22 @@ public:
     bool Unsend(const std::shared_ptr<CSentMessage>& sent);
     std::shared_ptr<CSentMessage> TakeSent();
     void Quit(int code);
-    // One posted message, WM_QUIT or due timer for the filters (PM_REMOVE takes it); sent
-    // messages are left for TakeSent. lastTime receives the message time.
-    bool Peek(const CWindowFilter& filter, UINT lo, UINT hi, UINT flags, MSG* out);
-    // The kinds of input in the queue now (QS_POSTMESSAGE, QS_ALLPOSTMESSAGE, QS_SENDMESSAGE, QS_TIMER).
+    bool PostInput(const CInputMessage& input);
+    // Whether the window has a non-empty update region (WM_PAINT comes while it has).
+    void SetPaintPending(HWND hwnd, bool pending);
+    // The timer clock moved: a waiting owner looks at its timers again.
+    void ClockMoved();
+    // One message for the filters: posted, WM_QUIT, input, WM_PAINT, due timer (PM_REMOVE takes it,
+    // except WM_PAINT, which stays until the window is validated); sent messages are left for
+    // TakeSent. character: that of an input key message.
+    bool Peek(const CWindowFilter& filter, UINT lo, UINT hi, UINT flags, MSG* out, WCHAR* character);
+    // The kinds of input in the queue now (QS_* of posted, sent, input, paint and timer messages).
     UINT Status();
     // Returns the id used; 0 when the queue is closed.
     UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc);
     bool KillTimer(HWND hwnd, UINT_PTR id);
-    void RemoveTimers(HWND hwnd);
+    // The window is gone: its timers and its pending WM_PAINT go.
+    void ForgetWindow(HWND hwnd);
     // Ends the queue: nothing can be posted or sent to it from now on. Returns the sent messages
     // that were never handled.
     std::vector<std::shared_ptr<CSentMessage>> Close();
@@ -123,6 +137,8 @@ private:
     bool m_open = true;
     std::deque<MSG> m_posted;
     std::deque<std::shared_ptr<CSentMessage>> m_sent;
+    std::deque<CInputMessage> m_input;
+    std::vector<HWND> m_paint; // in the order they were invalidated
     bool m_quitPending = false;
     int m_quitCode = 0;
     std::vector<CTimer> m_timers;
@@ -147,6 +163,11 @@ public:
     std::vector<std::shared_ptr<CSentMessage>> handling; // being handled now, innermost last
     std::vector<std::function<void()>> exitHooks;
     DWORD lastMessageTime = 0;
+    POINT lastMessagePos{0, 0};
+    // The keys and buttons as the input retrieved so far left them: 0x80 down, 0x01 toggled.
+    BYTE keyState[256] = {};
+    // The last key message retrieved, with its character, for TranslateMessage.
+    CInputMessage lastKey{};
     std::optional<DWORD> exitCode; // the thread function's result, for CreateThread threads
 
     // Guarded by the window table's lock.
@@ -171,6 +192,9 @@ public:
     void Add(const std::shared_ptr<CThreadState>& state) { m_threads.Add(state->id, state); }
     std::shared_ptr<CThreadState> Find(DWORD id) const { return m_threads.Find(id); }
     void Remove(DWORD id) { m_threads.Remove(id); }
+    void ForEach(const std::function<void(const std::shared_ptr<CThreadState>&)>& f) const {
+        m_threads.ForEach(f);
+    }
 
 private:
     CShardedMap<DWORD, std::shared_ptr<CThreadState>> m_threads;
@@ -191,6 +215,23 @@ void HandleSentMessages(CThreadState& thread);
 // Calls the window's current procedure.
 LRESULT CallWindowProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
+// The clock window timers run on (Time.cpp): the steady clock, or the manual clock while one is on;
+// while it is, waits do not wake for timers by themselves but when the clock moves.
+TimePoint TimerNow();
+bool TimerClockIsManual();
+
+// Calls the window procedure, the timer callback or the hook; a C++ exception that escapes it is
+// written to the debugger output with the message and the window class, and the answer is 0.
+LRESULT GuardedCall(HWND hwnd, UINT msg, const std::function<LRESULT()>& call, const char* what);
+
+// In Hook.cpp: the WH_GETMESSAGE hooks of the calling thread see a message retrieved.
+void CallGetMessageHooks(CThreadState& thread, UINT flags, MSG* msg);
+// Thread end: its hooks go.
+void RemoveThreadHooks(DWORD threadId);
+// In Input.cpp: key state and message position follow a message being retrieved.
+void NoteRetrieved(CThreadState& thread, const MSG& msg, WCHAR character);
+POINT CursorPosition();
+
 // In Window.cpp, each with the window table's lock.
 // Thread end: removes the thread's windows without messages.
 void RemoveThreadWindows(DWORD threadId);
@@ -199,6 +240,15 @@ DWORD WindowThread(HWND hwnd);
 std::vector<HWND> WindowAndDescendants(HWND hwnd);
 // The top-level windows with their threads, in creation order.
 std::vector<std::pair<HWND, DWORD>> TopLevelWindows();
+// A module unloaded: the window classes whose procedure lies in it go.
+void RemoveModuleClasses(HMODULE module);
+// For diagnostics: the class name of the window, empty when it is none.
+std::wstring WindowClassName(HWND hwnd);
+UINT WindowClassStyle(HWND hwnd);
+// Where input goes: the focus window of the window's thread (else the window itself); the window
+// that has the capture, else the one under the screen point.
+HWND KeyboardTarget(HWND window);
+HWND MouseTarget(POINT screen);
 // In Sync.cpp: abandons the mutexes the thread still owns.
 void AbandonMutexes(CThreadState& thread);
 

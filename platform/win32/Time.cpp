@@ -1,5 +1,9 @@
 #include "platform/win32/Time.h"
 
+#include "platform/win32/ThreadState.h"
+
+#include <atomic>
+#include <cassert>
 #include <chrono>
 #include <ctime>
 #include <sys/time.h>
@@ -13,6 +17,46 @@ ULONGLONG MonotonicMilliseconds() {
     using namespace std::chrono;
     return static_cast<ULONGLONG>(
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+enum class ClockMode { Real, Whole, TimersOnly };
+
+// The manual clock: where it started on the real clocks and how far it has been moved. The starts
+// are written before mode, and only while mode is Real.
+struct CManualClockState {
+    std::atomic<ClockMode> mode{ClockMode::Real};
+    std::atomic<LONGLONG> advanced{0}; // ms
+    win32::kernel::TimePoint steadyStart;
+    ULONGLONG tickStart = 0;
+    timespec realtimeStart{};
+};
+
+CManualClockState& Manual() {
+    static CManualClockState* state = new CManualClockState; // never destroyed: threads may run at exit
+    return *state;
+}
+
+ClockMode Mode() {
+    return Manual().mode.load(std::memory_order_acquire);
+}
+
+ULONGLONG TickMilliseconds() {
+    if (Mode() == ClockMode::Whole)
+        return Manual().tickStart + static_cast<ULONGLONG>(Manual().advanced.load());
+    return MonotonicMilliseconds();
+}
+
+timespec RealtimeNow() {
+    timespec ts{};
+    if (Mode() != ClockMode::Whole) {
+        clock_gettime(CLOCK_REALTIME, &ts);
+        return ts;
+    }
+    ts = Manual().realtimeStart;
+    LONGLONG ns = ts.tv_nsec + Manual().advanced.load() % 1000 * 1000000;
+    ts.tv_sec += static_cast<time_t>(Manual().advanced.load() / 1000 + ns / 1000000000);
+    ts.tv_nsec = static_cast<long>(ns % 1000000000);
+    return ts;
 }
 
 void Fill(SYSTEMTIME* st, const std::tm& tm, long milliseconds) {
@@ -29,17 +73,16 @@ void Fill(SYSTEMTIME* st, const std::tm& tm, long milliseconds) {
 } // namespace
 
 DWORD GetTickCount() {
-    return static_cast<DWORD>(MonotonicMilliseconds());
+    return static_cast<DWORD>(TickMilliseconds());
 }
 ULONGLONG GetTickCount64() {
-    return MonotonicMilliseconds();
+    return TickMilliseconds();
 }
 
 void GetSystemTime(SYSTEMTIME* st) {
     if (!st)
         return;
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
+    timespec ts = RealtimeNow();
     std::tm tm{};
     gmtime_r(&ts.tv_sec, &tm);
     Fill(st, tm, ts.tv_nsec / 1000000);
@@ -48,8 +91,7 @@ void GetSystemTime(SYSTEMTIME* st) {
 void GetLocalTime(SYSTEMTIME* st) {
     if (!st)
         return;
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
+    timespec ts = RealtimeNow();
     std::tm tm{};
     localtime_r(&ts.tv_sec, &tm);
     Fill(st, tm, ts.tv_nsec / 1000000);
@@ -58,8 +100,7 @@ void GetLocalTime(SYSTEMTIME* st) {
 void GetSystemTimeAsFileTime(FILETIME* ft) {
     if (!ft)
         return;
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
+    timespec ts = RealtimeNow();
     ULONGLONG v = (static_cast<ULONGLONG>(ts.tv_sec) + kEpochDifference) * 10000000ULL +
                   static_cast<ULONGLONG>(ts.tv_nsec) / 100;
     ft->dwLowDateTime = static_cast<DWORD>(v);
@@ -116,3 +157,39 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* f) {
     f->QuadPart = 1000000000LL;
     return TRUE;
 }
+
+namespace win32 {
+
+namespace kernel {
+TimePoint TimerNow() {
+    if (Mode() == ClockMode::Real)
+        return Clock::now();
+    return Manual().steadyStart + std::chrono::milliseconds(Manual().advanced.load());
+}
+bool TimerClockIsManual() {
+    return Mode() != ClockMode::Real;
+}
+} // namespace kernel
+
+CManualClock::CManualClock(Scope scope) {
+    CManualClockState& m = Manual();
+    assert(m.mode.load() == ClockMode::Real && "one manual clock at a time");
+    m.advanced = 0;
+    m.steadyStart = kernel::Clock::now();
+    m.tickStart = MonotonicMilliseconds();
+    clock_gettime(CLOCK_REALTIME, &m.realtimeStart);
+    m.mode.store(scope == Scope::Whole ? ClockMode::Whole : ClockMode::TimersOnly, std::memory_order_release);
+}
+
+CManualClock::~CManualClock() {
+    Manual().mode.store(ClockMode::Real, std::memory_order_release);
+    // Timers set on the manual clock are due on the real one now; waiting threads look again.
+    kernel::Threads().ForEach([](const std::shared_ptr<kernel::CThreadState>& t) { t->queue.ClockMoved(); });
+}
+
+void CManualClock::Advance(DWORD milliseconds) {
+    Manual().advanced.fetch_add(milliseconds);
+    kernel::Threads().ForEach([](const std::shared_ptr<kernel::CThreadState>& t) { t->queue.ClockMoved(); });
+}
+
+} // namespace win32

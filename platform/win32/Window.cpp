@@ -3,9 +3,13 @@
 #include "platform/base/Text.h"
 #include "platform/win32/Error.h"
 #include "platform/win32/HandleTable.h"
+#include "platform/win32/Input.h"
+#include "platform/win32/Module.h"
+#include "platform/win32/Rect.h"
 #include "platform/win32/ThreadState.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -31,6 +35,7 @@ struct CWindowClass {
     std::wstring menuName;
     ULONG_PTR menuId = 0; // when lpszMenuName was MAKEINTRESOURCE
     int windows = 0;
+    HMODULE module = nullptr; // holds the procedure
 };
 
 struct CWindowData {
@@ -52,6 +57,9 @@ struct CWindowData {
     std::vector<BYTE> extra;
     std::map<std::wstring, HANDLE> props;
     bool destroying = false;
+    DWORD contextHelpId = 0;
+    RECT update{}; // the update region's bounds, client coordinates
+    bool erase = false;
 };
 
 // The windows, their classes and the top-level order. lock guards all of it: the maps and lists
@@ -146,7 +154,7 @@ void RemoveWindowLocked(HWND hwnd) {
     if (w->cls)
         --w->cls->windows;
     if (auto t = Threads().Find(w->thread)) {
-        t->queue.RemoveTimers(hwnd);
+        t->queue.ForgetWindow(hwnd);
         for (HWND* slot : {&t->focus, &t->active, &t->capture})
             if (*slot == hwnd)
                 *slot = nullptr;
@@ -246,6 +254,7 @@ ATOM RegisterClassCore(const WNDCLASSEXW& wc) {
     c->iconSmall = wc.hIconSm;
     c->cursor = wc.hCursor;
     c->background = wc.hbrBackground;
+    c->module = win32::ModuleOfAddress(reinterpret_cast<const void*>(wc.lpfnWndProc));
     if (wc.lpszMenuName && IsAtom(wc.lpszMenuName))
         c->menuId = reinterpret_cast<ULONG_PTR>(wc.lpszMenuName);
     else if (wc.lpszMenuName)
@@ -254,9 +263,183 @@ ATOM RegisterClassCore(const WNDCLASSEXW& wc) {
     return c->atom;
 }
 
+bool IsVisibleLocked(const CWindowData& window) {
+    for (const CWindowData* w = &window; w;) {
+        if (!(w->style & WS_VISIBLE))
+            return false;
+        if (!w->parent)
+            return true;
+        auto p = Windows().Find(w->parent);
+        w = p.get();
+    }
+    return false;
+}
+
+RECT ClientRectOf(const CWindowData& w) {
+    return RECT{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top};
+}
+
+void SetPaintPendingLocked(const CWindowData& w) {
+    if (auto t = Threads().Find(w.thread))
+        t->queue.SetPaintPending(w.hwnd, !IsRectEmpty(&w.update));
+}
+
+// Adds the area (client coordinates; null: all of it) to the window's update region, and to its
+// children's unless it clips them. A hidden window has nothing to paint.
+void InvalidateLocked(CWindowData& w, const RECT* area, bool erase) {
+    if (!IsVisibleLocked(w))
+        return;
+    RECT client = ClientRectOf(w);
+    RECT part{};
+    if (!IntersectRect(&part, area ? area : &client, &client))
+        return;
+    UnionRect(&w.update, &w.update, &part);
+    w.erase = w.erase || erase;
+    SetPaintPendingLocked(w);
+    if (w.style & WS_CLIPCHILDREN)
+        return;
+    for (HWND c : w.children) {
+        auto child = Windows().Find(c);
+        if (!child)
+            continue;
+        RECT inChild = part;
+        OffsetRect(&inChild, -child->rect.left, -child->rect.top);
+        InvalidateLocked(*child, &inChild, erase);
+    }
+}
+
+void ValidateLocked(CWindowData& w, const RECT* area) {
+    if (!area) {
+        SetRectEmpty(&w.update);
+    } else {
+        // The bounds shrink only when the area covers them on one side or whole.
+        RECT u = w.update;
+        if (area->left <= u.left && area->right >= u.right) {
+            if (area->top <= u.top && area->bottom > u.top)
+                u.top = std::min(area->bottom, u.bottom);
+            else if (area->bottom >= u.bottom && area->top < u.bottom)
+                u.bottom = std::max(area->top, u.top);
+        } else if (area->top <= u.top && area->bottom >= u.bottom) {
+            if (area->left <= u.left && area->right > u.left)
+                u.left = std::min(area->right, u.right);
+            else if (area->right >= u.right && area->left < u.right)
+                u.right = std::max(area->left, u.left);
+        }
+        w.update = IsRectEmpty(&u) ? RECT{} : u;
+    }
+    if (IsRectEmpty(&w.update))
+        w.erase = false;
+    SetPaintPendingLocked(w);
+}
+
+// The area of the window in its parent's client area needs painting there (it moved or hid).
+void InvalidateUncoveredLocked(const CWindowData& w, const RECT& oldRect) {
+    if (!w.parent)
+        return;
+    if (auto p = Windows().Find(w.parent))
+        InvalidateLocked(*p, &oldRect, true);
+}
+
+// The deepest visible and enabled window at the point, which is in the coordinates of the
+// window's parent (screen for a top-level one).
+HWND HitTestLocked(const CWindowData& w, POINT p) {
+    if (!(w.style & WS_VISIBLE) || !PtInRect(&w.rect, p))
+        return nullptr;
+    POINT inside{p.x - w.rect.left, p.y - w.rect.top};
+    for (HWND c : w.children) {
+        auto child = Windows().Find(c);
+        if (!child || !(child->style & WS_VISIBLE) || !PtInRect(&child->rect, inside))
+            continue;
+        if (child->style & WS_DISABLED)
+            return w.hwnd;
+        return HitTestLocked(*child, inside);
+    }
+    return w.hwnd;
+}
+
+HWND WindowAtLocked(POINT screen) {
+    CWindowTable& k = Windows();
+    for (HWND top : k.topLevel)
+        if (auto w = k.Find(top); w && !(w->style & WS_DISABLED))
+            if (HWND hit = HitTestLocked(*w, screen))
+                return hit;
+    return nullptr;
+}
+
+// Clears WS_VISIBLE: nothing of the window is left to paint, and its parent paints where it was.
+void HideLocked(CWindowData& w) {
+    bool was = IsVisibleLocked(w);
+    w.style &= ~WS_VISIBLE;
+    std::vector<HWND> tree{w.hwnd};
+    CollectDescendantsLocked(w.hwnd, tree);
+    for (HWND h : tree)
+        if (auto d = Windows().Find(h))
+            ValidateLocked(*d, nullptr);
+    if (was)
+        InvalidateUncoveredLocked(w, w.rect);
+}
+
+std::atomic<win32::DefaultDrawingProc> g_defaultDrawing{nullptr};
+std::atomic<win32::WindowChangeObserver> g_changeObserver{nullptr};
+
+bool IsTopLevel(HWND hwnd) {
+    std::lock_guard<std::mutex> g(Windows().lock);
+    auto w = Windows().Find(hwnd);
+    return w && !w->parent && !w->messageOnly;
+}
+
+void Tell(HWND hwnd, win32::WindowChange change) {
+    if (auto observer = g_changeObserver.load(); observer && IsTopLevel(hwnd))
+        observer(hwnd, change);
+}
+
 } // namespace
 
 namespace win32::kernel {
+
+std::wstring WindowClassName(HWND hwnd) {
+    std::lock_guard<std::mutex> g(Windows().lock);
+    auto w = Windows().Find(hwnd);
+    return w ? w->cls->name : std::wstring();
+}
+
+UINT WindowClassStyle(HWND hwnd) {
+    std::lock_guard<std::mutex> g(Windows().lock);
+    auto w = Windows().Find(hwnd);
+    return w ? w->cls->style : 0;
+}
+
+HWND KeyboardTarget(HWND window) {
+    std::lock_guard<std::mutex> g(Windows().lock);
+    auto w = Windows().Find(window);
+    if (!w)
+        return nullptr;
+    auto t = Threads().Find(w->thread);
+    return t && t->focus ? t->focus : window;
+}
+
+HWND MouseTarget(POINT screen) {
+    CWindowTable& k = Windows();
+    std::lock_guard<std::mutex> g(k.lock);
+    HWND capture = nullptr;
+    Threads().ForEach([&](const std::shared_ptr<CThreadState>& t) {
+        if (t->capture)
+            capture = t->capture;
+    });
+    if (capture)
+        return capture;
+    return WindowAtLocked(screen);
+}
+
+void RemoveModuleClasses(HMODULE module) {
+    if (!module)
+        return;
+    CWindowTable& k = Windows();
+    std::lock_guard<std::mutex> g(k.lock);
+    k.classes.erase(std::remove_if(k.classes.begin(), k.classes.end(),
+                                   [&](const auto& c) { return c->module == module; }),
+                    k.classes.end());
+}
 
 void RemoveThreadWindows(DWORD threadId) {
     std::lock_guard<std::mutex> g(Windows().lock);
@@ -304,7 +487,10 @@ LRESULT CallWindowProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         proc = w->proc;
     }
-    return proc ? proc(hwnd, msg, wParam, lParam) : 0;
+    if (!proc)
+        return 0;
+    return GuardedCall(
+        hwnd, msg, [&] { return proc(hwnd, msg, wParam, lParam); }, "window procedure");
 }
 
 } // namespace win32::kernel
@@ -503,13 +689,14 @@ BOOL DestroyWindow(HWND hWnd) {
     {
         std::lock_guard<std::mutex> g(k.lock);
         if (auto w = k.Find(hWnd))
-            w->style &= ~WS_VISIBLE;
+            HideLocked(*w);
         if (auto self = CurrentThread()) {
             for (HWND* slot : {&self->focus, &self->active, &self->capture})
                 if (*slot && (*slot == hWnd || IsDescendantLocked(hWnd, *slot)))
                     *slot = nullptr;
         }
     }
+    Tell(hWnd, win32::WindowChange::Destroyed);
     SendDestroyTree(hWnd);
     FreeTree(hWnd);
     return TRUE;
@@ -529,14 +716,28 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         DestroyWindow(hWnd);
         return 0;
     case WM_SETTEXT: {
-        std::lock_guard<std::mutex> g(k.lock);
-        auto w = k.Find(hWnd);
-        if (!w)
-            return FALSE;
-        auto* s = reinterpret_cast<LPCWSTR>(lParam);
-        w->text = s ? s : L"";
+        {
+            std::lock_guard<std::mutex> g(k.lock);
+            auto w = k.Find(hWnd);
+            if (!w)
+                return FALSE;
+            auto* s = reinterpret_cast<LPCWSTR>(lParam);
+            w->text = s ? s : L"";
+        }
+        Tell(hWnd, win32::WindowChange::TextChanged);
         return TRUE;
     }
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE)
+            SetFocus(hWnd);
+        return 0;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_CLOSE)
+            SendMessageW(hWnd, WM_CLOSE, 0, 0);
+        else if ((wParam & 0xFFF0) == SC_SIZE && lParam)
+            SetWindowPos(hWnd, nullptr, 0, 0, LOWORD(lParam), HIWORD(lParam),
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
     case WM_GETTEXT: {
         std::lock_guard<std::mutex> g(k.lock);
         auto w = k.Find(hWnd);
@@ -575,9 +776,30 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         return HTCLIENT;
     case WM_QUERYENDSESSION:
         return TRUE;
-    default:
+    case WM_KEYDOWN:
+        if (wParam == VK_F1) {
+            HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, 0, hWnd, 0, {0, 0}};
+            {
+                std::lock_guard<std::mutex> g(k.lock);
+                auto w = k.Find(hWnd);
+                if (!w)
+                    return 0;
+                info.iCtrlId = static_cast<int>(w->id);
+                info.dwContextId = w->contextHelpId;
+            }
+            GetCursorPos(&info.MousePos);
+            SendMessageW(hWnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+        }
         return 0;
+    default:
+        break;
     }
+    LRESULT result = 0;
+    if (auto drawing = g_defaultDrawing.load(); drawing && drawing(hWnd, Msg, wParam, lParam, &result))
+        return result;
+    if (Msg == WM_PAINT)
+        ValidateRect(hWnd, nullptr);
+    return 0;
 }
 
 LRESULT CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
@@ -698,11 +920,14 @@ LONG SetWindowLongW(HWND hWnd, int nIndex, LONG v) {
 BOOL SetWindowTextW(HWND hWnd, LPCWSTR lpString) {
     if (IsOwnThread(hWnd))
         return SendMessageW(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString)) ? TRUE : FALSE;
-    std::lock_guard<std::mutex> g(Windows().lock);
-    auto w = WindowOrError(hWnd);
-    if (!w)
-        return FALSE;
-    w->text = lpString ? lpString : L"";
+    {
+        std::lock_guard<std::mutex> g(Windows().lock);
+        auto w = WindowOrError(hWnd);
+        if (!w)
+            return FALSE;
+        w->text = lpString ? lpString : L"";
+    }
+    Tell(hWnd, win32::WindowChange::TextChanged);
     return TRUE;
 }
 
@@ -739,12 +964,15 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
         was = (w->style & WS_VISIBLE) != 0;
         if (was == show)
             return was;
-        if (show)
+        if (show) {
             w->style |= WS_VISIBLE;
-        else
-            w->style &= ~WS_VISIBLE;
+            InvalidateLocked(*w, nullptr, true);
+        } else {
+            HideLocked(*w);
+        }
     }
     SendMessageW(hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    Tell(hWnd, show ? win32::WindowChange::Shown : win32::WindowChange::Hidden);
     return was;
 }
 
@@ -818,10 +1046,17 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
             wp.flags |= SWP_NOMOVE;
         if (old.right - old.left == wp.cx && old.bottom - old.top == wp.cy)
             wp.flags |= SWP_NOSIZE;
-        if (uFlags & SWP_SHOWWINDOW)
+        bool changed = !(wp.flags & SWP_NOMOVE) || !(wp.flags & SWP_NOSIZE);
+        if (changed && IsVisibleLocked(*w))
+            InvalidateUncoveredLocked(*w, old);
+        if ((uFlags & SWP_SHOWWINDOW) && !(w->style & WS_VISIBLE)) {
             w->style |= WS_VISIBLE;
+            changed = true;
+        }
         if (uFlags & SWP_HIDEWINDOW)
-            w->style &= ~WS_VISIBLE;
+            HideLocked(*w);
+        else if (changed && !(uFlags & SWP_NOREDRAW))
+            InvalidateLocked(*w, nullptr, true);
         if (!(uFlags & SWP_NOZORDER)) {
             if (auto* list = SiblingListLocked(*w)) {
                 HWND after = wp.hwndInsertAfter;
@@ -840,6 +1075,12 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
         }
     }
     SendMessageW(hWnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+    if (!(wp.flags & SWP_NOMOVE))
+        Tell(hWnd, win32::WindowChange::Moved);
+    if (!(wp.flags & SWP_NOSIZE))
+        Tell(hWnd, win32::WindowChange::Resized);
+    if (uFlags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW))
+        Tell(hWnd, (uFlags & SWP_HIDEWINDOW) ? win32::WindowChange::Hidden : win32::WindowChange::Shown);
     return TRUE;
 }
 
@@ -1186,7 +1427,149 @@ HANDLE RemovePropW(HWND hWnd, LPCWSTR lpString) {
     return h;
 }
 
+// --- painting -----------------------------------------------------------------------------------
+
+BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
+    std::lock_guard<std::mutex> g(Windows().lock);
+    auto w = WindowOrError(hWnd);
+    if (!w)
+        return FALSE;
+    InvalidateLocked(*w, lpRect, bErase != FALSE);
+    return TRUE;
+}
+
+BOOL ValidateRect(HWND hWnd, const RECT* lpRect) {
+    std::lock_guard<std::mutex> g(Windows().lock);
+    auto w = WindowOrError(hWnd);
+    if (!w)
+        return FALSE;
+    ValidateLocked(*w, lpRect);
+    return TRUE;
+}
+
+BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase) {
+    bool erase = false;
+    RECT update{};
+    {
+        std::lock_guard<std::mutex> g(Windows().lock);
+        auto w = WindowOrError(hWnd);
+        if (!w)
+            return FALSE;
+        update = w->update;
+        erase = bErase && w->erase;
+        if (erase)
+            w->erase = false;
+    }
+    if (lpRect)
+        *lpRect = update;
+    if (erase)
+        SendMessageW(hWnd, WM_ERASEBKGND, 0, 0);
+    return IsRectEmpty(&update) ? FALSE : TRUE;
+}
+
+BOOL UpdateWindow(HWND hWnd) {
+    RECT update{};
+    {
+        std::lock_guard<std::mutex> g(Windows().lock);
+        auto w = WindowOrError(hWnd);
+        if (!w)
+            return FALSE;
+        update = w->update;
+    }
+    if (!IsRectEmpty(&update))
+        SendMessageW(hWnd, WM_PAINT, 0, 0);
+    return TRUE;
+}
+
+BOOL SetWindowContextHelpId(HWND hWnd, DWORD dwContextHelpId) {
+    std::lock_guard<std::mutex> g(Windows().lock);
+    auto w = WindowOrError(hWnd);
+    if (!w)
+        return FALSE;
+    w->contextHelpId = dwContextHelpId;
+    return TRUE;
+}
+
+DWORD GetWindowContextHelpId(HWND hWnd) {
+    std::lock_guard<std::mutex> g(Windows().lock);
+    auto w = WindowOrError(hWnd);
+    return w ? w->contextHelpId : 0;
+}
+
+HWND WindowFromPoint(POINT Point) {
+    std::lock_guard<std::mutex> g(Windows().lock);
+    return WindowAtLocked(Point);
+}
+
+HWND ChildWindowFromPoint(HWND hWndParent, POINT Point) {
+    std::lock_guard<std::mutex> g(Windows().lock);
+    auto w = WindowOrError(hWndParent);
+    if (!w)
+        return nullptr;
+    RECT client = ClientRectOf(*w);
+    if (!PtInRect(&client, Point))
+        return nullptr;
+    for (HWND c : w->children)
+        if (auto child = Windows().Find(c); child && PtInRect(&child->rect, Point))
+            return c;
+    return hWndParent;
+}
+
+ULONG_PTR GetClassLongPtrW(HWND hWnd, int nIndex) {
+    std::lock_guard<std::mutex> g(Windows().lock);
+    auto w = WindowOrError(hWnd);
+    if (!w)
+        return 0;
+    const CWindowClass& c = *w->cls;
+    switch (nIndex) {
+    case GCL_STYLE:
+        return c.style;
+    case GCLP_HBRBACKGROUND:
+        return reinterpret_cast<ULONG_PTR>(c.background);
+    case GCLP_HCURSOR:
+        return reinterpret_cast<ULONG_PTR>(c.cursor);
+    case GCLP_HICON:
+        return reinterpret_cast<ULONG_PTR>(c.icon);
+    case GCLP_HICONSM:
+        return reinterpret_cast<ULONG_PTR>(c.iconSmall);
+    case GCLP_WNDPROC:
+        return reinterpret_cast<ULONG_PTR>(c.proc);
+    case GCW_ATOM:
+        return c.atom;
+    default:
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+}
+
 namespace win32 {
+
+size_t LiveWindowCount() {
+    std::lock_guard<std::mutex> g(Windows().lock);
+    return Windows().windows.size();
+}
+
+BOOL TakeUpdateRegion(HWND hwnd, RECT* update, BOOL* erase) {
+    std::lock_guard<std::mutex> g(Windows().lock);
+    auto w = WindowOrError(hwnd);
+    if (!w)
+        return FALSE;
+    if (update)
+        *update = w->update;
+    if (erase)
+        *erase = w->erase ? TRUE : FALSE;
+    ValidateLocked(*w, nullptr);
+    return TRUE;
+}
+
+void SetDefaultDrawing(DefaultDrawingProc proc) {
+    g_defaultDrawing.store(proc);
+}
+
+void SetWindowChangeObserver(WindowChangeObserver observer) {
+    g_changeObserver.store(observer);
+}
+
 namespace {
 thread_local void* t_creatingWindowObject = nullptr;
 }

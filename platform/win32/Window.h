@@ -83,6 +83,19 @@ struct WINDOWPOS {
 };
 using LPWINDOWPOS = WINDOWPOS*;
 
+// WM_HELP's lParam.
+struct HELPINFO {
+    UINT cbSize;
+    int iContextType;
+    int iCtrlId;
+    HANDLE hItemHandle;
+    DWORD_PTR dwContextId;
+    POINT MousePos;
+};
+using LPHELPINFO = HELPINFO*;
+constexpr int HELPINFO_WINDOW = 0x0001;
+constexpr int HELPINFO_MENUITEM = 0x0002;
+
 // The header of every WM_NOTIFY payload.
 struct NMHDR {
     HWND hwndFrom;
@@ -187,6 +200,15 @@ constexpr int DWLP_MSGRESULT = 0;
 constexpr int DWLP_DLGPROC = DWLP_MSGRESULT + static_cast<int>(sizeof(LRESULT));
 constexpr int DWLP_USER = DWLP_DLGPROC + static_cast<int>(sizeof(void*));
 
+// GetClassLongPtr indexes.
+constexpr int GCLP_HBRBACKGROUND = -10;
+constexpr int GCLP_HCURSOR = -12;
+constexpr int GCLP_HICON = -14;
+constexpr int GCLP_WNDPROC = -24;
+constexpr int GCL_STYLE = -26;
+constexpr int GCW_ATOM = -32;
+constexpr int GCLP_HICONSM = -34;
+
 // ShowWindow commands.
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
@@ -269,7 +291,12 @@ inline HWND CreateWindowW(LPCWSTR cls, LPCWSTR name, DWORD style, int x, int y, 
 BOOL DestroyWindow(HWND hWnd);
 // WM_CLOSE destroys the window; WM_NCCREATE/WM_SETTEXT/WM_GETTEXT/WM_GETTEXTLENGTH keep the text;
 // WM_WINDOWPOSCHANGED sends WM_MOVE/WM_SIZE; WM_HELP, WM_CONTEXTMENU and WM_MOUSEWHEEL of a child
-// go to its parent; WM_NOTIFYFORMAT answers NFR_UNICODE (2); everything else answers 0.
+// go to its parent; F1 (WM_KEYDOWN) sends WM_HELP with the window's context help id; WM_ACTIVATE
+// (active) sets the focus to the window; WM_SYSCOMMAND SC_CLOSE sends WM_CLOSE, SC_SIZE with the new
+// size in lParam (as a presentation backend posts it) resizes the window;
+// WM_NOTIFYFORMAT answers NFR_UNICODE (2); WM_PAINT validates the window. The drawing layer, when
+// loaded, answers the messages that need drawing (see win32::SetDefaultDrawing); everything else
+// answers 0.
 LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 BOOL IsWindow(HWND hWnd);
@@ -289,7 +316,8 @@ BOOL SetWindowTextW(HWND hWnd, LPCWSTR lpString);
 int GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount);
 int GetWindowTextLengthW(HWND hWnd);
 
-// Returns whether the window was visible before.
+// Returns whether the window was visible before. Showing a window invalidates it (and its
+// children); hiding, moving or resizing one invalidates the area of its parent it covered.
 BOOL ShowWindow(HWND hWnd, int nCmdShow);
 BOOL IsWindowVisible(HWND hWnd);
 // Returns whether the window was disabled before.
@@ -306,6 +334,32 @@ BOOL GetClientRect(HWND hWnd, LPRECT lpRect);
 BOOL ClientToScreen(HWND hWnd, POINT* lpPoint);
 BOOL ScreenToClient(HWND hWnd, POINT* lpPoint);
 int MapWindowPoints(HWND hWndFrom, HWND hWndTo, POINT* lpPoints, UINT cPoints);
+
+// The update region: what of the client area needs painting; kept as the bounds of what was
+// invalidated. While it is not empty and the window is visible, the window's thread gets WM_PAINT
+// (after posted and input messages, before WM_TIMER) until it is validated. A null rectangle is the
+// whole client area. InvalidateRect includes the children under the area unless the window has
+// WS_CLIPCHILDREN; bErase asks for WM_ERASEBKGND before the painting.
+BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase);
+BOOL ValidateRect(HWND hWnd, const RECT* lpRect);
+// TRUE when the region is not empty; with bErase sends the pending WM_ERASEBKGND.
+BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase);
+// Sends WM_PAINT now when the update region is not empty.
+BOOL UpdateWindow(HWND hWnd);
+
+// The help context of the window, carried by the WM_HELP that F1 sends.
+BOOL SetWindowContextHelpId(HWND hWnd, DWORD dwContextHelpId);
+DWORD GetWindowContextHelpId(HWND hWnd);
+
+// The deepest visible window at the screen point: top-level windows first to last, then their
+// children in order; a disabled child gives its parent. Null when there is none.
+HWND WindowFromPoint(POINT Point);
+// The first direct child holding the point (client coordinates of the parent), hidden and
+// disabled ones included; the parent itself when no child does, null when the point is outside.
+HWND ChildWindowFromPoint(HWND hWndParent, POINT Point);
+
+// GCL_STYLE, GCLP_HBRBACKGROUND, GCLP_HCURSOR, GCLP_HICON, GCLP_HICONSM, GCLP_WNDPROC, GCW_ATOM.
+ULONG_PTR GetClassLongPtrW(HWND hWnd, int nIndex);
 
 // The parent of a child window, the owner of a top-level one, null for message-only windows.
 HWND GetParent(HWND hWnd);
@@ -402,7 +456,35 @@ inline HANDLE RemoveProp(HWND h, LPCWSTR s) {
     return RemovePropW(h, s);
 }
 
+// WM_SYSCOMMAND commands.
+constexpr WPARAM SC_SIZE = 0xF000;
+constexpr WPARAM SC_MOVE = 0xF010;
+constexpr WPARAM SC_CLOSE = 0xF060;
+// WM_ACTIVATE states.
+constexpr WORD WA_INACTIVE = 0;
+constexpr WORD WA_ACTIVE = 1;
+constexpr WORD WA_CLICKACTIVE = 2;
+
 namespace win32 {
+// What happened to a top-level window, for whoever shows windows (a presentation backend).
+enum class WindowChange { Shown, Hidden, Moved, Resized, Destroyed, TextChanged };
+// Called on the thread that made the change, after it, with no lock held. Null removes it.
+using WindowChangeObserver = void (*)(HWND topLevel, WindowChange change);
+void SetWindowChangeObserver(WindowChangeObserver observer);
+
+// The windows of the process, message-only ones included.
+size_t LiveWindowCount();
+
+// For BeginPaint: the update region's bounds and whether it needs erasing; the window is validated.
+BOOL TakeUpdateRegion(HWND hwnd, RECT* update, BOOL* erase);
+
+// DefWindowProcW's defaults that need drawing (WM_PAINT, WM_ERASEBKGND with the class brush,
+// WM_PRINT, WM_CTLCOLOR*), installed by the drawing layer when it
+// loads: it gets every message DefWindowProcW has no answer of its own for and returns true with
+// *result for those it answers. Null removes it.
+using DefaultDrawingProc = bool (*)(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
+void SetDefaultDrawing(DefaultDrawingProc proc);
+
 // The object a window-implementation class is creating on this thread, handed from Create to the
 // first message of the new window (one slot per thread, shared by every module).
 void SetCreatingWindowObject(void* object);

@@ -2,7 +2,9 @@
 // wrapper around an HWND, message maps (BEGIN_MSG_MAP ... END_MSG_MAP), and CWindowImpl, which
 // registers a window class per implementation class, routes the window's messages to the object's
 // map and calls OnFinalMessage after the last message (WM_NCDESTROY), where the object may delete
-// itself.
+// itself. BEGIN_MSG_MAP_EX maps keep the handled flag in the object; REFLECT_NOTIFICATIONS sends a
+// child's notifications back to it (OCM_*); CContainedWindow routes a held child's messages to an
+// alternate map of its container.
 //
 // An object and its window live on the thread that created (or subclassed) the window. The object
 // is found from the window through a window property, so a window can be subclassed by one
@@ -173,20 +175,24 @@ public:
 #define DTM_MSG_MAP_END_DECL
 #endif
 
+// The start of a map's body, with the names its handler macros use.
+#define DTM_MSG_MAP_BODY                                                                                     \
+    BOOL bHandled = TRUE;                                                                                    \
+    (void)hWnd;                                                                                              \
+    (void)uMsg;                                                                                              \
+    (void)wParam;                                                                                            \
+    (void)lParam;                                                                                            \
+    (void)lResult;                                                                                           \
+    (void)bHandled;                                                                                          \
+    switch (dwMsgMapID) {                                                                                    \
+    case 0:
+
 #define BEGIN_MSG_MAP(theClass)                                                                              \
 public:                                                                                                      \
     DTM_MSG_MAP_BEGIN_DECL                                                                                   \
     BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,          \
                               DWORD dwMsgMapID = 0) DTM_MSG_MAP_END_DECL {                                   \
-        BOOL bHandled = TRUE;                                                                                \
-        (void)hWnd;                                                                                          \
-        (void)uMsg;                                                                                          \
-        (void)wParam;                                                                                        \
-        (void)lParam;                                                                                        \
-        (void)lResult;                                                                                       \
-        (void)bHandled;                                                                                      \
-        switch (dwMsgMapID) {                                                                                \
-        case 0:
+        DTM_MSG_MAP_BODY
 
 #define ALT_MSG_MAP(msgMapID)                                                                                \
     break;                                                                                                   \
@@ -292,6 +298,140 @@ public:                                                                         
         return FALSE;                                                                                        \
         }
 
+// The extended map: the handled flag (IsMsgHandled, SetMsgHandled) is the object's; each handler
+// starts with it set, clears it to pass the message on, and the map gives back the flag it found,
+// so a message handled inside another one leaves the outer handler's flag as it was.
+#define BEGIN_MSG_MAP_EX(theClass)                                                                           \
+public:                                                                                                      \
+    DTM_MSG_MAP_BEGIN_DECL                                                                                   \
+    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,          \
+                              DWORD dwMsgMapID = 0) DTM_MSG_MAP_END_DECL {                                   \
+        BOOL bOldMsgHandled = this->IsMsgHandled();                                                          \
+        BOOL bRet = _ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID);                  \
+        this->SetMsgHandled(bOldMsgHandled);                                                                 \
+        return bRet;                                                                                         \
+    }                                                                                                        \
+    BOOL _ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,         \
+                               DWORD dwMsgMapID) {                                                           \
+        DTM_MSG_MAP_BODY
+
+// A cracked handler of the extended map: call runs with the flag set; a cleared flag passes on.
+#define DTM_MSG_EX(msg, call)                                                                                \
+    if (uMsg == (msg)) {                                                                                     \
+        this->SetMsgHandled(TRUE);                                                                           \
+        call;                                                                                                \
+        if (this->IsMsgHandled())                                                                            \
+            return TRUE;                                                                                     \
+    }
+
+// void OnTimer(UINT_PTR id)
+#define MSG_WM_TIMER(func) DTM_MSG_EX(WM_TIMER, (func(static_cast<UINT_PTR>(wParam)), lResult = 0))
+// void OnSize(UINT type, CSize size) as (UINT, SIZE)
+#define MSG_WM_SIZE(func)                                                                                    \
+    DTM_MSG_EX(WM_SIZE, (func(static_cast<UINT>(wParam), SIZE{LOWORD(lParam), HIWORD(lParam)}), lResult = 0))
+// void OnDestroy()
+#define MSG_WM_DESTROY(func) DTM_MSG_EX(WM_DESTROY, (func(), lResult = 0))
+// void OnClose()
+#define MSG_WM_CLOSE(func) DTM_MSG_EX(WM_CLOSE, (func(), lResult = 0))
+// void OnPaint(HDC)
+#define MSG_WM_PAINT(func) DTM_MSG_EX(WM_PAINT, (func(reinterpret_cast<HDC>(wParam)), lResult = 0))
+// BOOL OnEraseBkgnd(HDC)
+#define MSG_WM_ERASEBKGND(func) DTM_MSG_EX(WM_ERASEBKGND, (lResult = func(reinterpret_cast<HDC>(wParam))))
+// void OnSetFocus(HWND old), void OnKillFocus(HWND next)
+#define MSG_WM_SETFOCUS(func) DTM_MSG_EX(WM_SETFOCUS, (func(reinterpret_cast<HWND>(wParam)), lResult = 0))
+#define MSG_WM_KILLFOCUS(func) DTM_MSG_EX(WM_KILLFOCUS, (func(reinterpret_cast<HWND>(wParam)), lResult = 0))
+// BOOL OnInitDialog(HWND focus, LPARAM init)
+#define MSG_WM_INITDIALOG(func)                                                                              \
+    DTM_MSG_EX(WM_INITDIALOG, (lResult = func(reinterpret_cast<HWND>(wParam), lParam)))
+// void OnCommand(UINT code, int id, HWND control)
+#define MSG_WM_COMMAND(func)                                                                                 \
+    DTM_MSG_EX(WM_COMMAND,                                                                                   \
+               (func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam)), lResult = 0))
+// void OnCommand(UINT code, int id, HWND control) for one id or code
+#define COMMAND_ID_HANDLER_EX(id, func)                                                                      \
+    if (uMsg == WM_COMMAND && static_cast<WORD>(id) == LOWORD(wParam)) {                                     \
+        this->SetMsgHandled(TRUE);                                                                           \
+        func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam));                                \
+        lResult = 0;                                                                                         \
+        if (this->IsMsgHandled())                                                                            \
+            return TRUE;                                                                                     \
+    }
+#define COMMAND_CODE_HANDLER_EX(code, func)                                                                  \
+    if (uMsg == WM_COMMAND && static_cast<WORD>(code) == HIWORD(wParam)) {                                   \
+        this->SetMsgHandled(TRUE);                                                                           \
+        func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam));                                \
+        lResult = 0;                                                                                         \
+        if (this->IsMsgHandled())                                                                            \
+            return TRUE;                                                                                     \
+    }
+// LRESULT OnNotify(LPNMHDR) for one code
+#define NOTIFY_CODE_HANDLER_EX(cd, func)                                                                     \
+    if (uMsg == WM_NOTIFY && static_cast<UINT>(cd) == reinterpret_cast<LPNMHDR>(lParam)->code) {             \
+        this->SetMsgHandled(TRUE);                                                                           \
+        lResult = func(reinterpret_cast<LPNMHDR>(lParam));                                                   \
+        if (this->IsMsgHandled())                                                                            \
+            return TRUE;                                                                                     \
+    }
+
+// Notification reflection: the messages a child sends its parent (commands, notifies, scrolling,
+// control colours, list keys, parent notifications) go back to that child as OCM__BASE + message.
+constexpr UINT OCM__BASE = WM_USER + 0x1C00;
+constexpr UINT OCM_COMMAND = OCM__BASE + WM_COMMAND;
+constexpr UINT OCM_NOTIFY = OCM__BASE + WM_NOTIFY;
+constexpr UINT OCM_PARENTNOTIFY = OCM__BASE + WM_PARENTNOTIFY;
+constexpr UINT OCM_HSCROLL = OCM__BASE + WM_HSCROLL;
+constexpr UINT OCM_VSCROLL = OCM__BASE + WM_VSCROLL;
+constexpr UINT OCM_VKEYTOITEM = OCM__BASE + WM_VKEYTOITEM;
+constexpr UINT OCM_CHARTOITEM = OCM__BASE + WM_CHARTOITEM;
+constexpr UINT OCM_CTLCOLORBTN = OCM__BASE + WM_CTLCOLORBTN;
+constexpr UINT OCM_CTLCOLORDLG = OCM__BASE + WM_CTLCOLORDLG;
+constexpr UINT OCM_CTLCOLOREDIT = OCM__BASE + WM_CTLCOLOREDIT;
+constexpr UINT OCM_CTLCOLORLISTBOX = OCM__BASE + WM_CTLCOLORLISTBOX;
+constexpr UINT OCM_CTLCOLORMSGBOX = OCM__BASE + WM_CTLCOLORMSGBOX;
+constexpr UINT OCM_CTLCOLORSCROLLBAR = OCM__BASE + WM_CTLCOLORSCROLLBAR;
+constexpr UINT OCM_CTLCOLORSTATIC = OCM__BASE + WM_CTLCOLORSTATIC;
+
+namespace win32 {
+// The child a notification came from, null for a message that is not one.
+inline HWND NotifyingChild(HWND parent, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    switch (uMsg) {
+    case WM_COMMAND:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+        return reinterpret_cast<HWND>(lParam);
+    case WM_NOTIFY:
+        return lParam ? reinterpret_cast<LPNMHDR>(lParam)->hwndFrom : nullptr;
+    case WM_PARENTNOTIFY:
+        if (LOWORD(wParam) == WM_CREATE || LOWORD(wParam) == WM_DESTROY)
+            return reinterpret_cast<HWND>(lParam);
+        return ::GetDlgItem(parent, HIWORD(wParam));
+    default:
+        if (uMsg >= WM_CTLCOLORMSGBOX && uMsg <= WM_CTLCOLORSTATIC)
+            return reinterpret_cast<HWND>(lParam);
+        return nullptr;
+    }
+}
+} // namespace win32
+
+// Sends a child's notification back to the child; bHandled cleared when there is none.
+#define REFLECT_NOTIFICATIONS()                                                                              \
+    {                                                                                                        \
+        HWND dtmReflectTo = win32::NotifyingChild(hWnd, uMsg, wParam, lParam);                               \
+        if (dtmReflectTo && dtmReflectTo != hWnd && ::IsWindow(dtmReflectTo)) {                              \
+            lResult = ::SendMessageW(dtmReflectTo, OCM__BASE + uMsg, wParam, lParam);                        \
+            return TRUE;                                                                                     \
+        }                                                                                                    \
+    }
+
+// A reflected message nobody handled gets the default handling of the message it stands for.
+#define DEFAULT_REFLECTION_HANDLER()                                                                         \
+    if (uMsg >= OCM__BASE && win32::NotifyingChild(hWnd, uMsg - OCM__BASE, wParam, lParam) != nullptr) {     \
+        lResult = ::DefWindowProcW(hWnd, uMsg - OCM__BASE, wParam, lParam);                                  \
+        return TRUE;                                                                                         \
+    }
+
 // Default styles of an implementation class: used when Create is given 0.
 template <DWORD t_dwStyle = 0, DWORD t_dwExStyle = 0> class CWinTraits {
 public:
@@ -327,6 +467,10 @@ struct CWndClassInfo {
     ATOM Register(WNDPROC* pProc) {
         static std::mutex lock;
         std::lock_guard<std::mutex> g(lock);
+        // The class may have gone since: registered by another module that has been unloaded.
+        WNDCLASSEXW current{};
+        if (m_atom != 0 && !::GetClassInfoExW(nullptr, MAKEINTATOM(m_atom), &current))
+            m_atom = 0;
         if (m_atom == 0) {
             WNDCLASSEXW wc = m_wc;
             if (m_lpszOrigName) {
@@ -534,3 +678,76 @@ public:
                                 lpCreateParam);
     }
 };
+
+// A window of a child control whose messages go to the message map of another object (its
+// container), through an alternate map id; what that map leaves goes to the window's previous
+// procedure. The container subclasses the window it holds.
+template <class TBase = CWindow> class CContainedWindowT : public TBase {
+public:
+    CMessageMap* m_pObject;
+    DWORD m_dwMsgMapID;
+    WNDPROC m_pfnSuperWindowProc = ::DefWindowProcW;
+    const MSG* m_pCurrentMsg = nullptr;
+
+    explicit CContainedWindowT(CMessageMap* pObject = nullptr, DWORD dwMsgMapID = 0)
+        : TBase(nullptr), m_pObject(pObject), m_dwMsgMapID(dwMsgMapID) {}
+    CContainedWindowT(const CContainedWindowT&) = delete;
+    CContainedWindowT& operator=(const CContainedWindowT&) = delete;
+
+    void SwitchMessageMap(DWORD dwMsgMapID) { m_dwMsgMapID = dwMsgMapID; }
+
+    // FALSE when the window does not exist or already has a contained-window object.
+    BOOL SubclassWindow(HWND hWnd) {
+        if (this->m_hWnd || !::IsWindow(hWnd) || ::GetPropW(hWnd, PropName()))
+            return FALSE;
+        ::SetPropW(hWnd, PropName(), this);
+        this->m_hWnd = hWnd;
+        m_pfnSuperWindowProc = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc)));
+        return TRUE;
+    }
+    HWND UnsubclassWindow(BOOL bForce = FALSE) {
+        if (!this->m_hWnd)
+            return nullptr;
+        auto current = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(this->m_hWnd, GWLP_WNDPROC));
+        if (current != &WindowProc && !bForce)
+            return nullptr;
+        ::SetWindowLongPtrW(this->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuperWindowProc));
+        ::RemovePropW(this->m_hWnd, PropName());
+        m_pfnSuperWindowProc = ::DefWindowProcW;
+        HWND h = this->m_hWnd;
+        this->m_hWnd = nullptr;
+        return h;
+    }
+
+    LRESULT DefWindowProc(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+        return ::CallWindowProcW(m_pfnSuperWindowProc, this->m_hWnd, uMsg, wParam, lParam);
+    }
+
+    static LPCWSTR PropName() { return L"DtmContainedWindowObject"; }
+
+    static LRESULT WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+        auto* self = static_cast<CContainedWindowT*>(::GetPropW(hWnd, PropName()));
+        if (!self)
+            return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
+        MSG msg{hWnd, uMsg, wParam, lParam, 0, {0, 0}};
+        const MSG* previous = self->m_pCurrentMsg;
+        self->m_pCurrentMsg = &msg;
+        LRESULT lRes = 0;
+        BOOL handled = self->m_pObject && self->m_pObject->ProcessWindowMessage(hWnd, uMsg, wParam, lParam,
+                                                                                lRes, self->m_dwMsgMapID);
+        WNDPROC super = self->m_pfnSuperWindowProc;
+        self->m_pCurrentMsg = previous;
+        if (uMsg == WM_NCDESTROY) {
+            // The window goes: it gets its procedure back, the object lets go of it.
+            ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(super));
+            ::RemovePropW(hWnd, PropName());
+            self->m_hWnd = nullptr;
+            self->m_pfnSuperWindowProc = ::DefWindowProcW;
+        }
+        if (!handled)
+            lRes = ::CallWindowProcW(super, hWnd, uMsg, wParam, lParam);
+        return lRes;
+    }
+};
+using CContainedWindow = CContainedWindowT<CWindow>;

@@ -1,0 +1,53 @@
+// Input for windows from outside: what a presentation backend's user does, and the robot tests
+// drive user interfaces with. Both go through the input queue of the window's thread, so hooks and
+// the dialog manager see it as they see a user's.
+#pragma once
+
+#include "platform/base/Types.h"
+#include "platform/ui/Gdi.h"
+
+#include <string>
+
+namespace ui {
+
+struct InputEvent {
+    enum class Kind {
+        PointerMove,
+        ButtonDown,
+        ButtonUp,
+        Wheel,
+        KeyDown,
+        KeyUp,
+        FocusGained,
+        FocusLost,
+        Resize,
+        Close
+    };
+    Kind kind = Kind::PointerMove;
+    POINT point{0, 0};    // client coordinates of the top-level window (pointer kinds)
+    int button = 0;       // 0 left, 1 right, 2 middle
+    short wheelDelta = 0; // multiples of WHEEL_DELTA
+    WORD virtualKey = 0;  // key kinds
+    WCHAR character = 0;  // what a key down types, 0 for none
+    SIZE size{0, 0};      // Resize: the new size
+};
+
+// From any thread. FALSE with ERROR_INVALID_WINDOW_HANDLE for a window that is not a top-level one.
+BOOL PostInput(HWND topLevel, const InputEvent& event);
+
+// The input robot: what a user does, through PostInput, and pumping the calling thread (the
+// windows' thread) until nothing is left to do.
+class CRobot {
+public:
+    // A left click in the middle of the window (or at a point of its client area).
+    void Click(HWND window);
+    void ClickAt(HWND window, POINT client);
+    // Key presses for the focus window of the window's thread.
+    void Press(HWND window, WORD virtualKey, bool shift = false);
+    void Type(HWND window, const std::wstring& text);
+    // Retrieves and dispatches (through IsDialogMessageW for a dialog given) until the queue is
+    // empty; false when it did not get there within the given number of messages.
+    bool PumpUntilIdle(HWND dialog = nullptr, int maxMessages = 10000);
+};
+
+} // namespace ui
