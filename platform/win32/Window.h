@@ -489,4 +489,13 @@ void SetDefaultDrawing(DefaultDrawingProc proc);
 // first message of the new window (one slot per thread, shared by every module).
 void SetCreatingWindowObject(void* object);
 void* TakeCreatingWindowObject();
+
+// A window owned by the code that created it: destroyed with its owner, on the window's thread.
+struct CWindowHandleTraits {
+    using Type = HWND;
+    static Type Empty() { return nullptr; }
+    static bool IsValid(Type window) { return window != nullptr; }
+    static void Close(Type window) { DestroyWindow(window); }
+};
+using CWindowHandle = CUniqueHandle<CWindowHandleTraits>;
 } // namespace win32
