@@ -11,6 +11,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/win32/Error.h"
 #include "platform/win32/File.h"
+#include "platform/win32/Handle.h"
 #include "platform/xml/XmlDom.h"
 
 #include <algorithm>
@@ -18,22 +19,6 @@
 #include <vector>
 
 namespace {
-
-class CFileHandle {
-public:
-    explicit CFileHandle(HANDLE handle) : m_handle(handle) {}
-    ~CFileHandle() {
-        if (IsOpen())
-            CloseHandle(m_handle);
-    }
-    CFileHandle(const CFileHandle&) = delete;
-    CFileHandle& operator=(const CFileHandle&) = delete;
-    bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE && m_handle != nullptr; }
-    HANDLE Get() const { return m_handle; }
-
-private:
-    HANDLE m_handle;
-};
 
 // A local loader, so that the language file's external references resolve without changing the
 // process-wide loader's setting.
@@ -199,13 +184,13 @@ void CLanguageSupportImpl::SetLanguageFromBinaryFile(const std::wstring& filePat
         CAutoLock lock(m_lock);
         if (filePath == m_loadedFile)
             return;
-        CFileHandle file(CreateFileW(filePath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file.IsOpen())
+        win32::CHandle file(CreateFileW(filePath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file)
             throw CBaseException(DTM_LOCATION(L"CLanguageSupportImpl::SetLanguage"),
                                  static_cast<USHORT>(GetLastError()), L"");
         LARGE_INTEGER size{};
-        if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart >= 0x100000000LL)
+        if (!GetFileSizeEx(file.get(), &size) || size.QuadPart >= 0x100000000LL)
             throw CBaseException(DTM_LOCATION(L"CLanguageSupportImpl::SetLanguage"), ERR_OUT_OF_MEMORY, L"");
 
         if (!keep)
@@ -216,7 +201,7 @@ void CLanguageSupportImpl::SetLanguageFromBinaryFile(const std::wstring& filePat
         while (read < data.size()) {
             DWORD chunk = 0;
             const DWORD want = static_cast<DWORD>(std::min<size_t>(data.size() - read, 1u << 30));
-            if (!ReadFile(file.Get(), data.data() + read, want, &chunk, nullptr) || chunk == 0) {
+            if (!ReadFile(file.get(), data.data() + read, want, &chunk, nullptr) || chunk == 0) {
                 readFailed = true;
                 break;
             }

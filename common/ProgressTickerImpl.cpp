@@ -33,9 +33,9 @@ bool CProgressTickerImpl::Initialize(IProgressSink* sink, IProgressFinished* fin
         if (m_state != STATE_STOPPED)
             return true;
     }
-    m_hStart = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    m_hStop = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    m_hTerminate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    m_hStart.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    m_hStop.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    m_hTerminate.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!m_hStart || !m_hStop || !m_hTerminate) {
         CloseHandles();
         return false;
@@ -45,7 +45,7 @@ bool CProgressTickerImpl::Initialize(IProgressSink* sink, IProgressFinished* fin
         CloseHandles();
         return false;
     }
-    m_hThread = thread;
+    m_hThread.reset(thread);
     SetState(STATE_IDLE);
     return true;
 }
@@ -53,8 +53,8 @@ bool CProgressTickerImpl::Initialize(IProgressSink* sink, IProgressFinished* fin
 void CProgressTickerImpl::Terminate() {
     if (GetState() == STATE_STOPPED)
         return;
-    SetEvent(m_hTerminate);
-    HANDLE thread = m_hThread;
+    SetEvent(m_hTerminate.get());
+    HANDLE thread = m_hThread.get();
     Threading::WaitForEventWithMessageLoop(&thread, INFINITE);
     CloseHandles();
     SetState(STATE_STOPPED);
@@ -94,7 +94,7 @@ bool CProgressTickerImpl::RunProgress(DWORD intervalMs, DWORD durationMs, const 
 
 bool CProgressTickerImpl::Start(LONG state) {
     m_state = state;
-    if (!SetEvent(m_hStart)) {
+    if (!SetEvent(m_hStart.get())) {
         m_state = STATE_IDLE;
         return false;
     }
@@ -102,7 +102,7 @@ bool CProgressTickerImpl::Start(LONG state) {
 }
 
 LONG CProgressTickerImpl::Stop(bool pumpMessages) {
-    SetEvent(m_hStop);
+    SetEvent(m_hStop.get());
     for (;;) {
         if (pumpMessages)
             Threading::PumpMessages();
@@ -124,20 +124,16 @@ void CProgressTickerImpl::SetState(LONG state) {
 }
 
 void CProgressTickerImpl::CloseHandles() {
-    for (HANDLE* handle : {&m_hStart, &m_hStop, &m_hTerminate}) {
-        if (*handle)
-            CloseHandle(*handle);
-        *handle = nullptr;
-    }
-    if (m_hThread != INVALID_HANDLE_VALUE && m_hThread)
-        CloseHandle(m_hThread);
-    m_hThread = INVALID_HANDLE_VALUE;
+    m_hStart.reset();
+    m_hStop.reset();
+    m_hTerminate.reset();
+    m_hThread.reset();
     m_dwThreadId = 0;
 }
 
 DWORD CProgressTickerImpl::WorkerThread() {
     const HRESULT init = CoInitialize(nullptr);
-    const HANDLE events[] = {m_hTerminate, m_hStart};
+    const HANDLE events[] = {m_hTerminate.get(), m_hStart.get()};
     while (WaitForMultipleObjects(2, events, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
         CRunTarget target{};
         LONG mode;
@@ -161,7 +157,7 @@ DWORD CProgressTickerImpl::WorkerThread() {
 }
 
 bool CProgressTickerImpl::WaitForEnd(DWORD milliseconds) {
-    const HANDLE events[] = {m_hTerminate, m_hStop};
+    const HANDLE events[] = {m_hTerminate.get(), m_hStop.get()};
     return WaitForMultipleObjects(2, events, FALSE, milliseconds) != WAIT_TIMEOUT;
 }
 

@@ -3,6 +3,7 @@
 
 #include "common/ProgressTicker.h"
 #include "common/Lock.h"
+#include "platform/win32/Handle.h"
 #include "platform/win32/Sync.h"
 
 #include <string>
@@ -51,12 +52,12 @@ private:
     DWORD m_dwInterval = 0;
     SHORT m_nPercentStep = 0;
     std::wstring m_title;
-    HANDLE m_hStart = nullptr;     // auto-reset
-    HANDLE m_hStop = nullptr;      // auto-reset
-    HANDLE m_hTerminate = nullptr; // manual-reset
+    win32::CHandle m_hStart;     // auto-reset
+    win32::CHandle m_hStop;      // auto-reset
+    win32::CHandle m_hTerminate; // manual-reset
     CLock m_lock;
     LONG m_state DTM_GUARDED_BY(m_lock) = STATE_STOPPED;
-    HANDLE m_hThread = INVALID_HANDLE_VALUE;
+    win32::CHandle m_hThread;
     DWORD m_dwThreadId = 0;
     bool m_show = true;
 };

@@ -74,14 +74,9 @@ bool CDTMBase::Initialize(HMODULE module, IDtm* self) {
         m_pDecoupler = decoupler;
         m_folder = module ? GetModuleDirectory(module) : std::wstring();
         Callback_ConfigureLogger();
-        auto* base = new CDTMBaseImpl();
-        try {
-            base->Initialize(this, module, m_pDecoupler);
-        } catch (...) {
-            delete base;
-            throw;
-        }
-        m_pBase = base;
+        auto base = std::make_unique<CDTMBaseImpl>();
+        base->Initialize(this, module, m_pDecoupler);
+        m_pBase = std::move(base);
         result = true;
         std::wstring languageId = GetLanguageSupport().GetLanguage();
         if (languageId.empty())
@@ -100,10 +95,8 @@ void CDTMBase::Terminate() {
     try {
         if (m_pBase) {
             // Kept until the base object has ended: its shutdown still calls back through this object.
-            CDTMBaseImpl* base = m_pBase;
-            base->Terminate();
-            m_pBase = nullptr;
-            delete base;
+            m_pBase->Terminate();
+            m_pBase.reset();
         }
     } catch (...) {
         LogCaughtException(L"", DTM_SOURCE_FILE, __LINE__, Callback_GetTag());

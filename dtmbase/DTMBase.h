@@ -14,6 +14,7 @@
 #include "platform/com/Stream.h"
 #include "platform/fdt/FdtDtmObject.h"
 
+#include <memory>
 #include <string>
 
 // Everything runs on the frame's apartment thread, the thread that called Initialize; only the
@@ -277,7 +278,7 @@ private:
 
 protected:
     // The base object's status, null once it is gone.
-    IDTMStatus* BaseStatus() { return m_pBase; }
+    IDTMStatus* BaseStatus() { return m_pBase.get(); }
 
 private:
     // The DTM object as the device model reads it at its start-up.
@@ -312,7 +313,7 @@ private:
     CAccess m_access{*this};
     CChannelAdministration m_channels{*this};
     std::wstring m_folder;
-    CDTMBaseImpl* m_pBase = nullptr;
+    std::unique_ptr<CDTMBaseImpl> m_pBase;
     CComPtr<IDtm> m_self;
     CMessageDecoupler* m_pDecoupler = nullptr;
 };

@@ -27,9 +27,9 @@ void CDTMCoreImpl::CShutdownThread::Join() {
     if (!handle)
         return;
     // Its last calls reach the frame through this apartment.
-    Threading::WaitWithMessageLoop(1, &handle, FALSE, INFINITE);
-    CloseHandle(handle);
-    handle = nullptr;
+    HANDLE thread = handle.get();
+    Threading::WaitWithMessageLoop(1, &thread, FALSE, INFINITE);
+    handle.reset();
 }
 
 bool CDTMCoreImpl::Callback_SetCommunication() {
@@ -66,7 +66,7 @@ bool CDTMCoreImpl::Callback_PrepareToReleaseCommunication(bool* signalDeferred) 
         SetBusy(false);
         return false;
     }
-    m_shutdownThread.handle = thread;
+    m_shutdownThread.handle.reset(thread);
     *signalDeferred = true;
     return true;
 }

@@ -82,7 +82,7 @@ bool CDTMCoreImpl::RefusesDeviceWork() {
 
 // A pending mark whose read never gets queued would hold back every later read of the command.
 bool CDTMCoreImpl::QueueRead(std::unique_ptr<CommandRequest> request, ULONG parameterId, bool front) {
-    ICommunicationOptimizer* optimizer = OptimizerOf(m_pDeviceModel);
+    ICommunicationOptimizer* optimizer = OptimizerOf(m_pDeviceModel.get());
     if (!optimizer)
         return QueueCommand(std::move(request), front);
     const auto id = static_cast<LONG>(parameterId);
@@ -117,7 +117,7 @@ HRESULT CDTMCoreImpl::QueueControlEditAction(LONG action, LONG mode, BSTR contro
         if (action == EDIT_READ) {
             QueueRead(std::move(request), static_cast<ULONG>(parameterId), front == VARIANT_TRUE);
         } else {
-            if (ICommunicationOptimizer* optimizer = OptimizerOf(m_pDeviceModel))
+            if (ICommunicationOptimizer* optimizer = OptimizerOf(m_pDeviceModel.get()))
                 optimizer->RemoveReadCommandParameters(parameterId);
             QueueCommand(std::move(request), front == VARIANT_TRUE);
         }
@@ -196,7 +196,7 @@ HRESULT CDTMCoreImpl::_ManageEditSession(LONG mode, LONG action, BSTR data, VARI
             queued = QueueRead(std::move(request), CConversions::to_ulong(text, 10), false);
             break;
         case EDIT_WRITE:
-            if (ICommunicationOptimizer* optimizer = OptimizerOf(m_pDeviceModel))
+            if (ICommunicationOptimizer* optimizer = OptimizerOf(m_pDeviceModel.get()))
                 optimizer->RemoveReadCommandParameters(static_cast<LONG>(CConversions::to_ulong(text, 10)));
             queued = QueueCommand(std::move(request), true);
             break;

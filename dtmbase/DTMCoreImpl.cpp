@@ -68,15 +68,14 @@ DWORD OperatingSystemMajorVersion() {
 } // namespace
 
 CDTMCoreImpl::CDTMCoreImpl() {
-    m_documentationEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    m_pDeviceModel = new CHARTDeviceModel(&m_descriptionServices, &m_generatedLayer);
+    m_documentationEvent.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    m_pDeviceModel = std::make_unique<CHARTDeviceModel>(&m_descriptionServices, &m_generatedLayer);
 }
 
+// Both go before the members declared after them: the model still uses the HART access.
 CDTMCoreImpl::~CDTMCoreImpl() {
-    delete m_pDeviceModel;
-    m_pDeviceModel = nullptr;
-    if (m_documentationEvent)
-        CloseHandle(m_documentationEvent);
+    m_pDeviceModel.reset();
+    m_documentationEvent.reset();
 }
 
 bool CDTMCoreImpl::Initialize(HMODULE module, IDtm* self) {
@@ -175,7 +174,7 @@ void CDTMCoreImpl::Callback_SetDeviceType(CDeviceType& deviceType) {
 }
 
 void CDTMCoreImpl::PrepareDeviceModel(CDeviceType& deviceType) {
-    auto* model = dynamic_cast<CHARTDeviceModel*>(m_pDeviceModel);
+    auto* model = dynamic_cast<CHARTDeviceModel*>(m_pDeviceModel.get());
     if (!model) {
         SignalError(L"No Device Model available. DTM won't work.");
         return;

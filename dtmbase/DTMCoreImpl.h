@@ -15,8 +15,10 @@
 #include "dtmbase/StateTracker.h"
 #include "dtmbase/WorkerQueue.h"
 #include "dtmbase/communication/CommunicationProvider.h"
+#include "platform/win32/Handle.h"
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 // The hooks and entry points run on the frame's apartment thread; the executors of the command
@@ -220,7 +222,7 @@ protected:
     CCommunicationProvider m_communicationProvider;
     Threading::CWorkerQueue<CDTMCoreImpl, CommandRequest> m_commandQueue{true, true};
     std::atomic<unsigned> m_queueLimit{20};
-    IDeviceModel* m_pDeviceModel = nullptr;
+    std::unique_ptr<IDeviceModel> m_pDeviceModel;
     std::atomic<LONG> m_identityState{kIdentityUnknown};
     std::wstring m_dtmFolder;
     std::wstring m_logFileName;
@@ -232,7 +234,7 @@ protected:
     std::atomic<bool> m_shuttingDown{false};
     CSlaveAddressInfo m_slaveAddress;
     CHartAccessSynchron m_hartAccess;
-    HANDLE m_documentationEvent = nullptr;
+    win32::CHandle m_documentationEvent;
     std::wstring m_documentationRequest;
     std::wstring m_documentationResult;
 
@@ -250,7 +252,7 @@ protected:
         CShutdownThread& operator=(const CShutdownThread&) = delete;
         ~CShutdownThread();
         void Join();
-        HANDLE handle = nullptr;
+        win32::CHandle handle;
     } m_shutdownThread;
     // ---- members: device identity ----
     // The connection (CHartAccessSynchron::GetConnectionCount) the identity check confirmed.

@@ -69,7 +69,7 @@ HRESULT CDTMCoreImpl::_GetDocumentation(BSTR functionCall, BSTR* documentation) 
 // Only the request that waited resets the event: one turned away inside its wait must not take
 // the signal meant for it.
 void CDTMCoreImpl::EndDocumentationWait() {
-    ResetEvent(m_documentationEvent);
+    ResetEvent(m_documentationEvent.get());
     m_documentationWaiting = false;
 }
 
@@ -90,16 +90,17 @@ std::wstring CDTMCoreImpl::WaitForDocumentation() {
     auto request = std::make_unique<CommandRequest>(COMMAND_DOCUMENTATION, std::wstring());
     if (!RefusesDeviceWork())
         StartCommandWorker();
-    ResetEvent(m_documentationEvent);
+    ResetEvent(m_documentationEvent.get());
     if (!QueueCommand(std::move(request), true))
         throw CBaseException(DTM_LOCATION(L"CDTMCoreImpl::_GetDocumentation"), ERR_DTM_BUSY,
                              L"The documentation request was not queued");
+    HANDLE event = m_documentationEvent.get();
     for (;;) {
-        const DWORD waited = Threading::WaitWithMessageLoop(1, &m_documentationEvent, FALSE, kWorkerCheckMs);
+        const DWORD waited = Threading::WaitWithMessageLoop(1, &event, FALSE, kWorkerCheckMs);
         if (waited == WAIT_OBJECT_0)
             return m_documentationResult;
         if (waited != WAIT_TIMEOUT || !m_commandQueue.IsRunning()) {
-            if (WaitForSingleObject(m_documentationEvent, 0) == WAIT_OBJECT_0)
+            if (WaitForSingleObject(m_documentationEvent.get(), 0) == WAIT_OBJECT_0)
                 return m_documentationResult;
             throw CBaseException(DTM_LOCATION(L"CDTMCoreImpl::_GetDocumentation"), ERR_DTM_BUSY,
                                  L"The command worker stopped before the documentation was built");
@@ -127,5 +128,5 @@ void CDTMCoreImpl::HandlePrintRequest(CommandRequest*) {
         LogFailure(L"CDTMCoreImpl::HandlePrintRequest", __LINE__,
                    ConvertCaughtException(L"CDTMCoreImpl::HandlePrintRequest", DTM_SOURCE_FILE, __LINE__));
     }
-    SetEvent(m_documentationEvent);
+    SetEvent(m_documentationEvent.get());
 }

@@ -36,7 +36,6 @@ CPersistenceManager::~CPersistenceManager() {
     if (locked)
         GetLogger().Log(LOG_LEVEL_ERROR, L"", DTM_LOCATION(L"CPersistenceManager::~CPersistenceManager"),
                         L"Missing UnlockDataSet!", L"");
-    CloseHandle(m_transitionDone);
 }
 
 void CPersistenceManager::Initialize(IDTMStatus* status, IDTMNotification* notification,
@@ -244,7 +243,7 @@ void CPersistenceManager::EndTransition(bool succeeded, DWORD lockCount) {
     if (succeeded)
         m_lockCount = lockCount;
     m_inTransition = false;
-    SetEvent(m_transitionDone);
+    SetEvent(m_transitionDone.get());
 }
 
 bool CPersistenceManager::LockDataSet() {
@@ -260,14 +259,15 @@ bool CPersistenceManager::LockDataSet() {
                 }
                 m_inTransition = true;
                 m_transitionThread = GetCurrentThreadId();
-                ResetEvent(m_transitionDone);
+                ResetEvent(m_transitionDone.get());
                 break;
             }
             // Re-entered from the frame call of this very thread: it cannot wait for itself.
             if (m_transitionThread == GetCurrentThreadId())
                 return false;
         }
-        Threading::WaitForEventWithMessageLoop(&m_transitionDone, INFINITE);
+        HANDLE done = m_transitionDone.get();
+        Threading::WaitForEventWithMessageLoop(&done, INFINITE);
     }
     bool locked = false;
     try {
@@ -295,13 +295,14 @@ bool CPersistenceManager::UnlockDataSet() {
                 }
                 m_inTransition = true;
                 m_transitionThread = GetCurrentThreadId();
-                ResetEvent(m_transitionDone);
+                ResetEvent(m_transitionDone.get());
                 break;
             }
             if (m_transitionThread == GetCurrentThreadId())
                 return false;
         }
-        Threading::WaitForEventWithMessageLoop(&m_transitionDone, INFINITE);
+        HANDLE done = m_transitionDone.get();
+        Threading::WaitForEventWithMessageLoop(&done, INFINITE);
     }
     bool unlocked = false;
     try {

@@ -7,6 +7,7 @@
 #include "dtmbase/Repository.h"
 #include "dtmbase/StorageHeader.h"
 #include "platform/com/Stream.h"
+#include "platform/win32/Handle.h"
 
 #include <string>
 #include <vector>
@@ -78,5 +79,5 @@ private:
     // Set while a lock or unlock is at the frame; its owner and the event that ends it.
     bool m_inTransition DTM_GUARDED_BY(m_lock) = false;
     DWORD m_transitionThread DTM_GUARDED_BY(m_lock) = 0;
-    HANDLE m_transitionDone;
+    win32::CHandle m_transitionDone;
 };

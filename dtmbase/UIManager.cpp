@@ -240,14 +240,15 @@ void CUIManager::Shutdown() {
 }
 
 void CUIManager::WaitForCloseRequests() {
-    std::vector<HANDLE> threads;
+    std::vector<win32::CHandle> threads;
     {
         CAutoLock lock(m_lock);
         threads.swap(m_closeRequests);
     }
-    for (HANDLE thread : threads) {
-        Threading::WaitWithMessageLoop(1, &thread, FALSE, INFINITE);
-        CloseHandle(thread);
+    for (win32::CHandle& thread : threads) {
+        HANDLE handle = thread.get();
+        Threading::WaitWithMessageLoop(1, &handle, FALSE, INFINITE);
+        thread.reset();
     }
 }
 
@@ -260,13 +261,10 @@ bool CUIManager::PostCloseRequest(const std::wstring& invokeId) {
         return false;
     CAutoLock lock(m_lock);
     // Ended ones go now, so that a long-lived DTM keeps no pile of handles.
-    std::erase_if(m_closeRequests, [](HANDLE done) {
-        if (WaitForSingleObject(done, 0) != WAIT_OBJECT_0)
-            return false;
-        CloseHandle(done);
-        return true;
+    std::erase_if(m_closeRequests, [](const win32::CHandle& done) {
+        return WaitForSingleObject(done.get(), 0) == WAIT_OBJECT_0;
     });
-    m_closeRequests.push_back(thread);
+    m_closeRequests.emplace_back(thread);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "dtmbase/documents/Function.h"
 #include "dtmbase/documents/FunctionUserInterfaces.h"
 #include "platform/com/Unknown.h"
+#include "platform/win32/Handle.h"
 
 #include <list>
 #include <vector>
@@ -107,7 +108,7 @@ private:
     Threading::CWorkerQueue<CUIManager, _Notification> m_queue;
     bool m_closing DTM_GUARDED_BY(m_lock) = false;
     LONG m_openControls DTM_GUARDED_BY(m_lock) = 0;
-    std::vector<HANDLE> m_closeRequests DTM_GUARDED_BY(m_lock);
+    std::vector<win32::CHandle> m_closeRequests DTM_GUARDED_BY(m_lock);
 };
 
 // A new, empty DTM information document; the caller owns it.

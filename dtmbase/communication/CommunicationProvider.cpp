@@ -79,17 +79,10 @@ struct CCommunicationProvider::CEventsThreadState {
         : ready(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
           released(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
           going(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-    ~CEventsThreadState() {
-        CloseHandle(ready);
-        CloseHandle(released);
-        CloseHandle(going);
-    }
-    CEventsThreadState(const CEventsThreadState&) = delete;
-    CEventsThreadState& operator=(const CEventsThreadState&) = delete;
 
-    HANDLE ready;    // the sink is registered, or its registration failed
-    HANDLE released; // the sink's links are cleared and its cookie revoked
-    HANDLE going;    // the provider goes: the thread must end now
+    win32::CHandle ready;    // the sink is registered, or its registration failed
+    win32::CHandle released; // the sink's links are cleared and its cookie revoked
+    win32::CHandle going;    // the provider goes: the thread must end now
 };
 
 struct CCommunicationProvider::CEventsThreadStart {
@@ -106,7 +99,7 @@ CCommunicationProvider::~CCommunicationProvider() {
     }
     Detach();
     DeletePendingJobs();
-    CloseHandle(m_ownershipMutex);
+    m_ownershipMutex.reset();
 }
 
 // ---- set-up and teardown ----
@@ -191,10 +184,10 @@ void CCommunicationProvider::StartEventsThread() {
         throw CBaseException(DTM_LOCATION(L"CCommunicationProvider::Initialize"), ERR_THREAD_CREATION_FAILED,
                              L"");
     }
-    m_eventsThread = thread;
+    m_eventsThread.reset(thread);
     m_eventsThreadId = threadId;
     m_eventsThreadState = state;
-    if (WaitForSingleObject(state->ready, kEventsThreadReadyMs) != WAIT_OBJECT_0)
+    if (WaitForSingleObject(state->ready.get(), kEventsThreadReadyMs) != WAIT_OBJECT_0)
         throw CBaseException(DTM_LOCATION(L"CCommunicationProvider::Initialize"), ERR_THREAD_CREATION_FAILED,
                              L"");
 }
@@ -206,16 +199,17 @@ void CCommunicationProvider::StopEventsThread() {
     PostThreadMessageW(m_eventsThreadId, WM_QUIT, 0, 0);
     // Answers queued before the quit still run against this provider: wait until the thread is done
     // with it.
-    HANDLE released = m_eventsThreadState->released;
+    HANDLE released = m_eventsThreadState->released.get();
     if (!Threading::WaitForEventWithMessageLoop(&released, kEventsThreadStopMs))
         GetLogger().Log(LOG_LEVEL_ERROR, L"", DTM_LOCATION(L"CCommunicationProvider::StopEventsThread"),
                         L"The events thread did not release the provider in time", L"");
-    SetEvent(m_eventsThreadState->going);
+    SetEvent(m_eventsThreadState->going.get());
     // Joined: the thread's code must not outlive the provider, whose going may let the library go.
-    if (GetCurrentThreadId() != m_eventsThreadId)
-        Threading::WaitWithMessageLoop(1, &m_eventsThread, FALSE, INFINITE);
-    CloseHandle(m_eventsThread);
-    m_eventsThread = nullptr;
+    if (GetCurrentThreadId() != m_eventsThreadId) {
+        HANDLE thread = m_eventsThread.get();
+        Threading::WaitWithMessageLoop(1, &thread, FALSE, INFINITE);
+    }
+    m_eventsThread.reset();
     m_eventsThreadId = 0;
     m_eventsThreadState.reset();
 }
@@ -246,7 +240,7 @@ DWORD CCommunicationProvider::EventsThreadProc(LPVOID parameter) {
     } catch (...) {
         LogCaughtException(L"", DTM_SOURCE_FILE, __LINE__);
     }
-    SetEvent(state->ready);
+    SetEvent(state->ready.get());
 
     if (cookie) {
         MSG msg;
@@ -258,13 +252,13 @@ DWORD CCommunicationProvider::EventsThreadProc(LPVOID parameter) {
         sink->SetLinks(nullptr, nullptr);
         GetGIT().RevokeInterface(cookie);
     }
-    SetEvent(state->released);
+    SetEvent(state->released.get());
 
+    HANDLE going = state->going.get();
     // The parent's release of the sink runs here, in its apartment: wait for it before the apartment
     // ends, but no longer than the provider stays (a sink that was never registered reached nobody).
     while (cookie && !*destroyed &&
-           MsgWaitForMultipleObjects(1, &state->going, FALSE, kSinkReleasePollMs, QS_ALLINPUT) !=
-               WAIT_OBJECT_0)
+           MsgWaitForMultipleObjects(1, &going, FALSE, kSinkReleasePollMs, QS_ALLINPUT) != WAIT_OBJECT_0)
         Threading::PumpMessages();
     CoUninitialize();
     return 0;
@@ -538,12 +532,12 @@ int CCommunicationProvider::WaitForResponse(const std::wstring& invokeId, CCommu
 }
 
 bool CCommunicationProvider::ObtainOwnership(DWORD timeoutMs) {
-    const DWORD result = WaitForSingleObject(m_ownershipMutex, timeoutMs);
+    const DWORD result = WaitForSingleObject(m_ownershipMutex.get(), timeoutMs);
     return result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
 }
 
 void CCommunicationProvider::ReleaseOwnership() {
-    ReleaseMutex(m_ownershipMutex);
+    ReleaseMutex(m_ownershipMutex.get());
 }
 
 bool CCommunicationProvider::IsInitialized() {

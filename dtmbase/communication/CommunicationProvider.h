@@ -8,6 +8,7 @@
 #include "dtmbase/communication/FdtInterfaceAccess.h"
 #include "dtmbase/communication/ResponseWaiter.h"
 #include "platform/com/ComPtr.h"
+#include "platform/win32/Handle.h"
 #include "platform/win32/Sync.h"
 
 #include <atomic>
@@ -154,9 +155,9 @@ private:
     CLock m_jobLock;
     bool m_initialized DTM_GUARDED_BY(m_callLock) = false;
     // The events thread's handle, id and state belong to Initialize and the destructor.
-    HANDLE m_eventsThread = nullptr;
+    win32::CHandle m_eventsThread;
     DWORD m_eventsThreadId = 0;
-    HANDLE m_ownershipMutex;
+    win32::CHandle m_ownershipMutex;
     std::map<std::wstring, std::unique_ptr<CCommunicationJob>> m_pendingJobs DTM_GUARDED_BY(m_jobLock);
     std::atomic<DWORD> m_eventsSinkCookie{0};
     LONG m_connectionState DTM_GUARDED_BY(m_callLock) = Disconnected;

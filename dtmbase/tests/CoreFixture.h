@@ -103,8 +103,7 @@ public:
     using CDTMCoreImpl::m_truncate;
 
     void ReplaceModel(IDeviceModel* model) {
-        delete m_pDeviceModel;
-        m_pDeviceModel = model;
+        m_pDeviceModel.reset(model);
     }
 };
 

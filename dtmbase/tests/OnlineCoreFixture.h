@@ -130,20 +130,18 @@ public:
 
     // A model that never started: it has no services.
     void UseUnstartedModel() {
-        delete m_pDeviceModel;
-        m_pDeviceModel = new CHARTDeviceModel(&m_descriptionServices, &m_generatedLayer);
+        m_pDeviceModel = std::make_unique<CHARTDeviceModel>(&m_descriptionServices, &m_generatedLayer);
     }
     // Takes the model away (true) and gives it back (false).
     void HideModel(bool hide) {
         if (hide && m_pDeviceModel) {
-            m_hidden = m_pDeviceModel;
-            m_pDeviceModel = nullptr;
+            m_hidden = m_pDeviceModel.release();
         } else if (!hide && m_hidden) {
-            m_pDeviceModel = m_hidden;
+            m_pDeviceModel.reset(m_hidden);
             m_hidden = nullptr;
         }
     }
-    IDeviceModel* Model() { return m_pDeviceModel ? m_pDeviceModel : m_hidden; }
+    IDeviceModel* Model() { return m_pDeviceModel ? m_pDeviceModel.get() : m_hidden; }
     CHartAccessSynchron& Hart() { return m_hartAccess; }
     CCommunicationProvider& Provider() { return m_communicationProvider; }
     CSlaveAddressInfo& SlaveAddress() { return m_slaveAddress; }
