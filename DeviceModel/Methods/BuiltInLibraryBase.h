@@ -33,16 +33,9 @@ public:
 using DelayTimerFactory = std::function<std::unique_ptr<IDelayTimer>()>;
 
 // A kernel event owned for the library's life.
-class CLibraryEvent {
+class CLibraryEvent : public win32::CHandle {
 public:
-    CLibraryEvent() : m_handle(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
-    ~CLibraryEvent() { CloseHandle(m_handle); }
-    CLibraryEvent(const CLibraryEvent&) = delete;
-    CLibraryEvent& operator=(const CLibraryEvent&) = delete;
-    HANDLE get() const { return m_handle; }
-
-private:
-    HANDLE m_handle;
+    CLibraryEvent() : win32::CHandle(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
 };
 
 // Lives as long as its method. The entry points, the run members and the page building belong to

@@ -303,17 +303,17 @@ private:
 
 CParentChannelHost::CParentChannelHost(ParentSettings settings)
     : m_settings(std::move(settings)), m_client(m_settings.hartIp) {
-    m_ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    m_wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    m_ready.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    m_wake.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
     m_thread = std::thread([this] { Main(); });
-    WaitForSingleObject(m_ready, INFINITE);
+    WaitForSingleObject(m_ready.get(), INFINITE);
 }
 
 CParentChannelHost::~CParentChannelHost() {
     PostThreadMessageW(m_threadId, WM_QUIT, 0, 0);
     m_thread.join();
-    CloseHandle(m_ready);
-    CloseHandle(m_wake);
+    m_ready.reset();
+    m_wake.reset();
 }
 
 void CParentChannelHost::Main() {
@@ -326,9 +326,10 @@ void CParentChannelHost::Main() {
                                                                   IID_IFdtCommunication, &m_cookie);
         MSG msg;
         PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE); // the queue exists before anyone posts
-        SetEvent(m_ready);
+        SetEvent(m_ready.get());
+        HANDLE wake = m_wake.get();
         for (bool quit = false; !quit;) {
-            MsgWaitForMultipleObjects(1, &m_wake, FALSE, channel->MillisecondsToNextJob(), QS_ALLINPUT);
+            MsgWaitForMultipleObjects(1, &wake, FALSE, channel->MillisecondsToNextJob(), QS_ALLINPUT);
             while (!quit && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
                 if (msg.message == WM_QUIT)
                     quit = true;
@@ -392,7 +393,7 @@ void CParentChannelHost::NotifyAbort(bool heldReference) {
         std::lock_guard lock(m_mutex);
         m_abortNotices.push_back(heldReference);
     }
-    SetEvent(m_wake);
+    SetEvent(m_wake.get());
 }
 
 std::wstring CParentChannelHost::HeldReference() const {

@@ -127,8 +127,8 @@ private:
     std::thread m_thread;
     DWORD m_threadId = 0;
     DWORD m_cookie = 0;
-    HANDLE m_ready = nullptr;
-    HANDLE m_wake = nullptr;             // auto-reset: abort notices are waiting
+    win32::CHandle m_ready;
+    win32::CHandle m_wake;               // auto-reset: abort notices are waiting
     CParentChannel* m_channel = nullptr; // lives on m_thread
     mutable std::mutex
         m_mutex; // guards the faults, the records, the notices, the held reference and the reports

@@ -94,10 +94,7 @@ std::vector<std::pair<LONG, pugi::xml_node>> ParameterControls(const pugi::xml_n
 CConsoleControl::CConsoleControl(Mode mode)
     : m_mode(mode), m_wake(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
 
-CConsoleControl::~CConsoleControl() {
-    if (m_wake)
-        CloseHandle(m_wake);
-}
+CConsoleControl::~CConsoleControl() = default;
 
 const wchar_t* CConsoleControl::ProgId() const {
     return m_mode == Mode::Offline ? kOfflineProgId : kOnlineProgId;
@@ -242,7 +239,7 @@ HRESULT CConsoleControl::UpdateUI(LONG notificationId, VARIANT data) {
     m_notifications.push_back(n);
     if (m_sink)
         m_sink(n);
-    SetEvent(m_wake);
+    SetEvent(m_wake.get());
     return S_OK;
 }
 
@@ -255,7 +252,7 @@ bool CConsoleControl::PumpUntil(const std::function<bool()>& done) {
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
-        const HANDLE handles[] = {m_wake, m_interrupt};
+        const HANDLE handles[] = {m_wake.get(), m_interrupt};
         const DWORD count = m_interrupt ? 2 : 1;
         const DWORD woken =
             MsgWaitForMultipleObjects(count, handles, FALSE, static_cast<DWORD>(left.count()), QS_ALLINPUT);

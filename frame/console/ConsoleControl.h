@@ -232,7 +232,7 @@ private:
     std::function<void(const Notification&)> m_sink;
     std::function<void(const MethodPage&)> m_pageSink;
     std::chrono::milliseconds m_timeout{30000};
-    HANDLE m_wake = nullptr;
+    win32::CHandle m_wake;
     HANDLE m_interrupt = nullptr;
 #ifdef FRAMECONSOLE_HAS_HOST
     frameservices::UiHostSettings m_host;

@@ -81,10 +81,7 @@ CFrameContainer::CFrameContainer(CFrame& frame, std::wstring systemTag)
     : m_frame(frame), m_systemTag(std::move(systemTag)),
       m_wake(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
 
-CFrameContainer::~CFrameContainer() {
-    if (m_wake)
-        CloseHandle(m_wake);
-}
+CFrameContainer::~CFrameContainer() = default;
 
 HRESULT CFrameContainer::QueryInterface(REFIID riid, void** ppv) {
     if (ppv && m_hidden.count(riid)) {
@@ -137,7 +134,7 @@ HRESULT CFrameContainer::Notify(const wchar_t* method, std::initializer_list<std
 
 void CFrameContainer::Counted(const wchar_t* method) {
     ++m_signalled[method];
-    SetEvent(m_wake);
+    SetEvent(m_wake.get());
 }
 
 std::optional<std::string> CFrameContainer::WaitFor(const std::wstring& event,
@@ -164,7 +161,7 @@ std::optional<std::string> CFrameContainer::WaitForMore(const std::wstring& even
         if (left.count() <= 0)
             return "\"" + text::ToUtf8(m_systemTag) + "\": no " + text::ToUtf8(event) + " within " +
                    std::to_string(timeout.count()) + " ms";
-        const HANDLE handles[] = {m_wake, m_frame.Settings().interrupt};
+        const HANDLE handles[] = {m_wake.get(), m_frame.Settings().interrupt};
         const DWORD count = handles[1] ? 2 : 1;
         const DWORD r =
             MsgWaitForMultipleObjects(count, handles, FALSE, static_cast<DWORD>(left.count()), QS_ALLINPUT);

@@ -158,7 +158,7 @@ private:
     std::vector<std::wstring> m_errors;
     std::optional<std::wstring> m_stopMessage;
     std::wstring m_lastError;
-    HANDLE m_wake = nullptr;
+    win32::CHandle m_wake;
     bool m_online = false;
     bool m_changed = false;
 };
