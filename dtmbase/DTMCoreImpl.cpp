@@ -72,7 +72,8 @@ CDTMCoreImpl::CDTMCoreImpl() {
     m_pDeviceModel = std::make_unique<CHARTDeviceModel>(&m_descriptionServices, &m_generatedLayer);
 }
 
-// Both go before the members declared after them: the model still uses the HART access.
+// Both go before the members declared after them: the model uses the HART access, and the event
+// closes before the shutdown thread is joined.
 CDTMCoreImpl::~CDTMCoreImpl() {
     m_pDeviceModel.reset();
     m_documentationEvent.reset();
