@@ -311,6 +311,7 @@ void CDTMCoreImpl::ExecuteEditAction(CommandRequest* request) {
             break;
         }
     } catch (...) {
+        // Runs on the worker thread with no caller to answer; a failure ends only this action.
     }
 }
 
@@ -359,6 +360,7 @@ bool CDTMCoreImpl::ExecuteManageEditSessionFromOnlineView(LONG action, const std
             ExecuteDeviceCommand(action, text);
         }
     } catch (...) {
+        // Reported by the communication service; the action itself was accepted.
     }
     return true;
 }
