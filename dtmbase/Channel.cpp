@@ -65,10 +65,6 @@ const wchar_t* const kTag = L"tag";
 const wchar_t* const kProtection = L"protectedByChannelAssignment";
 const wchar_t* const kFrameApplicationTag = L"frameApplicationTag";
 
-std::wstring Text(BSTR value) {
-    return std::wstring(com::BstrView(value));
-}
-
 CComPtr<IXMLDOMDocument2> Load(const std::wstring& xml, bool validate) {
     return GetXMLLoader().LoadFromString(xml, validate, CNullNamespaceManager());
 }
@@ -137,7 +133,7 @@ HRESULT CChannel::SetParameterXML(BSTR xmlDocument) {
     if (IsProtected())
         return kProtected;
     const bool done = Guarded(L"CChannel::SetParameterXML", [&] {
-        CComPtr<IXMLDOMDocument2> document = ValidateChannelParameters(Text(xmlDocument), false);
+        CComPtr<IXMLDOMDocument2> document = ValidateChannelParameters(com::BstrText(xmlDocument), false);
         // Properties first: a value that does not convert then leaves the document as it was.
         StoreChannelProperties(document);
         m_parameterDocument = document;
@@ -188,7 +184,7 @@ HRESULT CChannel::GetChannelId(BSTR* channelId) {
 
 HRESULT CChannel::SetChannelId(BSTR channelId) {
     Guarded(L"CChannel::SetChannelId", [&] {
-        const std::wstring id = Text(channelId);
+        const std::wstring id = com::BstrText(channelId);
         if (id == m_channelId)
             return;
         if (!m_channelId.empty()) {
@@ -218,8 +214,8 @@ HRESULT CChannel::SetChannelTag(BSTR tag) {
     if (IsProtected())
         return kProtected;
     const bool done = Guarded(L"CChannel::SetChannelTag", [&] {
-        CheckTag(Text(tag));
-        Repository().SetItem(GetPropertyKey(kTag), CComVariant(Text(tag)));
+        CheckTag(com::BstrText(tag));
+        Repository().SetItem(GetPropertyKey(kTag), CComVariant(com::BstrText(tag)));
     });
     return done ? S_OK : kInvalidXml;
 }
@@ -248,10 +244,12 @@ HRESULT CChannel::AddSupportedProtocol(BSTR protocolId, BSTR protocolName) {
         CComPtr<IXMLDOMElement> category;
         xmlcom::Check(m_protocolsDocument->createElement(CComBSTR(L"fdt:BusCategory"), &category),
                       m_protocolsDocument.p);
-        xmlcom::Check(category->setAttribute(CComBSTR(L"busCategory"), CComVariant(Text(protocolId))),
-                      category.p);
-        xmlcom::Check(category->setAttribute(CComBSTR(L"busCategoryName"), CComVariant(Text(protocolName))),
-                      category.p);
+        xmlcom::Check(
+            category->setAttribute(CComBSTR(L"busCategory"), CComVariant(com::BstrText(protocolId))),
+            category.p);
+        xmlcom::Check(
+            category->setAttribute(CComBSTR(L"busCategoryName"), CComVariant(com::BstrText(protocolName))),
+            category.p);
         CComPtr<IXMLDOMElement> entry;
         xmlcom::Check(m_protocolsDocument->createElement(CComBSTR(L"fdt:CommunicationTypeEntry"), &entry),
                       m_protocolsDocument.p);
@@ -292,7 +290,7 @@ HRESULT CChannel::GetChannelParameters(BSTR, BSTR protocolId, BSTR* xmlDocument)
     std::wstring result;
     Guarded(L"CChannel::GetChannelParameters", [&] {
         VerifyCondition(OP_CHANNEL);
-        const std::wstring protocol = Text(protocolId);
+        const std::wstring protocol = com::BstrText(protocolId);
         if (m_topology)
             result = m_topology->GetChannelParameters(m_channelId, protocol);
         if (CStringUtilities::Equals(protocol, L"UNSUPPORTED", true)) {
@@ -328,8 +326,8 @@ HRESULT CChannel::SetChannelParameters(BSTR, BSTR protocolId, BSTR xmlDocument, 
         if (!m_dataSet || !m_dataSet->LockDataSet())
             throw CBaseException(DTM_LOCATION(logName), ERR_DATASET_CANNOT_BE_LOCKED, L"");
         locked = true;
-        const std::wstring xml = Text(xmlDocument);
-        const std::wstring protocol = Text(protocolId);
+        const std::wstring xml = com::BstrText(xmlDocument);
+        const std::wstring protocol = com::BstrText(protocolId);
         CComPtr<IXMLDOMDocument2> document = ValidateChannelParameters(xml, true);
         if (CXMLUtilities::GetNodeValue(document, m_idPath, false) != m_channelId)
             throw CBaseException(DTM_LOCATION(logName), ERR_INVALID_XML_FORMAT, xml);
@@ -370,10 +368,10 @@ HRESULT CChannel::ConnectRequest(IFdtCommunicationEvents* callBack, BSTR invokeI
     *accepted = VARIANT_FALSE;
     Guarded(L"CChannel::ConnectRequest", [&] {
         VerifyCondition(OP_CONNECT);
-        IChannelCommunication& communication = Communication(Text(invokeId));
-        if (!IsProtocolSupported(Text(protocolId)))
+        IChannelCommunication& communication = Communication(com::BstrText(invokeId));
+        if (!IsProtocolSupported(com::BstrText(protocolId)))
             throw CBaseException(DTM_LOCATION(L"CChannel::ConnectRequest"), ERR_PROTOCOL_NOT_SUPPORTED,
-                                 Text(invokeId));
+                                 com::BstrText(invokeId));
         communication.ConnectRequest(callBack, invokeId, protocolId, request, accepted, m_context);
     });
     return S_OK;
@@ -438,7 +436,7 @@ HRESULT CChannel::ScanRequest(BSTR invokeId, BSTR protocolId, VARIANT_BOOL* acce
     *accepted = VARIANT_FALSE;
     Guarded(L"CChannel::ScanRequest", [&] {
         VerifyCondition(OP_SCAN);
-        Communication(Text(invokeId)).ScanRequest(invokeId, protocolId, accepted, m_context);
+        Communication(com::BstrText(invokeId)).ScanRequest(invokeId, protocolId, accepted, m_context);
     });
     return S_OK;
 }
@@ -475,7 +473,7 @@ HRESULT CChannel::ValidateAddChild(BSTR childSystemTag, VARIANT_BOOL* allowed) {
     Guarded(logName, [&] {
         VerifyCondition(OP_VALIDATE_ADD_CHILD);
         // The proxy releases the child on every way out of this block.
-        CDTMProxy child(m_dtmObject->GetContainerServices(), Text(childSystemTag));
+        CDTMProxy child(m_dtmObject->GetContainerServices(), com::BstrText(childSystemTag));
         child.LoadDTM();
         CDTMParameterDocumentImpl parameters;
         child.GetBusInformation(parameters);
@@ -493,7 +491,7 @@ HRESULT CChannel::ValidateRemoveChild(BSTR childSystemTag, VARIANT_BOOL* allowed
     *allowed = VARIANT_FALSE;
     Guarded(L"CChannel::ValidateRemoveChild", [&] {
         VerifyCondition(OP_VALIDATE_REMOVE_CHILD);
-        CDTMProxy child(m_dtmObject->GetContainerServices(), Text(childSystemTag));
+        CDTMProxy child(m_dtmObject->GetContainerServices(), com::BstrText(childSystemTag));
         if (m_topology && m_topology->ValidateChild(m_channelId, child, false))
             *allowed = VARIANT_TRUE;
     });
@@ -512,7 +510,7 @@ HRESULT CChannel::NotifyChildChanged(const wchar_t* logName, LONG operation, BST
                                      bool added) {
     Guarded(logName, [&] {
         VerifyCondition(operation);
-        CDTMProxy child(m_dtmObject->GetContainerServices(), Text(childSystemTag));
+        CDTMProxy child(m_dtmObject->GetContainerServices(), com::BstrText(childSystemTag));
         if (m_topology)
             m_topology->OnChildChanged(m_channelId, child, added);
     });
@@ -532,7 +530,7 @@ HRESULT CChannel::SetChildrenAddresses(BSTR deviceList, BSTR* changedDeviceList)
         if (!m_topology)
             throw CBaseException(DTM_LOCATION(logName), ERR_CLASS_NOT_INITIALIZED, L"");
         CDtmDeviceList devices;
-        devices.LoadFromXML(Text(deviceList));
+        devices.LoadFromXML(com::BstrText(deviceList));
         m_topology->SetChildrenAddresses(m_channelId, devices);
         const std::wstring changed = devices.GetXML();
         GetXMLLoader().Validate(logName, changed, true);

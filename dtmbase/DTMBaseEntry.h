@@ -27,10 +27,3 @@ void ValidateOrFilter(std::wstring& text, CFdtVersionExtenderBase* extender, con
         GetXMLLoader().Validate(location, text, true);
     }
 }
-
-namespace dtm_entry {
-// A null BSTR is the empty text.
-inline std::wstring Text(BSTR text) {
-    return text ? std::wstring(text) : std::wstring();
-}
-} // namespace dtm_entry

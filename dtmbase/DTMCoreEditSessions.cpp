@@ -48,10 +48,6 @@ constexpr const wchar_t* kEditActionPageTemplate =
     L"<MethodPage>\t<UILayoutDescription>\t</UILayoutDescription>\t<ControlData>\t"
     L"</ControlData>\t<Response>\t</Response></MethodPage>";
 
-std::wstring TextOf(BSTR text) {
-    return text ? std::wstring(text) : std::wstring();
-}
-
 ICommunicationOptimizer* OptimizerOf(IDeviceModel* model) {
     ICommunication* communication = model ? model->GetCommunicationService() : nullptr;
     return communication ? communication->GetCommunicationOptimizer() : nullptr;
@@ -66,7 +62,7 @@ std::wstring BuildEditActionPage() {
     writer.AddCaptionControl(1, CStringUtilities::Trim(GetText(L"DTMCOREIMPL_EDITACTION_RUN")));
     CComBSTR xml;
     xmlcom::Check(page->get_xml(&xml), page.p);
-    return TextOf(xml);
+    return com::BstrText(xml);
 }
 
 } // namespace
@@ -113,7 +109,7 @@ HRESULT CDTMCoreImpl::QueueControlEditAction(LONG action, LONG mode, BSTR contro
         return E_POINTER;
     try {
         auto request = std::make_unique<CommandRequest>(
-            COMMAND_EDIT_ACTION, mode, action, CConversions::to_string(parameterId), TextOf(control));
+            COMMAND_EDIT_ACTION, mode, action, CConversions::to_string(parameterId), com::BstrText(control));
         if (action == EDIT_READ) {
             QueueRead(std::move(request), static_cast<ULONG>(parameterId), front == VARIANT_TRUE);
         } else {
@@ -141,7 +137,8 @@ HRESULT CDTMCoreImpl::CancelEditActions(LONG action, BSTR control, VARIANT_BOOL 
         return E_POINTER;
     try {
         if (m_commandQueue.IsRunning()) {
-            CManageEditSessionPredicate predicate(action, TextOf(control), allControls == VARIANT_TRUE);
+            CManageEditSessionPredicate predicate(action, com::BstrText(control),
+                                                  allControls == VARIANT_TRUE);
             m_commandQueue.RemoveIf(predicate);
             if (m_pDeviceModel)
                 ResetCommunicationOptimizer();
@@ -164,7 +161,7 @@ HRESULT CDTMCoreImpl::_ManageEditSession(LONG mode, LONG action, BSTR data, VARI
     }
     HRESULT hr = E_FAIL;
     try {
-        const std::wstring text = TextOf(data);
+        const std::wstring text = com::BstrText(data);
         if (!RefusesDeviceWork())
             StartCommandWorker();
         if (action == EDIT_END && text == L"CancelConsistencyUpload") {
@@ -334,7 +331,7 @@ void CDTMCoreImpl::RegisterUserDocumentation(const std::wstring& userDocumentati
     CComBSTR xml;
     xmlcom::Check(data->get_xml(&xml), data.p);
     documentation->RegisterFunctionDocumentation(static_cast<LONG>(CConversions::to_ulong(functionId, 10)),
-                                                 TextOf(xml));
+                                                 com::BstrText(xml));
 }
 
 bool CDTMCoreImpl::ExecuteManageEditSessionFromOnlineView(LONG action, const std::wstring& text) {

@@ -17,7 +17,7 @@
 
 namespace {
 
-using dtm_entry::Text;
+using com::BstrText;
 
 // Every failure of work is logged under the tag and answers E_FAIL.
 template <class Work> HRESULT Guarded(const std::wstring& tag, Work&& work) {
@@ -53,20 +53,20 @@ IUIService& CDTMCoreImpl::RequireUIService() {
 HRESULT CDTMCoreImpl::_GetLayoutDescription(BSTR progId, LONG storeId, BSTR* layout) {
     return Answer(GetTag(), layout, [&] {
         IUIService& service = RequireUIService();
-        return service.GetLayoutDescription(GetUserInfo(), Text(progId), storeId);
+        return service.GetLayoutDescription(GetUserInfo(), BstrText(progId), storeId);
     });
 }
 
 HRESULT CDTMCoreImpl::_GetMenuViewData(BSTR progId, LONG storeId, LONG menuId, BSTR* viewData) {
     return Answer(GetTag(), viewData, [&] {
         IUIService& service = RequireUIService();
-        return service.GetViewData(GetUserInfo(), Text(progId), storeId, menuId);
+        return service.GetViewData(GetUserInfo(), BstrText(progId), storeId, menuId);
     });
 }
 
 HRESULT CDTMCoreImpl::_GetViewData(LONG storeId, BSTR valueRequest, BSTR* viewData) {
     return Answer(GetTag(), viewData,
-                  [&] { return RequireUIService().GetViewData(storeId, Text(valueRequest)); });
+                  [&] { return RequireUIService().GetViewData(storeId, BstrText(valueRequest)); });
 }
 
 HRESULT CDTMCoreImpl::_GetParameterDescription(LONG storeId, LONG parameterId, LONG* parameterType,
@@ -81,7 +81,7 @@ HRESULT CDTMCoreImpl::_SetEngineeringValue(LONG storeId, LONG parameterId, BSTR 
     BSTR answer = nullptr;
     const HRESULT hr = Guarded(GetTag(), [&] {
         const std::wstring refusal =
-            RequireUIService().SetEngineeringValue(storeId, parameterId, Text(value));
+            RequireUIService().SetEngineeringValue(storeId, parameterId, BstrText(value));
         if (result)
             answer = com::AllocBstr(refusal);
     });
@@ -95,7 +95,7 @@ HRESULT CDTMCoreImpl::_GetFunctionId(BSTR functionCall, LONG* value) {
         return E_POINTER;
     return Guarded(GetTag(), [&] {
         CComPtr<IXMLDOMDocument2> document =
-            GetXMLLoader().LoadFromString(Text(functionCall), false, CNullNamespaceManager());
+            GetXMLLoader().LoadFromString(BstrText(functionCall), false, CNullNamespaceManager());
         xmlcom::Check(document->setProperty(CComBSTR(L"SelectionNamespaces"),
                                             CComVariant(L"xmlns:func='x-schema:DTMFunctionsSchema.xml'")),
                       document.p);
@@ -116,7 +116,7 @@ HRESULT CDTMCoreImpl::_GetFunctionId(BSTR functionCall, LONG* value) {
 HRESULT CDTMCoreImpl::_GetMenuLayoutDescription(BSTR progId, LONG storeId, LONG menuId, BSTR* layout) {
     return Answer(GetTag(), layout, [&] {
         IUIService& service = RequireUIService();
-        return service.GetMenuLayoutDescription(GetUserInfo(), Text(progId), storeId, menuId);
+        return service.GetMenuLayoutDescription(GetUserInfo(), BstrText(progId), storeId, menuId);
     });
 }
 
@@ -124,7 +124,7 @@ HRESULT CDTMCoreImpl::_ShowMessage(LONG messageType, BSTR title, BSTR text) {
     return Guarded(GetTag(), [&] {
         if (!HasBaseServices())
             throw CBaseException(DTM_LOCATION(L"CDTMCoreImpl::_ShowMessage"), ERR_CLASS_NOT_INITIALIZED, L"");
-        CUserDialog(this).ShowDialog(messageType, Text(title), Text(text));
+        CUserDialog(this).ShowDialog(messageType, BstrText(title), BstrText(text));
     });
 }
 
@@ -137,7 +137,8 @@ HRESULT CDTMCoreImpl::_ShowDialog(LONG messageType, BSTR title, BSTR text, LONG 
     Guarded(GetTag(), [&] {
         if (!HasBaseServices())
             throw CBaseException(DTM_LOCATION(L"CDTMCoreImpl::_ShowDialog"), ERR_CLASS_NOT_INITIALIZED, L"");
-        pressed = CUserDialog(this).ShowDialog(messageType, Text(title), Text(text), buttons, defaultButton);
+        pressed = CUserDialog(this).ShowDialog(messageType, BstrText(title), BstrText(text), buttons,
+                                               defaultButton);
     });
     *result = pressed;
     return S_OK;
