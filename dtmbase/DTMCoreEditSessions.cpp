@@ -13,6 +13,7 @@
 #include "common/ExceptionGuards.h"
 #include "common/LanguageSupport.h"
 #include "common/NamespaceManager.h"
+#include "common/NotificationIds.h"
 #include "common/Services.h"
 #include "common/XMLComHelpers.h"
 #include "common/StringUtilities.h"
@@ -40,9 +41,6 @@ enum EditAction : LONG {
     EDIT_POST_EDIT_ACTIONS = 13,
     EDIT_EXECUTE_COMMAND = 14,
 };
-
-constexpr LONG kNotifyEditActionPage = 1600;
-constexpr LONG kNotifyEditActionsDone = 1601;
 
 constexpr const wchar_t* kEditActionPageTemplate =
     L"<MethodPage>\t<UILayoutDescription>\t</UILayoutDescription>\t<ControlData>\t"
@@ -256,11 +254,11 @@ bool CDTMCoreImpl::ParameterHasPostEditActions(LONG mode, LONG parameterId) {
 bool CDTMCoreImpl::AnnounceAndQueueEditActions(std::unique_ptr<CommandRequest> request) {
     if (RefusesDeviceWork())
         return false;
-    GetUIManager().NotifyAll(kNotifyEditActionPage, BuildEditActionPage());
+    GetUIManager().NotifyAll(NOTIFY_EDIT_ACTION_PAGE, BuildEditActionPage());
     if (QueueCommand(std::move(request), false))
         return true;
     // A page without its end would leave the controls waiting for actions that never run.
-    GetUIManager().NotifyAll(kNotifyEditActionsDone, std::wstring());
+    GetUIManager().NotifyAll(NOTIFY_EDIT_ACTIONS_ENDED, std::wstring());
     return false;
 }
 
@@ -367,7 +365,7 @@ void CDTMCoreImpl::RunPreEditActions(LONG mode, const std::wstring& listOfContro
         SignalError(GetText(L"PREEDIT_ACTION_DEVICE_DISCONNECT"));
     else if (IUIService* ui = m_pDeviceModel->GetUIService())
         ui->ExecutePreEditActions(mode, listOfControls);
-    GetUIManager().NotifyAll(kNotifyEditActionsDone, std::wstring());
+    GetUIManager().NotifyAll(NOTIFY_EDIT_ACTIONS_ENDED, std::wstring());
 }
 
 void CDTMCoreImpl::RunPostEditActions(LONG mode, ULONG parameterId) {
@@ -375,7 +373,7 @@ void CDTMCoreImpl::RunPostEditActions(LONG mode, ULONG parameterId) {
         SignalError(GetText(L"POSTEDIT_ACTION_DEVICE_DISCONNECT"));
     else if (IUIService* ui = m_pDeviceModel->GetUIService())
         ui->ExecutePostEditAction(mode, static_cast<LONG>(parameterId));
-    GetUIManager().NotifyAll(kNotifyEditActionsDone, std::wstring());
+    GetUIManager().NotifyAll(NOTIFY_EDIT_ACTIONS_ENDED, std::wstring());
 }
 
 bool CDTMCoreImpl::ExpectedDeviceConnected() {
