@@ -13,6 +13,9 @@
 
 // Inside a member of CDTMBase: the entry frame named name, with the DTM's tag and status.
 #define DTM_ENTRY(name) CEntryPoint(GetTag(), BaseStatus(), name, DTM_SOURCE_FILE, __LINE__)
+// The unchecked frame under the DTM's tag, for the entry points that make their own checks.
+#define DTM_UNCHECKED_ENTRY(name)                                                                            \
+    CEntryPoint(CEntryPoint::kUnchecked, GetTag(), name, DTM_SOURCE_FILE, __LINE__)
 
 // A document the frame's schemas reject goes out cut down to what the frame's FDT version knows;
 // a second rejection is thrown with the location.

@@ -19,6 +19,7 @@
 #include "common/StringUtilities.h"
 #include "common/XMLLoader.h"
 #include "common/XMLUtilities.h"
+#include "dtmbase/DTMBaseEntry.h"
 #include "platform/com/Bstr.h"
 
 #include <memory>
@@ -105,7 +106,7 @@ HRESULT CDTMCoreImpl::QueueControlEditAction(LONG action, LONG mode, BSTR contro
                                              VARIANT_BOOL front, VARIANT_BOOL* result) {
     if (!result)
         return E_POINTER;
-    try {
+    DTM_UNCHECKED_ENTRY(L"").Logged(CEntryPoint::kNoStateCheck, [&] {
         auto request = std::make_unique<CommandRequest>(
             COMMAND_EDIT_ACTION, mode, action, CConversions::to_string(parameterId), com::BstrText(control));
         if (action == EDIT_READ) {
@@ -115,9 +116,7 @@ HRESULT CDTMCoreImpl::QueueControlEditAction(LONG action, LONG mode, BSTR contro
                 optimizer->RemoveReadCommandParameters(parameterId);
             QueueCommand(std::move(request), front == VARIANT_TRUE);
         }
-    } catch (...) {
-        LogCaughtException(std::wstring(), DTM_SOURCE_FILE, __LINE__, GetTag());
-    }
+    });
     return S_OK;
 }
 
@@ -133,7 +132,7 @@ HRESULT CDTMCoreImpl::CancelEditActions(LONG action, BSTR control, VARIANT_BOOL 
                                         VARIANT_BOOL* result) {
     if (!result)
         return E_POINTER;
-    try {
+    DTM_UNCHECKED_ENTRY(L"").Logged(CEntryPoint::kNoStateCheck, [&] {
         if (m_commandQueue.IsRunning()) {
             CManageEditSessionPredicate predicate(action, com::BstrText(control),
                                                   allControls == VARIANT_TRUE);
@@ -141,9 +140,7 @@ HRESULT CDTMCoreImpl::CancelEditActions(LONG action, BSTR control, VARIANT_BOOL 
             if (m_pDeviceModel)
                 ResetCommunicationOptimizer();
         }
-    } catch (...) {
-        LogCaughtException(std::wstring(), DTM_SOURCE_FILE, __LINE__, GetTag());
-    }
+    });
     *result = VARIANT_TRUE;
     return S_OK;
 }
@@ -157,8 +154,7 @@ HRESULT CDTMCoreImpl::_ManageEditSession(LONG mode, LONG action, BSTR data, VARI
                         DTM_LOCATION(L"CDTMCoreImpl::_ManageEditSession - shutting down!!!"), L"", L"");
         return S_OK;
     }
-    HRESULT hr = E_FAIL;
-    try {
+    return DTM_UNCHECKED_ENTRY(L"").Answer(E_FAIL, CEntryPoint::kNoStateCheck, [&] {
         const std::wstring text = com::BstrText(data);
         if (!RefusesDeviceWork())
             StartCommandWorker();
@@ -219,11 +215,8 @@ HRESULT CDTMCoreImpl::_ManageEditSession(LONG mode, LONG action, BSTR data, VARI
         // A refused request is not done: the control must not wait for it.
         if (!queued)
             *result = VARIANT_FALSE;
-        hr = S_OK;
-    } catch (...) {
-        LogCaughtException(std::wstring(), DTM_SOURCE_FILE, __LINE__, GetTag());
-    }
-    return hr;
+        return S_OK;
+    });
 }
 
 bool CDTMCoreImpl::ViewHasPreEditActions(LONG mode, const std::wstring& listOfControls) {
