@@ -182,6 +182,7 @@ std::wstring CDocumentationService::GetDocumentation(LONG functionId, bool onlin
             if (answer.empty())
                 answer = document.GetXML();
         } catch (...) {
+            // The failure is already logged and signalled; the printout stays empty.
         }
     }
     return answer;
