@@ -181,6 +181,25 @@ TEST_F(PersistenceManager, OlderStreams) {
     EXPECT_EQ(L"TT-7", fewer.tag.GetValue());
     EXPECT_TRUE(fewer.slave.IsDirty());
 
+    // Version 2 adds the data-set state, version 3 the modified-in-device flag before the parts.
+    for (const DWORD version : {2u, 3u}) {
+        Bytes bytes;
+        PutText(bytes, kFormatId);
+        PutDWORD(bytes, version);
+        PutDWORD(bytes, 3);
+        PutText(bytes, kDeviceTypeXml);
+        PutDWORD(bytes, 1);
+        if (version == 3)
+            PutDWORD(bytes, 1);
+        for (const std::wstring& part : saved.Parts())
+            PutText(bytes, part);
+        DataSet target(false);
+        target.manager.Load(MemoryStream(bytes));
+        EXPECT_EQ(saved.Parts(), target.Parts()) << version;
+        EXPECT_EQ(1, target.status.dataSetState) << version;
+        EXPECT_EQ(version == 3, target.status.modifiedInDevice) << version;
+    }
+
     // A later save is version 4 with every registered part.
     const Bytes again = BytesOf(fewer.Saved());
     Bytes header;
