@@ -264,8 +264,9 @@ TEST_P(EndToEndStateSweep, EveryEntryPointIsRefusedExactlyWhereTheStateTableRefu
             EXPECT_EQ(done, entry.allowed.count(state) != 0)
                 << (entry.allowed.count(state) ? "refused where allowed" : "carried out where refused");
             // A refusal changes nothing: the DTM keeps its channel to the device.
-            if (state == S::Online && !done)
+            if (state == S::Online && !done) {
                 EXPECT_TRUE(StillReadsTheDevice()) << "the refused call cut the DTM off the device";
+            }
             const std::string name = entry.name;
             Discard(dtm, done && name == "IDtm::PrepareToReleaseCommunication",
                     state == S::Zombie || (done && name == "IDtm::PrepareToRelease"));
