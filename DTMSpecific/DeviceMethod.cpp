@@ -141,6 +141,12 @@ void CDeviceMethod::LoopNotice() {
     AddAbortMethodById(RETURN_TO_NORMAL);
 }
 
+void CDeviceMethod::OpenDeviceChange(CInt16Parameter& hardware, CInt16Parameter& software) {
+    IgnoreAll();
+    CheckProtection(hardware, software);
+    LoopNotice();
+}
+
 void CDeviceMethod::AddAbortMethodById(LONG id) {
     AddAbortMethod(GetEnvironment()->GetMethodStore()->GetMethod(id));
 }

@@ -72,6 +72,8 @@ protected:
     void CheckProtection(CInt16Parameter& hardware, CInt16Parameter& software);
     // The user takes the loop out of automatic control; any end from here tells him it may return.
     void LoopNotice();
+    // How a body that changes the device opens: IgnoreAll, CheckProtection, then LoopNotice.
+    void OpenDeviceChange(CInt16Parameter& hardware, CInt16Parameter& software);
     void AddAbortMethodById(LONG id);
     void RemoveAbortMethodById(LONG id);
 

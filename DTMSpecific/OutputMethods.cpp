@@ -101,9 +101,7 @@ std::wstring CMethod_transmitter_dac_trim::ExecuteBody(std::wstring& result, con
     const CLocals locals(*this,
                          {{L"retry", EInt16}, {L"tmp_hw_protect", EInt16}, {L"tmp_sw_protect", EInt16}});
     CInt16Parameter& retry = locals.Int(0);
-    IgnoreAll();
-    CheckProtection(locals.Int(1), locals.Int(2));
-    LoopNotice();
+    OpenDeviceChange(locals.Int(1), locals.Int(2));
     Acknowledge(Dictionary(L"connect_reference_meter"));
     Acknowledge(Text(L"transmitter_dac_trim_4"));
     AssignFloat(loopCurrent, 4.0f);

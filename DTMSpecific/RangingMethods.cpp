@@ -45,9 +45,7 @@ std::wstring CMethod_zero_trim::ExecuteBody(std::wstring& result, const std::wst
     CInt16Parameter& retry = locals.Int(0);
     CFloatParameter& var_pv = locals.Float(3);
     CFloatParameter& var_url = locals.Float(4);
-    IgnoreAll();
-    CheckProtection(locals.Int(6), locals.Int(5));
-    LoopNotice();
+    OpenDeviceChange(locals.Int(6), locals.Int(5));
     Acknowledge(Dictionary(L"this_will_affect_snsr_cal"));
     for (;;) {
         Acknowledge(Dictionary(L"apply_0_input_to_snsr"));
@@ -82,9 +80,7 @@ std::wstring CMethod_correct_inp_lrv_method::ExecuteBody(std::wstring& result, c
     CFloatParameter& var_pv = locals.Float(3);
     CFloatParameter& var_url = locals.Float(4);
     CFloatParameter& var_lrv = locals.Float(5);
-    IgnoreAll();
-    CheckProtection(locals.Int(6), locals.Int(7));
-    LoopNotice();
+    OpenDeviceChange(locals.Int(6), locals.Int(7));
     Acknowledge(Text(L"correct_inp_lrv_method_4"));
     Acknowledge(Dictionary(L"press_ok_when_pressure_stable"));
     SendOrStop(1, L"correct_inp_lrv_method_5");
@@ -108,9 +104,7 @@ std::wstring CMethod_correct_inp_urv_method::ExecuteBody(std::wstring& result, c
     result.clear();
     const CLocals locals(*this, kCorrectionLocals);
     locals.Int(0).SetValue(60);
-    IgnoreAll();
-    CheckProtection(locals.Int(6), locals.Int(7));
-    LoopNotice();
+    OpenDeviceChange(locals.Int(6), locals.Int(7));
     Acknowledge(Text(L"correct_inp_urv_method_4"));
     Acknowledge(Dictionary(L"press_ok_when_pressure_stable"));
     SendOrStop(130, L"correct_inp_urv_method_5");
@@ -124,9 +118,7 @@ void CDeviceMethod::RunSingleCommand(LONG command) {
                          {{L"slen", EInt16}, {L"tmp_hw_protect", EInt16}, {L"tmp_sw_protect", EInt16}});
     locals.Int(0).SetValue(60);
     const std::wstring name = GetName();
-    IgnoreAll();
-    CheckProtection(locals.Int(1), locals.Int(2));
-    LoopNotice();
+    OpenDeviceChange(locals.Int(1), locals.Int(2));
     Acknowledge(Text(name + L"_4"));
     SendOrStop(command, name + L"_5");
     Delay(3, Text(name + L"_6"));
@@ -151,9 +143,7 @@ void CDeviceMethod::RunAppliedRange(LONG command) {
                          {{L"slen", EInt16}, {L"tmp_hw_protect", EInt16}, {L"tmp_sw_protect", EInt16}});
     locals.Int(0).SetValue(60);
     const std::wstring name = GetName();
-    IgnoreAll();
-    CheckProtection(locals.Int(1), locals.Int(2));
-    LoopNotice();
+    OpenDeviceChange(locals.Int(1), locals.Int(2));
     Acknowledge(Text(name + L"_4"));
     Acknowledge(Dictionary(L"press_ok_when_pressure_stable"));
     for (;;) {
@@ -276,9 +266,7 @@ std::wstring CMethod_cutoff_mode_method::ExecuteBody(std::wstring& result, const
     answer.SetValue(10);
     drop_out.SetValue(10);
     flow_mode.SetValue(10);
-    IgnoreAll();
-    CheckProtection(locals.Int(7), locals.Int(8));
-    LoopNotice();
+    OpenDeviceChange(locals.Int(7), locals.Int(8));
     SendOrStop(15, L"cutoff_mode_method_4");
     SendOrStop(176, L"cutoff_mode_method_5");
     pv_xfer.SetValue(DeviceEnum8(transfer_function));

@@ -4,14 +4,15 @@
 #include <string>
 
 class CDTMBase;
-class CDeviceType;
-class CFunctionManager;
 class IDeviceIdentityGate;
 class IHartAccess;
 class CPersistenceManager;
 class IContainerServices;
 class IDTMBase;
 class IDTMStatus;
+class IDeviceTypeVersion;
+class IDocumentationBuilderFactory;
+class IFunctionCatalog;
 class IUIManager;
 
 // None of the pointers is owned; deleting the bundle releases only the folder text. Built once on
@@ -29,9 +30,10 @@ public:
     IUIManager* m_pUIManager = nullptr;
     // The folder of the DTM's own library.
     std::wstring m_dtmFolder;
-    CDeviceType* m_pDeviceType = nullptr;
+    IDeviceTypeVersion* m_pDeviceType = nullptr;
     IContainerServices* m_pContainerServices = nullptr;
-    CFunctionManager* m_pFunctionManager = nullptr;
+    IFunctionCatalog* m_pFunctions = nullptr;
+    IDocumentationBuilderFactory* m_pDocumentationBuilders = nullptr;
     IDTMStatus* m_pStatus = nullptr;
     CPersistenceManager* m_pPersistenceManager = nullptr;
 };

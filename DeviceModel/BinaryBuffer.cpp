@@ -61,6 +61,20 @@ void CBinaryBuffer::EnsureSize(ULONG count) {
     m_capacity = count;
 }
 
+// Appends one at a time stay linear: the capacity at least doubles, or grows exactly when the
+// doubled array cannot be had.
+void CBinaryBuffer::Grow(ULONG count) {
+    const ULONGLONG doubled = std::min<ULONGLONG>(2ull * m_capacity, 0xFFFFFFFFull);
+    if (doubled > count) {
+        try {
+            EnsureSize(static_cast<ULONG>(doubled));
+            return;
+        } catch (const CBufferAllocationError&) {
+        }
+    }
+    EnsureSize(count);
+}
+
 void CBinaryBuffer::SetData(const BYTE* bytes, ULONG count) {
     if (!bytes || count == 0) {
         m_data.reset();
@@ -102,7 +116,8 @@ void CBinaryBuffer::Write(const void* source, ULONG count, ULONG offset) {
         std::memcpy(own.get(), from, count);
         from = own.get();
     }
-    EnsureSize(static_cast<ULONG>(end));
+    if (end > m_capacity)
+        Grow(static_cast<ULONG>(end));
     std::memmove(m_data.get() + offset, from, count);
     m_length = std::max(m_length, static_cast<ULONG>(end));
 }

@@ -9,7 +9,8 @@
 
 // Typed reads and writes at a byte offset, appends that hand out the offset of a new slot, and hex
 // text. When the swap flag is 1 multi-byte values are stored with their bytes reversed; every buffer
-// of the model is created with swap 0. Growth is exact, and bytes added by growth are zero.
+// of the model is created with swap 0. EnsureSize grows exactly, a write beyond the capacity at least
+// doubles it; bytes added by growth are zero.
 // Failures: std::bad_alloc-derived "No memory at CBinaryBuffer::EnsureSize", std::runtime_error
 // "Invalid index at CBinaryBuffer::Read", and the 24-bit range errors as CRangeError
 // (common/RangeError.h), which the standard handlers do not catch. A failed call leaves the buffer
@@ -85,6 +86,7 @@ private:
     template <class T> void WriteValue(T value, ULONG offset);
     template <class T> ULONG AppendValue(T value);
     void WriteLow24(ULONG value, ULONG offset);
+    void Grow(ULONG count);
 
     std::unique_ptr<BYTE[]> m_data;
     ULONG m_length = 0;

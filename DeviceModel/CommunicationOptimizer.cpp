@@ -14,6 +14,7 @@ void CCommunicationOptimizer::Insert(LONG parameterId) {
         CAutoLock lock(m_lock);
         m_pending.insert(parameterId);
     } catch (...) {
+        // Only the allocation can fail; the parameter is then read on its own, not batched.
     }
 }
 
@@ -62,5 +63,6 @@ void CCommunicationOptimizer::RemoveReadCommandParameters(LONG parameterId) {
             m_pending.erase(id);
         });
     } catch (...) {
+        // A parameter left pending is read once more; nothing is lost.
     }
 }

@@ -13,6 +13,9 @@ class IChannelAdministration;
 class IContainerServices;
 class IDTMNotification;
 class IDTMStatus;
+class IDeviceTypeVersion;
+class IDocumentationBuilderFactory;
+class IFunctionCatalog;
 class IDataSetPersistence;
 class IUIManager;
 class IUserDialog;
@@ -52,4 +55,8 @@ public:
     virtual IAuditTrailEventBuilder* GetAuditTrailEventBuilder() = 0;
     virtual IChannelAdministration* GetChannelAdministration() = 0;
     virtual IDTMSession* GetSession() = 0;
+    // What the documentation service reads and builds its documents with.
+    virtual IDeviceTypeVersion* GetDeviceTypeVersion() = 0;
+    virtual IFunctionCatalog* GetFunctionCatalog() = 0;
+    virtual IDocumentationBuilderFactory* GetDocumentationBuilders() = 0;
 };

@@ -8,14 +8,15 @@
 #include <string>
 
 class CCommunicationService;
-class CDeviceType;
-class CFunctionManager;
 class CObserveEnvironment;
 class COperations;
 class CParameters;
 class IAuditService;
 class ICommonServices;
 class IDTMBase;
+class IDeviceTypeVersion;
+class IDocumentationBuilderFactory;
+class IFunctionCatalog;
 
 // What both UI service kinds are built with; nothing is owned.
 class CUIServiceContext {
@@ -43,7 +44,8 @@ public:
     virtual std::unique_ptr<IUIService> CreateMenuBuilder(const CUIServiceContext& context) = 0;
     virtual std::unique_ptr<IDocumentationService>
     CreateDocumentationService(ICommonServices* commonServices, CParameters* parameters,
-                               CDeviceType* deviceType, CFunctionManager* functionManager,
-                               CCommunicationService* communication, IDTMBase* dtmBase) = 0;
+                               IDeviceTypeVersion* deviceType, IFunctionCatalog* functions,
+                               IDocumentationBuilderFactory* builders, CCommunicationService* communication,
+                               IDTMBase* dtmBase) = 0;
     virtual std::unique_ptr<IObserveService> CreateObserveService(const CObserveEnvironment& environment) = 0;
 };

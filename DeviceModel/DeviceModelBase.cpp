@@ -216,8 +216,8 @@ void CDeviceModelBase::CreateFDTServices(CBaseLibraryInterfaces* interfaces, IDT
 
         if (m_pDescriptionServices)
             m_documentation = m_pDescriptionServices->CreateDocumentationService(
-                m_commonServices.get(), &m_parameters, interfaces->m_pDeviceType,
-                interfaces->m_pFunctionManager, m_communication.get(), dtmBase);
+                m_commonServices.get(), &m_parameters, interfaces->m_pDeviceType, interfaces->m_pFunctions,
+                interfaces->m_pDocumentationBuilders, m_communication.get(), dtmBase);
         m_persistence =
             std::make_unique<CPersistenceService>(m_commonServices.get(), &m_parameters, notification);
         Log(2, L"FDT Services are up and running!");

@@ -29,9 +29,10 @@ void CHARTDeviceModel::InitializeFromBaseLibrary(IDTMBase* dtmBase, IHartAccess*
         interfaces->m_pDTMBaseAccess = dtmBase;
         interfaces->m_pUIManager = dtmBase->GetUIManager();
         interfaces->m_dtmFolder = dtmBase->GetDTMFolder();
-        interfaces->m_pDeviceType = dtmBase->GetDeviceType();
+        interfaces->m_pDeviceType = dtmBase->GetDeviceTypeVersion();
         interfaces->m_pContainerServices = dtmBase->GetContainerServices();
-        interfaces->m_pFunctionManager = dtmBase->GetFunctionManager();
+        interfaces->m_pFunctions = dtmBase->GetFunctionCatalog();
+        interfaces->m_pDocumentationBuilders = dtmBase->GetDocumentationBuilders();
         interfaces->m_pStatus = dtmBase->GetStatus();
         interfaces->m_pPersistenceManager = dtmBase->GetPersistenceManager();
     }

@@ -13,8 +13,8 @@ namespace {
 constexpr LONG kParameters = 1000;
 
 // A mix of the widths a transmitter's data set has.
-void DeclareNumbers(CVirtualMemory& store) {
-    for (LONG id = 0; id < kParameters; ++id) {
+void DeclareNumbers(CVirtualMemory& store, LONG count = kParameters) {
+    for (LONG id = 0; id < count; ++id) {
         CPrimitiveParameter* parameter = nullptr;
         switch (id % 4) {
         case 0:
@@ -43,6 +43,22 @@ void BM_Declare1000(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kParameters);
 }
 BENCHMARK(BM_Declare1000);
+
+// Declaring grows linearly: the time per parameter stays flat from 10,000 to 100,000. The
+// store's destruction is not timed.
+void BM_DeclareMany(benchmark::State& state) {
+    const auto count = static_cast<LONG>(state.range(0));
+    for (auto _ : state) {
+        auto store = std::make_unique<CVirtualMemory>(nullptr, nullptr, L"OfflineParameters", false);
+        DeclareNumbers(*store, count);
+        benchmark::DoNotOptimize(store->GetBuffer(false)->GetLength());
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_DeclareMany)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Each iteration reads and writes every value once through its wrapper; the written value always
 // differs from the stored one, so every write stores and runs the read notifications.

@@ -192,6 +192,7 @@ void BM_OpenSaveReleaseProject(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenSaveReleaseProject)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenSaveReleaseProject)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenSaveReleaseProject)->Arg(3000)->Iterations(1)->Unit(benchmark::kMillisecond);
 // Ten times as many where memory allows (about 12 GB): --benchmark_filter=BM_OpenSaveReleaseProject/10000/.
 BENCHMARK(BM_OpenSaveReleaseProject)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

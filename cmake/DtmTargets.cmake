@@ -93,9 +93,30 @@ function(dtm_record_layer name deps test_deps)
   set_property(GLOBAL APPEND PROPERTY DTM_LAYERS "${name}\t${folder}\t${deps_text}\t${test_deps_text}")
 endfunction()
 
+# dtm_record_tests(<executable> FILES <files...> DEPS <targets...> [TEST_DEPS <targets...>])
+# A test executable that is no library's tests/ folder, for the layering check: its files (sources
+# and the headers only it uses) may include headers of what DEPS and TEST_DEPS reach. A test
+# executable named in TEST_DEPS reaches its own headers only.
+function(dtm_record_tests name)
+  cmake_parse_arguments(ARG "" "" "FILES;DEPS;TEST_DEPS" ${ARGN})
+  set(files)
+  foreach(file ${ARG_FILES})
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${file})
+    list(APPEND files ${relative})
+  endforeach()
+  list(GET files 0 first)
+  get_filename_component(folder ${first} DIRECTORY)
+  string(JOIN " " deps_text ${ARG_DEPS})
+  string(JOIN " " test_deps_text ${ARG_TEST_DEPS})
+  string(JOIN " " files_text ${files})
+  set_property(GLOBAL APPEND PROPERTY DTM_LAYERS
+               "${name}\t${folder}\t${deps_text}\t${test_deps_text}\t${files_text}")
+endfunction()
+
 # dtm_layering_check(): called once at the end of the root CMakeLists.txt, when every library is
-# known. Writes the manifest and adds the ctest test "layering", and "layering.check" for the check
-# itself on a small tree with one forbidden include.
+# known. Writes the manifest and adds the ctest test "layering", and "layering.check",
+# "layering.order" and "layering.tests" for the check itself on a small tree: one forbidden
+# include, one dependency on a library defined later, one forbidden include of a test executable.
 function(dtm_layering_check)
   get_property(layers GLOBAL PROPERTY DTM_LAYERS)
   string(JOIN "\n" manifest ${layers})
@@ -108,4 +129,12 @@ function(dtm_layering_check)
   set_tests_properties(layering.check PROPERTIES
     PASS_REGULAR_EXPRESSION "lower/ReachesUp.h:3: library 'lower' includes \"upper/Upper.h\" of library 'upper', which it does not depend on"
     FAIL_REGULAR_EXPRESSION "library 'upper' includes")
+  add_test(NAME layering.order COMMAND dtm_layering_check ${fixture}/order.txt ${fixture})
+  set_tests_properties(layering.order PROPERTIES
+    PASS_REGULAR_EXPRESSION "lower: library 'lower' depends on 'upper' of upper, which comes later in the build order"
+    FAIL_REGULAR_EXPRESSION "library 'upper' depends|' includes")
+  add_test(NAME layering.tests COMMAND dtm_layering_check ${fixture}/tests.txt ${fixture})
+  set_tests_properties(layering.tests PROPERTIES
+    PASS_REGULAR_EXPRESSION "tests/LowerTest.cpp:3: library 'lower_tests' includes \"upper/Upper.h\" of library 'upper', which it does not depend on"
+    FAIL_REGULAR_EXPRESSION "tests/UpperTest.cpp|tests/Helper.h")
 endfunction()

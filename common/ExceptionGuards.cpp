@@ -53,5 +53,6 @@ void LogCaughtException(const std::wstring& function, const wchar_t* sourceFile,
             logger.Log(LOG_LEVEL_ERROR, category, location, L"Unhandled Exception", L"");
         }
     } catch (...) {
+        // The logger itself failed: there is nowhere left to report to.
     }
 }

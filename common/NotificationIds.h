@@ -28,6 +28,9 @@ constexpr LONG NOTIFY_UPLOAD_RESULT = 503;
 constexpr LONG NOTIFY_COMMUNICATION_ERROR = 550;
 // "ResponseCodeInfo" document.
 constexpr LONG NOTIFY_RESPONSE_CODE_INFO = 551;
+// Page of an edit action the DTM started itself (data: the "MethodPage" text), and its end (empty data).
+constexpr LONG NOTIFY_EDIT_ACTION_PAGE = 1600;
+constexpr LONG NOTIFY_EDIT_ACTIONS_ENDED = 1601;
 // The list of observed parameters changed (empty data).
 constexpr LONG NOTIFY_OBSERVED_PARAMETERS_CHANGED = 1700;
 // Method dialog page (data: the "MethodPage" text), and the end of a method run (empty data).

@@ -11,6 +11,7 @@
 #include "common/XMLComHelpers.h"
 #include "common/XMLLoader.h"
 #include "common/XMLUtilities.h"
+#include "dtmbase/EntryPoint.h"
 #include "dtmbase/communication/DTMProxy.h"
 #include "dtmbase/documents/DTMParameterDocumentImpl.h"
 #include "dtmbase/documents/DtmDeviceList.h"
@@ -64,10 +65,6 @@ enum : LONG {
 const wchar_t* const kTag = L"tag";
 const wchar_t* const kProtection = L"protectedByChannelAssignment";
 const wchar_t* const kFrameApplicationTag = L"frameApplicationTag";
-
-std::wstring Text(BSTR value) {
-    return std::wstring(com::BstrView(value));
-}
 
 CComPtr<IXMLDOMDocument2> Load(const std::wstring& xml, bool validate) {
     return GetXMLLoader().LoadFromString(xml, validate, CNullNamespaceManager());
@@ -136,8 +133,8 @@ HRESULT CChannel::SetParameterXML(BSTR xmlDocument) {
         return kNotInitialized;
     if (IsProtected())
         return kProtected;
-    const bool done = Guarded(L"CChannel::SetParameterXML", [&] {
-        CComPtr<IXMLDOMDocument2> document = ValidateChannelParameters(Text(xmlDocument), false);
+    const bool done = Entry(L"CChannel::SetParameterXML").Logged(CEntryPoint::kNoStateCheck, [&] {
+        CComPtr<IXMLDOMDocument2> document = ValidateChannelParameters(com::BstrText(xmlDocument), false);
         // Properties first: a value that does not convert then leaves the document as it was.
         StoreChannelProperties(document);
         m_parameterDocument = document;
@@ -151,7 +148,7 @@ HRESULT CChannel::GetParameterXML(BSTR* xmlDocument) {
     *xmlDocument = nullptr;
     if (m_channelId.empty())
         return kNotInitialized;
-    Guarded(L"CChannel::GetParameterXML", [&] {
+    Entry(L"CChannel::GetParameterXML").Logged(CEntryPoint::kNoStateCheck, [&] {
         RefreshParameterDocument();
         Out(xmlDocument, XmlOf(m_parameterDocument));
     });
@@ -159,15 +156,12 @@ HRESULT CChannel::GetParameterXML(BSTR* xmlDocument) {
 }
 
 HRESULT CChannel::IsChannelProtected(VARIANT_BOOL* isProtected) {
-    if (!isProtected)
-        return E_POINTER;
-    *isProtected = VARIANT_FALSE;
-    Guarded(L"CChannel::IsChannelProtected", [&] {
-        if ((m_flags & FLAG_PROTECTION) &&
-            CConversions::to_bool(VariantToText(Repository().GetItem(GetPropertyKey(kProtection)))))
-            *isProtected = VARIANT_TRUE;
-    });
-    return S_OK;
+    return Entry(L"CChannel::IsChannelProtected")
+        .Filled(isProtected, VARIANT_FALSE, CEntryPoint::kNoStateCheck, [&] {
+            if ((m_flags & FLAG_PROTECTION) &&
+                CConversions::to_bool(VariantToText(Repository().GetItem(GetPropertyKey(kProtection)))))
+                *isProtected = VARIANT_TRUE;
+        });
 }
 
 HRESULT CChannel::GetChannelFlags(ULONG* flags) {
@@ -178,17 +172,14 @@ HRESULT CChannel::GetChannelFlags(ULONG* flags) {
 }
 
 HRESULT CChannel::GetChannelId(BSTR* channelId) {
-    if (!channelId)
-        return E_POINTER;
-    *channelId = nullptr;
-    std::wstring result;
-    Guarded(L"CChannel::GetChannelId", [&] { result = m_channelId; });
-    return Out(channelId, result);
+    return Entry(L"CChannel::GetChannelId").Text(channelId, CEntryPoint::kNoStateCheck, [&] {
+        return m_channelId;
+    });
 }
 
 HRESULT CChannel::SetChannelId(BSTR channelId) {
-    Guarded(L"CChannel::SetChannelId", [&] {
-        const std::wstring id = Text(channelId);
+    Entry(L"CChannel::SetChannelId").Logged(CEntryPoint::kNoStateCheck, [&] {
+        const std::wstring id = com::BstrText(channelId);
         if (id == m_channelId)
             return;
         if (!m_channelId.empty()) {
@@ -204,22 +195,18 @@ HRESULT CChannel::SetChannelId(BSTR channelId) {
 }
 
 HRESULT CChannel::GetChannelTag(BSTR* tag) {
-    if (!tag)
-        return E_POINTER;
-    *tag = nullptr;
-    std::wstring result;
-    Guarded(L"CChannel::GetChannelTag",
-            [&] { result = VariantToText(Repository().GetItem(GetPropertyKey(kTag))); });
-    return Out(tag, result);
+    return Entry(L"CChannel::GetChannelTag").Text(tag, CEntryPoint::kNoStateCheck, [&] {
+        return VariantToText(Repository().GetItem(GetPropertyKey(kTag)));
+    });
 }
 
 HRESULT CChannel::SetChannelTag(BSTR tag) {
     // Child DTMs hold this interface too: they must not get past the rules of the parameter document.
     if (IsProtected())
         return kProtected;
-    const bool done = Guarded(L"CChannel::SetChannelTag", [&] {
-        CheckTag(Text(tag));
-        Repository().SetItem(GetPropertyKey(kTag), CComVariant(Text(tag)));
+    const bool done = Entry(L"CChannel::SetChannelTag").Logged(CEntryPoint::kNoStateCheck, [&] {
+        CheckTag(com::BstrText(tag));
+        Repository().SetItem(GetPropertyKey(kTag), CComVariant(com::BstrText(tag)));
     });
     return done ? S_OK : kInvalidXml;
 }
@@ -230,7 +217,7 @@ HRESULT CChannel::GetSupportedProtocolsXML(BSTR* protocols) {
     *protocols = nullptr;
     bool empty = false;
     std::wstring result;
-    Guarded(L"CChannel::GetSupportedProtocolsXML", [&] {
+    Entry(L"CChannel::GetSupportedProtocolsXML").Logged(CEntryPoint::kNoStateCheck, [&] {
         if (!xmlcom::SelectSingleNode(m_protocolsDocument, L"//fdt:BusCategory")) {
             empty = true;
             return;
@@ -244,14 +231,16 @@ HRESULT CChannel::GetSupportedProtocolsXML(BSTR* protocols) {
 }
 
 HRESULT CChannel::AddSupportedProtocol(BSTR protocolId, BSTR protocolName) {
-    Guarded(L"CChannel::AddSupportedProtocol", [&] {
+    Entry(L"CChannel::AddSupportedProtocol").Logged(CEntryPoint::kNoStateCheck, [&] {
         CComPtr<IXMLDOMElement> category;
         xmlcom::Check(m_protocolsDocument->createElement(CComBSTR(L"fdt:BusCategory"), &category),
                       m_protocolsDocument.p);
-        xmlcom::Check(category->setAttribute(CComBSTR(L"busCategory"), CComVariant(Text(protocolId))),
-                      category.p);
-        xmlcom::Check(category->setAttribute(CComBSTR(L"busCategoryName"), CComVariant(Text(protocolName))),
-                      category.p);
+        xmlcom::Check(
+            category->setAttribute(CComBSTR(L"busCategory"), CComVariant(com::BstrText(protocolId))),
+            category.p);
+        xmlcom::Check(
+            category->setAttribute(CComBSTR(L"busCategoryName"), CComVariant(com::BstrText(protocolName))),
+            category.p);
         CComPtr<IXMLDOMElement> entry;
         xmlcom::Check(m_protocolsDocument->createElement(CComBSTR(L"fdt:CommunicationTypeEntry"), &entry),
                       m_protocolsDocument.p);
@@ -274,62 +263,51 @@ HRESULT CChannel::AddSupportedProtocol(BSTR protocolId, BSTR protocolName) {
 // ---- IFdtChannel
 
 HRESULT CChannel::GetChannelPath(BSTR* channelPath) {
-    if (!channelPath)
-        return E_POINTER;
-    *channelPath = nullptr;
-    std::wstring result;
-    Guarded(L"CChannel::GetChannelPath", [&] {
+    return Entry(L"CChannel::GetChannelPath").Text(channelPath, CEntryPoint::kNoStateCheck, [&] {
         VerifyCondition(OP_CHANNEL);
-        result = JoinUrlPath(m_dtmObject->GetStatus()->GetSystemTag(), m_channelId);
+        return JoinUrlPath(m_dtmObject->GetStatus()->GetSystemTag(), m_channelId);
     });
-    return Out(channelPath, result);
 }
 
 HRESULT CChannel::GetChannelParameters(BSTR, BSTR protocolId, BSTR* xmlDocument) {
-    if (!xmlDocument)
-        return E_POINTER;
-    *xmlDocument = nullptr;
-    std::wstring result;
-    Guarded(L"CChannel::GetChannelParameters", [&] {
+    return Entry(L"CChannel::GetChannelParameters").Text(xmlDocument, CEntryPoint::kNoStateCheck, [&] {
         VerifyCondition(OP_CHANNEL);
-        const std::wstring protocol = Text(protocolId);
+        const std::wstring protocol = com::BstrText(protocolId);
+        std::wstring result;
         if (m_topology)
             result = m_topology->GetChannelParameters(m_channelId, protocol);
-        if (CStringUtilities::Equals(protocol, L"UNSUPPORTED", true)) {
-            result.clear();
-            return;
-        }
+        if (CStringUtilities::Equals(protocol, L"UNSUPPORTED", true))
+            return std::wstring();
         if (!result.empty())
-            return;
+            return result;
         if (IsProtocolSupported(protocol)) {
             CComBSTR own;
             GetParameterXML(&own);
-            result = own.str();
-            return;
+            return own.str();
         }
         CComPtr<IXMLDOMDocument2> document = CreateDefaultParameterDocument();
         LoadChannelProperties(document);
         CXMLUtilities::SetNodeValue(document, m_idPath, m_channelId);
         LogWarning(L"CChannel::GetChannelParameters",
                    L"Protocol is not supported. Did you forget to call AddSupportedProtocol()?", protocol);
-        result = XmlOf(document);
+        return XmlOf(document);
     });
-    return Out(xmlDocument, result);
 }
 
 HRESULT CChannel::SetChannelParameters(BSTR, BSTR protocolId, BSTR xmlDocument, VARIANT_BOOL* result) {
+    const wchar_t* const logName = L"CChannel::SetChannelParameters";
+    CEntryPoint entry = Entry(logName);
     if (!result)
         return E_POINTER;
     *result = VARIANT_FALSE;
     bool locked = false;
-    const wchar_t* const logName = L"CChannel::SetChannelParameters";
-    Guarded(logName, [&] {
+    entry.Logged(CEntryPoint::kNoStateCheck, [&] {
         VerifyCondition(OP_CHANNEL);
         if (!m_dataSet || !m_dataSet->LockDataSet())
             throw CBaseException(DTM_LOCATION(logName), ERR_DATASET_CANNOT_BE_LOCKED, L"");
         locked = true;
-        const std::wstring xml = Text(xmlDocument);
-        const std::wstring protocol = Text(protocolId);
+        const std::wstring xml = com::BstrText(xmlDocument);
+        const std::wstring protocol = com::BstrText(protocolId);
         CComPtr<IXMLDOMDocument2> document = ValidateChannelParameters(xml, true);
         if (CXMLUtilities::GetNodeValue(document, m_idPath, false) != m_channelId)
             throw CBaseException(DTM_LOCATION(logName), ERR_INVALID_XML_FORMAT, xml);
@@ -343,9 +321,9 @@ HRESULT CChannel::SetChannelParameters(BSTR, BSTR protocolId, BSTR xmlDocument, 
         *result = VARIANT_TRUE;
     });
     if (locked)
-        Guarded(logName, [&] { m_dataSet->UnlockDataSet(); });
+        entry.Logged(CEntryPoint::kNoStateCheck, [&] { m_dataSet->UnlockDataSet(); });
     if (*result != VARIANT_TRUE)
-        Guarded(logName, [&] {
+        entry.Logged(CEntryPoint::kNoStateCheck, [&] {
             if (m_dtmObject && m_dtmObject->GetNotification())
                 m_dtmObject->GetNotification()->SignalError(
                     CBaseException(L"", ERR_CHANNEL_PARAMETERS_NOT_ACCEPTED, L"").GetDescription());
@@ -356,7 +334,7 @@ HRESULT CChannel::SetChannelParameters(BSTR, BSTR protocolId, BSTR xmlDocument, 
 // ---- IFdtCommunication
 
 HRESULT CChannel::Abort(BSTR communicationReference) {
-    Guarded(L"CChannel::Abort", [&] {
+    Entry(L"CChannel::Abort").Logged(CEntryPoint::kNoStateCheck, [&] {
         VerifyCondition(OP_ABORT);
         Communication(L"").Abort(communicationReference, m_context);
     });
@@ -365,47 +343,38 @@ HRESULT CChannel::Abort(BSTR communicationReference) {
 
 HRESULT CChannel::ConnectRequest(IFdtCommunicationEvents* callBack, BSTR invokeId, BSTR protocolId,
                                  BSTR request, VARIANT_BOOL* accepted) {
-    if (!accepted)
-        return E_POINTER;
-    *accepted = VARIANT_FALSE;
-    Guarded(L"CChannel::ConnectRequest", [&] {
-        VerifyCondition(OP_CONNECT);
-        IChannelCommunication& communication = Communication(Text(invokeId));
-        if (!IsProtocolSupported(Text(protocolId)))
-            throw CBaseException(DTM_LOCATION(L"CChannel::ConnectRequest"), ERR_PROTOCOL_NOT_SUPPORTED,
-                                 Text(invokeId));
-        communication.ConnectRequest(callBack, invokeId, protocolId, request, accepted, m_context);
-    });
-    return S_OK;
+    return Entry(L"CChannel::ConnectRequest")
+        .Filled(accepted, VARIANT_FALSE, CEntryPoint::kNoStateCheck, [&] {
+            VerifyCondition(OP_CONNECT);
+            IChannelCommunication& communication = Communication(com::BstrText(invokeId));
+            if (!IsProtocolSupported(com::BstrText(protocolId)))
+                throw CBaseException(DTM_LOCATION(L"CChannel::ConnectRequest"), ERR_PROTOCOL_NOT_SUPPORTED,
+                                     com::BstrText(invokeId));
+            communication.ConnectRequest(callBack, invokeId, protocolId, request, accepted, m_context);
+        });
 }
 
 HRESULT CChannel::DisconnectRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* accepted) {
-    if (!accepted)
-        return E_POINTER;
-    *accepted = VARIANT_FALSE;
-    Guarded(L"CChannel::DisconnectRequest", [&] {
-        VerifyCondition(OP_DISCONNECT);
-        Communication(L"").DisconnectRequest(invokeId, request, accepted, m_context);
-    });
-    return S_OK;
+    return Entry(L"CChannel::DisconnectRequest")
+        .Filled(accepted, VARIANT_FALSE, CEntryPoint::kNoStateCheck, [&] {
+            VerifyCondition(OP_DISCONNECT);
+            Communication(L"").DisconnectRequest(invokeId, request, accepted, m_context);
+        });
 }
 
 HRESULT CChannel::TransactionRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* accepted) {
-    if (!accepted)
-        return E_POINTER;
-    *accepted = VARIANT_FALSE;
-    Guarded(L"CChannel::TransactionRequest", [&] {
-        VerifyCondition(OP_TRANSACTION);
-        Communication(L"").TransactionRequest(invokeId, request, accepted, m_context);
-    });
-    return S_OK;
+    return Entry(L"CChannel::TransactionRequest")
+        .Filled(accepted, VARIANT_FALSE, CEntryPoint::kNoStateCheck, [&] {
+            VerifyCondition(OP_TRANSACTION);
+            Communication(L"").TransactionRequest(invokeId, request, accepted, m_context);
+        });
 }
 
 HRESULT CChannel::GetSupportedProtocols(BSTR* protocols) {
     if (!protocols)
         return E_POINTER;
     *protocols = nullptr;
-    Guarded(L"CChannel::GetSupportedProtocols", [&] {
+    Entry(L"CChannel::GetSupportedProtocols").Logged(CEntryPoint::kNoStateCheck, [&] {
         VerifyCondition(OP_SUPPORTED_PROTOCOLS);
         GetSupportedProtocolsXML(protocols);
     });
@@ -433,49 +402,34 @@ HRESULT CChannel::SequenceEnd(BSTR invokeId, VARIANT_BOOL* accepted) {
 // ---- IFdtChannelScan
 
 HRESULT CChannel::ScanRequest(BSTR invokeId, BSTR protocolId, VARIANT_BOOL* accepted) {
-    if (!accepted)
-        return E_POINTER;
-    *accepted = VARIANT_FALSE;
-    Guarded(L"CChannel::ScanRequest", [&] {
+    return Entry(L"CChannel::ScanRequest").Filled(accepted, VARIANT_FALSE, CEntryPoint::kNoStateCheck, [&] {
         VerifyCondition(OP_SCAN);
-        Communication(Text(invokeId)).ScanRequest(invokeId, protocolId, accepted, m_context);
+        Communication(com::BstrText(invokeId)).ScanRequest(invokeId, protocolId, accepted, m_context);
     });
-    return S_OK;
 }
 
 HRESULT CChannel::CancelAction(BSTR invokeId, VARIANT_BOOL* accepted) {
-    if (!accepted)
-        return E_POINTER;
-    *accepted = VARIANT_FALSE;
-    Guarded(L"", [&] {
+    return Entry(L"").Filled(accepted, VARIANT_FALSE, CEntryPoint::kNoStateCheck, [&] {
         VerifyCondition(OP_CANCEL_ACTION);
         Communication(L"").CancelAction(invokeId, accepted, m_context);
     });
-    return S_OK;
 }
 
 // ---- IFdtChannelSubTopology
 
 HRESULT CChannel::ScanRequest(BSTR invokeId, VARIANT_BOOL* accepted) {
-    if (!accepted)
-        return E_POINTER;
-    *accepted = VARIANT_FALSE;
-    Guarded(L"CChannel::ScanRequest", [&] {
+    return Entry(L"CChannel::ScanRequest").Filled(accepted, VARIANT_FALSE, CEntryPoint::kNoStateCheck, [&] {
         VerifyCondition(OP_SUB_TOPOLOGY_SCAN);
         Communication(L"").SubTopologyScanRequest(invokeId, accepted, m_context);
     });
-    return S_OK;
 }
 
 HRESULT CChannel::ValidateAddChild(BSTR childSystemTag, VARIANT_BOOL* allowed) {
-    if (!allowed)
-        return E_POINTER;
-    *allowed = VARIANT_FALSE;
     const wchar_t* const logName = L"CChannel::ValidateAddChild";
-    Guarded(logName, [&] {
+    return Entry(logName).Filled(allowed, VARIANT_FALSE, CEntryPoint::kNoStateCheck, [&] {
         VerifyCondition(OP_VALIDATE_ADD_CHILD);
         // The proxy releases the child on every way out of this block.
-        CDTMProxy child(m_dtmObject->GetContainerServices(), Text(childSystemTag));
+        CDTMProxy child(m_dtmObject->GetContainerServices(), com::BstrText(childSystemTag));
         child.LoadDTM();
         CDTMParameterDocumentImpl parameters;
         child.GetBusInformation(parameters);
@@ -484,20 +438,16 @@ HRESULT CChannel::ValidateAddChild(BSTR childSystemTag, VARIANT_BOOL* allowed) {
         if (m_topology && m_topology->ValidateChild(m_channelId, child, true))
             *allowed = VARIANT_TRUE;
     });
-    return S_OK;
 }
 
 HRESULT CChannel::ValidateRemoveChild(BSTR childSystemTag, VARIANT_BOOL* allowed) {
-    if (!allowed)
-        return E_POINTER;
-    *allowed = VARIANT_FALSE;
-    Guarded(L"CChannel::ValidateRemoveChild", [&] {
-        VerifyCondition(OP_VALIDATE_REMOVE_CHILD);
-        CDTMProxy child(m_dtmObject->GetContainerServices(), Text(childSystemTag));
-        if (m_topology && m_topology->ValidateChild(m_channelId, child, false))
-            *allowed = VARIANT_TRUE;
-    });
-    return S_OK;
+    return Entry(L"CChannel::ValidateRemoveChild")
+        .Filled(allowed, VARIANT_FALSE, CEntryPoint::kNoStateCheck, [&] {
+            VerifyCondition(OP_VALIDATE_REMOVE_CHILD);
+            CDTMProxy child(m_dtmObject->GetContainerServices(), com::BstrText(childSystemTag));
+            if (m_topology && m_topology->ValidateChild(m_channelId, child, false))
+                *allowed = VARIANT_TRUE;
+        });
 }
 
 HRESULT CChannel::OnAddChild(BSTR childSystemTag) {
@@ -510,9 +460,9 @@ HRESULT CChannel::OnRemoveChild(BSTR childSystemTag) {
 
 HRESULT CChannel::NotifyChildChanged(const wchar_t* logName, LONG operation, BSTR childSystemTag,
                                      bool added) {
-    Guarded(logName, [&] {
+    Entry(logName).Logged(CEntryPoint::kNoStateCheck, [&] {
         VerifyCondition(operation);
-        CDTMProxy child(m_dtmObject->GetContainerServices(), Text(childSystemTag));
+        CDTMProxy child(m_dtmObject->GetContainerServices(), com::BstrText(childSystemTag));
         if (m_topology)
             m_topology->OnChildChanged(m_channelId, child, added);
     });
@@ -522,56 +472,38 @@ HRESULT CChannel::NotifyChildChanged(const wchar_t* logName, LONG operation, BST
 // ---- IFdtChannelSubTopology2
 
 HRESULT CChannel::SetChildrenAddresses(BSTR deviceList, BSTR* changedDeviceList) {
-    if (!changedDeviceList)
-        return E_POINTER;
-    *changedDeviceList = nullptr;
-    std::wstring result;
     const wchar_t* const logName = L"CChannel::SetChildrenAdresses";
-    Guarded(logName, [&] {
+    return Entry(logName).Text(changedDeviceList, CEntryPoint::kNoStateCheck, [&] {
         VerifyCondition(OP_CHILDREN_ADDRESSES);
         if (!m_topology)
             throw CBaseException(DTM_LOCATION(logName), ERR_CLASS_NOT_INITIALIZED, L"");
         CDtmDeviceList devices;
-        devices.LoadFromXML(Text(deviceList));
+        devices.LoadFromXML(com::BstrText(deviceList));
         m_topology->SetChildrenAddresses(m_channelId, devices);
         const std::wstring changed = devices.GetXML();
         GetXMLLoader().Validate(logName, changed, true);
-        result = changed;
+        return changed;
     });
-    return Out(changedDeviceList, result);
 }
 
 // ---- IFdtFunctionBlockData
 
 HRESULT CChannel::HasFunctionBlockData(BSTR, VARIANT_BOOL* available) {
-    if (!available)
-        return E_POINTER;
-    *available = VARIANT_FALSE;
-    Guarded(L"", [&] { VerifyCondition(OP_FUNCTION_BLOCK_DATA); });
-    return S_OK;
+    return Entry(L"").Filled(available, VARIANT_FALSE, CEntryPoint::kNoStateCheck,
+                             [&] { VerifyCondition(OP_FUNCTION_BLOCK_DATA); });
 }
 
 HRESULT CChannel::GetFailSafeData(BSTR, BSTR* failSafeData) {
-    if (!failSafeData)
-        return E_POINTER;
-    *failSafeData = nullptr;
-    Guarded(L"", [&] {
+    return Entry(L"").Filled(failSafeData, nullptr, CEntryPoint::kNoStateCheck, [&] {
         VerifyCondition(OP_FUNCTION_BLOCK_DATA);
         Out(failSafeData, kFailSafeData);
     });
-    return S_OK;
 }
 
 // ---- internals
 
-bool CChannel::Guarded(const wchar_t* logName, const std::function<void()>& body) {
-    try {
-        body();
-        return true;
-    } catch (...) {
-        LogCaughtException(logName, DTM_SOURCE_FILE, __LINE__, LogCategory());
-        return false;
-    }
+CEntryPoint CChannel::Entry(const wchar_t* logName) {
+    return CEntryPoint(CEntryPoint::kUnchecked, LogCategory(), logName, DTM_SOURCE_FILE, __LINE__);
 }
 
 std::wstring CChannel::LogCategory() {

@@ -9,9 +9,9 @@
 #include "platform/fdt/FdtDtm.h"
 #include "platform/xml/XmlDom.h"
 
-#include <functional>
 #include <string>
 
+class CEntryPoint;
 class IDTMBase;
 
 // Apartment-threaded: every call arrives on the frame's apartment thread, so the object has no
@@ -88,8 +88,9 @@ public:
     HRESULT GetFailSafeData(BSTR request, BSTR* failSafeData) override;
 
 private:
-    // Runs the body; a failure is logged at level 1 under the DTM's tag and false is answered.
-    bool Guarded(const wchar_t* logName, const std::function<void()>& body);
+    // The frame of an entry point that makes its own state check: a failure is logged at level 1
+    // under the DTM's tag and the name.
+    CEntryPoint Entry(const wchar_t* logName);
     std::wstring LogCategory();
     void LogWarning(const wchar_t* logName, const std::wstring& message, const std::wstring& details);
     void VerifyCondition(LONG operation);

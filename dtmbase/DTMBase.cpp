@@ -37,7 +37,7 @@ enum Operation : LONG {
     kParameter = 24,
 };
 
-using dtm_entry::Text;
+using com::BstrText;
 
 // A decoupled close request's copy of its invoke id that will never be read.
 void FreeInvokeId(WPARAM wParam, LPARAM) {
@@ -181,14 +181,14 @@ HRESULT CDTMBase::_Environment(BSTR systemTag, IFdtContainer* container, VARIANT
     CComPtr<IFdtContainer> held;
     held.Attach(container);
     return DTM_ENTRY(L"CDTMBase::_Environment").Boolean(result, kEnvironment, [&] {
-        ApplyEnvironment(Text(systemTag), container);
+        ApplyEnvironment(BstrText(systemTag), container);
         return true;
     });
 }
 
 HRESULT CDTMBase::_InitNew(BSTR deviceTypeDocument, VARIANT_BOOL* result) {
     return DTM_ENTRY(L"CDTMBase::_InitNew").Boolean(result, kInitNew, [&] {
-        const std::wstring text = Text(deviceTypeDocument);
+        const std::wstring text = BstrText(deviceTypeDocument);
         CDeviceType deviceType(text, this);
         if (!Callback_IsDeviceTypeSupported(deviceType)) {
             const std::wstring location = DTM_LOCATION(L"CDTMBase::_InitNew");
@@ -205,7 +205,7 @@ HRESULT CDTMBase::_InitNew(BSTR deviceTypeDocument, VARIANT_BOOL* result) {
 
 HRESULT CDTMBase::_Config(BSTR userInformation, VARIANT_BOOL* result) {
     return DTM_ENTRY(L"CDTMBase::_Config").Boolean(result, kConfig, [&] {
-        m_pBase->SetUserInfo(Text(userInformation));
+        m_pBase->SetUserInfo(BstrText(userInformation));
         SetState(DTM_STATE_CONFIGURED, false, L"");
         return true;
     });
@@ -305,7 +305,7 @@ HRESULT CDTMBase::_GetFunctions(BSTR operationPhase, BSTR* functions) {
         return E_POINTER;
     std::wstring document;
     entry.Logged(kGetFunctions, [&] {
-        document = GetFunctionManager().GetXML(Text(operationPhase));
+        document = GetFunctionManager().GetXML(BstrText(operationPhase));
         ValidateOrFilter(document, m_pBase->GetFdtVersionExtender(), entry.Location(),
                          &CXMLTagFilterBase::FilterFunctionsDocument);
     });
@@ -315,7 +315,7 @@ HRESULT CDTMBase::_GetFunctions(BSTR operationPhase, BSTR* functions) {
 
 HRESULT CDTMBase::_InvokeFunctionRequest(BSTR invokeId, BSTR functionCall, VARIANT_BOOL* result) {
     return DTM_ENTRY(L"CDTMBase::_InvokeFunctionRequest").Boolean(result, kInvokeFunctionRequest, [&] {
-        GetFunctionManager().ExecuteFunction(Text(invokeId), Text(functionCall));
+        GetFunctionManager().ExecuteFunction(BstrText(invokeId), BstrText(functionCall));
         return true;
     });
 }
@@ -354,7 +354,7 @@ HRESULT CDTMBase::_GetParameters(BSTR, BSTR* document) {
 }
 
 HRESULT CDTMBase::_SetParameters(BSTR, BSTR document, VARIANT_BOOL* result) {
-    const std::wstring text = Text(document);
+    const std::wstring text = BstrText(document);
     const std::wstring location = DTM_LOCATION(L"CDTMBase::_SetParameters");
     GetLogger().Log(LOG_LEVEL_LIBRARY_TRACE, GetTag(), location, text, L"");
     if (!result)
@@ -423,13 +423,13 @@ HRESULT CDTMBase::_GetChannels(IDispatch** channels) {
 HRESULT CDTMBase::_GetActiveXGuid(BSTR functionCall, BSTR* classId) {
     CEntryPoint entry = DTM_ENTRY(L"CDTMBase::_GetActiveXGuid");
     return TextAnswer(entry, kActiveXInformation, classId,
-                      [&] { return GetFunctionManager().FindActiveXClassId(Text(functionCall)); });
+                      [&] { return GetFunctionManager().FindActiveXClassId(BstrText(functionCall)); });
 }
 
 HRESULT CDTMBase::_GetActiveXProgId(BSTR functionCall, BSTR* progId) {
     CEntryPoint entry = DTM_ENTRY(L"CDTMBase::_GetActiveXProgId");
     return TextAnswer(entry, kActiveXInformation, progId,
-                      [&] { return GetFunctionManager().FindActiveXProgId(Text(functionCall)); });
+                      [&] { return GetFunctionManager().FindActiveXProgId(BstrText(functionCall)); });
 }
 
 HRESULT CDTMBase::_GetClassID(CLSID* classId) {
@@ -484,7 +484,7 @@ HRESULT CDTMBase::_InitNew() {
 
 HRESULT CDTMBase::_OnChildParameterChanged(BSTR systemTag) {
     DTM_ENTRY(L"CDTMBase::_OnChildParameterChanged").Logged(CEntryPoint::kNoStateCheck, [&] {
-        Callback_OnChildParameterChanged(Text(systemTag));
+        Callback_OnChildParameterChanged(BstrText(systemTag));
     });
     return S_OK;
 }

@@ -10,6 +10,7 @@
 #include "dtmbase/EntryPoint.h"
 #include "dtmbase/UserDialog.h"
 #include "dtmbase/documents/DTMBaseCallback.h"
+#include "dtmbase/documents/Documentation.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Stream.h"
 #include "platform/fdt/FdtDtmObject.h"
@@ -304,10 +305,14 @@ private:
         }
         IChannelAdministration* GetChannelAdministration() override { return &m_owner.m_channels; }
         IDTMSession* GetSession() override { return &m_owner; }
+        IDeviceTypeVersion* GetDeviceTypeVersion() override { return &m_owner.GetDeviceType(); }
+        IFunctionCatalog* GetFunctionCatalog() override { return &m_owner.GetFunctionManager(); }
+        IDocumentationBuilderFactory* GetDocumentationBuilders() override { return &m_documentationBuilders; }
 
     private:
         CDTMBase& m_owner;
         CUserDialog m_userDialog;
+        CDocumentationBuilderFactory m_documentationBuilders;
     };
 
     CAccess m_access{*this};

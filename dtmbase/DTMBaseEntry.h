@@ -13,6 +13,9 @@
 
 // Inside a member of CDTMBase: the entry frame named name, with the DTM's tag and status.
 #define DTM_ENTRY(name) CEntryPoint(GetTag(), BaseStatus(), name, DTM_SOURCE_FILE, __LINE__)
+// The unchecked frame under the DTM's tag, for the entry points that make their own checks.
+#define DTM_UNCHECKED_ENTRY(name)                                                                            \
+    CEntryPoint(CEntryPoint::kUnchecked, GetTag(), name, DTM_SOURCE_FILE, __LINE__)
 
 // A document the frame's schemas reject goes out cut down to what the frame's FDT version knows;
 // a second rejection is thrown with the location.
@@ -27,10 +30,3 @@ void ValidateOrFilter(std::wstring& text, CFdtVersionExtenderBase* extender, con
         GetXMLLoader().Validate(location, text, true);
     }
 }
-
-namespace dtm_entry {
-// A null BSTR is the empty text.
-inline std::wstring Text(BSTR text) {
-    return text ? std::wstring(text) : std::wstring();
-}
-} // namespace dtm_entry

@@ -28,10 +28,8 @@ constexpr const wchar_t* kSatellite = L"trellisCORESatellite_01.dll";
 constexpr LONG kExplorerNotification = 3;
 constexpr const wchar_t* kExplorerViewKey = L"Fennick.ExplorerView";
 
-constexpr USHORT kInvalidStateTransition = 518;
 constexpr USHORT kOperationRejected = 525;
 constexpr USHORT kNotInitialized = 528;
-constexpr USHORT kFunctionNotFound = 530;
 constexpr USHORT kComObjectNotCreated = 534;
 constexpr USHORT kInterfaceNotSupported = 540;
 constexpr USHORT kChannelNotFound = 582;

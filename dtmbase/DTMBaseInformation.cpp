@@ -14,7 +14,7 @@
 
 namespace {
 
-using dtm_entry::Text;
+using com::BstrText;
 
 enum InformationOperation : LONG {
     kInformation = 20,
@@ -54,8 +54,8 @@ HRESULT CDTMBase::_Environment2(BSTR systemTag, IFdtContainer* container, BSTR f
     CComPtr<IFdtContainer> held;
     held.Attach(container);
     CEntryPoint entry = DTM_ENTRY(L"CDTMBase::_Environment2");
-    const std::wstring tag = Text(systemTag);
-    const std::wstring version = Text(fdtVersion);
+    const std::wstring tag = BstrText(systemTag);
+    const std::wstring version = BstrText(fdtVersion);
     return entry.Boolean(result, kEnvironment2, [&] {
         BYTE major = 1;
         BYTE minor = 2;
@@ -92,7 +92,7 @@ void CDTMBase::ApplyEnvironment(const std::wstring& systemTag, IFdtContainer* co
 
 HRESULT CDTMBase::_SetSystemGuiLabel(BSTR label, VARIANT_BOOL* result) {
     return DTM_ENTRY(L"CDTMBase::_SetSystemGuiLabel").Boolean(result, kInformation2, [&] {
-        SetSystemGuiLabel(Text(label));
+        SetSystemGuiLabel(BstrText(label));
         return true;
     });
 }
@@ -108,8 +108,8 @@ HRESULT CDTMBase::_GetDeviceIdentificationInformation(BSTR deviceType, BSTR prot
         auto tellFrame = [&](USHORT code) {
             SignalError(CBaseException(location, code, L"").GetDescription());
         };
-        CDeviceType type(Text(deviceType), this);
-        const std::wstring protocol = Text(protocolId);
+        CDeviceType type(BstrText(deviceType), this);
+        const std::wstring protocol = BstrText(protocolId);
         if (!type.HasProtocol(protocol)) {
             tellFrame(ERR_PROTOCOL_NOT_SUPPORTED);
             return;

@@ -18,7 +18,7 @@ namespace {
 
 const wchar_t kDTMInfoTemplate[] = L"<DTMInfo/>";
 
-using dtm_entry::Text;
+using com::BstrText;
 
 // A new copy of the text for the caller; running out of memory is a result, never an exception.
 template <class Produce> HRESULT CopyOut(BSTR* out, Produce&& produce) {
@@ -39,7 +39,7 @@ template <class Produce> HRESULT CopyOut(BSTR* out, Produce&& produce) {
 HRESULT CDTMBase::_CloseRequest(BSTR invokeId) {
     // Whether the frame closes the control is not reported.
     DTM_ENTRY(L"CDTMBase::_CloseRequest").Logged(CEntryPoint::kNoStateCheck, [&] {
-        GetUIManager().PostCloseRequest(Text(invokeId));
+        GetUIManager().PostCloseRequest(BstrText(invokeId));
     });
     return S_OK;
 }
@@ -47,7 +47,7 @@ HRESULT CDTMBase::_CloseRequest(BSTR invokeId) {
 HRESULT CDTMBase::_GetText(BSTR key, BSTR* text) {
     if (!text)
         return E_POINTER;
-    return CopyOut(text, [&] { return GetText(Text(key)); });
+    return CopyOut(text, [&] { return GetText(BstrText(key)); });
 }
 
 HRESULT CDTMBase::_LockDataSet(VARIANT_BOOL* locked) {
@@ -112,7 +112,7 @@ HRESULT CDTMBase::_GetItem(BSTR name, VARIANT* value) {
         return E_POINTER;
     CComVariant item;
     const HRESULT hr = DTM_UNTRACED_SERVICE(L"CDTMBase::_GetItem").Collected(CEntryPoint::kNoStateCheck, [&] {
-        Callback_GetItem(Text(name), &item);
+        Callback_GetItem(BstrText(name), &item);
     });
     if (SUCCEEDED(hr)) {
         // An out argument: whatever it held is not the DTM's to free.
@@ -128,7 +128,7 @@ HRESULT CDTMBase::_SetItem(BSTR name, VARIANT value, VARIANT_BOOL* accepted) {
     *accepted = VARIANT_FALSE;
     return DTM_UNTRACED_SERVICE(L"CDTMBase::_SetItem").Collected(CEntryPoint::kNoStateCheck, [&] {
         const CComVariant copy(value);
-        if (Callback_SetItem(Text(name), copy))
+        if (Callback_SetItem(BstrText(name), copy))
             *accepted = VARIANT_TRUE;
     });
 }
@@ -138,14 +138,14 @@ HRESULT CDTMBase::_RegisterActiveXControl(BSTR key, BSTR invokeId, IUnknown* con
     CComPtr<IUnknown> held;
     held.Attach(control);
     return DTM_ENTRY(L"CDTMBase::_RegisterActiveXControl").Boolean(result, CEntryPoint::kNoStateCheck, [&] {
-        GetUIManager().RegisterControl(Text(key), Text(invokeId), control);
+        GetUIManager().RegisterControl(BstrText(key), BstrText(invokeId), control);
         return lock != VARIANT_TRUE || GetPersistenceManager().LockDataSet();
     });
 }
 
 HRESULT CDTMBase::_UnregisterActiveXControl(BSTR invokeId, VARIANT_BOOL unlock, VARIANT_BOOL* result) {
     return DTM_ENTRY(L"CDTMBase::_UnregisterActiveXControl").Boolean(result, CEntryPoint::kNoStateCheck, [&] {
-        GetUIManager().UnregisterControl(Text(invokeId));
+        GetUIManager().UnregisterControl(BstrText(invokeId));
         return unlock != VARIANT_TRUE || GetPersistenceManager().UnlockDataSet();
     });
 }

@@ -13,11 +13,13 @@
 #include "common/ExceptionGuards.h"
 #include "common/LanguageSupport.h"
 #include "common/NamespaceManager.h"
+#include "common/NotificationIds.h"
 #include "common/Services.h"
 #include "common/XMLComHelpers.h"
 #include "common/StringUtilities.h"
 #include "common/XMLLoader.h"
 #include "common/XMLUtilities.h"
+#include "dtmbase/DTMBaseEntry.h"
 #include "platform/com/Bstr.h"
 
 #include <memory>
@@ -41,16 +43,9 @@ enum EditAction : LONG {
     EDIT_EXECUTE_COMMAND = 14,
 };
 
-constexpr LONG kNotifyEditActionPage = 1600;
-constexpr LONG kNotifyEditActionsDone = 1601;
-
 constexpr const wchar_t* kEditActionPageTemplate =
     L"<MethodPage>\t<UILayoutDescription>\t</UILayoutDescription>\t<ControlData>\t"
     L"</ControlData>\t<Response>\t</Response></MethodPage>";
-
-std::wstring TextOf(BSTR text) {
-    return text ? std::wstring(text) : std::wstring();
-}
 
 ICommunicationOptimizer* OptimizerOf(IDeviceModel* model) {
     ICommunication* communication = model ? model->GetCommunicationService() : nullptr;
@@ -66,7 +61,7 @@ std::wstring BuildEditActionPage() {
     writer.AddCaptionControl(1, CStringUtilities::Trim(GetText(L"DTMCOREIMPL_EDITACTION_RUN")));
     CComBSTR xml;
     xmlcom::Check(page->get_xml(&xml), page.p);
-    return TextOf(xml);
+    return com::BstrText(xml);
 }
 
 } // namespace
@@ -111,9 +106,9 @@ HRESULT CDTMCoreImpl::QueueControlEditAction(LONG action, LONG mode, BSTR contro
                                              VARIANT_BOOL front, VARIANT_BOOL* result) {
     if (!result)
         return E_POINTER;
-    try {
+    DTM_UNCHECKED_ENTRY(L"").Logged(CEntryPoint::kNoStateCheck, [&] {
         auto request = std::make_unique<CommandRequest>(
-            COMMAND_EDIT_ACTION, mode, action, CConversions::to_string(parameterId), TextOf(control));
+            COMMAND_EDIT_ACTION, mode, action, CConversions::to_string(parameterId), com::BstrText(control));
         if (action == EDIT_READ) {
             QueueRead(std::move(request), static_cast<ULONG>(parameterId), front == VARIANT_TRUE);
         } else {
@@ -121,9 +116,7 @@ HRESULT CDTMCoreImpl::QueueControlEditAction(LONG action, LONG mode, BSTR contro
                 optimizer->RemoveReadCommandParameters(parameterId);
             QueueCommand(std::move(request), front == VARIANT_TRUE);
         }
-    } catch (...) {
-        LogCaughtException(std::wstring(), DTM_SOURCE_FILE, __LINE__, GetTag());
-    }
+    });
     return S_OK;
 }
 
@@ -139,16 +132,15 @@ HRESULT CDTMCoreImpl::CancelEditActions(LONG action, BSTR control, VARIANT_BOOL 
                                         VARIANT_BOOL* result) {
     if (!result)
         return E_POINTER;
-    try {
+    DTM_UNCHECKED_ENTRY(L"").Logged(CEntryPoint::kNoStateCheck, [&] {
         if (m_commandQueue.IsRunning()) {
-            CManageEditSessionPredicate predicate(action, TextOf(control), allControls == VARIANT_TRUE);
+            CManageEditSessionPredicate predicate(action, com::BstrText(control),
+                                                  allControls == VARIANT_TRUE);
             m_commandQueue.RemoveIf(predicate);
             if (m_pDeviceModel)
                 ResetCommunicationOptimizer();
         }
-    } catch (...) {
-        LogCaughtException(std::wstring(), DTM_SOURCE_FILE, __LINE__, GetTag());
-    }
+    });
     *result = VARIANT_TRUE;
     return S_OK;
 }
@@ -162,9 +154,8 @@ HRESULT CDTMCoreImpl::_ManageEditSession(LONG mode, LONG action, BSTR data, VARI
                         DTM_LOCATION(L"CDTMCoreImpl::_ManageEditSession - shutting down!!!"), L"", L"");
         return S_OK;
     }
-    HRESULT hr = E_FAIL;
-    try {
-        const std::wstring text = TextOf(data);
+    return DTM_UNCHECKED_ENTRY(L"").Answer(E_FAIL, CEntryPoint::kNoStateCheck, [&] {
+        const std::wstring text = com::BstrText(data);
         if (!RefusesDeviceWork())
             StartCommandWorker();
         if (action == EDIT_END && text == L"CancelConsistencyUpload") {
@@ -224,11 +215,8 @@ HRESULT CDTMCoreImpl::_ManageEditSession(LONG mode, LONG action, BSTR data, VARI
         // A refused request is not done: the control must not wait for it.
         if (!queued)
             *result = VARIANT_FALSE;
-        hr = S_OK;
-    } catch (...) {
-        LogCaughtException(std::wstring(), DTM_SOURCE_FILE, __LINE__, GetTag());
-    }
-    return hr;
+        return S_OK;
+    });
 }
 
 bool CDTMCoreImpl::ViewHasPreEditActions(LONG mode, const std::wstring& listOfControls) {
@@ -259,11 +247,11 @@ bool CDTMCoreImpl::ParameterHasPostEditActions(LONG mode, LONG parameterId) {
 bool CDTMCoreImpl::AnnounceAndQueueEditActions(std::unique_ptr<CommandRequest> request) {
     if (RefusesDeviceWork())
         return false;
-    GetUIManager().NotifyAll(kNotifyEditActionPage, BuildEditActionPage());
+    GetUIManager().NotifyAll(NOTIFY_EDIT_ACTION_PAGE, BuildEditActionPage());
     if (QueueCommand(std::move(request), false))
         return true;
     // A page without its end would leave the controls waiting for actions that never run.
-    GetUIManager().NotifyAll(kNotifyEditActionsDone, std::wstring());
+    GetUIManager().NotifyAll(NOTIFY_EDIT_ACTIONS_ENDED, std::wstring());
     return false;
 }
 
@@ -311,6 +299,7 @@ void CDTMCoreImpl::ExecuteEditAction(CommandRequest* request) {
             break;
         }
     } catch (...) {
+        // Runs on the worker thread with no caller to answer; a failure ends only this action.
     }
 }
 
@@ -333,7 +322,7 @@ void CDTMCoreImpl::RegisterUserDocumentation(const std::wstring& userDocumentati
     CComBSTR xml;
     xmlcom::Check(data->get_xml(&xml), data.p);
     documentation->RegisterFunctionDocumentation(static_cast<LONG>(CConversions::to_ulong(functionId, 10)),
-                                                 TextOf(xml));
+                                                 com::BstrText(xml));
 }
 
 bool CDTMCoreImpl::ExecuteManageEditSessionFromOnlineView(LONG action, const std::wstring& text) {
@@ -359,6 +348,7 @@ bool CDTMCoreImpl::ExecuteManageEditSessionFromOnlineView(LONG action, const std
             ExecuteDeviceCommand(action, text);
         }
     } catch (...) {
+        // Reported by the communication service; the action itself was accepted.
     }
     return true;
 }
@@ -368,7 +358,7 @@ void CDTMCoreImpl::RunPreEditActions(LONG mode, const std::wstring& listOfContro
         SignalError(GetText(L"PREEDIT_ACTION_DEVICE_DISCONNECT"));
     else if (IUIService* ui = m_pDeviceModel->GetUIService())
         ui->ExecutePreEditActions(mode, listOfControls);
-    GetUIManager().NotifyAll(kNotifyEditActionsDone, std::wstring());
+    GetUIManager().NotifyAll(NOTIFY_EDIT_ACTIONS_ENDED, std::wstring());
 }
 
 void CDTMCoreImpl::RunPostEditActions(LONG mode, ULONG parameterId) {
@@ -376,7 +366,7 @@ void CDTMCoreImpl::RunPostEditActions(LONG mode, ULONG parameterId) {
         SignalError(GetText(L"POSTEDIT_ACTION_DEVICE_DISCONNECT"));
     else if (IUIService* ui = m_pDeviceModel->GetUIService())
         ui->ExecutePostEditAction(mode, static_cast<LONG>(parameterId));
-    GetUIManager().NotifyAll(kNotifyEditActionsDone, std::wstring());
+    GetUIManager().NotifyAll(NOTIFY_EDIT_ACTIONS_ENDED, std::wstring());
 }
 
 bool CDTMCoreImpl::ExpectedDeviceConnected() {

@@ -7,16 +7,14 @@
 #include "DeviceModel/ValueWrapper.h"
 #include "common/ExceptionGuards.h"
 #include "common/LanguageSupport.h"
+#include "common/NotificationIds.h"
 #include "common/Services.h"
 #include "dtmbase/UserDialog.h"
+#include "fdtenums/FdtEnumTables.h"
 
 namespace {
 
 const wchar_t kOnlineControl[] = L"Sorrelin.KorvanePyrel1Ctrl";
-constexpr LONG kIdentityCheckStarts = 150;
-constexpr LONG kIdentityCheckEnded = 151;
-constexpr LONG kMessageInformation = 1;
-constexpr LONG kMessageStop = 3;
 constexpr LONG kSlaveAddressParameter = 1;
 
 } // namespace
@@ -28,12 +26,12 @@ void CDTMCoreImpl::NotifyOnlineControl(LONG notificationId, const std::wstring& 
 
 void CDTMCoreImpl::ShowForeignDeviceMessage() {
     CUserDialog dialog(this);
-    dialog.ShowDialog(kMessageStop, GetText(L"DTMCOREIMPL_DEVICE_IDENTITY_DLG_TITLE"),
+    dialog.ShowDialog(fdtenums::MessageType::messageStop, GetText(L"DTMCOREIMPL_DEVICE_IDENTITY_DLG_TITLE"),
                       GetText(L"DTMCOREIMPL_DEVICE_IDENTITY_DLG_ERROR_MSG"));
 }
 
 bool CDTMCoreImpl::CheckDeviceIdentity(bool showConfirmation) {
-    NotifyOnlineControl(kIdentityCheckStarts, L"");
+    NotifyOnlineControl(NOTIFY_IDENTITY_CHECK_STARTED, L"");
     IIdentificationService* identification =
         m_pDeviceModel ? m_pDeviceModel->GetIdentificationService() : nullptr;
     bool expected = false;
@@ -42,7 +40,7 @@ bool CDTMCoreImpl::CheckDeviceIdentity(bool showConfirmation) {
             expected = identification->CheckExpectedDeviceType();
         } catch (...) {
             // The online control leaves its progress view only on an end notice.
-            NotifyOnlineControl(kIdentityCheckEnded, L"2");
+            NotifyOnlineControl(NOTIFY_IDENTITY_CHECK_FINISHED, L"2");
             throw;
         }
     }
@@ -50,14 +48,14 @@ bool CDTMCoreImpl::CheckDeviceIdentity(bool showConfirmation) {
         // The connection the check ran on: the one it made when there was none.
         m_confirmedConnection = m_hartAccess.GetConnectionCount();
         if (showConfirmation)
-            CUserDialog(this).ShowDialog(kMessageInformation,
+            CUserDialog(this).ShowDialog(fdtenums::MessageType::messageInformation,
                                          GetText(L"DTMCOREIMPL_DEVICE_IDENTITY_DLG_TITLE"),
                                          GetText(L"DTMCOREIMPL_DEVICE_IDENTITY_DLG_OK_MSG"));
         m_identityState = kIdentityConfirmed;
-        NotifyOnlineControl(kIdentityCheckEnded, L"1");
+        NotifyOnlineControl(NOTIFY_IDENTITY_CHECK_FINISHED, L"1");
         return true;
     }
-    NotifyOnlineControl(kIdentityCheckEnded, L"2");
+    NotifyOnlineControl(NOTIFY_IDENTITY_CHECK_FINISHED, L"2");
     m_identityState = kIdentityFailed;
     try {
         ShowForeignDeviceMessage();

@@ -122,6 +122,7 @@ void CDTMCoreImpl::Callback_ConfigureLogger() {
                               EscapeXmlText(m_truncate) + L"' logLevel='" + EscapeXmlText(m_logLevel) +
                               L"'/>");
     } catch (...) {
+        // Without its configuration the logger keeps its defaults; the DTM works on.
     }
 }
 

@@ -5,6 +5,7 @@
 #include "common/Conversions.h"
 #include "common/ErrorCode.h"
 #include "common/ExceptionGuards.h"
+#include "common/NotificationIds.h"
 #include "common/Paths.h"
 #include "common/Services.h"
 #include "common/XMLComHelpers.h"
@@ -17,7 +18,6 @@ namespace {
 const wchar_t kDefaultLanguage[] = L"1033";
 const wchar_t kLanguageFile[] = L".\\NLS\\Language.xml";
 const wchar_t kLanguageChanged[] = L"<DTMInfo languageChanged='1'/>";
-constexpr LONG kDTMInfoNotification = 1;
 constexpr LONG kOnlineParameterize = 12;
 constexpr LONG kAvailableWithCommunication = 0;
 constexpr LONG kAlwaysAvailable = 2;
@@ -60,7 +60,7 @@ void CDTMCoreImpl::Callback_SetLanguage(const std::wstring& languageId) {
         failure.Rethrow(location);
     }
     if (changed)
-        GetUIManager().NotifyAll(kDTMInfoNotification, kLanguageChanged);
+        GetUIManager().NotifyAll(NOTIFY_DTM_INFO, kLanguageChanged);
 }
 
 void CDTMCoreImpl::Callback_GetItem(const std::wstring& name, VARIANT* value) {

@@ -4,6 +4,7 @@
 #include "common/ExceptionGuards.h"
 #include "common/LanguageSupport.h"
 #include "common/NotificationIds.h"
+#include "dtmbase/DTMBaseEntry.h"
 
 COperations* CDTMCoreImpl::GetOperations() {
     return m_pDeviceModel ? m_pDeviceModel->GetOperations() : nullptr;
@@ -24,18 +25,13 @@ void CDTMCoreImpl::CancelRunningMethod() {
 }
 
 HRESULT CDTMCoreImpl::_ExecuteMethod(BSTR caller, BSTR methodName, VARIANT_BOOL* result) {
-    if (!result)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    try {
-        auto request = std::make_unique<CommandRequest>(COMMAND_DEVICE_METHOD, L"",
-                                                        methodName ? methodName : L"", caller ? caller : L"");
-        if (QueueCommand(std::move(request), false))
-            *result = VARIANT_TRUE;
-    } catch (...) {
-        LogCaughtException(L"CDTMCoreImpl::_ExecuteMethod", DTM_SOURCE_FILE, __LINE__, GetTag());
-    }
-    return S_OK;
+    return DTM_UNCHECKED_ENTRY(L"CDTMCoreImpl::_ExecuteMethod")
+        .Filled(result, VARIANT_FALSE, CEntryPoint::kNoStateCheck, [&] {
+            auto request = std::make_unique<CommandRequest>(
+                COMMAND_DEVICE_METHOD, L"", methodName ? methodName : L"", caller ? caller : L"");
+            if (QueueCommand(std::move(request), false))
+                *result = VARIANT_TRUE;
+        });
 }
 
 HRESULT CDTMCoreImpl::_CancelMethod(BSTR, VARIANT_BOOL* result) {
@@ -44,12 +40,10 @@ HRESULT CDTMCoreImpl::_CancelMethod(BSTR, VARIANT_BOOL* result) {
     *result = VARIANT_FALSE;
     if (!m_pDeviceModel)
         return E_FAIL;
-    try {
+    DTM_UNCHECKED_ENTRY(L"CDTMCoreImpl::_CancelMethod").Logged(CEntryPoint::kNoStateCheck, [&] {
         CancelRunningMethod();
         *result = VARIANT_TRUE;
-    } catch (...) {
-        LogCaughtException(L"CDTMCoreImpl::_CancelMethod", DTM_SOURCE_FILE, __LINE__, GetTag());
-    }
+    });
     return S_OK;
 }
 
@@ -59,13 +53,11 @@ HRESULT CDTMCoreImpl::_SetMethodResponse(BSTR response, VARIANT_BOOL* result) {
     *result = VARIANT_FALSE;
     if (!m_pDeviceModel)
         return E_FAIL;
-    try {
+    DTM_UNCHECKED_ENTRY(L"CDTMCoreImpl::_SetMethodResponse").Logged(CEntryPoint::kNoStateCheck, [&] {
         if (COperations* operations = GetOperations())
             operations->SetMethodResponse(response ? response : L"");
         *result = VARIANT_TRUE;
-    } catch (...) {
-        LogCaughtException(L"CDTMCoreImpl::_SetMethodResponse", DTM_SOURCE_FILE, __LINE__, GetTag());
-    }
+    });
     return S_OK;
 }
 

@@ -10,6 +10,7 @@
 #include "common/Threading.h"
 #include "common/XMLLoader.h"
 #include "common/XMLUtilities.h"
+#include "dtmbase/EntryPoint.h"
 #include "platform/com/Bstr.h"
 
 namespace {
@@ -21,25 +22,21 @@ constexpr LONG kOnlineDocumentationFunction = 3;
 constexpr DWORD kWorkerCheckMs = 100;
 
 // The function's location is the entry's category; the trail, text and message are the failure's.
-void LogFailure(const std::wstring& function, int line, const CBaseException& failure) {
-    GetLogger().Log(LOG_LEVEL_ERROR, FormatLocation(function, DTM_SOURCE_FILE, line), failure.GetLocation(),
-                    failure.GetDescription(), failure.GetMessage());
+void LogFailure(const std::wstring& location, const CBaseException& failure) {
+    GetLogger().Log(LOG_LEVEL_ERROR, location, failure.GetLocation(), failure.GetDescription(),
+                    failure.GetMessage());
 }
 
 } // namespace
 
 HRESULT CDTMCoreImpl::_GetDocumentation(BSTR functionCall, BSTR* documentation) {
+    CEntryPoint entry(GetTag(), BaseStatus(), L"CDTMCoreImpl::_GetDocumentation", DTM_SOURCE_FILE, __LINE__,
+                      false);
     if (!documentation)
         return E_POINTER;
     *documentation = nullptr;
     std::wstring answer;
-    CBaseException failure;
-    try {
-        IDTMStatus* status = BaseStatus();
-        if (!status)
-            throw CBaseException(DTM_LOCATION(L"CDTMCoreImpl::_GetDocumentation"), ERR_CLASS_NOT_INITIALIZED,
-                                 std::wstring());
-        status->VerifyCondition(kOperationDocumentation);
+    const CBaseException failure = entry.Converted(kOperationDocumentation, [&] {
         const std::wstring call = functionCall ? std::wstring(functionCall) : std::wstring();
         CComPtr<IXMLDOMDocument2> document =
             GetXMLLoader().LoadFromString(call, true, GetNullNamespaceManager());
@@ -57,11 +54,9 @@ HRESULT CDTMCoreImpl::_GetDocumentation(BSTR functionCall, BSTR* documentation) 
             throw;
         }
         EndDocumentationWait();
-    } catch (...) {
-        failure = ConvertCaughtException(L"CDTMCoreImpl::_GetDocumentation", DTM_SOURCE_FILE, __LINE__);
-    }
+    });
     if (failure.IsSet())
-        LogFailure(L"CDTMCoreImpl::_GetDocumentation", __LINE__, failure);
+        LogFailure(entry.Location(), failure);
     *documentation = SysAllocString(answer.c_str());
     return S_OK;
 }
@@ -125,7 +120,7 @@ void CDTMCoreImpl::HandlePrintRequest(CommandRequest*) {
             m_documentationResult = service->GetDocumentationForFunctionCall(m_documentationRequest, online);
         }
     } catch (...) {
-        LogFailure(L"CDTMCoreImpl::HandlePrintRequest", __LINE__,
+        LogFailure(FormatLocation(L"CDTMCoreImpl::HandlePrintRequest", DTM_SOURCE_FILE, __LINE__),
                    ConvertCaughtException(L"CDTMCoreImpl::HandlePrintRequest", DTM_SOURCE_FILE, __LINE__));
     }
     SetEvent(m_documentationEvent.get());

@@ -1,11 +1,11 @@
 // Layouts, views and values for the user controls, their messages to the user and the observed
-// parameters. All on the frame's apartment thread, without state check or trace.
+// parameters. All on the frame's apartment thread, without state check or trace; a failure is
+// logged under the DTM's tag and answers E_FAIL.
 #include "dtmbase/DTMCoreImpl.h"
 
 #include "DeviceModel/DescriptionServiceInterfaces.h"
 #include "common/Conversions.h"
 #include "common/ErrorCode.h"
-#include "common/ExceptionGuards.h"
 #include "common/NamespaceManager.h"
 #include "common/XMLComHelpers.h"
 #include "common/XMLLoader.h"
@@ -13,35 +13,7 @@
 #include "dtmbase/DTMBaseEntry.h"
 #include "dtmbase/UserDialog.h"
 
-#include <utility>
-
-namespace {
-
-using dtm_entry::Text;
-
-// Every failure of work is logged under the tag and answers E_FAIL.
-template <class Work> HRESULT Guarded(const std::wstring& tag, Work&& work) {
-    try {
-        std::forward<Work>(work)();
-        return S_OK;
-    } catch (...) {
-        LogCaughtException(L"", DTM_SOURCE_FILE, __LINE__, tag);
-    }
-    return E_FAIL;
-}
-
-// The answer goes out only once the whole call has succeeded.
-template <class Produce> HRESULT Answer(const std::wstring& tag, BSTR* out, Produce&& produce) {
-    if (!out)
-        return E_POINTER;
-    BSTR answer = nullptr;
-    const HRESULT hr = Guarded(tag, [&] { answer = com::AllocBstr(std::forward<Produce>(produce)()); });
-    if (SUCCEEDED(hr))
-        *out = answer;
-    return hr;
-}
-
-} // namespace
+using com::BstrText;
 
 IUIService& CDTMCoreImpl::RequireUIService() {
     IUIService* service = HasBaseServices() && m_pDeviceModel ? m_pDeviceModel->GetUIService() : nullptr;
@@ -51,39 +23,41 @@ IUIService& CDTMCoreImpl::RequireUIService() {
 }
 
 HRESULT CDTMCoreImpl::_GetLayoutDescription(BSTR progId, LONG storeId, BSTR* layout) {
-    return Answer(GetTag(), layout, [&] {
+    return DTM_UNCHECKED_ENTRY(L"").Produced(layout, E_FAIL, CEntryPoint::kNoStateCheck, [&] {
         IUIService& service = RequireUIService();
-        return service.GetLayoutDescription(GetUserInfo(), Text(progId), storeId);
+        return service.GetLayoutDescription(GetUserInfo(), BstrText(progId), storeId);
     });
 }
 
 HRESULT CDTMCoreImpl::_GetMenuViewData(BSTR progId, LONG storeId, LONG menuId, BSTR* viewData) {
-    return Answer(GetTag(), viewData, [&] {
+    return DTM_UNCHECKED_ENTRY(L"").Produced(viewData, E_FAIL, CEntryPoint::kNoStateCheck, [&] {
         IUIService& service = RequireUIService();
-        return service.GetViewData(GetUserInfo(), Text(progId), storeId, menuId);
+        return service.GetViewData(GetUserInfo(), BstrText(progId), storeId, menuId);
     });
 }
 
 HRESULT CDTMCoreImpl::_GetViewData(LONG storeId, BSTR valueRequest, BSTR* viewData) {
-    return Answer(GetTag(), viewData,
-                  [&] { return RequireUIService().GetViewData(storeId, Text(valueRequest)); });
+    return DTM_UNCHECKED_ENTRY(L"").Produced(viewData, E_FAIL, CEntryPoint::kNoStateCheck, [&] {
+        return RequireUIService().GetViewData(storeId, BstrText(valueRequest));
+    });
 }
 
 HRESULT CDTMCoreImpl::_GetParameterDescription(LONG storeId, LONG parameterId, LONG* parameterType,
                                                BSTR* controlData) {
     // The type is the service's to fill, even when the call fails later.
-    return Answer(GetTag(), controlData, [&] {
+    return DTM_UNCHECKED_ENTRY(L"").Produced(controlData, E_FAIL, CEntryPoint::kNoStateCheck, [&] {
         return RequireUIService().GetParameterDescription(storeId, parameterId, parameterType);
     });
 }
 
 HRESULT CDTMCoreImpl::_SetEngineeringValue(LONG storeId, LONG parameterId, BSTR value, BSTR* result) {
     BSTR answer = nullptr;
-    const HRESULT hr = Guarded(GetTag(), [&] {
+    const HRESULT hr = DTM_UNCHECKED_ENTRY(L"").Answer(E_FAIL, CEntryPoint::kNoStateCheck, [&] {
         const std::wstring refusal =
-            RequireUIService().SetEngineeringValue(storeId, parameterId, Text(value));
+            RequireUIService().SetEngineeringValue(storeId, parameterId, BstrText(value));
         if (result)
             answer = com::AllocBstr(refusal);
+        return S_OK;
     });
     if (SUCCEEDED(hr) && result)
         *result = answer;
@@ -93,9 +67,9 @@ HRESULT CDTMCoreImpl::_SetEngineeringValue(LONG storeId, LONG parameterId, BSTR 
 HRESULT CDTMCoreImpl::_GetFunctionId(BSTR functionCall, LONG* value) {
     if (!value)
         return E_POINTER;
-    return Guarded(GetTag(), [&] {
+    return DTM_UNCHECKED_ENTRY(L"").Answer(E_FAIL, CEntryPoint::kNoStateCheck, [&] {
         CComPtr<IXMLDOMDocument2> document =
-            GetXMLLoader().LoadFromString(Text(functionCall), false, CNullNamespaceManager());
+            GetXMLLoader().LoadFromString(BstrText(functionCall), false, CNullNamespaceManager());
         xmlcom::Check(document->setProperty(CComBSTR(L"SelectionNamespaces"),
                                             CComVariant(L"xmlns:func='x-schema:DTMFunctionsSchema.xml'")),
                       document.p);
@@ -110,21 +84,23 @@ HRESULT CDTMCoreImpl::_GetFunctionId(BSTR functionCall, LONG* value) {
         default:
             break;
         }
+        return S_OK;
     });
 }
 
 HRESULT CDTMCoreImpl::_GetMenuLayoutDescription(BSTR progId, LONG storeId, LONG menuId, BSTR* layout) {
-    return Answer(GetTag(), layout, [&] {
+    return DTM_UNCHECKED_ENTRY(L"").Produced(layout, E_FAIL, CEntryPoint::kNoStateCheck, [&] {
         IUIService& service = RequireUIService();
-        return service.GetMenuLayoutDescription(GetUserInfo(), Text(progId), storeId, menuId);
+        return service.GetMenuLayoutDescription(GetUserInfo(), BstrText(progId), storeId, menuId);
     });
 }
 
 HRESULT CDTMCoreImpl::_ShowMessage(LONG messageType, BSTR title, BSTR text) {
-    return Guarded(GetTag(), [&] {
+    return DTM_UNCHECKED_ENTRY(L"").Answer(E_FAIL, CEntryPoint::kNoStateCheck, [&] {
         if (!HasBaseServices())
             throw CBaseException(DTM_LOCATION(L"CDTMCoreImpl::_ShowMessage"), ERR_CLASS_NOT_INITIALIZED, L"");
-        CUserDialog(this).ShowDialog(messageType, Text(title), Text(text));
+        CUserDialog(this).ShowDialog(messageType, BstrText(title), BstrText(text));
+        return S_OK;
     });
 }
 
@@ -134,17 +110,18 @@ HRESULT CDTMCoreImpl::_ShowDialog(LONG messageType, BSTR title, BSTR text, LONG 
         return E_POINTER;
     LONG pressed = 0;
     // Nothing the user could have answered: no button.
-    Guarded(GetTag(), [&] {
+    DTM_UNCHECKED_ENTRY(L"").Logged(CEntryPoint::kNoStateCheck, [&] {
         if (!HasBaseServices())
             throw CBaseException(DTM_LOCATION(L"CDTMCoreImpl::_ShowDialog"), ERR_CLASS_NOT_INITIALIZED, L"");
-        pressed = CUserDialog(this).ShowDialog(messageType, Text(title), Text(text), buttons, defaultButton);
+        pressed = CUserDialog(this).ShowDialog(messageType, BstrText(title), BstrText(text), buttons,
+                                               defaultButton);
     });
     *result = pressed;
     return S_OK;
 }
 
 HRESULT CDTMCoreImpl::_GetObserveParameters(BSTR* parameters) {
-    return Answer(GetTag(), parameters, [&] {
+    return DTM_UNCHECKED_ENTRY(L"").Produced(parameters, E_FAIL, CEntryPoint::kNoStateCheck, [&] {
         IObserveService* service =
             HasBaseServices() && m_pDeviceModel ? m_pDeviceModel->GetObserveService() : nullptr;
         if (!service)

@@ -12,11 +12,19 @@ CEntryPoint::CEntryPoint(std::wstring category, IDTMStatus* status, const wchar_
         GetLogger().Log(LOG_LEVEL_LIBRARY_TRACE, m_category, Location(), L"", L"");
 }
 
+CEntryPoint::CEntryPoint(Unchecked, std::wstring category, const wchar_t* name, const wchar_t* sourceFile,
+                         int line)
+    : CEntryPoint(std::move(category), nullptr, name, sourceFile, line, false) {
+    m_checked = false;
+}
+
 std::wstring CEntryPoint::Location() const {
     return FormatLocation(m_name, m_sourceFile, m_line);
 }
 
 void CEntryPoint::Check(LONG operation) const {
+    if (!m_checked)
+        return;
     // Controls the frame never closed may call after the asynchronous release.
     if (!m_status)
         throw CBaseException(Location(), ERR_CLASS_NOT_INITIALIZED, std::wstring());

@@ -5,6 +5,7 @@
 #include "common/BaseException.h"
 #include "common/ExceptionGuards.h"
 #include "common/NamespaceManager.h"
+#include "common/NotificationIds.h"
 #include "common/Services.h"
 #include "common/XMLComHelpers.h"
 #include "common/XMLLoader.h"
@@ -80,7 +81,7 @@ void COnlineStateObserver::OnStateChanged(LONG oldState, LONG newState, const st
                                   ? std::wstring(L"<DTMInfo state='Aborted' />")
                                   : L"<DTMInfo state='" + CDTMStateMachine::GetStateName(newState) + L"' />";
     if (m_pUIManager)
-        m_pUIManager->NotifyAll(1, info);
+        m_pUIManager->NotifyAll(NOTIFY_DTM_INFO, info);
 }
 
 void COnlineStateObserver::LogFailure(HRESULT hr, const std::wstring& location) {

@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CCommonServices services;
-    static CDocumentationService service(nullptr, &services, nullptr, nullptr, nullptr, nullptr);
+    static CDocumentationService service(nullptr, &services, nullptr, nullptr, nullptr, nullptr, nullptr);
     static const bool registered = service.RegisterFunctionDocumentation(2, L"<UserDocumentation/>");
     (void)registered;
     const std::wstring text = text::FromUtf8(std::string(reinterpret_cast<const char*>(data), size));

@@ -101,7 +101,8 @@ TEST_F(CommandTable, DeclaresEveryCommandWithItsCodes) {
                  {37, 14, 2, L"new_LRV_pushed_URV_over_USL"},
                  {48, 8, 1, L"update_in_progress"},
                  {1, 8, 1, L"update_failure"},
-                 {216, 6, 6, L"xmtr_specific_command_error"}};
+                 {216, 6, 6, L"xmtr_specific_command_error"},
+                 {14, 32, 4, L"busy"}};
     for (const auto& c : codes) {
         SCOPED_TRACE(testing::Message() << c.command << "/" << c.code);
         const CHARTResponseCode* code = Command(c.command).GetResponseCode(c.code);

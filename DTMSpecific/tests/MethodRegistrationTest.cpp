@@ -65,8 +65,11 @@ TEST(MethodInitializer, WithoutAMethodStoreRegistersNothingAndLogsOnce) {
         if (e.level == 1)
             errors.push_back(e);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].location,
-              L"CMethodInitializer::Initialize (.\\DTMSpecific\\MethodInitializer.cpp:244)");
+    // The function and the file, whatever the line.
+    const std::wstring& location = errors[0].location;
+    EXPECT_EQ(location.substr(0, location.rfind(L':')),
+              L"CMethodInitializer::Initialize (.\\DTMSpecific\\MethodInitializer.cpp");
+    EXPECT_TRUE(location.ends_with(L")")) << text::ToUtf8(location);
     EXPECT_EQ(errors[0].details, L"No Method Store available");
     EXPECT_FALSE(services.GetLookup()->HasName(L"correct_inp_lrv_method"));
 }

@@ -7,8 +7,6 @@
 #include "DeviceModel/Descriptions/UIService.h"
 #include "DeviceModel/OperationsEntry.h"
 #include "DeviceModel/ServiceEnvironments.h"
-#include "dtmbase/documents/DeviceType.h"
-#include "dtmbase/documents/FunctionManagerImpl.h"
 
 std::unique_ptr<IUIService> CDescriptionServices::CreateLayoutUIService(const CUIServiceContext& context,
                                                                         const std::wstring& layoutFilePath) {
@@ -25,10 +23,11 @@ std::unique_ptr<IUIService> CDescriptionServices::CreateMenuBuilder(const CUISer
 
 std::unique_ptr<IDocumentationService>
 CDescriptionServices::CreateDocumentationService(ICommonServices* commonServices, CParameters* parameters,
-                                                 CDeviceType* deviceType, CFunctionManager* functionManager,
+                                                 IDeviceTypeVersion* deviceType, IFunctionCatalog* functions,
+                                                 IDocumentationBuilderFactory* builders,
                                                  CCommunicationService* communication, IDTMBase* dtmBase) {
-    return std::make_unique<CDocumentationService>(dtmBase, commonServices, parameters, deviceType,
-                                                   functionManager, communication);
+    return std::make_unique<CDocumentationService>(dtmBase, commonServices, parameters, deviceType, functions,
+                                                   builders, communication);
 }
 
 std::unique_ptr<IObserveService>

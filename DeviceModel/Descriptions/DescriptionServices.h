@@ -12,7 +12,8 @@ public:
     std::unique_ptr<IUIService> CreateMenuBuilder(const CUIServiceContext& context) override;
     std::unique_ptr<IDocumentationService>
     CreateDocumentationService(ICommonServices* commonServices, CParameters* parameters,
-                               CDeviceType* deviceType, CFunctionManager* functionManager,
-                               CCommunicationService* communication, IDTMBase* dtmBase) override;
+                               IDeviceTypeVersion* deviceType, IFunctionCatalog* functions,
+                               IDocumentationBuilderFactory* builders, CCommunicationService* communication,
+                               IDTMBase* dtmBase) override;
     std::unique_ptr<IObserveService> CreateObserveService(const CObserveEnvironment& environment) override;
 };

@@ -21,7 +21,6 @@
 #include "common/XMLLoader.h"
 #include "common/XMLUtilities.h"
 #include "common/XmlEscape.h"
-#include "dtmbase/documents/Documentation.h"
 #include "platform/base/Format.h"
 
 #include <algorithm>
@@ -74,9 +73,12 @@ struct CDocumentationService::Walk {
 
 CDocumentationService::CDocumentationService(IDTMBase* dtmBase, ICommonServices* commonServices,
                                              CParameters* parameters, IDeviceTypeVersion* deviceType,
-                                             IFunctionCatalog* functions, ICommunication* communication)
+                                             IFunctionCatalog* functions,
+                                             IDocumentationBuilderFactory* builders,
+                                             ICommunication* communication)
     : m_pDTMBase(dtmBase), m_pCommonServices(commonServices), m_pDeviceType(deviceType),
-      m_pFunctions(functions), m_pParameters(parameters), m_pCommunication(communication) {}
+      m_pFunctions(functions), m_pBuilders(builders), m_pParameters(parameters),
+      m_pCommunication(communication) {}
 
 CDocumentationService::~CDocumentationService() = default;
 
@@ -141,7 +143,7 @@ std::wstring CDocumentationService::GetDocumentationForFunctionCall(const std::w
 
 std::wstring CDocumentationService::GetDocumentation(LONG functionId, bool online) {
     std::wstring answer;
-    CDocumentation document;
+    std::unique_ptr<IDocumentationBuilder> document;
     try {
         auto user = m_userDocumentation.find(functionId);
         if (user != m_userDocumentation.end()) {
@@ -154,15 +156,16 @@ std::wstring CDocumentationService::GetDocumentation(LONG functionId, bool onlin
             return answer;
         }
         CDMDocumentation* declared = FindDocumentation(functionId);
-        if (!declared)
+        if (!declared || !m_pBuilders)
             return answer;
+        document = m_pBuilders->CreateDocumentationBuilder();
         const std::wstring name = m_pDeviceType ? m_pDeviceType->GetVerInfo_Name() : std::wstring();
         const std::wstring version = m_pDeviceType ? m_pDeviceType->GetVerInfo_Version() : std::wstring();
-        document.CreateDocument(declared->m_name.empty() ? name + L" " + version : declared->m_name, name,
-                                m_pDeviceType ? m_pDeviceType->GetVerInfo_Vendor() : std::wstring(), version,
-                                m_pDeviceType ? m_pDeviceType->GetVerInfo_Date(0) : std::wstring(), L"");
+        document->CreateDocument(declared->m_name.empty() ? name + L" " + version : declared->m_name, name,
+                                 m_pDeviceType ? m_pDeviceType->GetVerInfo_Vendor() : std::wstring(), version,
+                                 m_pDeviceType ? m_pDeviceType->GetVerInfo_Date(0) : std::wstring(), L"");
         if (m_dataSetIds.count(functionId) != 0) {
-            WalkLayout(functionId, online, document);
+            WalkLayout(functionId, online, *document);
         } else {
             CVirtualMemory* store = nullptr;
             try {
@@ -171,24 +174,25 @@ std::wstring CDocumentationService::GetDocumentation(LONG functionId, bool onlin
             }
             if (!store)
                 return answer;
-            WriteSections(*declared, store, document);
+            WriteSections(*declared, store, *document);
         }
-        answer = document.GetXML();
+        answer = document->GetXML();
     } catch (...) {
         LogCaughtException(L"CDocumentationService::GetDocumentation", DTM_SOURCE_FILE, __LINE__);
         SignalError(GetText(L"DOCUMENTATION_SERVICE_CONSTRUCTING_ERROR"));
         // What was built before the failure still goes to the printout.
         try {
-            if (answer.empty())
-                answer = document.GetXML();
+            if (answer.empty() && document)
+                answer = document->GetXML();
         } catch (...) {
+            // The failure is already logged and signalled; the printout stays empty.
         }
     }
     return answer;
 }
 
 void CDocumentationService::WriteSections(CDMDocumentation& declared, CVirtualMemory* store,
-                                          CDocumentation& document) {
+                                          IDocumentationBuilder& document) {
     if (declared.m_sections.size() > 1) {
         for (LONG id : declared.m_order) {
             CDocumentSection* section = declared.FindSection(id);
@@ -211,7 +215,7 @@ void CDocumentationService::WriteSections(CDMDocumentation& declared, CVirtualMe
     }
 }
 
-void CDocumentationService::WalkLayout(LONG functionId, bool online, CDocumentation& document) {
+void CDocumentationService::WalkLayout(LONG functionId, bool online, IDocumentationBuilder& document) {
     Walk walk;
     walk.dataSetId = m_dataSetIds.at(functionId);
     m_onlineUpload = online && walk.dataSetId == CParameters::ONLINE_STORE;
@@ -226,7 +230,7 @@ void CDocumentationService::WalkLayout(LONG functionId, bool online, CDocumentat
                     [&](IXMLDOMNode* entry) { DocumentEntry(walk, entry, document); });
 }
 
-void CDocumentationService::DocumentEntry(Walk& walk, IXMLDOMNode* entry, CDocumentation& document) {
+void CDocumentationService::DocumentEntry(Walk& walk, IXMLDOMNode* entry, IDocumentationBuilder& document) {
     const std::wstring label = CXMLUtilities::GetAttributeValue(entry, L"", L"label", false);
     std::wstring viewId = CXMLUtilities::GetAttributeValue(entry, L"", L"assignedApplicationViewId", false);
     if (viewId.empty())
@@ -288,7 +292,7 @@ bool CDocumentationService::UploadParametersForOnlinePrinting(const std::vector<
 }
 
 void CDocumentationService::InsertDocumentVariable(LONG parameterId, CVirtualMemory* store,
-                                                   CDocumentation& document) {
+                                                   IDocumentationBuilder& document) {
     CAutoLock lock(store->GetLock());
     if (!store->Contains(parameterId))
         return;

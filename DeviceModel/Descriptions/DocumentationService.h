@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
-class CDocumentation;
 class CParameters;
 class CVirtualMemory;
 class ICommonServices;
 class ICommunication;
 class IDTMBase;
 class IDeviceTypeVersion;
+class IDocumentationBuilder;
+class IDocumentationBuilderFactory;
 class IFunctionCatalog;
 
 // Built and given its UI service during the model's start-up; afterwards every operation runs on
@@ -26,9 +27,10 @@ class IFunctionCatalog;
 class CDocumentationService : public IDocumentationService {
 public:
     // Any neighbour may be null; what needs a missing one fails as an error of that request.
+    // Without builders every declared documentation answers empty.
     CDocumentationService(IDTMBase* dtmBase, ICommonServices* commonServices, CParameters* parameters,
                           IDeviceTypeVersion* deviceType, IFunctionCatalog* functions,
-                          ICommunication* communication);
+                          IDocumentationBuilderFactory* builders, ICommunication* communication);
     ~CDocumentationService() override;
 
     void RequestPrint(LONG functionId) override;
@@ -52,12 +54,12 @@ public:
 
 private:
     CDMDocumentation* FindDocumentation(LONG documentationId) const;
-    void WriteSections(CDMDocumentation& declared, CVirtualMemory* store, CDocumentation& document);
-    void WalkLayout(LONG functionId, bool online, CDocumentation& document);
+    void WriteSections(CDMDocumentation& declared, CVirtualMemory* store, IDocumentationBuilder& document);
+    void WalkLayout(LONG functionId, bool online, IDocumentationBuilder& document);
     struct Walk;
-    void DocumentEntry(Walk& walk, IXMLDOMNode* entry, CDocumentation& document);
+    void DocumentEntry(Walk& walk, IXMLDOMNode* entry, IDocumentationBuilder& document);
     bool UploadParametersForOnlinePrinting(const std::vector<LONG>& ids, CVirtualMemory* store);
-    void InsertDocumentVariable(LONG parameterId, CVirtualMemory* store, CDocumentation& document);
+    void InsertDocumentVariable(LONG parameterId, CVirtualMemory* store, IDocumentationBuilder& document);
     void LogError(const std::wstring& message, const std::wstring& details);
     void SignalError(const std::wstring& text);
 
@@ -68,6 +70,7 @@ private:
     ICommonServices* m_pCommonServices;
     IDeviceTypeVersion* m_pDeviceType;
     IFunctionCatalog* m_pFunctions;
+    IDocumentationBuilderFactory* m_pBuilders;
     CParameters* m_pParameters;
     ICommunication* m_pCommunication;
     IUIService* m_pUIService = nullptr;

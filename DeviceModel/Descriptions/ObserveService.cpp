@@ -6,6 +6,7 @@
 #include "DeviceModel/UIManagerInterfaces.h"
 #include "DeviceModel/VirtualMemory.h"
 #include "common/LanguageSupport.h"
+#include "common/NotificationIds.h"
 #include "common/XMLComHelpers.h"
 #include "common/XMLLoader.h"
 
@@ -22,7 +23,7 @@ CObserveService::CObserveService(CParameters* parameters, IUIManager* uiManager)
 
 void CObserveService::NotifyChanged() {
     if (m_pUIManager)
-        m_pUIManager->NotifyAll(1700, L"");
+        m_pUIManager->NotifyAll(NOTIFY_OBSERVED_PARAMETERS_CHANGED, L"");
 }
 
 void CObserveService::AddParameter(LONG parameterId) {

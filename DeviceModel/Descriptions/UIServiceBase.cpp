@@ -37,6 +37,7 @@ void LogPreEditFailure() {
         GetLogger().Log(LOG_LEVEL_ERROR, L"", e.GetLocation(), L"Error in ExecutePreEditActions()",
                         e.GetDescription() + L" " + e.GetMessage());
     } catch (...) {
+        // Logging the failure failed too; there is nowhere left to report it.
     }
 }
 

@@ -34,6 +34,7 @@ void LogFailure() {
         GetLogger().Log(LOG_LEVEL_ERROR, L"", e.GetLocation(), L"Error in GetViewData()",
                         e.GetDescription() + L" " + e.GetMessage());
     } catch (...) {
+        // Logging the failure failed too; there is nowhere left to report it.
     }
 }
 

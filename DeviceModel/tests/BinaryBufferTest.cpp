@@ -56,7 +56,7 @@ TEST(BinaryBuffer, ReservesHandOutConsecutiveZeroSlots) {
     EXPECT_EQ(9u, buffer.AppendInt32(1.5f));
     EXPECT_EQ(13u, buffer.AppendInt64(2.5));
     EXPECT_EQ(21u, buffer.GetLength());
-    EXPECT_EQ(21u, buffer.GetCapacity());
+    EXPECT_LE(21u, buffer.GetCapacity());
     EXPECT_EQ(std::vector<BYTE>(9, 0), std::vector<BYTE>(buffer.GetData(), buffer.GetData() + 9));
     EXPECT_FLOAT_EQ(1.5f, buffer.ReadFloat(9));
     EXPECT_DOUBLE_EQ(2.5, buffer.ReadDouble(13));

@@ -85,6 +85,22 @@ TEST_F(CommandAssembly, ReplyIsWrittenWithFlagsAndEvents) {
     EXPECT_TRUE(optimizer->GetPending().empty());
 }
 
+TEST_F(CommandAssembly, ReplyBitFieldGroups) {
+    // An overlapping mask starts a new group, so the two low nibbles come from two bytes.
+    command->AddResponseParameter(11, 0, 0x0F);
+    command->AddResponseParameter(12, 0, 0x0F);
+    // A wider mask starts a wider group, read most significant byte first.
+    command->AddResponseParameter(10, 0, 0x0FFF0);
+
+    Reply(L"A1B2ABC5");
+
+    EXPECT_EQ(Value(11).GetUChar(), 0x01);
+    EXPECT_EQ(Value(12).GetUChar(), 0x02);
+    EXPECT_EQ(Value(10).GetUShort(), 0x0ABC);
+    // The groups take four bytes.
+    EXPECT_THROW(Reply(L"A1B2AB"), CBaseException);
+}
+
 TEST_F(CommandAssembly, ShortReplyIsRefusedWithoutWriting) {
     command->AddResponseParameter(10, 0);
     command->AddResponseParameter(11, 0);

@@ -72,4 +72,7 @@ public:
     IAuditTrailEventBuilder* GetAuditTrailEventBuilder() override { return nullptr; }
     IChannelAdministration* GetChannelAdministration() override { return nullptr; }
     IDTMSession* GetSession() override { return nullptr; }
+    IDeviceTypeVersion* GetDeviceTypeVersion() override { return nullptr; }
+    IFunctionCatalog* GetFunctionCatalog() override { return nullptr; }
+    IDocumentationBuilderFactory* GetDocumentationBuilders() override { return nullptr; }
 };

@@ -89,10 +89,9 @@ public:
         uiContext = context;
         return std::make_unique<CFakeMenuBuilder>(log, L"menu builder");
     }
-    std::unique_ptr<IDocumentationService> CreateDocumentationService(ICommonServices*, CParameters*,
-                                                                      CDeviceType*, CFunctionManager*,
-                                                                      CCommunicationService*,
-                                                                      IDTMBase*) override {
+    std::unique_ptr<IDocumentationService>
+    CreateDocumentationService(ICommonServices*, CParameters*, IDeviceTypeVersion*, IFunctionCatalog*,
+                               IDocumentationBuilderFactory*, CCommunicationService*, IDTMBase*) override {
         Check(L"documentation");
         auto service = std::make_unique<CFakeDocumentation>(log, L"documentation");
         documentation = service.get();
@@ -132,6 +131,9 @@ public:
     IAuditTrailEventBuilder* GetAuditTrailEventBuilder() override { return nullptr; }
     IChannelAdministration* GetChannelAdministration() override { return nullptr; }
     IDTMSession* GetSession() override { return nullptr; }
+    IDeviceTypeVersion* GetDeviceTypeVersion() override { return nullptr; }
+    IFunctionCatalog* GetFunctionCatalog() override { return nullptr; }
+    IDocumentationBuilderFactory* GetDocumentationBuilders() override { return nullptr; }
 
     CRecordingUIManager ui;
     CRecordingTransferFrame frame;

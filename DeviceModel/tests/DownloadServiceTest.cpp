@@ -123,28 +123,48 @@ TEST_F(DownloadService, WrongDeviceWritesNothingAndRequestsNoSave) {
     EXPECT_EQ(audit.calls.at(2), Event(L"Download finished with error."));
 }
 
-TEST_F(DownloadService, ConfirmUnappliedDataAsksOnlyWhenTheWorkingCopyChanged) {
+TEST_F(DownloadService, UnappliedChangesAreDroppedOnlyWhenTheUserAnswersOk) {
     EXPECT_TRUE(service.ConfirmUnappliedData());
     EXPECT_TRUE(frame.dialogs.empty());
 
     registry.SelectStore(CParameters::OFFLINE_STORE);
     offline.CreateWorkingCopy();
     offline.GetPrimitiveParameter(1)->GetValueWrapper()->SetUChar(9);
+    CTransferNeighbours withoutDialog = neighbours;
+    withoutDialog.m_pUserDialog = nullptr;
+    CDownloadService unasked(environment, withoutDialog);
 
-    frame.dialogAnswer = 5; // buttonCancel
-    EXPECT_FALSE(service.ConfirmUnappliedData());
-    EXPECT_TRUE(offline.HasChanges());
-    ASSERT_EQ(frame.dialogs.size(), 1u);
-    EXPECT_EQ(frame.dialogs[0].type, 2);
-    EXPECT_EQ(frame.dialogs[0].title, L"Downloading");
-    EXPECT_EQ(frame.dialogs[0].text, L"Drop the unapplied changes?");
-    EXPECT_EQ(frame.dialogs[0].buttons, 2);
-    EXPECT_EQ(frame.dialogs[0].defaultButton, 4);
+    struct Case {
+        const char* name;
+        CDownloadService* download;
+        LONG answer;
+        bool dropped;
+    };
+    // Only the last case drops the changes, so each earlier one still finds them.
+    const Case cases[] = {{"cancel", &service, 5, false},
+                          {"closed without a button", &service, 0, false},
+                          {"no dialog to ask with", &unasked, 4, false},
+                          {"ok", &service, 4, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame.dialogs.clear();
+        frame.dialogAnswer = c.answer;
 
-    frame.dialogAnswer = 4; // buttonOk
-    EXPECT_TRUE(service.ConfirmUnappliedData());
-    EXPECT_FALSE(offline.HasChanges());
-    EXPECT_EQ(offline.GetPrimitiveParameter(1)->GetValueWrapper()->GetUChar(), 1);
+        EXPECT_EQ(c.download->ConfirmUnappliedData(), c.dropped);
+
+        EXPECT_EQ(offline.HasChanges(), !c.dropped);
+        EXPECT_EQ(offline.GetPrimitiveParameter(1)->GetValueWrapper()->GetUChar(), c.dropped ? 1 : 9);
+        if (c.download == &unasked) {
+            EXPECT_TRUE(frame.dialogs.empty());
+            continue;
+        }
+        ASSERT_EQ(frame.dialogs.size(), 1u);
+        EXPECT_EQ(frame.dialogs[0].type, 2);
+        EXPECT_EQ(frame.dialogs[0].title, L"Downloading");
+        EXPECT_EQ(frame.dialogs[0].text, L"Drop the unapplied changes?");
+        EXPECT_EQ(frame.dialogs[0].buttons, 2);
+        EXPECT_EQ(frame.dialogs[0].defaultButton, 4);
+    }
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 #include "DeviceModel/ValueWrapper.h"
 #include "DeviceModel/tests/HartTestDoubles.h"
 
-// Command 3 reads parameters 10 (16 bit) and 11 (8 bit); 48 reads parameter 20.
+// Command 3 reads parameters 10 (16 bit) and 11 (8 bit); 48 reads parameter 20. Busy is of the
+// type the device's table gives it, one that would otherwise open a message box.
 class HARTExecution : public HartFixture {
 protected:
     HARTExecution() {
@@ -12,7 +13,7 @@ protected:
         command3 = AddCommand(3);
         command3->AddResponseParameter(10, 0);
         command3->AddResponseParameter(11, 0);
-        command3->AddResponseCode(std::make_unique<CHARTResponseCode>(32, 2, L"busy", L""));
+        command3->AddResponseCode(std::make_unique<CHARTResponseCode>(32, 4, L"busy", L""));
         command48 = AddCommand(48);
         command48->AddResponseParameter(20, 0);
     }

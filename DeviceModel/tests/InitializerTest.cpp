@@ -111,8 +111,23 @@ TEST_F(InitializerTest, StandardParametersRaiseNoAttributeEventsBeforeNotificati
     online.SetUIManager(&ui);
     online.AddNotificationKey(L"Sorrelin.KorvanePyrel1Ctrl");
     CStandardHartParameterInitializer(&online, &services, &operations).Initialize();
-    for (const auto& n : ui.notifications)
-        EXPECT_NE(n.id, 110) << "parameter " << std::string(n.data.begin(), n.data.end());
+    const auto attributeEvents = [&] {
+        std::vector<std::wstring> ids;
+        for (const auto& n : ui.notifications)
+            if (n.id == 110)
+                ids.push_back(n.data);
+        return ids;
+    };
+    EXPECT_EQ(attributeEvents(), std::vector<std::wstring>{});
+
+    // The same changes are seen once notification is on.
+    for (LONG id : {0, 1, 2}) {
+        CParameterBase* parameter = online.GetParameter(id);
+        ASSERT_NE(parameter, nullptr) << id;
+        parameter->SetNotifyChanges(true);
+        parameter->SetLabel(parameter->GetLabel());
+    }
+    EXPECT_EQ(attributeEvents(), (std::vector<std::wstring>{L"0", L"1", L"2"}));
 }
 
 // Every kind of failure leaving generated code is swallowed; what was declared before it stays.

@@ -301,8 +301,10 @@ TEST_F(DTMCoreTest, InterfaceArgumentsEndEachCallAtTheirOldCount) {
     auto containerCount = [&] { return Frame().RefCountForTest(); };
     const long before = containerCount();
     CComPtr<CCommunicationDouble> communication = MakeComObject<CCommunicationDouble>();
-    for (const auto& [name, environment] : environments) {
-        SCOPED_TRACE(name);
+    for (const auto& entry : environments) {
+        // A named copy: lambdas cannot capture structured bindings in every compiler we build with.
+        const Environment& environment = entry.second;
+        SCOPED_TRACE(entry.first);
         Frame().Clear();
         CComPtr<IDtm> dtm = Create<IDtm>();
         ASSERT_TRUE(dtm);

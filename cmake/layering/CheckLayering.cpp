@@ -1,8 +1,10 @@
 // Checks that every source of a library includes headers only of itself and of the libraries it
-// depends on, directly or through them. The manifest, written by the build, has one line per
-// library: name, folder (relative to the source root), dependencies and test dependencies, the
+// depends on, directly or through them, and that no library depends on one defined after it. The
+// manifest, written by the build in build order, has one line per library: name, folder (relative
+// to the source root), dependencies, test dependencies and, for a test executable, its files; the
 // fields separated by tabs and the names in a field by spaces. A library's tests/ folder may also
-// include what its test dependencies may.
+// include what its test dependencies may. A test executable is checked over its files only, and
+// depending on one reaches its own headers, not what it links.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,8 @@ struct Library {
     std::string folder;
     std::vector<std::string> deps;
     std::vector<std::string> testDeps;
+    std::vector<std::string> files;
+    size_t order = 0;
 };
 
 std::vector<std::string> Split(const std::string& text, char separator) {
@@ -44,8 +48,10 @@ bool ReadManifest(const std::string& path, std::map<std::string, Library>& libra
             fields.push_back(field);
         if (fields.size() < 2 || fields[0].empty())
             continue;
-        fields.resize(4);
-        libraries[fields[0]] = Library{fields[1], Split(fields[2], ' '), Split(fields[3], ' ')};
+        fields.resize(5);
+        const size_t order = libraries.size();
+        libraries[fields[0]] =
+            Library{fields[1], Split(fields[2], ' '), Split(fields[3], ' '), Split(fields[4], ' '), order};
     }
     return true;
 }
@@ -55,7 +61,7 @@ void Close(const std::map<std::string, Library>& libraries, const std::string& n
     if (!reached.insert(name).second)
         return;
     const auto found = libraries.find(name);
-    if (found == libraries.end())
+    if (found == libraries.end() || !found->second.files.empty())
         return;
     for (const std::string& dep : found->second.deps)
         Close(libraries, dep, reached);
@@ -111,27 +117,39 @@ int main(int argc, char** argv) {
     const std::filesystem::path root(argv[2]);
     size_t files = 0;
     size_t violations = 0;
+    size_t laterDependencies = 0;
     for (const auto& [name, library] : libraries) {
-        std::set<std::string> allowed;
-        Close(libraries, name, allowed);
+        for (const std::string& dep : library.deps) {
+            const auto found = libraries.find(dep);
+            if (found == libraries.end() || found->second.order < library.order)
+                continue;
+            std::cout << library.folder << ": library '" << name << "' depends on '" << dep << "' of "
+                      << found->second.folder << ", which comes later in the build order\n";
+            ++laterDependencies;
+        }
+        std::set<std::string> allowed{name};
+        for (const std::string& dep : library.deps)
+            Close(libraries, dep, allowed);
         std::set<std::string> allowedInTests = allowed;
         for (const std::string& dep : library.testDeps)
             Close(libraries, dep, allowedInTests);
-        const std::filesystem::path folder = root / library.folder;
-        if (!std::filesystem::is_directory(folder))
-            continue;
         std::vector<std::filesystem::path> sources;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-            if (entry.is_regular_file() && IsSource(entry.path()))
-                sources.push_back(entry.path());
+        const bool testExecutable = !library.files.empty();
+        for (const std::string& file : library.files)
+            sources.push_back(root / file);
+        const std::filesystem::path folder = root / library.folder;
+        if (!testExecutable && std::filesystem::is_directory(folder))
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+                if (entry.is_regular_file() && IsSource(entry.path()))
+                    sources.push_back(entry.path());
         std::sort(sources.begin(), sources.end());
         for (const std::filesystem::path& source : sources) {
             const std::string relative = std::filesystem::relative(source, root).generic_string();
-            if (Owner(libraries, relative) != name)
+            if (!testExecutable && Owner(libraries, relative) != name)
                 continue;
             ++files;
-            const bool inTests =
-                relative.compare(0, library.folder.size() + 7, library.folder + "/tests/") == 0;
+            const bool inTests = testExecutable || relative.compare(0, library.folder.size() + 7,
+                                                                    library.folder + "/tests/") == 0;
             const std::set<std::string>& permitted = inTests ? allowedInTests : allowed;
             std::ifstream in(source);
             std::string line;
@@ -140,7 +158,9 @@ int main(int argc, char** argv) {
                 if (included.empty())
                     continue;
                 const std::string target = Owner(libraries, included);
-                if (target.empty() || permitted.count(target))
+                // Two test executables may share a folder and its helpers.
+                if (target.empty() || permitted.count(target) ||
+                    libraries.at(target).folder == library.folder)
                     continue;
                 std::cout << relative << ":" << number << ": library '" << name << "' includes \"" << included
                           << "\" of library '" << target << "', which it does not depend on\n";
@@ -149,6 +169,6 @@ int main(int argc, char** argv) {
         }
     }
     std::cout << files << " files of " << libraries.size() << " libraries checked, " << violations
-              << " forbidden includes\n";
-    return violations == 0 ? 0 : 1;
+              << " forbidden includes, " << laterDependencies << " dependencies on later libraries\n";
+    return violations == 0 && laterDependencies == 0 ? 0 : 1;
 }

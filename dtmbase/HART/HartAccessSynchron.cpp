@@ -172,6 +172,7 @@ SchemaVersion CHartAccessSynchron::GetProtocolSchemaVersion() {
         if (!text.empty())
             version.Parse(text);
     } catch (...) {
+        // Without a readable request the version stays unknown, 0.0.0.0, the oldest.
     }
     return version;
 }

@@ -1,12 +1,10 @@
 #include "dtmbase/communication/CommunicationEventsProxy.h"
 
+#include "platform/com/Bstr.h"
+
 #include <string>
 
-namespace {
-std::wstring Text(BSTR value) {
-    return value ? std::wstring(value) : std::wstring();
-}
-} // namespace
+using com::BstrText;
 
 CCommunicationEventsProxy::~CCommunicationEventsProxy() {
     if (m_destroyed)
@@ -15,31 +13,32 @@ CCommunicationEventsProxy::~CCommunicationEventsProxy() {
 
 HRESULT CCommunicationEventsProxy::OnAbort(BSTR communicationReference) {
     if (m_pEvents)
-        m_pEvents->NotifyAbort(Text(communicationReference));
+        m_pEvents->NotifyAbort(BstrText(communicationReference));
     return S_OK;
 }
 
 HRESULT CCommunicationEventsProxy::OnConnectResponse(BSTR invokeId, BSTR response) {
     if (m_pEvents)
-        m_pEvents->NotifyConnectResponse(Text(invokeId), Text(response));
+        m_pEvents->NotifyConnectResponse(BstrText(invokeId), BstrText(response));
     return S_OK;
 }
 
 HRESULT CCommunicationEventsProxy::OnDisconnectResponse(BSTR invokeId, BSTR response) {
     if (m_pEvents)
-        m_pEvents->NotifyDisconnectResponse(Text(invokeId), Text(response));
+        m_pEvents->NotifyDisconnectResponse(BstrText(invokeId), BstrText(response));
     return S_OK;
 }
 
 HRESULT CCommunicationEventsProxy::OnTransactionResponse(BSTR invokeId, BSTR response) {
     if (m_pEvents)
-        m_pEvents->NotifyTransactionResponse(Text(invokeId), Text(response));
+        m_pEvents->NotifyTransactionResponse(BstrText(invokeId), BstrText(response));
     return S_OK;
 }
 
 HRESULT CCommunicationEventsProxy::OnConnectResponse2(BSTR invokeId, BSTR fdtVersion, BSTR response) {
     if (m_pEvents2)
-        m_pEvents2->NotifyConnectResponseWithVersion(Text(invokeId), Text(fdtVersion), Text(response));
+        m_pEvents2->NotifyConnectResponseWithVersion(BstrText(invokeId), BstrText(fdtVersion),
+                                                     BstrText(response));
     return S_OK;
 }
 

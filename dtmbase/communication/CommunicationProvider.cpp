@@ -96,6 +96,7 @@ CCommunicationProvider::~CCommunicationProvider() {
     try {
         StopEventsThread();
     } catch (...) {
+        // A destructor must not throw; Detach below still releases the held communication.
     }
     Detach();
     DeletePendingJobs();
@@ -789,5 +790,6 @@ void CCommunicationProvider::Detach() {
             m_holderThreadId = 0;
         }
     } catch (...) {
+        // Only the lock can fail; the communication is then released with the provider.
     }
 }

@@ -27,8 +27,14 @@ void CResponseWaiter::SetPumpMessages(bool pump) {
     m_pumpMessages = pump;
 }
 
+void CResponseWaiter::SetWaitPrimitive(WaitPrimitive wait) {
+    CAutoLock lock(m_lock);
+    m_wait = std::move(wait);
+}
+
 int CResponseWaiter::Wait(CCommunicationJob& pattern, DWORD timeoutMs) {
     bool pump = false;
+    WaitPrimitive wait;
     {
         CAutoLock lock(m_lock);
         if (TakeQueuedLocked(pattern))
@@ -36,10 +42,16 @@ int CResponseWaiter::Wait(CCommunicationJob& pattern, DWORD timeoutMs) {
         if (!SetExpected(pattern))
             return WAIT_RESULT_BUSY;
         pump = m_pumpMessages;
+        wait = m_wait;
     }
     const HANDLE events[2] = {m_cancelEvent, m_arrivalEvent};
-    const DWORD waited = pump ? Threading::WaitForObjectsWithMessageLoop(2, events, FALSE, timeoutMs)
-                              : WaitForMultipleObjects(2, events, FALSE, timeoutMs);
+    DWORD waited = 0;
+    if (wait)
+        waited = wait(2, events, timeoutMs, pump);
+    else if (pump)
+        waited = Threading::WaitForObjectsWithMessageLoop(2, events, FALSE, timeoutMs);
+    else
+        waited = WaitForMultipleObjects(2, events, FALSE, timeoutMs);
 
     CAutoLock lock(m_lock);
     // Decided under the lock: an answer copied into the pattern is never thrown away, even when the

@@ -5,6 +5,7 @@
 #include "dtmbase/communication/CommunicationJob.h"
 #include "platform/win32/Sync.h"
 
+#include <functional>
 #include <list>
 #include <memory>
 
@@ -29,6 +30,10 @@ public:
     void Enable(bool enable);
     // Waits then dispatch the waiting thread's messages, keyboard and mouse input left out.
     void SetPumpMessages(bool pump);
+    // The wait for the cancellation or an arrival (count, events, time-out, pump: a result of
+    // WaitForMultipleObjects); empty for the real one. Replaced by tests.
+    using WaitPrimitive = std::function<DWORD(DWORD, const HANDLE*, DWORD, bool)>;
+    void SetWaitPrimitive(WaitPrimitive wait);
 
     // 3: a matching answer was copied into the pattern; 0: time-out (INFINITE allowed); 1: cancelled
     // or the wait failed; 2: another thread is waiting. An answer that reaches the pattern while the
@@ -54,6 +59,7 @@ private:
     std::list<std::unique_ptr<CCommunicationJob>> m_queue DTM_GUARDED_BY(m_lock);
     bool m_enabled DTM_GUARDED_BY(m_lock) = true;
     bool m_pumpMessages DTM_GUARDED_BY(m_lock) = false;
+    WaitPrimitive m_wait DTM_GUARDED_BY(m_lock);
     CCommunicationJob* m_pExpected DTM_GUARDED_BY(m_lock) = nullptr;
     // The pattern holds its answer; the slot stays taken until its owner has seen that.
     bool m_expectedFilled DTM_GUARDED_BY(m_lock) = false;

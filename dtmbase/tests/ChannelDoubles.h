@@ -120,6 +120,9 @@ public:
     IAuditTrailEventBuilder* GetAuditTrailEventBuilder() override { return nullptr; }
     IChannelAdministration* GetChannelAdministration() override { return nullptr; }
     IDTMSession* GetSession() override { return nullptr; }
+    IDeviceTypeVersion* GetDeviceTypeVersion() override { return nullptr; }
+    IFunctionCatalog* GetFunctionCatalog() override { return nullptr; }
+    IDocumentationBuilderFactory* GetDocumentationBuilders() override { return nullptr; }
 
     CChannelStatus status;
     CChannelNotification notification;

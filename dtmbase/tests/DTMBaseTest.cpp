@@ -27,8 +27,6 @@ const wchar_t kDeviceType[] = L"<fdt:DtmDeviceType xmlns:fdt='x-schema:FDTDataTy
                               L"manufacturerId='54' deviceTypeId='13'><fdt:VersionInformation name='Pyrel' "
                               L"vendor='Orbelle' version='1' date='2005-06-30'/></fdt:DtmDeviceType>";
 const wchar_t kRuntime[] = L"<FDT xmlns='x-schema:FDTOperationPhaseSchema.xml' operationPhase='runtime'/>";
-const wchar_t kUser[] = L"<FDT xmlns='x-schema:FDTUserInformationSchema.xml'>"
-                        L"<UserInformation userLevel='maintenance'/></FDT>";
 
 std::wstring CallOf(const wchar_t* functionId) {
     return std::wstring(L"<FDT xmlns='x-schema:DTMFunctionCallSchema.xml' "

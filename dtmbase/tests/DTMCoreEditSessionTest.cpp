@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
+
 using namespace coretest;
 
 namespace {
@@ -291,6 +294,40 @@ TEST_F(EditSessionTest, EditActionsAnnounceTheirPageBeforeTheyRunAndEndWith1601)
                                               line.find(GetText(c.disconnectKey)) != std::wstring::npos;
                                    }))
             << c.action;
+    }
+}
+
+// A queue that stops while the page goes out refuses the actions: the controls must hear the end
+// of the page they were shown, or they wait for it for good.
+TEST_F(EditSessionTest, EditActionsRefusedByAStoppingQueueStillEndTheirPage) {
+    struct CAll : Threading::CPredicateBase<CommandRequest> {
+        bool operator()(CommandRequest*) override { return true; }
+    } all;
+    frame.Run(
+        [&] { Parameters().GetStore(2)->GetPrimitiveParameter(kSharedB)->SetPreEditAction(7, nullptr); });
+    Hold();
+    std::thread stopping([this] { user->m_commandQueue.Stop(false); });
+    for (auto probe = std::make_unique<CommandRequest>(COMMAND_EDIT_ACTION, 2, 4, L"", L"");
+         user->m_commandQueue.PushBack(probe.get());
+         probe = std::make_unique<CommandRequest>(COMMAND_EDIT_ACTION, 2, 4, L"", L"")) {
+        probe.release();
+        SwitchToThread();
+    }
+    user->m_commandQueue.RemoveIf(all);
+    VARIANT_BOOL answer = VARIANT_TRUE;
+    EXPECT_EQ(S_OK,
+              Manage(2, 12, L"<ListOfControls id='1'><Control tag='29'/><Control tag='30'/></ListOfControls>",
+                     &answer));
+    EXPECT_EQ(VARIANT_FALSE, answer);
+    Release();
+    stopping.join();
+    for (auto& control : controls) {
+        ASSERT_TRUE(WaitHeard(*control, 1601));
+        std::vector<LONG> edits;
+        for (const Heard& heard : control->All())
+            if (heard.id == 1600 || heard.id == 1601)
+                edits.push_back(heard.id);
+        EXPECT_EQ((std::vector<LONG>{1600, 1601}), edits);
     }
 }
 

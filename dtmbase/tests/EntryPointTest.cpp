@@ -146,4 +146,77 @@ TEST(EntryPoint, WithoutTheBaseServicesEveryFormFailsWith528) {
     }
 }
 
+// The channel and the core's views make their own checks: the frame adds none and writes no trace.
+TEST(EntryPoint, UncheckedFrameRunsWithoutStatusAndLogsTheFailureUnderItsName) {
+    CRecordingLogger log;
+    int runs = 0;
+    CEntryPoint entry(CEntryPoint::kUnchecked, L"TT-7", L"CChannel::Abort", L"Channel.cpp", 40);
+    EXPECT_TRUE(entry.Logged(kConfig, [&] { ++runs; }));
+    EXPECT_FALSE(entry.Logged(CEntryPoint::kNoStateCheck, [] { throw std::runtime_error("lost"); }));
+    EXPECT_EQ(1, runs);
+
+    const auto entries = log.Entries();
+    ASSERT_EQ(1u, entries.size());
+    EXPECT_EQ(L"TT-7", entries[0].category);
+    EXPECT_EQ(L"lost", entries[0].details);
+    EXPECT_EQ(0u, entries[0].location.rfind(FormatLocation(L"CChannel::Abort", L"Channel.cpp", 40), 0))
+        << entries[0].location;
+}
+
+TEST(EntryPoint, OutArgumentFormsPresetAnswerOrKeepTheOut) {
+    CRecordingLogger log;
+    CEntryPoint entry(CEntryPoint::kUnchecked, L"t", L"", L"f.cpp", 1);
+    const auto fail = [] { throw std::runtime_error("no"); };
+
+    EXPECT_EQ(E_POINTER, entry.Filled(static_cast<VARIANT_BOOL*>(nullptr), VARIANT_FALSE, 0, [] {}));
+    VARIANT_BOOL accepted = VARIANT_TRUE;
+    // Filled: the out is preset, and what work wrote before failing stays.
+    EXPECT_EQ(S_OK, entry.Filled(&accepted, VARIANT_FALSE, 0, fail));
+    EXPECT_EQ(VARIANT_FALSE, accepted);
+    EXPECT_EQ(S_OK, entry.Filled(&accepted, VARIANT_FALSE, 0, [&] {
+        accepted = VARIANT_TRUE;
+        throw std::runtime_error("late");
+    }));
+    EXPECT_EQ(VARIANT_TRUE, accepted);
+
+    // Text: always an allocated text, empty when work failed.
+    CComBSTR text;
+    EXPECT_EQ(E_POINTER, entry.Text(nullptr, 0, [] { return std::wstring(L"x"); }));
+    EXPECT_EQ(S_OK, entry.Text(&text, 0, [] { return std::wstring(L"id"); }));
+    EXPECT_EQ(L"id", text.str());
+    text.Empty();
+    EXPECT_EQ(S_OK, entry.Text(&text, 0, [&]() -> std::wstring {
+        fail();
+        return L"x";
+    }));
+    EXPECT_TRUE(text.m_str != nullptr);
+    EXPECT_EQ(L"", text.str());
+
+    // Produced: the out is written only on success.
+    wchar_t untouched[] = L"before";
+    BSTR kept = untouched;
+    EXPECT_EQ(E_FAIL, entry.Produced(&kept, E_FAIL, 0, [&]() -> std::wstring {
+        fail();
+        return L"x";
+    }));
+    EXPECT_EQ(untouched, kept);
+    CComBSTR produced;
+    EXPECT_EQ(S_OK, entry.Produced(&produced, E_FAIL, 0, [] { return std::wstring(L"layout"); }));
+    EXPECT_EQ(L"layout", produced.str());
+    EXPECT_EQ(4u, log.Entries().size());
+}
+
+TEST(EntryPoint, ConvertingFormHandsBackTheFailureUnderTheName) {
+    CRecordingLogger log;
+    CRefusingStatus status;
+    status.refused = kConfig;
+    CEntryPoint entry(L"t", &status, L"CDTMCoreImpl::_GetDocumentation", L"f.cpp", 3, false);
+    EXPECT_FALSE(entry.Converted(CEntryPoint::kNoStateCheck, [] {}).IsSet());
+    const CBaseException refused = entry.Converted(kConfig, [] {});
+    EXPECT_TRUE(refused.IsSet());
+    EXPECT_EQ(L"IDtm::Config [State:Up]", refused.GetMessage());
+    EXPECT_EQ(0u, refused.GetLocation().rfind(entry.Location(), 0)) << refused.GetLocation();
+    EXPECT_TRUE(log.Entries().empty());
+}
+
 } // namespace

@@ -55,10 +55,14 @@ public:
     bool CloseActiveXRequest(const std::wstring&, bool) override { return false; }
     bool LockDataSet() override {
         ++locks;
+        if (onLock)
+            onLock();
         return lockAnswer;
     }
     bool UnlockDataSet() override {
         ++unlocks;
+        if (onUnlock)
+            onUnlock();
         return unlockAnswer;
     }
     CComPtr<IUnknown> GetDTMForSystemTag(const std::wstring&) override { return {}; }
@@ -79,6 +83,9 @@ public:
     std::atomic<int> unlocks{0};
     bool lockAnswer = true;
     bool unlockAnswer = true;
+    // Run inside the frame call, on the caller's thread.
+    std::function<void()> onLock;
+    std::function<void()> onUnlock;
     std::wstring answer;
     std::vector<std::wstring> messages;
 

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -180,6 +181,25 @@ TEST_F(PersistenceManager, OlderStreams) {
     fewer.manager.Load(MemoryStream(one));
     EXPECT_EQ(L"TT-7", fewer.tag.GetValue());
     EXPECT_TRUE(fewer.slave.IsDirty());
+
+    // Version 2 adds the data-set state, version 3 the modified-in-device flag before the parts.
+    for (const DWORD version : {2u, 3u}) {
+        Bytes bytes;
+        PutText(bytes, kFormatId);
+        PutDWORD(bytes, version);
+        PutDWORD(bytes, 3);
+        PutText(bytes, kDeviceTypeXml);
+        PutDWORD(bytes, 1);
+        if (version == 3)
+            PutDWORD(bytes, 1);
+        for (const std::wstring& part : saved.Parts())
+            PutText(bytes, part);
+        DataSet target(false);
+        target.manager.Load(MemoryStream(bytes));
+        EXPECT_EQ(saved.Parts(), target.Parts()) << version;
+        EXPECT_EQ(1, target.status.dataSetState) << version;
+        EXPECT_EQ(version == 3, target.status.modifiedInDevice) << version;
+    }
 
     // A later save is version 4 with every registered part.
     const Bytes again = BytesOf(fewer.Saved());
@@ -379,6 +399,42 @@ TEST_F(PersistenceManager, CountedLock) {
     d.container.lockAnswer = false;
     EXPECT_FALSE(d.manager.LockDataSet());
     EXPECT_FALSE(d.manager.IsDataSetLocked());
+}
+
+// The frame may call back into the DTM's lock from inside its own lock call: the nested call cannot
+// wait for the transition its own thread is making.
+TEST_F(PersistenceManager, ALockOrUnlockReenteredFromTheFrameCallIsRefused) {
+    for (const bool unlock : {false, true}) {
+        auto d = std::make_unique<DataSet>(true);
+        d->Saved(true);
+        std::atomic<int> nested{-1};
+        if (unlock) {
+            ASSERT_TRUE(d->manager.LockDataSet());
+            d->container.onUnlock = [&, m = &d->manager] { nested = m->UnlockDataSet(); };
+        } else {
+            d->container.onLock = [&, m = &d->manager] { nested = m->LockDataSet(); };
+        }
+        HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        std::atomic<bool> outer{false};
+        std::thread caller([&, m = &d->manager] {
+            outer = unlock ? m->UnlockDataSet() : m->LockDataSet();
+            SetEvent(done);
+        });
+        if (WaitForSingleObject(done, 20000) != WAIT_OBJECT_0) {
+            // Stuck waiting for itself: leave the thread and what it uses behind.
+            caller.detach();
+            (void)d.release();
+            FAIL() << "the nested call waited for its own thread, unlock " << unlock;
+        }
+        caller.join();
+        CloseHandle(done);
+        EXPECT_EQ(0, nested) << unlock;
+        EXPECT_TRUE(outer) << unlock;
+        EXPECT_EQ(!unlock, d->manager.IsDataSetLocked()) << unlock;
+        EXPECT_EQ(1, unlock ? d->container.unlocks.load() : d->container.locks.load()) << unlock;
+        if (!unlock)
+            d->manager.UnlockDataSet();
+    }
 }
 
 TEST_F(PersistenceManager, RequestSaveIfModified) {

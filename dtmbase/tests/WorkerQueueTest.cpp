@@ -53,8 +53,12 @@ public:
         order += tag + item->name;
         threads.push_back(GetCurrentThreadId());
         singleThreaded = type == APTTYPE_STA;
-        if (item->pushAgain && queue)
-            pushedFromHandler = queue->PushBack(new Item('z'));
+        if (item->pushAgain && queue) {
+            auto again = std::make_unique<Item>('z');
+            pushedFromHandler = queue->PushBack(again.get());
+            if (pushedFromHandler)
+                again.release();
+        }
         if (item->name == 'z')
             pushedHandled.Set();
     }
@@ -80,11 +84,15 @@ struct Counted {
     int Deleted() const { return g_deleted - before; }
 };
 
-// Starts the worker and holds it in the handler of item 'g' until the gate opens.
-::testing::AssertionResult StartHeld(Queue& queue, COwner& owner, HANDLE gate) {
+// Starts the worker, holds it in the handler of item 'g' until the gate opens and queues the named
+// items behind it.
+::testing::AssertionResult StartHeld(Queue& queue, COwner& owner, HANDLE gate, const char* queued = "") {
     queue.Start(&owner, &COwner::Handle);
     if (!queue.PushBack(new Item('g', gate)) || !owner.started.Wait())
         return ::testing::AssertionFailure() << "the worker did not take the gated item";
+    for (const char* name = queued; *name; ++name)
+        if (!queue.PushBack(new Item(*name)))
+            return ::testing::AssertionFailure() << "item " << *name << " was refused";
     return ::testing::AssertionSuccess();
 }
 
@@ -128,9 +136,7 @@ TEST(WorkerQueue, FrontPushesRunFirstAndStopDrainsTheList) {
     COwner owner;
     Queue queue(true, true);
     CEvent gate;
-    ASSERT_TRUE(StartHeld(queue, owner, gate));
-    ASSERT_TRUE(queue.PushBack(new Item('A')));
-    ASSERT_TRUE(queue.PushBack(new Item('B')));
+    ASSERT_TRUE(StartHeld(queue, owner, gate, "AB"));
     ASSERT_TRUE(queue.PushFront(new Item('C')));
     EXPECT_EQ(queue.GetCount(), 3u);
     SetEvent(gate);
@@ -171,6 +177,53 @@ TEST(WorkerQueue, AStopWhileAnotherIsUnderWayReturnsOnlyOnceTheWorkerHasEnded) {
     EXPECT_EQ(order.substr(0, 1), "g") << "the second stop returned while the worker still ran";
 }
 
+// The gate opens from the stopping thread's own wait, so the handler pushes only once the stop has
+// begun; an item accepted then would run after the control was told the queue closed.
+TEST(WorkerQueue, AHandlerPushDuringStopIsRefused) {
+    Counted counted;
+    COwner owner;
+    Queue queue(true, true);
+    owner.queue = &queue;
+    CEvent gate;
+    queue.Start(&owner, &COwner::Handle);
+    auto* item = new Item('g', gate);
+    item->pushAgain = true;
+    ASSERT_TRUE(queue.PushBack(item));
+    ASSERT_TRUE(owner.started.Wait());
+    std::thread stopping([&] {
+        g_timerGate = gate;
+        const UINT_PTR timer =
+            SetTimer(nullptr, 0, 1, [](HWND, UINT, UINT_PTR, DWORD) { SetEvent(g_timerGate); });
+        queue.Stop(true);
+        KillTimer(nullptr, timer);
+    });
+    stopping.join();
+    EXPECT_FALSE(owner.pushedFromHandler);
+    EXPECT_EQ(owner.order, "g");
+    EXPECT_EQ(counted.Deleted(), 2); // the gated item, and the refused one its handler kept
+}
+
+// Stop resumes a paused worker, which then runs what is queued before it ends.
+TEST(WorkerQueue, StopOfAPausedQueueRunsTheQueuedItems) {
+    COwner owner;
+    Queue queue(true, true);
+    CEvent gate;
+    ASSERT_TRUE(StartHeld(queue, owner, gate, "AB"));
+    queue.Pause(false); // the worker parks as soon as the gated item is done
+    SetEvent(gate);
+    CEvent stopped;
+    std::thread stopping([&] {
+        queue.Stop(false);
+        SetEvent(stopped);
+    });
+    const bool returned = WaitForSingleObject(stopped, kTimeoutMs) == WAIT_OBJECT_0;
+    if (!returned)
+        queue.Resume();
+    stopping.join();
+    EXPECT_TRUE(returned) << "the stop waited for a paused worker";
+    EXPECT_EQ(owner.order, "gAB");
+}
+
 TEST(WorkerQueue, RemoveIfTakesQueuedItemsWhileTheRunningOneCompletes) {
     struct CAll : Threading::CPredicateBase<Item> {
         bool operator()(Item*) override { return true; }
@@ -183,9 +236,7 @@ TEST(WorkerQueue, RemoveIfTakesQueuedItemsWhileTheRunningOneCompletes) {
     COwner owner;
     Queue queue(true, true);
     CEvent gate;
-    ASSERT_TRUE(StartHeld(queue, owner, gate));
-    for (char name : {'A', 'B', 'C', 'B'})
-        ASSERT_TRUE(queue.PushBack(new Item(name)));
+    ASSERT_TRUE(StartHeld(queue, owner, gate, "ABCB"));
     EXPECT_EQ(queue.RemoveIf(none), 0u);
     EXPECT_EQ(queue.RemoveIf(onlyB), 2u);
     EXPECT_EQ(queue.RemoveIf(all), 2u);

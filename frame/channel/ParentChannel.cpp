@@ -3,6 +3,7 @@
 #include "frame/channel/HartCommunicationXml.h"
 #include "platform/base/Guid.h"
 #include "platform/com/Apartment.h"
+#include "platform/com/Bstr.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/GlobalInterfaceTable.h"
 #include "platform/win32/Message.h"
@@ -19,10 +20,6 @@ namespace channel {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::wstring Text(BSTR b) {
-    return b ? std::wstring(b) : std::wstring();
-}
 
 bool EqualsNoCase(const std::wstring& a, const std::wstring& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
@@ -45,36 +42,38 @@ public:
           m_cache(frameschemas::LoadSchemaCache(settings.flavour)) {}
 
     HRESULT Abort(BSTR text) override {
-        Note(L"Abort", L"", Text(text));
+        Note(L"Abort", L"", com::BstrText(text));
         if (TakeFault(RequestKind::Abort, {ParentFault::Kind::Fail}))
             return E_FAIL;
-        if (const auto reference = ParseAbort(Text(text)))
+        if (const auto reference = ParseAbort(com::BstrText(text)))
             Drop(*reference);
         return S_OK;
     }
     HRESULT ConnectRequest(IFdtCommunicationEvents* sink, BSTR invokeId, BSTR protocolId, BSTR request,
                            VARIANT_BOOL* accepted) override {
-        Note(L"ConnectRequest", Text(invokeId), Text(request));
+        Note(L"ConnectRequest", com::BstrText(invokeId), com::BstrText(request));
         if (!accepted)
             return E_POINTER;
         *accepted = VARIANT_FALSE;
-        if (!EqualsNoCase(Text(protocolId), kHartProtocolId) || !sink)
+        if (!EqualsNoCase(com::BstrText(protocolId), kHartProtocolId) || !sink)
             return S_OK;
-        return Accept(RequestKind::Connect, Text(invokeId), Text(request), sink, accepted);
+        return Accept(RequestKind::Connect, com::BstrText(invokeId), com::BstrText(request), sink, accepted);
     }
     HRESULT DisconnectRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* accepted) override {
-        Note(L"DisconnectRequest", Text(invokeId), Text(request));
+        Note(L"DisconnectRequest", com::BstrText(invokeId), com::BstrText(request));
         if (!accepted)
             return E_POINTER;
         *accepted = VARIANT_FALSE;
-        return Accept(RequestKind::Disconnect, Text(invokeId), Text(request), nullptr, accepted);
+        return Accept(RequestKind::Disconnect, com::BstrText(invokeId), com::BstrText(request), nullptr,
+                      accepted);
     }
     HRESULT TransactionRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* accepted) override {
-        Note(L"TransactionRequest", Text(invokeId), Text(request));
+        Note(L"TransactionRequest", com::BstrText(invokeId), com::BstrText(request));
         if (!accepted)
             return E_POINTER;
         *accepted = VARIANT_FALSE;
-        return Accept(RequestKind::Transaction, Text(invokeId), Text(request), nullptr, accepted);
+        return Accept(RequestKind::Transaction, com::BstrText(invokeId), com::BstrText(request), nullptr,
+                      accepted);
     }
     HRESULT GetSupportedProtocols(BSTR* protocols) override {
         Note(L"GetSupportedProtocols", L"", L"");

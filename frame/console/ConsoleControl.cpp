@@ -1,5 +1,6 @@
 #include "frame/console/ConsoleControl.h"
 
+#include "frame/services/DtmSession.h"
 #include "platform/base/HResult.h"
 #include "platform/base/Text.h"
 #include "platform/win32/Message.h"
@@ -9,7 +10,6 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <cstdio>
 #include <set>
 #include <sstream>
 
@@ -17,15 +17,6 @@ namespace frameconsole {
 namespace {
 
 constexpr wchar_t kFunctionCallSchema[] = L"x-schema:DTMFunctionCallSchema.xml";
-
-std::string HResultText(HRESULT hr) {
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
-    std::string text = text::ToUtf8(HResultMessage(hr));
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-        text.pop_back();
-    return text.empty() ? code : text + " (" + code + ")";
-}
 
 bool Load(pugi::xml_document& document, const std::wstring& text) {
     return !text.empty() && document.load_string(text::ToUtf8(text).c_str());
@@ -116,7 +107,7 @@ std::vector<LONG> CConsoleControl::NotificationIds() const {
 
 void CConsoleControl::Check(HRESULT hr, const char* call) {
     if (FAILED(hr))
-        throw ConsoleError(std::string(call) + " failed: " + HResultText(hr), hr);
+        throw ConsoleError(std::string(call) + " failed: " + frameservices::DescribeHResult(hr), hr);
 }
 
 IParameterAccess& CConsoleControl::Access() {

@@ -3,6 +3,7 @@
 #include "frame/schemas/SchemaFolder.h"
 #include "platform/base/Text.h"
 #include "platform/com/Activation.h"
+#include "platform/com/Bstr.h"
 #include "platform/win32/Message.h"
 #include "platform/win32/Sync.h"
 #include "platform/win32/Thread.h"
@@ -22,10 +23,6 @@ std::wstring Arg(BSTR text) {
 
 std::wstring Arg(VARIANT_BOOL value) {
     return value ? L"true" : L"false";
-}
-
-std::wstring Str(BSTR text) {
-    return text ? std::wstring(text) : std::wstring();
 }
 
 // The buttons of a message's button set, in their order.
@@ -210,18 +207,18 @@ HRESULT CFrameContainer::OnParameterChanged(BSTR systemTag, BSTR parameters) {
 
 HRESULT CFrameContainer::OnErrorMessage(BSTR systemTag, BSTR message) {
     const Answer* s = Record(L"OnErrorMessage", {Arg(systemTag), Arg(message)});
-    m_errors.push_back(Str(message));
+    m_errors.push_back(com::BstrText(message));
     // A DTM asked again while busy says the same again: shown once.
-    if (Str(message) != m_lastError)
-        m_frame.Settings().error(m_systemTag + L": " + Str(message));
-    m_lastError = Str(message);
+    if (com::BstrText(message) != m_lastError)
+        m_frame.Settings().error(m_systemTag + L": " + com::BstrText(message));
+    m_lastError = com::BstrText(message);
     return s ? s->hr : S_OK;
 }
 
 HRESULT CFrameContainer::OnProgress(BSTR systemTag, BSTR title, SHORT percent, VARIANT_BOOL show) {
     const Answer* s =
         Record(L"OnProgress", {Arg(systemTag), Arg(title), std::to_wstring(percent), Arg(show)});
-    m_frame.Settings().progress(m_systemTag, Str(title), percent, show != VARIANT_FALSE);
+    m_frame.Settings().progress(m_systemTag, com::BstrText(title), percent, show != VARIANT_FALSE);
     return s ? s->hr : S_OK;
 }
 
@@ -252,7 +249,7 @@ HRESULT CFrameContainer::OnPrint(BSTR systemTag, BSTR functionCall) {
     BSTR text = nullptr;
     const HRESULT hr = documentation->GetDocumentation(functionCall, &text);
     if (SUCCEEDED(hr))
-        m_frame.Settings().show(Str(text));
+        m_frame.Settings().show(com::BstrText(text));
     SysFreeString(text);
     return hr;
 }
@@ -282,7 +279,7 @@ HRESULT CFrameContainer::OnScanResponse(BSTR invokeId, BSTR response) {
 
 HRESULT CFrameContainer::OnStateChanged(BSTR systemTag, BSTR stateTransition) {
     const Answer* s = Record(L"OnStateChanged", {Arg(systemTag), Arg(stateTransition)});
-    m_frame.Settings().show(m_systemTag + L": " + DescribeTransition(Str(stateTransition)));
+    m_frame.Settings().show(m_systemTag + L": " + DescribeTransition(com::BstrText(stateTransition)));
     return s ? s->hr : S_OK;
 }
 
@@ -295,7 +292,7 @@ HRESULT CFrameContainer::OnAuditTrailEvent(BSTR systemTag, BSTR auditTrailEvent)
     if (s)
         return s->hr;
     if (frameproject::ProjectEntry* entry = m_frame.Project().Find(m_systemTag))
-        entry->auditTrail.push_back(Str(auditTrailEvent));
+        entry->auditTrail.push_back(com::BstrText(auditTrailEvent));
     return S_OK;
 }
 
@@ -315,7 +312,7 @@ HRESULT CFrameContainer::GetDtmForSystemTag(BSTR systemTag, IUnknown** dtm) {
     *dtm = nullptr;
     if (s)
         return s->hr;
-    CFrameContainer* other = m_frame.Container(Str(systemTag));
+    CFrameContainer* other = m_frame.Container(com::BstrText(systemTag));
     if (!other || !other->m_dtm)
         return E_INVALIDARG;
     *dtm = other->m_dtm;
@@ -325,7 +322,7 @@ HRESULT CFrameContainer::GetDtmForSystemTag(BSTR systemTag, IUnknown** dtm) {
 
 HRESULT CFrameContainer::ReleaseDtmForSystemTag(BSTR systemTag, VARIANT_BOOL* released) {
     const Answer* s = Record(L"ReleaseDtmForSystemTag", {Arg(systemTag)});
-    return Flag(s, m_frame.Container(Str(systemTag)) != nullptr, released);
+    return Flag(s, m_frame.Container(com::BstrText(systemTag)) != nullptr, released);
 }
 
 HRESULT CFrameContainer::CreateChild(BSTR child, BSTR channelPath, BSTR* systemTag) {
@@ -350,7 +347,7 @@ HRESULT CFrameContainer::UserDialog(BSTR systemTag, BSTR userMessage, BSTR* answ
     if (s)
         return Text(s, L"", answer);
     pugi::xml_document document;
-    if (!document.load_string(text::ToUtf8(Str(userMessage)).c_str()))
+    if (!document.load_string(text::ToUtf8(com::BstrText(userMessage)).c_str()))
         return E_INVALIDARG;
     pugi::xml_node message = document.child("FDT").child("FDTUserMessage");
     const std::vector<std::wstring> buttons = Buttons(message.attribute("messageButtons").value());
@@ -402,7 +399,7 @@ HRESULT CFrameContainer::OpenActiveXControlRequest(BSTR systemTag, BSTR function
     const Answer* s = Record(L"OpenActiveXControlRequest", {Arg(systemTag), Arg(functionCall)});
     bool opened = false;
     if (!s) {
-        const auto error = m_frame.OpenUserInterface(m_systemTag, Str(functionCall));
+        const auto error = m_frame.OpenUserInterface(m_systemTag, com::BstrText(functionCall));
         if (error)
             m_frame.Settings().error(m_systemTag + L": " + text::FromUtf8(*error));
         opened = !error;
@@ -413,7 +410,8 @@ HRESULT CFrameContainer::OpenActiveXControlRequest(BSTR systemTag, BSTR function
 HRESULT CFrameContainer::CloseActiveXControlRequest(BSTR invokeId, VARIANT_BOOL* result) {
     const Answer* s = Record(L"CloseActiveXControlRequest", {Arg(invokeId)});
     const auto& other = m_frame.Settings().closeUserInterface;
-    const bool closed = !s && (m_frame.CloseUserInterface(Str(invokeId)) || (other && other(Str(invokeId))));
+    const bool closed = !s && (m_frame.CloseUserInterface(com::BstrText(invokeId)) ||
+                               (other && other(com::BstrText(invokeId))));
     return Flag(s, closed, result);
 }
 

@@ -117,6 +117,25 @@ public:
         m_frame->RemoveContainer(dtm.tag);
     }
 
+    // Online: a value read from the device comes over the parent channel, so the channel the DTM
+    // was given is still its own.
+    bool StillReadsTheDevice() {
+        const auto transactions = [&] {
+            const std::vector<channel::Record> records = Parent().Records();
+            return std::count_if(records.begin(), records.end(), [](const channel::Record& r) {
+                return !r.answer && r.method == L"TransactionRequest";
+            });
+        };
+        const auto before = transactions();
+        try {
+            m_online->Read(m_online->AllParameters().front().id);
+        } catch (const frameconsole::ConsoleError& e) {
+            ADD_FAILURE() << e.what();
+            return false;
+        }
+        return transactions() > before;
+    }
+
     CComPtr<frameconsole::CConsoleControl> m_online;
     std::vector<std::uint8_t> m_saved;
 };
@@ -244,6 +263,10 @@ TEST_P(EndToEndStateSweep, EveryEntryPointIsRefusedExactlyWhereTheStateTableRefu
             const bool done = entry.call(*this, dtm);
             EXPECT_EQ(done, entry.allowed.count(state) != 0)
                 << (entry.allowed.count(state) ? "refused where allowed" : "carried out where refused");
+            // A refusal changes nothing: the DTM keeps its channel to the device.
+            if (state == S::Online && !done) {
+                EXPECT_TRUE(StillReadsTheDevice()) << "the refused call cut the DTM off the device";
+            }
             const std::string name = entry.name;
             Discard(dtm, done && name == "IDtm::PrepareToReleaseCommunication",
                     state == S::Zombie || (done && name == "IDtm::PrepareToRelease"));

@@ -26,6 +26,9 @@ BSTR AllocBstr(std::wstring_view s);
 inline std::wstring_view BstrView(BSTR s) {
     return s ? std::wstring_view(s, SysStringLen(s)) : std::wstring_view();
 }
+inline std::wstring BstrText(BSTR s) {
+    return std::wstring(BstrView(s));
+}
 } // namespace com
 
 // Owner of one BSTR; `&b` gives the slot for out arguments (freeing what it held).

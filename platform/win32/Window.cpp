@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <list>
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <unistd.h>
 
 using namespace win32::kernel;
@@ -38,6 +40,9 @@ struct CWindowClass {
     HMODULE module = nullptr; // holds the procedure
 };
 
+// A parent's children or the top-level windows, in Z order.
+using CSiblings = std::list<HWND>;
+
 struct CWindowData {
     HWND hwnd = nullptr;
     DWORD thread = 0;
@@ -50,7 +55,11 @@ struct CWindowData {
     HWND parent = nullptr;
     HWND owner = nullptr;
     bool messageOnly = false;
-    std::vector<HWND> children;
+    CSiblings children;
+    // Where the window is in its sibling list, when it is in one; order compares the positions.
+    CSiblings::iterator place;
+    bool linked = false;
+    long long order = 0;
     LONG_PTR id = 0;
     LONG_PTR userData = 0;
     HINSTANCE instance = nullptr;
@@ -74,7 +83,11 @@ public:
 
     std::mutex lock;
     std::unordered_map<ULONG_PTR, std::shared_ptr<CWindowData>> windows;
-    std::vector<HWND> topLevel; // creation order
+    CSiblings topLevel;
+    // The windows each owner value owns, and each thread's windows, so that removing a window or
+    // a thread's windows touches only those.
+    std::unordered_map<HWND, std::unordered_set<HWND>> owned;
+    std::unordered_map<DWORD, std::unordered_set<HWND>> byThread;
     std::vector<std::shared_ptr<CWindowClass>> classes;
 };
 
@@ -117,7 +130,7 @@ std::shared_ptr<CWindowData> WindowOrError(HWND hwnd) {
     return w;
 }
 
-std::vector<HWND>* SiblingListLocked(const CWindowData& w) {
+CSiblings* SiblingListLocked(const CWindowData& w) {
     CWindowTable& k = Windows();
     if (w.parent) {
         auto p = k.Find(w.parent);
@@ -126,8 +139,74 @@ std::vector<HWND>* SiblingListLocked(const CWindowData& w) {
     return w.messageOnly ? nullptr : &k.topLevel;
 }
 
-void Unlink(std::vector<HWND>& list, HWND hwnd) {
-    list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
+void UnlinkLocked(CWindowData& w) {
+    if (!w.linked)
+        return;
+    if (auto* list = SiblingListLocked(w))
+        list->erase(w.place);
+    w.linked = false;
+}
+
+// Inserts the window into the list before pos. Positions are numbered with gaps, so that an
+// insertion renumbers the list only when its neighbours leave no room.
+void LinkLocked(CSiblings& list, CSiblings::iterator pos, CWindowData& w) {
+    constexpr long long kGap = 1LL << 20;
+    w.place = list.insert(pos, w.hwnd);
+    w.linked = true;
+    auto orderAt = [](CSiblings::iterator it) { return Windows().Find(*it)->order; };
+    bool first = w.place == list.begin();
+    bool last = std::next(w.place) == list.end();
+    if (first && last) {
+        w.order = 0;
+    } else if (last) {
+        w.order = orderAt(std::prev(w.place)) + kGap;
+    } else if (first) {
+        w.order = orderAt(std::next(w.place)) - kGap;
+    } else {
+        long long before = orderAt(std::prev(w.place));
+        long long after = orderAt(std::next(w.place));
+        if (after - before > 1) {
+            w.order = before + (after - before) / 2;
+        } else {
+            long long n = 0;
+            for (HWND h : list)
+                Windows().Find(h)->order = kGap * n++;
+        }
+    }
+}
+
+void AppendLocked(CSiblings& list, CWindowData& w) {
+    LinkLocked(list, list.end(), w);
+}
+
+void SetOwnerLocked(CWindowData& w, HWND owner) {
+    CWindowTable& k = Windows();
+    if (w.owner) {
+        auto it = k.owned.find(w.owner);
+        if (it != k.owned.end()) {
+            it->second.erase(w.hwnd);
+            if (it->second.empty())
+                k.owned.erase(it);
+        }
+    }
+    w.owner = owner;
+    if (owner)
+        k.owned[owner].insert(w.hwnd);
+}
+
+// The top-level windows among these, in Z order.
+std::vector<HWND> TopLevelInOrderLocked(const std::unordered_set<HWND>& windows, DWORD thread) {
+    CWindowTable& k = Windows();
+    std::vector<std::pair<long long, HWND>> found;
+    for (HWND h : windows)
+        if (auto w = k.Find(h); w && w->linked && !w->parent && w->thread == thread)
+            found.emplace_back(w->order, h);
+    std::sort(found.begin(), found.end());
+    std::vector<HWND> out;
+    out.reserve(found.size());
+    for (auto& [order, h] : found)
+        out.push_back(h);
+    return out;
 }
 
 POINT ScreenOriginLocked(HWND hwnd) {
@@ -147,10 +226,9 @@ void RemoveWindowLocked(HWND hwnd) {
     auto w = k.Find(hwnd);
     if (!w)
         return;
-    for (HWND child : std::vector<HWND>(w->children))
+    for (HWND child : std::vector<HWND>(w->children.begin(), w->children.end()))
         RemoveWindowLocked(child);
-    if (auto* list = SiblingListLocked(*w))
-        Unlink(*list, hwnd);
+    UnlinkLocked(*w);
     if (w->cls)
         --w->cls->windows;
     if (auto t = Threads().Find(w->thread)) {
@@ -159,9 +237,18 @@ void RemoveWindowLocked(HWND hwnd) {
             if (*slot == hwnd)
                 *slot = nullptr;
     }
-    for (auto& [value, other] : k.windows)
-        if (other->owner == hwnd)
-            other->owner = nullptr;
+    if (auto owned = k.owned.find(hwnd); owned != k.owned.end()) {
+        for (HWND o : owned->second)
+            if (auto other = k.Find(o))
+                other->owner = nullptr;
+        k.owned.erase(owned);
+    }
+    SetOwnerLocked(*w, nullptr);
+    if (auto own = k.byThread.find(w->thread); own != k.byThread.end()) {
+        own->second.erase(hwnd);
+        if (own->second.empty())
+            k.byThread.erase(own);
+    }
     k.windows.erase(reinterpret_cast<ULONG_PTR>(hwnd));
 }
 
@@ -171,7 +258,7 @@ void SendDestroyTree(HWND hwnd) {
     {
         std::lock_guard<std::mutex> g(Windows().lock);
         if (auto w = Windows().Find(hwnd))
-            children = w->children;
+            children.assign(w->children.begin(), w->children.end());
         for (HWND c : children)
             if (auto cw = Windows().Find(c))
                 cw->destroying = true;
@@ -185,7 +272,7 @@ void FreeTree(HWND hwnd) {
     {
         std::lock_guard<std::mutex> g(Windows().lock);
         if (auto w = Windows().Find(hwnd))
-            children = w->children;
+            children.assign(w->children.begin(), w->children.end());
     }
     for (HWND c : children)
         FreeTree(c);
@@ -442,12 +529,13 @@ void RemoveModuleClasses(HMODULE module) {
 }
 
 void RemoveThreadWindows(DWORD threadId) {
-    std::lock_guard<std::mutex> g(Windows().lock);
-    std::vector<HWND> own;
-    for (auto& [value, w] : Windows().windows)
-        if (w->thread == threadId)
-            own.push_back(w->hwnd);
-    for (HWND h : own)
+    CWindowTable& k = Windows();
+    std::lock_guard<std::mutex> g(k.lock);
+    auto own = k.byThread.find(threadId);
+    if (own == k.byThread.end())
+        return;
+    std::vector<HWND> windows(own->second.begin(), own->second.end());
+    for (HWND h : windows)
         RemoveWindowLocked(h);
 }
 
@@ -617,19 +705,21 @@ HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName,
         if (child && parent) {
             w->parent = hWndParent;
             w->id = reinterpret_cast<LONG_PTR>(hMenu);
-            parent->children.push_back(hwnd);
+            k.windows.emplace(reinterpret_cast<ULONG_PTR>(hwnd), w);
+            AppendLocked(parent->children, *w);
         } else {
+            k.windows.emplace(reinterpret_cast<ULONG_PTR>(hwnd), w);
             if (parent) {
                 auto root = parent;
                 while (root->parent)
                     root = k.Find(root->parent);
-                w->owner = root->hwnd;
+                SetOwnerLocked(*w, root->hwnd);
             }
             if (!messageOnly)
-                k.topLevel.push_back(hwnd);
+                AppendLocked(k.topLevel, *w);
         }
         ++cls->windows;
-        k.windows.emplace(reinterpret_cast<ULONG_PTR>(hwnd), w);
+        k.byThread[w->thread].insert(hwnd);
     }
 
     CREATESTRUCTW cs{
@@ -680,9 +770,8 @@ BOOL DestroyWindow(HWND hWnd) {
         if (w->destroying)
             return TRUE;
         w->destroying = true;
-        for (HWND top : k.topLevel)
-            if (auto o = k.Find(top); o && o->owner == hWnd && o->thread == w->thread)
-                owned.push_back(top);
+        if (auto it = k.owned.find(hWnd); it != k.owned.end())
+            owned = TopLevelInOrderLocked(it->second, w->thread);
     }
     for (HWND o : owned)
         DestroyWindow(o);
@@ -872,7 +961,7 @@ template <class T> T SetLongCore(HWND hWnd, int nIndex, T value) {
         break;
     case GWLP_HWNDPARENT:
         previous = static_cast<T>(reinterpret_cast<LONG_PTR>(w->owner));
-        w->owner = reinterpret_cast<HWND>(static_cast<LONG_PTR>(value));
+        SetOwnerLocked(*w, reinterpret_cast<HWND>(static_cast<LONG_PTR>(value)));
         break;
     case GWLP_ID:
         previous = static_cast<T>(w->id);
@@ -1061,15 +1150,15 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
             if (auto* list = SiblingListLocked(*w)) {
                 HWND after = wp.hwndInsertAfter;
                 if (after != hWnd) {
-                    Unlink(*list, hWnd);
+                    UnlinkLocked(*w);
                     auto pos = list->begin();
                     if (after == HWND_BOTTOM) {
                         pos = list->end();
                     } else if (after != HWND_TOP && after != HWND_TOPMOST && after != HWND_NOTOPMOST) {
-                        auto it = std::find(list->begin(), list->end(), after);
-                        pos = it == list->end() ? list->begin() : it + 1;
+                        if (auto a = k.Find(after); a && a->linked && SiblingListLocked(*a) == list)
+                            pos = std::next(a->place);
                     }
-                    list->insert(pos, hWnd);
+                    LinkLocked(*list, pos, *w);
                 }
             }
         }
@@ -1193,14 +1282,13 @@ HWND SetParent(HWND hWndChild, HWND hWndNewParent) {
         }
     }
     HWND previous = w->parent;
-    if (auto* list = SiblingListLocked(*w))
-        Unlink(*list, hWndChild);
+    UnlinkLocked(*w);
     w->parent = parent ? hWndNewParent : nullptr;
     w->messageOnly = messageOnly;
     if (parent)
-        parent->children.push_back(hWndChild);
+        AppendLocked(parent->children, *w);
     else if (!messageOnly)
-        k.topLevel.push_back(hWndChild);
+        AppendLocked(k.topLevel, *w);
     return previous;
 }
 
@@ -1221,16 +1309,15 @@ HWND GetWindow(HWND hWnd, UINT uCmd) {
     auto* list = SiblingListLocked(*w);
     if (!list || list->empty())
         return nullptr;
-    auto it = std::find(list->begin(), list->end(), hWnd);
     switch (uCmd) {
     case GW_HWNDFIRST:
         return list->front();
     case GW_HWNDLAST:
         return list->back();
     case GW_HWNDNEXT:
-        return it == list->end() || it + 1 == list->end() ? nullptr : *(it + 1);
+        return !w->linked || std::next(w->place) == list->end() ? nullptr : *std::next(w->place);
     case GW_HWNDPREV:
-        return it == list->begin() || it == list->end() ? nullptr : *(it - 1);
+        return !w->linked || w->place == list->begin() ? nullptr : *std::prev(w->place);
     default:
         return nullptr;
     }
@@ -1279,7 +1366,7 @@ BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam) {
     std::vector<HWND> list;
     {
         std::lock_guard<std::mutex> g(Windows().lock);
-        list = Windows().topLevel;
+        list.assign(Windows().topLevel.begin(), Windows().topLevel.end());
     }
     return EnumList(list, lpEnumFunc, lParam);
 }
@@ -1287,10 +1374,10 @@ BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam) {
 BOOL EnumThreadWindows(DWORD dwThreadId, WNDENUMPROC lpfn, LPARAM lParam) {
     std::vector<HWND> list;
     {
-        std::lock_guard<std::mutex> g(Windows().lock);
-        for (HWND top : Windows().topLevel)
-            if (auto w = Windows().Find(top); w && w->thread == dwThreadId)
-                list.push_back(top);
+        CWindowTable& k = Windows();
+        std::lock_guard<std::mutex> g(k.lock);
+        if (auto own = k.byThread.find(dwThreadId); own != k.byThread.end())
+            list = TopLevelInOrderLocked(own->second, dwThreadId);
     }
     return EnumList(list, lpfn, lParam);
 }

@@ -8,6 +8,7 @@
 #include "DeviceModel/EnumParameter.h"
 #include "DeviceModel/NumericParameters.h"
 #include "common/ErrorCode.h"
+#include "dtmbase/documents/Documentation.h"
 #include "frame/schemas/SchemaFolder.h"
 
 #include <functional>
@@ -132,10 +133,11 @@ protected:
 
     CFakeFunctions functions;
     CFakeVersion version;
+    CDocumentationBuilderFactory builders;
     CFakeSession session;
     CRecordingReads reads;
     CMenuBuilder menus{&registry, nullptr, &services, nullptr, &dtm, &audit, &operations};
-    CDocumentationService service{&dtm, &services, &registry, &version, &functions, &reads};
+    CDocumentationService service{&dtm, &services, &registry, &version, &functions, &builders, &reads};
 };
 
 TEST_F(DocumentationServiceTest, UserDocumentationIsAnsweredUnchanged) {
@@ -218,7 +220,7 @@ TEST_F(DocumentationServiceTest, DeclaredSectionsShapeTheDocument) {
          L"", L""},
     };
     for (const Case& c : cases) {
-        CDocumentationService fresh(&dtm, &services, &registry, &version, &functions, &reads);
+        CDocumentationService fresh(&dtm, &services, &registry, &version, &functions, &builders, &reads);
         c.declare(fresh);
         const std::wstring xml = fresh.GetDocumentation(9, false);
         EXPECT_EQ(c.shape, RootShape(xml)) << c.name << "\n" << xml;

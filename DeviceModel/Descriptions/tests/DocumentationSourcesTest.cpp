@@ -6,6 +6,7 @@
 #include "DeviceModel/NumericParameters.h"
 #include "common/XMLLoader.h"
 #include "dtmbase/documents/DeviceType.h"
+#include "dtmbase/documents/Documentation.h"
 #include "dtmbase/documents/FunctionManagerImpl.h"
 #include "frame/schemas/SchemaFolder.h"
 
@@ -30,7 +31,7 @@ protected:
         menus.AddParameter(7, true, false, false, -1);
         menus.EndMenu();
         service = CDescriptionServices().CreateDocumentationService(&services, &registry, &deviceType,
-                                                                    &functions, nullptr, &dtm);
+                                                                    &functions, &builders, nullptr, &dtm);
         service->SetUIService(&menus);
     }
     ~DocumentationSourcesTest() override { GetXMLLoader().SetSchemaCache(previousCache); }
@@ -42,6 +43,7 @@ protected:
                            L"date='2026-12-26'/></fdt:DtmDeviceType>",
                            nullptr};
     CFunctionManagerImpl functions;
+    CDocumentationBuilderFactory builders;
     CMenuBuilder menus{&registry, nullptr, &services, nullptr, &dtm, &audit, &operations};
     std::unique_ptr<IDocumentationService> service;
 };

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -370,6 +371,16 @@ protected:
         parent.DropSink();
         GetXMLLoader().ClearSchemaCache();
     }
+    // The ownership is recursive: only another thread can tell whether the layer gave it back.
+    bool OwnershipFreeForOtherThread() {
+        bool free = false;
+        std::thread([&] {
+            free = hart.ObtainOwnership(0);
+            if (free)
+                hart.ReleaseOwnership();
+        }).join();
+        return free;
+    }
 
     CScriptedParent parent;
     CRecordingDTMStatus status;
@@ -397,8 +408,7 @@ TEST_F(HartCommandRoad, ReadOfOneParameterRunsThroughTheRealAccess) {
     CRequest exchange(requests[1].document);
     EXPECT_EQ(exchange.Value(L"//h:DataExchangeRequest/@commandNumber"), L"3");
     EXPECT_EQ(exchange.Value(L"//t:CommunicationData/@byteArray"), L"AB");
-    EXPECT_TRUE(hart.ObtainOwnership(0)) << "the layer released the ownership";
-    hart.ReleaseOwnership();
+    EXPECT_TRUE(OwnershipFreeForOtherThread()) << "the layer kept the ownership";
 }
 
 TEST_F(HartCommandRoad, ALostConnectAnswerReleasesTheOwnershipAndTheNextReadReconnects) {
@@ -415,8 +425,7 @@ TEST_F(HartCommandRoad, ALostConnectAnswerReleasesTheOwnershipAndTheNextReadReco
     EXPECT_EQ(e.GetErrorCode(), ERR_NO_RESPONSE) << e.GetLocation();
     EXPECT_EQ(e.GetMessage(), L"0");
     EXPECT_EQ(status.GetState(), 10) << "the lost connect is undone";
-    EXPECT_TRUE(hart.ObtainOwnership(0)) << "the layer released the ownership";
-    hart.ReleaseOwnership();
+    EXPECT_TRUE(OwnershipFreeForOtherThread()) << "the layer kept the ownership";
 
     parent.SetScript(CScriptedParent::Connect,
                      {Accept::Yes, Answer::Later, ConnectAnswer(L"communicationReference='REF'")});

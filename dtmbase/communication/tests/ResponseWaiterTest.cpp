@@ -213,3 +213,28 @@ TEST(ResponseWaiter, OnlyThePumpingWaitDispatchesMessages) {
     DestroyWindow(window);
     g_target = nullptr;
 }
+
+// The answer comes in the instant the wait gives up: the device has acted on the request, so the
+// caller must see the answer, not a time-out or a cancellation.
+TEST(ResponseWaiter, AnAnswerDeliveredAsTheWaitEndsOtherwiseIsReceived) {
+    struct Case {
+        const char* name;
+        DWORD waited;
+        bool disable;
+    };
+    const Case cases[] = {{"time-out", WAIT_TIMEOUT, false}, {"cancellation", WAIT_OBJECT_0, true}};
+    for (const Case& c : cases) {
+        CResponseWaiter waiter;
+        waiter.SetWaitPrimitive([&](DWORD, const HANDLE*, DWORD, bool) {
+            EXPECT_TRUE(waiter.OnResponse(Answered(CCommunicationJob::KIND_TRANSACTION, L"a", L"<a/>")));
+            if (c.disable)
+                waiter.Enable(false);
+            return c.waited;
+        });
+        CCommunicationJob pattern = Pattern(CCommunicationJob::KIND_ANY, L"a");
+        EXPECT_EQ(waiter.Wait(pattern, 100), CResponseWaiter::WAIT_RESULT_ANSWERED) << c.name;
+        EXPECT_EQ(pattern.GetResponse(), L"<a/>") << c.name;
+        CCommunicationJob again = Pattern(CCommunicationJob::KIND_ANY, L"a");
+        EXPECT_FALSE(waiter.TakeQueued(again)) << c.name;
+    }
+}

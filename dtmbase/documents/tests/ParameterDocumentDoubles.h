@@ -109,6 +109,9 @@ public:
     IAuditTrailEventBuilder* GetAuditTrailEventBuilder() override { return nullptr; }
     IChannelAdministration* GetChannelAdministration() override { return this; }
     IDTMSession* GetSession() override { return nullptr; }
+    IDeviceTypeVersion* GetDeviceTypeVersion() override { return nullptr; }
+    IFunctionCatalog* GetFunctionCatalog() override { return nullptr; }
+    IDocumentationBuilderFactory* GetDocumentationBuilders() override { return nullptr; }
 
     void AddChannel(const std::wstring&, const std::shared_ptr<IChannel>&) override {}
     std::shared_ptr<IChannel> CreateChannelObject(LONG, CDTMBase*, LONG, LONG, LONG) override {

@@ -237,6 +237,56 @@ TEST_F(WindowTest, ClassErrorsAndOtherThreadDestroy) {
     DestroyWindow(w);
 }
 
+// Owned windows go before their owner, in Z order, and only the owner's own thread's; a window
+// given another owner goes with that one; a thread's end takes its windows and their ownership.
+TEST_F(WindowTest, OwnedWindowsFollowTheirOwnerInZOrder) {
+    auto owned = [](const wchar_t* name, HWND owner) {
+        return CreateWindowExW(0, L"DtmTracingWindow", name, 0, 0, 0, 10, 10, owner, nullptr, nullptr,
+                               nullptr);
+    };
+    HWND owner = Make(L"owner", nullptr);
+    HWND child = Make(L"child", owner);
+    HWND p = owned(L"p", child); // owned by the root of the given parent
+    HWND q = owned(L"q", owner);
+    HWND r = owned(L"r", owner);
+    HWND moved = owned(L"moved", owner);
+    EXPECT_EQ(owner, GetWindow(p, GW_OWNER));
+    SetWindowPos(r, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetWindowPos(p, q, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    HWND other = Make(L"other", nullptr);
+    SetWindowLongPtrW(moved, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(other));
+
+    HWND foreign = nullptr;
+    std::thread([&] {
+        foreign = owned(L"foreign", owner);
+        EXPECT_EQ(owner, GetWindow(foreign, GW_OWNER));
+    }).join();
+    EXPECT_FALSE(IsWindow(foreign));
+
+    std::vector<HWND> mine;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM l) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&mine));
+    EXPECT_EQ((std::vector<HWND>{r, owner, q, p, moved, other}), mine);
+
+    g_events.clear();
+    DestroyWindow(owner);
+    std::vector<std::wstring> expected{
+        L"r:destroy",   L"r:ncdestroy",   L"q:destroy",     L"q:ncdestroy",     L"p:destroy",
+        L"p:ncdestroy", L"owner:destroy", L"child:destroy", L"child:ncdestroy", L"owner:ncdestroy"};
+    EXPECT_EQ(expected, g_events);
+    EXPECT_TRUE(IsWindow(moved));
+    g_events.clear();
+    DestroyWindow(other);
+    EXPECT_EQ((std::vector<std::wstring>{L"moved:destroy", L"moved:ncdestroy", L"other:destroy",
+                                         L"other:ncdestroy"}),
+              g_events);
+}
+
 TEST_F(WindowTest, FocusMovesWithMessages) {
     HWND a = Make(L"a", nullptr);
     HWND b = Make(L"b", nullptr);
