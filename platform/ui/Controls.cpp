@@ -259,7 +259,8 @@ protected:
             DrawTextW(hdc, text.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
             return;
         }
-        FillRect(hdc, &r, ControlBrush(hwnd, hdc, WM_CTLCOLORBTN));
+        // A group box fills only behind its label: the controls it frames are its siblings beneath it,
+        // and a filled inside would hide them.
         if (type == BS_GROUPBOX) {
             SIZE size{};
             GetTextExtentPoint32W(hdc, L"X", 1, &size);
@@ -274,6 +275,7 @@ protected:
             DrawTextW(hdc, text.c_str(), -1, &label, DT_SINGLELINE);
             return;
         }
+        FillRect(hdc, &r, ControlBrush(hwnd, hdc, WM_CTLCOLORBTN));
         constexpr int kBox = 13;
         RECT box{r.left, r.top + (r.bottom - r.top - kBox) / 2, r.left + kBox, 0};
         box.bottom = box.top + kBox;

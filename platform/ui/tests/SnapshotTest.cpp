@@ -1,4 +1,5 @@
 #include "platform/base/Text.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/SystemInfo.h"
@@ -91,6 +92,23 @@ std::vector<COLORREF> ReadPng(const fs::path& path, int* width, int* height) {
     for (size_t i = 0; i + 2 < buffer.size(); i += 3)
         pixels.push_back(RGB(buffer[i], buffer[i + 1], buffer[i + 2]));
     return pixels;
+}
+
+// A group box lies over the controls it frames; only its frame and label may hide them.
+TEST_F(SnapshotTest, AGroupBoxLetsTheControlsItFramesShowThrough) {
+    // Its label lies above the square's red, its frame around it.
+    HWND box = CreateWindowExW(0, L"Button", L"G", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 0, -8, 40, 30, top,
+                               nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, box);
+    SetWindowPos(box, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    HBITMAP shot = ui::RenderWindow(top);
+    ASSERT_NE(nullptr, shot);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, shot);
+    EXPECT_EQ(kRed, GetPixel(dc, 12, 12));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(shot);
 }
 
 TEST_F(SnapshotTest, ChildrenPaintOverTheirParentClippedToIt) {
