@@ -1,5 +1,7 @@
 #include "platform/ui/Controls.h"
 
+#include "platform/ui/ControlModel.h"
+
 #include "platform/base/Format.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/SystemInfo.h"
@@ -12,123 +14,15 @@
 
 namespace {
 
-constexpr wchar_t kModelProp[] = L"DtmControlModel";
+using ui::CControlModel;
+using ui::ControlBrush;
+using ui::Edge3d;
+using ui::ModelProc;
+using ui::Notify;
+using ui::RegisterControlClass;
+using ui::StyleOf;
+
 constexpr size_t kDefaultEditLimit = 30000;
-
-void Notify(HWND hwnd, WORD code) {
-    HWND parent = GetParent(hwnd);
-    if (parent && (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD))
-        SendMessageW(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(hwnd)), code),
-                     reinterpret_cast<LPARAM>(hwnd));
-}
-
-DWORD StyleOf(HWND hwnd) {
-    return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
-}
-
-// The brush the parent gives for the control's background (WM_CTLCOLOR*), else the default one.
-HBRUSH ControlBrush(HWND hwnd, HDC hdc, UINT msg) {
-    HWND parent = GetParent(hwnd);
-    LRESULT brush =
-        parent ? SendMessageW(parent, msg, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(hwnd)) : 0;
-    if (brush)
-        return reinterpret_cast<HBRUSH>(brush);
-    return GetSysColorBrush(msg == WM_CTLCOLOREDIT ? COLOR_WINDOW : COLOR_3DFACE);
-}
-
-void Edge3d(HDC hdc, RECT r, bool sunken) {
-    HBRUSH light = GetSysColorBrush(sunken ? COLOR_3DSHADOW : COLOR_3DHIGHLIGHT);
-    HBRUSH dark = GetSysColorBrush(sunken ? COLOR_3DHIGHLIGHT : COLOR_3DDKSHADOW);
-    RECT top{r.left, r.top, r.right, r.top + 1}, left{r.left, r.top, r.left + 1, r.bottom};
-    RECT bottom{r.left, r.bottom - 1, r.right, r.bottom}, right{r.right - 1, r.top, r.right, r.bottom};
-    FillRect(hdc, &top, light);
-    FillRect(hdc, &left, light);
-    FillRect(hdc, &bottom, dark);
-    FillRect(hdc, &right, dark);
-}
-
-// What every model shares: the font, painting through BeginPaint or WM_PRINTCLIENT.
-class CControlModel {
-public:
-    virtual ~CControlModel() = default;
-    virtual LRESULT Handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) = 0;
-    virtual std::wstring Describe(HWND) const { return {}; }
-
-protected:
-    virtual void Paint(HWND hwnd, HDC hdc, const RECT& client) = 0;
-
-    // The messages every control answers the same way; false for others.
-    bool HandleCommon(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-        switch (msg) {
-        case WM_SETFONT:
-            m_font = reinterpret_cast<HFONT>(wParam);
-            if (LOWORD(lParam))
-                InvalidateRect(hwnd, nullptr, TRUE);
-            *result = 0;
-            return true;
-        case WM_GETFONT:
-            *result = reinterpret_cast<LRESULT>(m_font);
-            return true;
-        case WM_ERASEBKGND:
-            *result = 1; // the painting fills the background
-            return true;
-        case WM_ENABLE:
-        case WM_SETTEXT:
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return false;
-        case WM_PAINT: {
-            PAINTSTRUCT ps{};
-            HDC hdc = BeginPaint(hwnd, &ps);
-            PaintOn(hwnd, hdc);
-            EndPaint(hwnd, &ps);
-            *result = 0;
-            return true;
-        }
-        case WM_PRINTCLIENT:
-            PaintOn(hwnd, reinterpret_cast<HDC>(wParam));
-            *result = 0;
-            return true;
-        default:
-            return false;
-        }
-    }
-
-    std::wstring Text(HWND hwnd) const {
-        int n = GetWindowTextLengthW(hwnd);
-        std::wstring s(size_t(n) + 1, L'\0');
-        s.resize(size_t(GetWindowTextW(hwnd, s.data(), n + 1)));
-        return s;
-    }
-
-    HFONT m_font = nullptr;
-
-private:
-    void PaintOn(HWND hwnd, HDC hdc) {
-        RECT client{};
-        GetClientRect(hwnd, &client);
-        HGDIOBJ old = SelectObject(hdc, m_font ? m_font : GetStockObject(DEFAULT_GUI_FONT));
-        int oldMode = SetBkMode(hdc, TRANSPARENT);
-        Paint(hwnd, hdc, client);
-        SetBkMode(hdc, oldMode);
-        SelectObject(hdc, old);
-    }
-};
-
-template <class T> LRESULT CALLBACK ModelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* model = static_cast<CControlModel*>(GetPropW(hwnd, kModelProp));
-    if (!model && msg == WM_NCCREATE) {
-        model = new T;
-        SetPropW(hwnd, kModelProp, model);
-    }
-    if (!model)
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    LRESULT r = model->Handle(hwnd, msg, wParam, lParam);
-    if (msg == WM_NCDESTROY) {
-        RemovePropW(hwnd, kModelProp);
-        delete model;
-    }
-    return r;
-}
 
 // --- BUTTON -------------------------------------------------------------------------------------
 
@@ -782,18 +676,9 @@ private:
 // Registered while the library is loaded.
 struct CControlClasses {
     CControlClasses() {
-        Register(WC_BUTTONW, &ModelProc<CButton>, CS_DBLCLKS, IDC_ARROW);
-        Register(WC_STATICW, &ModelProc<CStatic>, CS_DBLCLKS, IDC_ARROW);
-        Register(WC_EDITW, &ModelProc<CEdit>, CS_DBLCLKS, IDC_IBEAM);
-    }
-    static void Register(LPCWSTR name, WNDPROC proc, UINT style, LPCWSTR cursor) {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.style = style | CS_GLOBALCLASS;
-        wc.lpfnWndProc = proc;
-        wc.hCursor = LoadCursorW(nullptr, cursor);
-        wc.lpszClassName = name;
-        RegisterClassExW(&wc);
+        RegisterControlClass(WC_BUTTONW, &ModelProc<CButton>, CS_DBLCLKS, IDC_ARROW);
+        RegisterControlClass(WC_STATICW, &ModelProc<CStatic>, CS_DBLCLKS, IDC_ARROW);
+        RegisterControlClass(WC_EDITW, &ModelProc<CEdit>, CS_DBLCLKS, IDC_IBEAM);
     }
 } g_controlClasses;
 
@@ -812,7 +697,7 @@ void SetClipboardText(std::wstring text) {
 }
 
 std::wstring DescribeControl(HWND hwnd) {
-    auto* model = static_cast<CControlModel*>(GetPropW(hwnd, kModelProp));
+    CControlModel* model = ModelOf(hwnd);
     return model ? model->Describe(hwnd) : std::wstring();
 }
 
