@@ -1,5 +1,6 @@
 // A control whose window is a dialog made from its template T::IDD (a WS_CHILD template of the
-// module T is compiled into), created when its container asks (IInPlaceControl). T derives from
+// module T is compiled into, whose control items may be hosted controls as in CAxDialogImpl),
+// created when its container asks (IInPlaceControl). T derives from
 //
 //     class CMyCtl : public CComCompositeControl<CMyCtl, IMyCtl, IOther> { enum { IDD = 104 }; ... };
 //
@@ -10,7 +11,7 @@
 #pragma once
 
 #include "platform/com/ComObject.h"
-#include "platform/ui/DialogImpl.h"
+#include "platform/ui/AxDialogImpl.h"
 #include "platform/ui/GdiWrappers.h"
 #include "platform/ui/InPlaceControl.h"
 #include "platform/win32/Error.h"
@@ -31,8 +32,7 @@ public:
         if (this->m_hWnd)
             return E_UNEXPECTED;
         ui::dialog_detail::t_creating = static_cast<DialogBase*>(this);
-        HWND hWnd = ::CreateDialogParamW(win32::ThisModule(), MAKEINTRESOURCEW(T::IDD), parent,
-                                         &DialogBase::StartDialogProc, 0);
+        HWND hWnd = ui::CreateAxDialog(win32::ThisModule(), T::IDD, parent, &DialogBase::StartDialogProc, 0);
         ui::dialog_detail::t_creating = nullptr;
         if (!hWnd) {
             DWORD error = ::GetLastError();

@@ -1,6 +1,8 @@
+#include "platform/ui/AxDialogImpl.h"
 #include "platform/ui/GdiWrappers.h"
 #include "platform/ui/ScrollImpl.h"
 #include "platform/ui/Snapshot.h"
+#include "platform/win32/Module.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +114,51 @@ TEST_F(ScrollImplTest, PaintsTheContentAtItsOffset) {
     SelectObject(dc, old);
     DeleteDC(dc);
     DeleteObject(bitmap);
+}
+
+// A view as the user interfaces make them: a hosting dialog that scrolls, with a button.
+class CScrolledView : public CAxDialogImpl<CScrolledView>, public CScrollImpl<CScrolledView> {
+public:
+    enum { IDD = 9201, IDC_BUTTON = 20 };
+    BEGIN_MSG_MAP(CScrolledView)
+    MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+    CHAIN_MSG_MAP(CAxDialogImpl<CScrolledView>)
+    CHAIN_MSG_MAP(CScrollImpl<CScrolledView>)
+    END_MSG_MAP()
+
+    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+        AdviseSinkMap(true);
+        return FALSE;
+    }
+};
+
+const ui::DialogTemplate kViewTemplate{
+    WS_POPUP | WS_VISIBLE | DS_SETFONT,
+    0,
+    0,
+    0,
+    100,
+    40,
+    L"",
+    8,
+    L"MS Shell Dlg",
+    {{L"Button", L"OK", CScrolledView::IDC_BUTTON, WS_VISIBLE, 0, 4, 4, 40, 14}}};
+
+TEST(ScrollImplDialog, AHostingDialogViewScrollsItsControls) {
+    ui::RegisterDialogTemplate(win32::ThisModule(), CScrolledView::IDD, &kViewTemplate);
+    CScrolledView view;
+    ASSERT_TRUE(view.Create(nullptr));
+    HWND button = view.GetDlgItem(CScrolledView::IDC_BUTTON);
+    RECT before{};
+    GetWindowRect(button, &before);
+    view.SetScrollOffset(0, 0, TRUE);
+    view.SetScrollSize(150, 400, TRUE, true);
+    view.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+    RECT after{};
+    GetWindowRect(button, &after);
+    EXPECT_EQ(view.m_ptOffset.y, 12);
+    EXPECT_EQ(after.top, before.top - 12);
+    view.DestroyWindow();
 }
 
 } // namespace
