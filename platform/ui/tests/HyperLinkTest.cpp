@@ -3,6 +3,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/OpenAddress.h"
 #include "platform/ui/Snapshot.h"
+#include "platform/ui/tests/RecordingParent.h"
 #include "platform/win32/Debug.h"
 #include "platform/win32/Input.h"
 
@@ -13,38 +14,20 @@
 
 namespace {
 
-std::vector<std::wstring> g_toParent;
-
-LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_COMMAND)
-        g_toParent.push_back(L"command " + std::to_wstring(LOWORD(wParam)) + L" " +
-                             std::to_wstring(HIWORD(wParam)));
-    if (msg == WM_NOTIFY)
-        g_toParent.push_back(L"notify " + std::to_wstring(reinterpret_cast<NMHDR*>(lParam)->idFrom) + L" " +
-                             std::to_wstring(static_cast<int>(reinterpret_cast<NMHDR*>(lParam)->code)));
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
 // A static 202 in a top-level window, made a link to an address.
 class HyperLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = &ParentProc;
-        wc.lpszClassName = L"DtmHyperLinkTestParent";
-        RegisterClassExW(&wc);
-        m_parent = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 100, nullptr,
-                                   nullptr, nullptr, nullptr);
         HWND label = CreateWindowExW(0, L"Static", L"Visit us", WS_CHILD | WS_VISIBLE, 10, 10, 120, 16,
                                      m_parent, reinterpret_cast<HMENU>(202), nullptr, nullptr);
         ASSERT_TRUE(m_link.SubclassWindow(label));
         m_link.SetHyperLink(L"https://www.example.com/");
         m_link.SetHyperLinkExtendedStyle(HLINK_NOTOOLTIP);
         ui::ClearOpenAddressRequests();
-        g_toParent.clear();
     }
-    void TearDown() override { DestroyWindow(m_parent); }
+
+    // The windows go before the objects that run them.
+    void TearDown() override { m_parent.DestroyWindow(); }
 
     void Click() {
         m_robot.ClickAt(m_link, POINT{5, 5});
@@ -64,7 +47,7 @@ protected:
         return found;
     }
 
-    HWND m_parent = nullptr;
+    CRecordingParent m_parent{SIZE{300, 100}};
     CHyperLink m_link;
     ui::CRobot m_robot;
 };
@@ -96,7 +79,7 @@ TEST_F(HyperLinkTest, ButtonStylesTellTheParentInstead) {
     Click();
     m_link.SetHyperLinkExtendedStyle(HLINK_NOTIFYBUTTON);
     Click();
-    EXPECT_EQ(g_toParent, (std::vector<std::wstring>{L"command 202 0", L"notify 202 -2"}));
+    EXPECT_EQ(m_parent.lines, (std::vector<std::wstring>{L"command 202 0", L"notify 202 -2"}));
     EXPECT_TRUE(ui::OpenAddressRequests().empty());
 }
 

@@ -1,33 +1,20 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Splitter.h"
+#include "platform/ui/tests/RecordingParent.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
-
-std::vector<UINT> g_parentCommands;
-
-LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_COMMAND)
-        g_parentCommands.push_back(LOWORD(wParam));
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
 
 // A vertical splitter 404 pixels wide (a bar of 4: positions 0 to 400) in a top-level window, with
 // two static panes.
 class SplitterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = &ParentProc;
-        wc.lpszClassName = L"DtmSplitterTestParent";
-        RegisterClassExW(&wc);
-        m_parent = CreateWindowExW(0, L"DtmSplitterTestParent", L"", WS_POPUP | WS_VISIBLE, 0, 0, 600, 300,
-                                   nullptr, nullptr, nullptr, nullptr);
         RECT r{0, 0, 404, 200};
         ASSERT_TRUE(m_splitter.Create(m_parent, r));
         ASSERT_EQ(m_splitter.m_cxySplitBar, 4);
@@ -36,9 +23,10 @@ protected:
         m_right = CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, m_splitter,
                                   reinterpret_cast<HMENU>(7), nullptr, nullptr);
         m_splitter.SetSplitterPanes(m_left, m_right);
-        g_parentCommands.clear();
     }
-    void TearDown() override { DestroyWindow(m_parent); }
+
+    // The windows go before the objects that run them.
+    void TearDown() override { m_parent.DestroyWindow(); }
 
     static RECT InParent(HWND pane) {
         RECT r{};
@@ -49,7 +37,7 @@ protected:
     static int Width(HWND pane) { return InParent(pane).right - InParent(pane).left; }
     void ResizeTo(int width) { m_splitter.MoveWindow(0, 0, width, 200); }
 
-    HWND m_parent = nullptr;
+    CRecordingParent m_parent{SIZE{600, 300}};
     CSplitterWindow m_splitter;
     HWND m_left = nullptr;
     HWND m_right = nullptr;
@@ -149,7 +137,7 @@ TEST_F(SplitterTest, BarDraggedAsAnOutlineMovesThePanesOnRelease) {
 TEST_F(SplitterTest, PaneNotificationsGoOnToTheParent) {
     m_splitter.SendMessage(WM_COMMAND, MAKEWPARAM(7, BN_CLICKED), reinterpret_cast<LPARAM>(m_right));
     m_splitter.SendMessage(WM_COMMAND, MAKEWPARAM(8, 0), 0); // a menu command is the splitter's own
-    EXPECT_EQ(g_parentCommands, std::vector<UINT>{7});
+    EXPECT_EQ(m_parent.lines, std::vector<std::wstring>{L"command 7 0"});
 }
 
 } // namespace
