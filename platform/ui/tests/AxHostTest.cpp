@@ -358,4 +358,37 @@ TEST_F(AxHostTest, DialogControlWithoutStoredStateStartsNew) {
     dialog.DestroyWindow();
 }
 
+// A modal dialog that ends itself with IDOK once it runs.
+class CModalDialog : public CAxDialogImpl<CModalDialog> {
+public:
+    enum { IDD = 9103 };
+    BEGIN_MSG_MAP(CModalDialog)
+    MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+    COMMAND_ID_HANDLER(IDOK, OnOk)
+    CHAIN_MSG_MAP(CAxDialogImpl<CModalDialog>)
+    END_MSG_MAP()
+
+    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+        PostMessage(WM_COMMAND, IDOK);
+        return TRUE;
+    }
+    LRESULT OnOk(WORD, WORD, HWND, BOOL&) {
+        ownerEnabledMeanwhile = ::IsWindowEnabled(GetWindow(GW_OWNER)) != FALSE;
+        EndDialog(IDOK);
+        return 0;
+    }
+    bool ownerEnabledMeanwhile = true;
+};
+
+TEST_F(AxHostTest, ModalDialogRunsUntilItEndsWithTheOwnerDisabled) {
+    const ui::DialogTemplate modal{WS_POPUP | DS_SETFONT, 0, 0, 0, 80, 40, L"Modal", 8, L"MS Shell Dlg", {}};
+    ui::RegisterDialogTemplate(win32::ThisModule(), CModalDialog::IDD, &modal);
+    CModalDialog dialog;
+    EXPECT_EQ(dialog.DoModal(m_parent), IDOK);
+    EXPECT_FALSE(dialog.ownerEnabledMeanwhile);
+    EXPECT_TRUE(IsWindowEnabled(m_parent));
+    EXPECT_FALSE(dialog.IsWindow());
+    EXPECT_FALSE(dialog.EndDialog(IDCANCEL)) << "a dialog that is not modal is not ended";
+}
+
 } // namespace

@@ -134,6 +134,30 @@ TEST_F(SplitterTest, BarDraggedAsAnOutlineMovesThePanesOnRelease) {
     EXPECT_EQ(Width(m_left), 150);
 }
 
+// A splitter with its own map in front: double clicks are its own.
+class CKeepingSplitter : public CSplitterWindowImpl<CKeepingSplitter> {
+public:
+    BEGIN_MSG_MAP(CKeepingSplitter)
+    MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnDoubleClick)
+    CHAIN_MSG_MAP(CSplitterWindowImpl<CKeepingSplitter>)
+    END_MSG_MAP()
+    LRESULT OnDoubleClick(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+};
+
+TEST_F(SplitterTest, DoubleClickOnTheBarCentresItUnlessADerivedMapTakesIt) {
+    m_splitter.SetSplitterPos(50);
+    m_splitter.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(51, 100));
+    EXPECT_EQ(m_splitter.GetSplitterPos(), 200);
+
+    CKeepingSplitter keeping;
+    RECT r{0, 0, 404, 100};
+    ASSERT_TRUE(keeping.Create(m_parent, r));
+    keeping.SetSplitterPos(50);
+    keeping.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(51, 50));
+    EXPECT_EQ(keeping.GetSplitterPos(), 50);
+    keeping.DestroyWindow();
+}
+
 TEST_F(SplitterTest, PaneNotificationsGoOnToTheParent) {
     m_splitter.SendMessage(WM_COMMAND, MAKEWPARAM(7, BN_CLICKED), reinterpret_cast<LPARAM>(m_right));
     m_splitter.SendMessage(WM_COMMAND, MAKEWPARAM(8, 0), 0); // a menu command is the splitter's own
