@@ -149,6 +149,11 @@ const DialogTemplate* FindDialogTemplate(HINSTANCE module, int id) {
     return it == Templates().byId.end() ? nullptr : it->second;
 }
 
+SIZE DialogTemplateExtent(const DialogTemplate& t) {
+    RECT r = ToPixels(BaseUnits((t.style & DS_SETFONT) ? t.pointSize : 8), 0, 0, t.cx, t.cy);
+    return SIZE{r.right, r.bottom};
+}
+
 HWND CreateDialogFromTemplate(HINSTANCE hInstance, const DialogTemplate& t, HWND hWndParent,
                               DLGPROC lpDialogFunc, LPARAM dwInitParam) {
     for (const DialogItem& item : t.items) {

@@ -93,6 +93,8 @@ struct DialogTemplate {
 // must outlive its use.
 void RegisterDialogTemplate(HINSTANCE module, int id, const DialogTemplate* dialogTemplate);
 const DialogTemplate* FindDialogTemplate(HINSTANCE module, int id);
+// The client size in pixels a dialog made from the template gets.
+SIZE DialogTemplateExtent(const DialogTemplate& dialogTemplate);
 
 // A modeless dialog: child of hWndParent for WS_CHILD templates, else owned by it. Null when a
 // control's class is missing (ERROR_CANNOT_FIND_WND_CLASS) or the window cannot be made.

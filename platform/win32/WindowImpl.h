@@ -3,8 +3,8 @@
 // registers a window class per implementation class, routes the window's messages to the object's
 // map and calls OnFinalMessage after the last message (WM_NCDESTROY), where the object may delete
 // itself. BEGIN_MSG_MAP_EX maps keep the handled flag in the object; REFLECT_NOTIFICATIONS sends a
-// child's notifications back to it (OCM_*); CContainedWindow routes a held child's messages to an
-// alternate map of its container.
+// child's notifications back to it (OCM_*), FORWARD_NOTIFICATIONS on to the parent; CContainedWindow routes a
+// held child's messages to an alternate map of its container.
 //
 // An object and its window live on the thread that created (or subclassed) the window. The object
 // is found from the window through a window property, so a window can be subclassed by one
@@ -429,6 +429,14 @@ inline HWND NotifyingChild(HWND parent, UINT uMsg, WPARAM wParam, LPARAM lParam)
 #define DEFAULT_REFLECTION_HANDLER()                                                                         \
     if (uMsg >= OCM__BASE && win32::NotifyingChild(hWnd, uMsg - OCM__BASE, wParam, lParam) != nullptr) {     \
         lResult = ::DefWindowProcW(hWnd, uMsg - OCM__BASE, wParam, lParam);                                  \
+        return TRUE;                                                                                         \
+    }
+
+// Sends a child's notifications on to this window's parent, for a window that stands between
+// controls and the window that handles (or reflects) their notifications.
+#define FORWARD_NOTIFICATIONS()                                                                              \
+    if (win32::NotifyingChild(hWnd, uMsg, wParam, lParam) != nullptr && ::GetParent(hWnd)) {                 \
+        lResult = ::SendMessageW(::GetParent(hWnd), uMsg, wParam, lParam);                                   \
         return TRUE;                                                                                         \
     }
 
