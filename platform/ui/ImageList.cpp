@@ -233,7 +233,10 @@ COLORREF ImageList_GetBkColor(HIMAGELIST himl) {
     return background;
 }
 
-BOOL ImageList_Draw(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, UINT fStyle) {
+namespace {
+
+// Draws image i; with a solid colour only the image's shape, in that colour.
+BOOL DrawImage(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, UINT fStyle, std::optional<COLORREF> solid) {
     Pixels image;
     int cx = 0, cy = 0;
     COLORREF background = CLR_NONE;
@@ -256,7 +259,7 @@ BOOL ImageList_Draw(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, UINT fStyl
     CSurface* s = dc->Target();
     if (!s)
         return TRUE;
-    bool filled = background != CLR_NONE && !(fStyle & ILD_TRANSPARENT) && !(fStyle & ILD_MASK);
+    bool filled = background != CLR_NONE && !solid && !(fStyle & ILD_TRANSPARENT) && !(fStyle & ILD_MASK);
     uint32_t blend = (fStyle & ILD_BLEND50) ? 128 : (fStyle & ILD_BLEND25) ? 64 : 0;
     uint32_t highlight = PixelOf(GetSysColor(COLOR_HIGHLIGHT));
     RECT clip = dc->Clip();
@@ -278,11 +281,26 @@ BOOL ImageList_Draw(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, UINT fStyl
             }
             if (filled)
                 t = PixelOf(background);
-            if (blend)
+            if (solid)
+                p = PixelOf(*solid);
+            else if (blend)
                 p = Mix(highlight, p, blend);
             if (a)
-                t = Mix(p, t, a);
+                t = Mix(p, t, solid ? (a > 127 ? 255 : 0) : a);
         }
     }
     return TRUE;
 }
+
+} // namespace
+
+BOOL ImageList_Draw(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, UINT fStyle) {
+    return DrawImage(himl, i, hdcDst, x, y, fStyle, std::nullopt);
+}
+
+namespace ui {
+BOOL DrawImageDisabled(HIMAGELIST himl, int i, HDC hdcDst, int x, int y) {
+    return DrawImage(himl, i, hdcDst, x + 1, y + 1, ILD_TRANSPARENT, GetSysColor(COLOR_3DHIGHLIGHT)) &&
+           DrawImage(himl, i, hdcDst, x, y, ILD_TRANSPARENT, GetSysColor(COLOR_3DSHADOW));
+}
+} // namespace ui

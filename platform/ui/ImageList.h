@@ -61,6 +61,11 @@ COLORREF ImageList_GetBkColor(HIMAGELIST himl);
 // highlight colour; ILD_MASK draws the mask (black where the image is opaque, white elsewhere).
 BOOL ImageList_Draw(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, UINT fStyle);
 
+namespace ui {
+// The image as a disabled control shows it: its shape in the shadow colour over a highlight.
+BOOL DrawImageDisabled(HIMAGELIST himl, int i, HDC hdcDst, int x, int y);
+} // namespace ui
+
 // A handle to an image list; CImageListManaged destroys its list with itself, CImageList does not.
 template <bool t_bManaged> class CImageListT {
 public:
