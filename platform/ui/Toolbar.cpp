@@ -454,6 +454,7 @@ private:
 
     // The pointer rests: the parent is asked for the button's tooltip text.
     void Rest(HWND hwnd, POINT at) {
+        KillTimer(hwnd, kHoverTimer); // asked once per rest
         int index = HitButton(at);
         if (index < 0 || !(StyleOf(hwnd) & TBSTYLE_TOOLTIPS))
             return;

@@ -3,6 +3,7 @@
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/SystemInfo.h"
 #include "platform/win32/Input.h"
+#include "platform/win32/WindowImpl.h"
 
 #include <gtest/gtest.h>
 
@@ -317,6 +318,46 @@ TEST_F(TreeViewTest, ItPaintsItsItemsImagesAndSelection) {
     DeleteObject(green);
     EXPECT_EQ(images.m_hImageList, tree.SetImageList(nullptr));
     EXPECT_EQ(nullptr, tree.GetImageList());
+}
+
+// The tree as a window implementation superclasses it, with its notifications reflected back by
+// a parent.
+class CReflectingParent : public CWindowImpl<CReflectingParent, CWindow, CWinTraits<WS_POPUP | WS_VISIBLE>> {
+public:
+    DECLARE_WND_CLASS(L"DtmTreeReflectingParent")
+    BEGIN_MSG_MAP(CReflectingParent)
+    REFLECT_NOTIFICATIONS()
+    END_MSG_MAP()
+};
+
+class CNavigationTree : public CWindowImpl<CNavigationTree, CTreeViewCtrl> {
+public:
+    BEGIN_MSG_MAP(CNavigationTree)
+    MESSAGE_HANDLER(OCM_NOTIFY, OnReflectedNotify)
+    END_MSG_MAP()
+    LRESULT OnReflectedNotify(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
+        auto* nm = reinterpret_cast<NMTREEVIEWW*>(lParam);
+        handled = nm->hdr.code == TVN_SELCHANGEDW;
+        if (handled)
+            selected.push_back(nm->itemNew.lParam);
+        return 0;
+    }
+    std::vector<LPARAM> selected;
+};
+
+TEST(TreeViewSuperclassTest, ASuperclassedTreeHearsItsSelectionChangeReflected) {
+    CReflectingParent parent;
+    RECT frame{0, 0, 200, 200};
+    ASSERT_NE(nullptr, parent.Create(nullptr, frame));
+    CNavigationTree tree;
+    ASSERT_NE(nullptr, tree.Create(parent, frame, nullptr,
+                                   WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT));
+    HTREEITEM first = tree.InsertItem(TVIF_TEXT | TVIF_PARAM, L"First", 0, 0, 0, 0, 11, TVI_ROOT, TVI_LAST);
+    tree.InsertItem(TVIF_TEXT | TVIF_PARAM, L"Second", 0, 0, 0, 0, 12, TVI_ROOT, TVI_LAST);
+    ASSERT_TRUE(tree.SelectItem(tree.GetNextItem(nullptr, TVGN_ROOT)));
+    EXPECT_EQ(std::vector<LPARAM>{11}, tree.selected);
+    EXPECT_EQ(first, tree.GetSelectedItem());
+    parent.DestroyWindow();
 }
 
 } // namespace
