@@ -423,9 +423,10 @@ private:
         case TVGN_PARENT:
             return HandleOf(item ? item->parent : 0);
         case TVGN_CHILD: {
-            const std::vector<ItemId>& c = id == 0 || HandleOf(id) == TVI_ROOT ? m_roots
-                                           : item                              ? item->children
-                                                                               : m_empty;
+            bool root = id == 0 || HandleOf(id) == TVI_ROOT;
+            if (!root && !item)
+                return nullptr;
+            const std::vector<ItemId>& c = root ? m_roots : item->children;
             return HandleOf(c.empty() ? 0 : c.front());
         }
         case TVGN_CARET:
@@ -762,7 +763,6 @@ private:
 
     std::map<ItemId, CItem> m_items;
     std::vector<ItemId> m_roots;
-    const std::vector<ItemId> m_empty;
     ItemId m_caret = 0;
     int m_top = 0; // the first row shown
     int m_indent = kDefaultIndent;
