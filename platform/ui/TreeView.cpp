@@ -240,8 +240,9 @@ protected:
         bool focused = GetFocus() == hwnd;
         std::vector<CRow> rows = Rows();
         HBRUSH lines = GetSysColorBrush(COLOR_3DSHADOW);
+        int height = ItemHeight(hwnd);
         for (size_t i = size_t(std::max(m_top, 0)); i < rows.size(); ++i) {
-            CRowLayout l = LayoutOf(hwnd, hdc, rows, i);
+            CRowLayout l = LayoutOf(hwnd, hdc, rows, i, height);
             if (l.row.top >= client.bottom)
                 break;
             const CItem& item = m_items.at(rows[i].id);
@@ -652,9 +653,8 @@ private:
         return std::max(0, static_cast<int>(client.bottom) / std::max(ItemHeight(hwnd), 1));
     }
 
-    CRowLayout LayoutOf(HWND hwnd, HDC hdc, const std::vector<CRow>& rows, size_t i) const {
+    CRowLayout LayoutOf(HWND hwnd, HDC hdc, const std::vector<CRow>& rows, size_t i, int height) const {
         DWORD style = StyleOf(hwnd);
-        int height = ItemHeight(hwnd);
         RECT client{};
         GetClientRect(hwnd, &client);
         int top = (static_cast<int>(i) - m_top) * height;
@@ -684,7 +684,7 @@ private:
         int index = RowIndex(rows, id);
         if (index < 0)
             return false;
-        *layout = LayoutOf(hwnd, CMeasureDc(hwnd, m_font), rows, size_t(index));
+        *layout = LayoutOf(hwnd, CMeasureDc(hwnd, m_font), rows, size_t(index), ItemHeight(hwnd));
         return true;
     }
 
@@ -697,10 +697,11 @@ private:
         if (outside)
             return 0;
         std::vector<CRow> rows = Rows();
-        int index = m_top + static_cast<int>(pt.y) / std::max(ItemHeight(hwnd), 1);
+        int height = std::max(ItemHeight(hwnd), 1);
+        int index = m_top + static_cast<int>(pt.y) / height;
         if (index < 0 || size_t(index) >= rows.size())
             return 0;
-        CRowLayout l = LayoutOf(hwnd, CMeasureDc(hwnd, m_font), rows, size_t(index));
+        CRowLayout l = LayoutOf(hwnd, CMeasureDc(hwnd, m_font), rows, size_t(index), height);
         const CItem& item = m_items.at(rows[size_t(index)].id);
         if (pt.x >= l.label.right)
             *flags = TVHT_ONITEMRIGHT;

@@ -246,6 +246,31 @@ TEST_F(TreeViewTest, TheUserSelectsByClickAndExpandsByTheButton) {
     EXPECT_EQ(TVHT_ABOVE, flags);
 }
 
+TEST_F(TreeViewTest, KeysMoveTheSelectionAndOpenItemsWithNotifications) {
+    tree.SelectItem(device);
+    tree.SetFocus();
+    g_notes.clear();
+    struct Case {
+        WORD key;
+        HTREEITEM selected;
+        UINT lastCode;
+    };
+    for (Case c : {Case{VK_RIGHT, device, TVN_ITEMEXPANDEDW}, Case{VK_RIGHT, process, TVN_SELCHANGEDW},
+                   Case{VK_DOWN, diagnosis, TVN_SELCHANGEDW}, Case{VK_LEFT, device, TVN_SELCHANGEDW},
+                   Case{VK_LEFT, device, TVN_ITEMEXPANDEDW}, Case{VK_END, about, TVN_SELCHANGEDW}}) {
+        SCOPED_TRACE(c.key);
+        g_notes.clear();
+        robot.Press(tree, c.key);
+        robot.PumpUntilIdle();
+        EXPECT_EQ(c.selected, tree.GetSelectedItem());
+        ASSERT_FALSE(g_notes.empty());
+        EXPECT_EQ(c.lastCode, g_notes.back().code);
+        if (c.lastCode == TVN_SELCHANGEDW) {
+            EXPECT_EQ(TVC_BYKEYBOARD, g_notes.back().action);
+        }
+    }
+}
+
 TEST_F(TreeViewTest, ARightClickOnAnItemNotifiesWithoutSelecting) {
     tree.SelectItem(about);
     tree.Expand(device);
