@@ -176,8 +176,11 @@ public:
                 m_hot = index;
                 InvalidateRect(hwnd, nullptr, FALSE);
                 KillTimer(hwnd, kHoverTimer);
-                if (index >= 0 && (StyleOf(hwnd) & TBSTYLE_TOOLTIPS))
+                // A hover may come before the move that led to it (input is queued behind it).
+                if (index != m_rested && index >= 0 && (StyleOf(hwnd) & TBSTYLE_TOOLTIPS))
                     SetTimer(hwnd, kHoverTimer, kHoverTime, nullptr);
+                if (index != m_rested)
+                    m_rested = -1;
             }
             return 0;
         }
@@ -456,6 +459,7 @@ private:
     void Rest(HWND hwnd, POINT at) {
         KillTimer(hwnd, kHoverTimer); // asked once per rest
         int index = HitButton(at);
+        m_rested = index;
         if (index < 0 || !(StyleOf(hwnd) & TBSTYLE_TOOLTIPS))
             return;
         int command = m_buttons[size_t(index)].button.idCommand;
@@ -491,6 +495,7 @@ private:
     DWORD m_extended = 0;
     int m_pressed = -1; // the button the left button went down on
     int m_hot = -1;     // the button under the pointer
+    int m_rested = -1;  // the button the pointer rested on, until it moves to another
     std::wstring m_tip; // the text the parent gave when the pointer last rested on a button
 };
 

@@ -3,6 +3,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/SystemInfo.h"
+#include "platform/win32/Time.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,7 @@ protected:
         robot.PumpUntilIdle();
     }
 
+    win32::CManualClock clock{win32::CManualClock::Scope::TimersOnly}; // the hover time
     ui::CRobot robot;
     HWND top = nullptr;
     HIMAGELIST images = nullptr;
@@ -221,6 +223,23 @@ TEST_F(ToolbarTest, RestingOnAButtonAsksTheParentForItsTooltipByCommand) {
     EXPECT_EQ(kPrint, g_events[0].id);
     EXPECT_EQ(kLocked, g_events[1].id); // disabled buttons have tooltips too
     EXPECT_NE(std::wstring::npos, ui::DescribeControl(toolbar).find(L"tip=\"Tip 102\""));
+    // A rest is asked about once, also when the hover time passes after it.
+    clock.Advance(1000);
+    robot.PumpUntilIdle();
+    EXPECT_EQ(2u, g_events.size());
+
+    // A user's pointer that stays on a button for the hover time.
+    RECT r{};
+    toolbar.GetRect(kShowTree, &r);
+    ui::InputEvent move;
+    move.point = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ui::PostInput(top, move);
+    robot.PumpUntilIdle();
+    EXPECT_EQ(2u, g_events.size());
+    clock.Advance(1000);
+    robot.PumpUntilIdle();
+    ASSERT_EQ(3u, g_events.size());
+    EXPECT_EQ(kShowTree, g_events[2].id);
 
     // Without TBSTYLE_TOOLTIPS, or over nothing, nobody is asked.
     Make(0);
