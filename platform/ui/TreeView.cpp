@@ -362,36 +362,33 @@ private:
             std::vector<ItemId> roots = m_roots;
             for (ItemId id : roots)
                 DeleteTree(hwnd, id);
-        } else {
-            ItemId id = IdOf(h);
-            CItem* item = Find(id);
-            if (!item)
-                return FALSE;
-            std::vector<ItemId>& siblings = Siblings(item->parent);
-            siblings.erase(std::find(siblings.begin(), siblings.end(), id));
-            DeleteTree(hwnd, id);
+        } else if (!DeleteTree(hwnd, IdOf(h))) {
+            return FALSE;
         }
         SetTop(hwnd, m_top);
         InvalidateRect(hwnd, nullptr, TRUE);
         return TRUE;
     }
 
-    // The item and its descendants, children first, each announced to the parent.
-    void DeleteTree(HWND hwnd, ItemId id) {
-        std::vector<ItemId> children = m_items.at(id).children;
-        for (ItemId c : children)
-            DeleteTree(hwnd, c);
-        CItem& item = m_items.at(id);
+    // The item and its descendants, children first, each unlinked before the parent hears of it
+    // (TVN_DELETEITEM), so that the tree it may look at or change then is whole.
+    bool DeleteTree(HWND hwnd, ItemId id) {
+        for (CItem* item = Find(id); item && !item->children.empty(); item = Find(id))
+            DeleteTree(hwnd, item->children.front());
+        CItem* item = Find(id);
+        if (!item)
+            return false;
         NMTREEVIEWW nm{};
         nm.itemOld.mask = TVIF_HANDLE | TVIF_PARAM;
         nm.itemOld.hItem = HandleOf(id);
-        nm.itemOld.lParam = item.lParam;
-        if (item.parent == 0)
-            m_roots.erase(std::remove(m_roots.begin(), m_roots.end(), id), m_roots.end());
+        nm.itemOld.lParam = item->lParam;
+        std::vector<ItemId>& siblings = Siblings(item->parent);
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), id), siblings.end());
         if (m_caret == id)
             m_caret = 0;
         m_items.erase(id);
         NotifyParent(hwnd, TVN_DELETEITEMW, &nm.hdr);
+        return true;
     }
 
     HTREEITEM Next(UINT relation, ItemId id) const {

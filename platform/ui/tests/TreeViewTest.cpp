@@ -22,6 +22,7 @@ struct CNote {
     LPARAM newParam;
     HTREEITEM caretThen; // what the tree had selected when the parent heard of it
     DWORD messagePos;
+    std::vector<HTREEITEM> shownThen; // the rows the tree showed then
 };
 std::vector<CNote> g_notes;
 bool g_refuseSelection = false;
@@ -29,7 +30,7 @@ bool g_refuseSelection = false;
 LRESULT ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NOTIFY) {
         auto* hdr = reinterpret_cast<NMHDR*>(lParam);
-        CNote note{hdr->code, 0, nullptr, nullptr, 0, nullptr, 0};
+        CNote note{hdr->code, 0, nullptr, nullptr, 0, nullptr, 0, {}};
         if (hdr->code == TVN_SELCHANGINGW || hdr->code == TVN_SELCHANGEDW ||
             hdr->code == TVN_ITEMEXPANDINGW || hdr->code == TVN_ITEMEXPANDEDW ||
             hdr->code == TVN_DELETEITEMW) {
@@ -37,7 +38,11 @@ LRESULT ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             note = CNote{hdr->code, nm->action, nm->itemOld.hItem, nm->itemNew.hItem, nm->itemNew.lParam,
                          nullptr,   0};
         }
-        note.caretThen = CTreeViewCtrl(hdr->hwndFrom).GetSelectedItem();
+        CTreeViewCtrl tree(hdr->hwndFrom);
+        note.caretThen = tree.GetSelectedItem();
+        // What the parent may look at while an item goes: the tree as it is by then.
+        for (HTREEITEM shown = tree.GetFirstVisibleItem(); shown; shown = tree.GetNextVisibleItem(shown))
+            note.shownThen.push_back(shown);
         note.messagePos = GetMessagePos();
         if (hdr->idFrom == kTreeId)
             g_notes.push_back(note);
@@ -206,7 +211,14 @@ TEST_F(TreeViewTest, DeletingAnItemTakesItsSubtreeChildrenFirst) {
     EXPECT_EQ(nullptr, tree.GetSelectedItem());
     EXPECT_EQ(diagnosis, tree.GetChildItem(device));
     EXPECT_EQ(3u, tree.GetCount());
+    // All of them, an open item's child first.
+    g_notes.clear();
     EXPECT_TRUE(tree.DeleteAllItems());
+    ASSERT_EQ(3u, g_notes.size());
+    EXPECT_EQ(diagnosis, g_notes[0].oldItem);
+    EXPECT_EQ((std::vector<HTREEITEM>{device, about}), g_notes[0].shownThen);
+    EXPECT_EQ(device, g_notes[1].oldItem);
+    EXPECT_EQ((std::vector<HTREEITEM>{about}), g_notes[1].shownThen);
     EXPECT_EQ(0u, tree.GetCount());
     EXPECT_EQ(nullptr, tree.GetRootItem());
 }
