@@ -35,8 +35,10 @@ LRESULT ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             hdr->code == TVN_ITEMEXPANDINGW || hdr->code == TVN_ITEMEXPANDEDW ||
             hdr->code == TVN_DELETEITEMW) {
             auto* nm = reinterpret_cast<NMTREEVIEWW*>(lParam);
-            note = CNote{hdr->code, nm->action, nm->itemOld.hItem, nm->itemNew.hItem, nm->itemNew.lParam,
-                         nullptr,   0};
+            note.action = nm->action;
+            note.oldItem = nm->itemOld.hItem;
+            note.newItem = nm->itemNew.hItem;
+            note.newParam = nm->itemNew.lParam;
         }
         CTreeViewCtrl tree(hdr->hwndFrom);
         note.caretThen = tree.GetSelectedItem();
