@@ -17,6 +17,14 @@ void Notify(HWND hwnd, WORD code) {
                      reinterpret_cast<LPARAM>(hwnd));
 }
 
+LRESULT NotifyParent(HWND hwnd, UINT code, NMHDR* header) {
+    header->hwndFrom = hwnd;
+    header->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(hwnd));
+    header->code = code;
+    HWND parent = GetParent(hwnd);
+    return parent ? SendMessageW(parent, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header)) : 0;
+}
+
 DWORD StyleOf(HWND hwnd) {
     return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
 }

@@ -12,6 +12,8 @@ namespace ui {
 
 // WM_COMMAND with the control's id and the code to its parent, for child windows only.
 void Notify(HWND hwnd, WORD code);
+// WM_NOTIFY to the parent with the header filled in (window, id, code); the parent's answer.
+LRESULT NotifyParent(HWND hwnd, UINT code, NMHDR* header);
 DWORD StyleOf(HWND hwnd);
 // The brush the parent gives for the control's background (WM_CTLCOLOR*), else the default one.
 HBRUSH ControlBrush(HWND hwnd, HDC hdc, UINT msg);

@@ -1,6 +1,8 @@
 #include "platform/ui/Input.h"
 
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/win32/Error.h"
 #include "platform/win32/Input.h"
 
@@ -15,6 +17,33 @@ UINT ButtonMessage(int button, bool down) {
     default:
         return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
     }
+}
+
+// A move to the point of the window's client area, then the button down and up there.
+void PostClick(HWND window, POINT client, int button) {
+    HWND top = GetAncestor(window, GA_ROOT);
+    MapWindowPoints(window, top, &client, 1);
+    ui::InputEvent e;
+    e.point = client;
+    e.button = button;
+    for (auto kind : {ui::InputEvent::Kind::PointerMove, ui::InputEvent::Kind::ButtonDown,
+                      ui::InputEvent::Kind::ButtonUp}) {
+        e.kind = kind;
+        ui::PostInput(top, e);
+    }
+}
+
+POINT Middle(const RECT& r) {
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// The middle of the toolbar button of the command; false without one.
+bool ButtonMiddle(HWND toolbar, int commandId, POINT* at) {
+    RECT r{};
+    if (!CToolBarCtrl(toolbar).GetRect(commandId, &r))
+        return false;
+    *at = Middle(r);
+    return true;
 }
 
 } // namespace
@@ -62,15 +91,7 @@ void CRobot::Click(HWND window) {
 }
 
 void CRobot::ClickAt(HWND window, POINT client) {
-    HWND top = GetAncestor(window, GA_ROOT);
-    MapWindowPoints(window, top, &client, 1);
-    InputEvent e;
-    e.point = client;
-    for (auto kind :
-         {InputEvent::Kind::PointerMove, InputEvent::Kind::ButtonDown, InputEvent::Kind::ButtonUp}) {
-        e.kind = kind;
-        PostInput(top, e);
-    }
+    PostClick(window, client, 0);
 }
 
 void CRobot::Press(HWND window, WORD virtualKey, bool shift) {
@@ -119,6 +140,37 @@ bool CRobot::PumpUntilIdle(HWND dialog, int maxMessages) {
         DispatchMessageW(&msg);
     }
     return false;
+}
+
+void CRobot::RightClickTreeItem(HWND tree, HTREEITEM item) {
+    CTreeViewCtrl view(tree);
+    view.EnsureVisible(item);
+    RECT label{};
+    if (view.GetItemRect(item, &label, TRUE))
+        PostClick(tree, Middle(label), 1);
+}
+
+void CRobot::ClickToolbarButton(HWND toolbar, int commandId) {
+    POINT at{};
+    if (ButtonMiddle(toolbar, commandId, &at))
+        PostClick(toolbar, at, 0);
+}
+
+void CRobot::RestOnToolbarButton(HWND toolbar, int commandId) {
+    POINT at{};
+    if (!ButtonMiddle(toolbar, commandId, &at))
+        return;
+    HWND top = GetAncestor(toolbar, GA_ROOT);
+    InputEvent e;
+    e.point = at;
+    MapWindowPoints(toolbar, top, &e.point, 1);
+    PostInput(top, e);
+    // The hover time has passed.
+    PostMessageW(toolbar, WM_MOUSEHOVER, 0, MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
+}
+
+void CRobot::ChoosePopupCommand(UINT commandId) {
+    SetNextPopupChoice(commandId);
 }
 
 } // namespace ui

@@ -5,6 +5,7 @@
 
 #include "platform/base/Types.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/TreeView.h"
 
 #include <string>
 
@@ -48,6 +49,17 @@ public:
     // Retrieves and dispatches (through IsDialogMessageW for a dialog given) until the queue is
     // empty; false when it did not get there within the given number of messages.
     bool PumpUntilIdle(HWND dialog = nullptr, int maxMessages = 10000);
+
+    // --- Trees, toolbars and popup menus.
+    // A right click on the item's label, scrolled into view first.
+    void RightClickTreeItem(HWND tree, HTREEITEM item);
+    // A click in the middle of the toolbar button of the command (nothing without one).
+    void ClickToolbarButton(HWND toolbar, int commandId);
+    // The pointer moves onto the button and rests there for the hover time.
+    void RestOnToolbarButton(HWND toolbar, int commandId);
+    // What the next popup menu of this thread answers: the command, or 0 for none (the menu is
+    // dismissed). One choice serves one menu.
+    void ChoosePopupCommand(UINT commandId);
 };
 
 } // namespace ui
