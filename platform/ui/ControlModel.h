@@ -12,10 +12,23 @@ namespace ui {
 
 // WM_COMMAND with the control's id and the code to its parent, for child windows only.
 void Notify(HWND hwnd, WORD code);
+// WM_NOTIFY with the header filled in (window, id, code) to the parent; its answer, 0 without one.
+LRESULT NotifyParent(HWND hwnd, NMHDR* header, UINT code);
+// The height and the width of a text in the font (the default GUI font for null), measured on the
+// window's DC.
+int FontHeight(HWND hwnd, HFONT font);
+int TextWidth(HWND hwnd, HFONT font, const std::wstring& text);
 DWORD StyleOf(HWND hwnd);
 // The brush the parent gives for the control's background (WM_CTLCOLOR*), else the default one.
 HBRUSH ControlBrush(HWND hwnd, HDC hdc, UINT msg);
 void Edge3d(HDC hdc, RECT r, bool sunken);
+// The button that opens a drop-down, pushed while it is open.
+void DropButton(HDC hdc, const RECT& r, bool pushed, bool enabled);
+// The text, cut to a buffer of size characters with its terminating zero; the characters copied.
+LRESULT CopyTruncated(const std::wstring& text, LPWSTR buffer, size_t size);
+// The index the key moves a selection of count items to (up or left back, down or right on, Home
+// and End to the ends); false for another key.
+bool StepForKey(int vk, int current, int count, int* next);
 // A global class of the library, registered once.
 void RegisterControlClass(LPCWSTR name, WNDPROC proc, UINT style, LPCWSTR cursor);
 
