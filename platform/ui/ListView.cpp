@@ -556,9 +556,11 @@ private:
     // A click selects the row under it (only it) and focuses it; a click on nothing clears the
     // selection.
     void SelectOnly(HWND hwnd, int index) {
+        // The focus goes with the selection, in one change per row.
+        UINT drop = LVIS_SELECTED | (index >= 0 ? LVIS_FOCUSED : 0);
         for (int i = 0; i < Count(); ++i)
-            if (i != index && (m_rows[size_t(i)].state & LVIS_SELECTED))
-                SetState(hwnd, i, 0, LVIS_SELECTED);
+            if (i != index && (m_rows[size_t(i)].state & drop))
+                SetState(hwnd, i, 0, drop);
         if (index >= 0)
             SetState(hwnd, index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     }

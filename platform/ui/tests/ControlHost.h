@@ -3,12 +3,14 @@
 
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Input.h"
+#include "platform/win32/Input.h"
 #include "platform/win32/Module.h"
 #include "platform/win32/Window.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace test {
@@ -37,6 +39,12 @@ inline LRESULT& NotifyAnswer() {
     return answer;
 }
 
+// Run for each message told, after it is recorded: what the parent does in answer.
+inline std::function<void(HWND dlg, const CToldParent&)>& OnTold() {
+    static std::function<void(HWND, const CToldParent&)> on;
+    return on;
+}
+
 inline INT_PTR RecordingProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_COMMAND && lParam) {
         CToldParent t;
@@ -45,6 +53,8 @@ inline INT_PTR RecordingProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         t.id = LOWORD(wParam);
         t.from = reinterpret_cast<HWND>(lParam);
         Told().push_back(t);
+        if (OnTold())
+            OnTold()(dlg, t);
         return TRUE;
     }
     if (msg == WM_NOTIFY) {
@@ -56,6 +66,8 @@ inline INT_PTR RecordingProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         t.from = header->hwndFrom;
         std::memcpy(t.record, header, sizeof t.record);
         Told().push_back(t);
+        if (OnTold())
+            OnTold()(dlg, t);
         SetWindowLongPtrW(dlg, DWLP_MSGRESULT, NotifyAnswer());
         return TRUE;
     }
@@ -87,6 +99,7 @@ protected:
             DestroyWindow(dlg);
         Pump();
         Told().clear();
+        OnTold() = nullptr;
     }
     void Pump() { robot.PumpUntilIdle(dlg); }
     HWND Item(int id) const { return GetDlgItem(dlg, id); }
