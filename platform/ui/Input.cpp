@@ -185,12 +185,16 @@ void CRobot::PickDate(HWND picker, const SYSTEMTIME& date) {
     int months = (date.wYear * 12 + date.wMonth) - (from.wYear * 12 + from.wMonth);
     for (int i = 0; i < std::abs(months); ++i)
         Press(picker, months < 0 ? VK_PRIOR : VK_NEXT);
-    // A month step keeps the day inside the month it reaches.
+    // Each month step keeps the day inside the month it reaches.
     static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    int year = date.wYear, month = date.wMonth;
-    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    int length = month == 2 && leap ? 29 : kDays[(month + 11) % 12];
-    int day = months == 0 ? from.wDay : std::min<int>(from.wDay, length);
+    int day = from.wDay;
+    int index = from.wYear * 12 + from.wMonth - 1;
+    for (int i = 0; i < std::abs(months); ++i) {
+        index += months < 0 ? -1 : 1;
+        int year = index / 12, month = index % 12 + 1;
+        bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+        day = std::min(day, month == 2 && leap ? 29 : kDays[month - 1]);
+    }
     int days = date.wDay - day;
     for (int i = 0; i < std::abs(days); ++i)
         Press(picker, days < 0 ? VK_LEFT : VK_RIGHT);
@@ -206,8 +210,12 @@ void CRobot::TypeAddressField(HWND address, int field, const std::wstring& text)
         return;
     Click(f);
     PumpUntilIdle();
-    Type(f, text);
-    PumpUntilIdle();
+    // One key at a time: a key goes to the window that has the focus when it is posted, and the
+    // fields pass the focus on as they fill.
+    for (wchar_t c : text) {
+        Type(f, std::wstring(1, c));
+        PumpUntilIdle();
+    }
 }
 
 } // namespace ui
