@@ -641,7 +641,7 @@ private:
             box.right = box.left + kBox;
             box.bottom = box.top + kBox;
             FillRect(hdc, &box, GetSysColorBrush(COLOR_WINDOW));
-            Edge3d(hdc, box, true);
+            FrameRect(hdc, &box, GetSysColorBrush(COLOR_3DSHADOW));
             if (StateImage(row.state) == kTicked)
                 DrawTick(hdc, box);
         }

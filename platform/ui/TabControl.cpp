@@ -162,10 +162,22 @@ public:
 
 protected:
     void Paint(HWND hwnd, HDC hdc, const RECT& client) override {
-        FillRect(hdc, &client, ControlBrush(hwnd, hdc, WM_CTLCOLORSTATIC));
+        // Only the band of the tabs is filled: the pages are the control's siblings, and a filled
+        // page area would hide those beneath it.
         RECT page = client;
         Adjust(hwnd, false, &page);
         InflateRect(&page, 2, 2);
+        RECT band = client;
+        DWORD style = StyleOf(hwnd);
+        if (!(style & TCS_VERTICAL) && !(style & TCS_BOTTOM))
+            band.bottom = page.top;
+        else if (!(style & TCS_VERTICAL))
+            band.top = page.bottom;
+        else if (style & TCS_RIGHT)
+            band.left = page.right;
+        else
+            band.right = page.left;
+        FillRect(hdc, &band, ControlBrush(hwnd, hdc, WM_CTLCOLORSTATIC));
         Edge3d(hdc, page, false);
         SetTextColor(hdc, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
         for (size_t i = 0; i < m_tabs.size(); ++i) {
