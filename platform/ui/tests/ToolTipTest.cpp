@@ -1,7 +1,9 @@
 #include "ControlHost.h"
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolTip.h"
+#include "platform/win32/Thread.h"
 #include "platform/win32/Time.h"
 
 #include <string>
@@ -118,6 +120,45 @@ TEST_F(ToolTipTest, LongTextsWrapAtTheMaximumWidth) {
     ti.cbSize = 44;
     tip.GetText(&ti, 10);
     EXPECT_STREQ(L"A paramet", buffer);
+}
+
+// A status bar with SBARS_TOOLTIPS shows the tip text of the part the pointer rests on.
+TEST_F(ToolTipTest, AStatusBarShowsThePartsTipWhenThePointerRests) {
+    CStatusBarCtrl bar;
+    bar.Create(dlg, nullptr, L"", WS_CHILD | WS_VISIBLE | SBARS_TOOLTIPS);
+    int edges[] = {100, 130, -1};
+    bar.SetParts(3, edges);
+    bar.SetTipText(1, L"Communication with the device");
+    // Its tip window, owned by the bar's top-level window like every popup.
+    struct Found {
+        HWND owner;
+        HWND other;
+        HWND tip = nullptr;
+    } found{dlg, tip};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM l) -> BOOL {
+            auto* f = reinterpret_cast<Found*>(l);
+            wchar_t name[32] = L"";
+            GetClassNameW(w, name, 32);
+            if (GetWindow(w, GW_OWNER) == f->owner && w != f->other && std::wstring(name) == TOOLTIPS_CLASSW)
+                f->tip = w;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    ASSERT_NE(nullptr, found.tip);
+    tip.DestroyWindow();
+    tip = found.tip;
+    RECT part{};
+    bar.GetRect(1, &part);
+    bar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(part.left + 5, part.top + 3));
+    clock.Advance(tip.GetDelayTime(TTDT_INITIAL) + 10);
+    Pump();
+    EXPECT_EQ(L"Communication with the device", Shown());
+    bar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(10, part.top + 3)); // over part 0, which has none
+    EXPECT_EQ(L"(hidden)", Shown());
+    tip.Detach();
+    bar.DestroyWindow();
 }
 
 } // namespace
