@@ -1,7 +1,9 @@
 // A dialog that records what its controls tell it, for the tests of the common controls.
 #pragma once
 
+#include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/ListView.h"
 #include "platform/ui/Input.h"
 #include "platform/win32/Input.h"
 #include "platform/win32/Module.h"
@@ -64,7 +66,13 @@ inline INT_PTR RecordingProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         t.code = header->code;
         t.id = static_cast<int>(header->idFrom);
         t.from = header->hwndFrom;
-        std::memcpy(t.record, header, sizeof t.record);
+        // As much as the notification's record holds.
+        size_t size = header->code == NM_CLICK ? sizeof(NMITEMACTIVATE)
+                      : header->code == LVN_ITEMCHANGED || header->code == LVN_ITEMCHANGING
+                          ? sizeof(NMLISTVIEW)
+                      : header->code == DTN_DATETIMECHANGE ? sizeof(NMDATETIMECHANGE)
+                                                           : sizeof(NMHDR);
+        std::memcpy(t.record, header, size);
         Told().push_back(t);
         if (OnTold())
             OnTold()(dlg, t);
