@@ -1,12 +1,42 @@
-// What the common controls share: the notification codes every one of them sends (WM_NOTIFY with
-// an NMHDR), the styles of the controls that sit at an edge of their parent, and the text request
-// a tooltip sends for a tool.
+// What the common controls share: their entry point (the controls register their classes when the
+// library loads, so InitCommonControlsEx has nothing left to do), the notification codes and
+// messages every one of them has (WM_NOTIFY with an NMHDR), the styles of the controls that sit at
+// an edge of their parent, and the text request a tooltip sends for a tool.
 #pragma once
 
 #include "platform/base/Types.h"
+#include "platform/ui/Gdi.h"
+#include "platform/ui/ImageList.h"
 #include "platform/win32/Window.h"
 
 #include <type_traits>
+
+struct INITCOMMONCONTROLSEX {
+    DWORD dwSize;
+    DWORD dwICC;
+};
+using LPINITCOMMONCONTROLSEX = INITCOMMONCONTROLSEX*;
+
+constexpr DWORD ICC_LISTVIEW_CLASSES = 0x00000001;
+constexpr DWORD ICC_TREEVIEW_CLASSES = 0x00000002;
+constexpr DWORD ICC_BAR_CLASSES = 0x00000004;
+constexpr DWORD ICC_TAB_CLASSES = 0x00000008;
+constexpr DWORD ICC_UPDOWN_CLASS = 0x00000010;
+constexpr DWORD ICC_PROGRESS_CLASS = 0x00000020;
+constexpr DWORD ICC_HOTKEY_CLASS = 0x00000040;
+constexpr DWORD ICC_ANIMATE_CLASS = 0x00000080;
+constexpr DWORD ICC_WIN95_CLASSES = 0x000000FF;
+constexpr DWORD ICC_DATE_CLASSES = 0x00000100;
+constexpr DWORD ICC_USEREX_CLASSES = 0x00000200;
+constexpr DWORD ICC_COOL_CLASSES = 0x00000400;
+constexpr DWORD ICC_INTERNET_CLASSES = 0x00000800;
+constexpr DWORD ICC_PAGESCROLLER_CLASS = 0x00001000;
+constexpr DWORD ICC_NATIVEFNTCTL_CLASS = 0x00002000;
+constexpr DWORD ICC_STANDARD_CLASSES = 0x00004000;
+constexpr DWORD ICC_LINK_CLASS = 0x00008000;
+
+// TRUE for a structure of its own size; FALSE with ERROR_INVALID_PARAMETER otherwise.
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce);
 
 // Common notification codes.
 constexpr UINT NM_FIRST = 0U;
@@ -21,6 +51,10 @@ constexpr UINT NM_KILLFOCUS = NM_FIRST - 8;
 
 // An item text the control asks its parent for; never read as a string.
 #define LPSTR_TEXTCALLBACKW (reinterpret_cast<LPWSTR>(static_cast<LONG_PTR>(-1)))
+
+// Messages every common control answers.
+constexpr UINT CCM_FIRST = 0x2000;
+constexpr UINT CCM_SETBKCOLOR = CCM_FIRST + 1;
 
 // Styles of the controls placed along an edge of their parent (toolbar, status bar).
 constexpr DWORD CCS_TOP = 0x00000001;

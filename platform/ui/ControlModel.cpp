@@ -1,6 +1,9 @@
 #include "platform/ui/ControlModel.h"
 
 #include "platform/ui/SystemInfo.h"
+#include "platform/win32/Input.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -25,6 +28,32 @@ LRESULT NotifyParent(HWND hwnd, UINT code, NMHDR* header) {
     return parent ? SendMessageW(parent, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header)) : 0;
 }
 
+namespace {
+
+SIZE Measure(HWND hwnd, HFONT font, const std::wstring& text) {
+    HDC dc = GetDC(hwnd);
+    HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+    SIZE size{};
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    if (!text.empty())
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    size.cy = tm.tmHeight;
+    SelectObject(dc, old);
+    ReleaseDC(hwnd, dc);
+    return size;
+}
+
+} // namespace
+
+int FontHeight(HWND hwnd, HFONT font) {
+    return Measure(hwnd, font, {}).cy;
+}
+
+int TextWidth(HWND hwnd, HFONT font, const std::wstring& text) {
+    return Measure(hwnd, font, text).cx;
+}
+
 DWORD StyleOf(HWND hwnd) {
     return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
 }
@@ -47,6 +76,50 @@ void Edge3d(HDC hdc, RECT r, bool sunken) {
     FillRect(hdc, &left, light);
     FillRect(hdc, &bottom, dark);
     FillRect(hdc, &right, dark);
+}
+
+void DropButton(HDC hdc, const RECT& r, bool pushed, bool enabled) {
+    FillRect(hdc, &r, GetSysColorBrush(COLOR_BTNFACE));
+    Edge3d(hdc, r, pushed);
+    HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    HGDIOBJ old = SelectObject(hdc, pen);
+    int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2 - 1;
+    for (int k = 0; k < 4; ++k) {
+        MoveToEx(hdc, cx - 3 + k, cy + k, nullptr);
+        LineTo(hdc, cx + 4 - k, cy + k);
+    }
+    SelectObject(hdc, old);
+    DeleteObject(pen);
+}
+
+LRESULT CopyTruncated(const std::wstring& text, LPWSTR buffer, size_t size) {
+    if (!buffer || size == 0)
+        return 0;
+    size_t n = std::min(text.size(), size - 1);
+    std::copy_n(text.data(), n, buffer);
+    buffer[n] = L'\0';
+    return static_cast<LRESULT>(n);
+}
+
+bool StepForKey(int vk, int current, int count, int* next) {
+    switch (vk) {
+    case VK_UP:
+    case VK_LEFT:
+        *next = current < 0 ? 0 : current - 1;
+        return true;
+    case VK_DOWN:
+    case VK_RIGHT:
+        *next = current + 1;
+        return true;
+    case VK_HOME:
+        *next = 0;
+        return true;
+    case VK_END:
+        *next = count - 1;
+        return true;
+    default:
+        return false;
+    }
 }
 
 void RegisterControlClass(LPCWSTR name, WNDPROC proc, UINT style, LPCWSTR cursor) {

@@ -14,10 +14,21 @@ namespace ui {
 void Notify(HWND hwnd, WORD code);
 // WM_NOTIFY to the parent with the header filled in (window, id, code); the parent's answer.
 LRESULT NotifyParent(HWND hwnd, UINT code, NMHDR* header);
+// The height and the width of a text in the font (the default GUI font for null), measured on the
+// window's DC.
+int FontHeight(HWND hwnd, HFONT font);
+int TextWidth(HWND hwnd, HFONT font, const std::wstring& text);
 DWORD StyleOf(HWND hwnd);
 // The brush the parent gives for the control's background (WM_CTLCOLOR*), else the default one.
 HBRUSH ControlBrush(HWND hwnd, HDC hdc, UINT msg);
 void Edge3d(HDC hdc, RECT r, bool sunken);
+// The button that opens a drop-down, pushed while it is open.
+void DropButton(HDC hdc, const RECT& r, bool pushed, bool enabled);
+// The text, cut to a buffer of size characters with its terminating zero; the characters copied.
+LRESULT CopyTruncated(const std::wstring& text, LPWSTR buffer, size_t size);
+// The index the key moves a selection of count items to (up or left back, down or right on, Home
+// and End to the ends); false for another key.
+bool StepForKey(int vk, int current, int count, int* next);
 // A global class of the library, registered once.
 void RegisterControlClass(LPCWSTR name, WNDPROC proc, UINT style, LPCWSTR cursor);
 

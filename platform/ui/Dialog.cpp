@@ -284,6 +284,10 @@ BOOL MapDialogRect(HWND hDlg, LPRECT lpRect) {
 HWND GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
     std::vector<HWND> order;
     CollectTabOrder(hDlg, order);
+    // A window inside a control (a field of an address control) steps from that control.
+    while (hCtl && hCtl != hDlg && std::find(order.begin(), order.end(), hCtl) == order.end() &&
+           IsChild(hDlg, GetParent(hCtl)))
+        hCtl = GetParent(hCtl);
     return Step(order, hCtl, bPrevious != FALSE, &IsTabStop, hDlg);
 }
 

@@ -1,10 +1,18 @@
 #include "platform/ui/Input.h"
 
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Toolbar.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/TabControl.h"
 #include "platform/win32/Error.h"
 #include "platform/win32/Input.h"
+#include "platform/win32/Time.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -171,6 +179,95 @@ void CRobot::RestOnToolbarButton(HWND toolbar, int commandId) {
 
 void CRobot::ChoosePopupCommand(UINT commandId) {
     SetNextPopupChoice(commandId);
+}
+
+void CRobot::PickComboItem(HWND combo, int index) {
+    if (SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) {
+        Press(combo, VK_ESCAPE);
+        PumpUntilIdle();
+    }
+    // The list begins under the closed box, inside a one-pixel frame.
+    RECT closed{};
+    GetWindowRect(combo, &closed);
+    Click(combo);
+    PumpUntilIdle();
+    RECT dropped{};
+    SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+    int itemHeight = std::max(1, static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0)));
+    int listTop = static_cast<int>(closed.bottom - closed.top) + 1;
+    int visible = std::max(1, (static_cast<int>(dropped.bottom - dropped.top) - 1 - listTop) / itemHeight);
+    // Scrolling the list to the item, as the wheel would.
+    int top = static_cast<int>(SendMessageW(combo, CB_GETTOPINDEX, 0, 0));
+    if (index < top || index >= top + visible) {
+        top = std::max(0, index - visible + 1);
+        SendMessageW(combo, CB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+    }
+    ClickAt(combo,
+            POINT{(dropped.right - dropped.left) / 2, listTop + (index - top) * itemHeight + itemHeight / 2});
+    PumpUntilIdle();
+}
+
+void CRobot::TickListRow(HWND list, int item) {
+    SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(item), FALSE);
+    RECT row{};
+    row.left = LVIR_BOUNDS;
+    if (!SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&row)))
+        return;
+    // The box is the first thing of the row.
+    ClickAt(list, POINT{row.left + 8, (row.top + row.bottom) / 2});
+    PumpUntilIdle();
+}
+
+void CRobot::ClickTab(HWND tabs, int index) {
+    RECT r{};
+    if (!SendMessageW(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r)))
+        return;
+    ClickAt(tabs, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    PumpUntilIdle();
+}
+
+void CRobot::PickDate(HWND picker, const SYSTEMTIME& date) {
+    SYSTEMTIME from{};
+    if (SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&from)) != GDT_VALID)
+        GetLocalTime(&from);
+    RECT client{};
+    GetClientRect(picker, &client);
+    ClickAt(picker, POINT{client.right - 4, client.bottom / 2}); // the drop-down button
+    PumpUntilIdle();
+    int months = (date.wYear * 12 + date.wMonth) - (from.wYear * 12 + from.wMonth);
+    for (int i = 0; i < std::abs(months); ++i)
+        Press(picker, months < 0 ? VK_PRIOR : VK_NEXT);
+    // Each month step keeps the day inside the month it reaches.
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    int day = from.wDay;
+    int index = from.wYear * 12 + from.wMonth - 1;
+    for (int i = 0; i < std::abs(months); ++i) {
+        index += months < 0 ? -1 : 1;
+        int year = index / 12, month = index % 12 + 1;
+        bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+        day = std::min(day, month == 2 && leap ? 29 : kDays[month - 1]);
+    }
+    int days = date.wDay - day;
+    for (int i = 0; i < std::abs(days); ++i)
+        Press(picker, days < 0 ? VK_LEFT : VK_RIGHT);
+    Press(picker, VK_RETURN);
+    PumpUntilIdle();
+}
+
+void CRobot::TypeAddressField(HWND address, int field, const std::wstring& text) {
+    HWND f = GetWindow(address, GW_CHILD);
+    for (int i = 0; f && i < field; ++i)
+        f = GetWindow(f, GW_HWNDNEXT);
+    if (!f)
+        return;
+    Click(f);
+    PumpUntilIdle();
+    // One key at a time: a key goes to the window that has the focus when it is posted, and the
+    // fields pass the focus on as they fill.
+    for (wchar_t c : text) {
+        Type(f, std::wstring(1, c));
+        PumpUntilIdle();
+    }
 }
 
 } // namespace ui

@@ -60,6 +60,17 @@ public:
     // What the next popup menu of this thread answers: the command, or 0 for none (the menu is
     // dismissed). One choice serves one menu.
     void ChoosePopupCommand(UINT commandId);
+
+    // The common controls, as a user works them; each pumps until idle.
+    // Opens the combo box with a click and clicks the item in its list.
+    void PickComboItem(HWND combo, int index);
+    // Clicks the check box of a list-view row, scrolled into view first.
+    void TickListRow(HWND list, int item);
+    void ClickTab(HWND tabs, int index);
+    // Opens the date picker's month and walks to the date with the keys, then Return.
+    void PickDate(HWND picker, const SYSTEMTIME& date);
+    // Clicks field 0 to 3 of an address control (which selects it) and types the text.
+    void TypeAddressField(HWND address, int field, const std::wstring& text);
 };
 
 } // namespace ui
