@@ -645,6 +645,11 @@ private:
             if (StateImage(row.state) == kTicked)
                 DrawTick(hdc, box);
         }
+        if (ImageRoom() && row.image >= 0) {
+            RECT icon = Part(hwnd, index, 0, LVIR_ICON);
+            ImageList_Draw(m_images[LVSIL_SMALL], row.image, hdc, icon.left + 1,
+                           icon.top + (icon.bottom - icon.top - kImage) / 2, ILD_TRANSPARENT);
+        }
         int left = Border(hwnd);
         for (size_t c = 0; c < m_columns.size(); ++c) {
             const CColumn& col = m_columns[c];

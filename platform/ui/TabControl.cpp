@@ -188,8 +188,11 @@ protected:
             FillRect(hdc, &r, GetSysColorBrush(COLOR_3DFACE));
             Edge3d(hdc, r, false);
             RECT label = r;
-            if (m_images && m_tabs[i].image >= 0)
+            if (m_images && m_tabs[i].image >= 0) {
+                ImageList_Draw(m_images, m_tabs[i].image, hdc, label.left + kPadding / 2,
+                               label.top + (label.bottom - label.top - kImage) / 2, ILD_TRANSPARENT);
                 label.left += kImage + kPadding / 2;
+            }
             DrawTextW(hdc, m_tabs[i].text.c_str(), -1, &label,
                       DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
             if (selected && GetFocus() == hwnd) {

@@ -1,5 +1,6 @@
 #include "ControlHost.h"
 
+#include "platform/ui/ImageList.h"
 #include "platform/ui/ListView.h"
 
 namespace {
@@ -148,6 +149,48 @@ TEST_F(ListViewTest, ItemsKeepTheirTextsDataAndImageListHandle) {
     EXPECT_EQ(3, list.GetItemCount());
     EXPECT_TRUE(list.DeleteItem(0));
     EXPECT_TRUE(list.GetCheckState(1));
+}
+
+TEST_F(ListViewTest, ARowDrawsItsSmallImageBetweenTheBoxAndTheLabel) {
+    // A red square on white, white the key colour.
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP strip = CreateCompatibleBitmap(screen, 16, 16);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, strip);
+    RECT all{0, 0, 16, 16}, square{4, 4, 12, 12};
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255)), red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, &all, white);
+    FillRect(dc, &square, red);
+    SelectObject(dc, old);
+    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 1);
+    ASSERT_EQ(0, ImageList_AddMasked(images, strip, RGB(255, 255, 255)));
+    list.SetImageList(images, LVSIL_SMALL);
+    LVITEMW item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = 0;
+    item.iImage = 0;
+    ASSERT_TRUE(list.SetItem(&item));
+
+    RECT icon{};
+    ASSERT_TRUE(list.GetItemRect(0, &icon, LVIR_ICON));
+    RECT client{};
+    list.GetClientRect(&client);
+    HBITMAP canvas = CreateCompatibleBitmap(dc, client.right, client.bottom);
+    old = SelectObject(dc, canvas);
+    list.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    int y = icon.top + (icon.bottom - icon.top) / 2;
+    EXPECT_EQ(RGB(255, 0, 0), GetPixel(dc, icon.left + 9, y));
+    EXPECT_NE(RGB(255, 0, 0), GetPixel(dc, icon.left + 2, y)); // the key colour let the row show
+
+    SelectObject(dc, old);
+    DeleteObject(canvas);
+    DeleteObject(strip);
+    DeleteObject(white);
+    DeleteObject(red);
+    DeleteDC(dc);
+    list.SetImageList(nullptr, LVSIL_SMALL);
+    ImageList_Destroy(images);
 }
 
 } // namespace
