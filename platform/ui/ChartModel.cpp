@@ -30,10 +30,18 @@ template <class T> long IndexOfName(const std::vector<std::shared_ptr<T>>& items
 
 } // namespace
 
+constexpr wchar_t kLabelFace[] = L"MS Sans Serif";
+constexpr int kLabelPoints = 8;
+
 COleFont& ChartAnnotation::Font() {
     if (!font)
-        font = MakeComObject<COleFont>(L"MS Sans Serif", 8);
+        font = MakeComObject<COleFont>(kLabelFace, kLabelPoints);
     return *font;
+}
+
+const SharedFont& ChartAnnotation::DrawingFont() const {
+    static const std::wstring face = kLabelFace;
+    return font ? font->Shared() : FontFor(face, kLabelPoints, FW_NORMAL);
 }
 
 CChartModel::CChartModel() : xAxis(std::make_shared<ChartAxis>()) {

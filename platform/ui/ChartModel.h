@@ -52,6 +52,8 @@ struct ChartAnnotation {
     bool removed = false;
 
     COleFont& Font();
+    // The font it is drawn with, without making a font object for it.
+    const SharedFont& DrawingFont() const;
 };
 
 struct ChartPlotArea {

@@ -199,39 +199,90 @@ void PaintChannel(HDC hdc, const ChartChannel& channel, const ChartAxis& xAxis, 
     SelectObject(hdc, old);
 }
 
-void PaintAnnotations(HDC hdc, const CChartModel& model, const RECT& plot) {
+// Where labels lie, in cells of a few pixels: a label whose cells newer labels have mostly taken
+// would only thicken an unreadable pile, and is left out.
+class CLabelCover {
+public:
+    explicit CLabelCover(const RECT& area)
+        : m_area(area), m_columns((area.right - area.left) / kCell + 1),
+          m_rows((area.bottom - area.top) / kCell + 1), m_taken(size_t(m_columns) * size_t(m_rows)) {}
+
+    // False when three quarters of the box were covered already; it is taken either way. A box
+    // wholly outside the area is covered.
+    bool Take(RECT box) {
+        box.left = std::max(box.left, m_area.left);
+        box.top = std::max(box.top, m_area.top);
+        box.right = std::min(box.right, m_area.right);
+        box.bottom = std::min(box.bottom, m_area.bottom);
+        if (box.right <= box.left || box.bottom <= box.top)
+            return false;
+        int c0 = (box.left - m_area.left) / kCell, c1 = (box.right - 1 - m_area.left) / kCell;
+        int r0 = (box.top - m_area.top) / kCell, r1 = (box.bottom - 1 - m_area.top) / kCell;
+        int fresh = 0;
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) {
+                std::vector<bool>::reference cell = m_taken[size_t(r) * size_t(m_columns) + size_t(c)];
+                fresh += !cell;
+                cell = true;
+            }
+        return fresh * 4 > (r1 - r0 + 1) * (c1 - c0 + 1);
+    }
+
+private:
+    static constexpr int kCell = 4;
+    RECT m_area;
+    int m_columns, m_rows;
+    std::vector<bool> m_taken;
+};
+
+void PaintAnnotations(HDC hdc, const CChartModel& model, const RECT& plot, const RECT& client) {
     std::unordered_map<std::wstring_view, const ChartAxis*> axisOfChannel;
     for (const auto& channel : model.channels)
         axisOfChannel.emplace(channel->name, model.AxisOf(*channel));
     const ChartAxis& xAxis = *model.xAxis;
     Scale x{xAxis.min, xAxis.span, plot.left, plot.right - plot.left};
-    int width = plot.right - plot.left;
-    HGDIOBJ oldFont = GetCurrentObject(hdc, OBJ_FONT);
-    HFONT current = nullptr;
-    for (const auto& annotation : model.annotations) {
-        if (!annotation->visible || annotation->text.empty())
+    struct Placed {
+        const ChartAnnotation* annotation;
+        int x, y;
+    };
+    // Newest first, as they lie on top.
+    std::vector<Placed> shown;
+    CLabelCover cover(model.plotArea.clipChannels ? plot : client);
+    for (auto it = model.annotations.rbegin(); it != model.annotations.rend(); ++it) {
+        const ChartAnnotation& annotation = **it;
+        if (!annotation.visible || annotation.text.empty())
             continue;
         double px = 0, py = 0;
-        if (annotation->positionMode == 1) {
-            px = plot.left + annotation->x;
-            py = plot.top + annotation->y;
+        if (annotation.positionMode == 1) {
+            px = plot.left + annotation.x;
+            py = plot.top + annotation.y;
         } else {
-            auto found = axisOfChannel.find(annotation->channelName);
+            auto found = axisOfChannel.find(annotation.channelName);
             if (found == axisOfChannel.end() || !found->second)
                 continue;
-            px = x.Pixel(annotation->x);
-            py = YScale(*found->second, plot).Pixel(annotation->y);
+            px = x.Pixel(annotation.x);
+            py = YScale(*found->second, plot).Pixel(annotation.y);
         }
-        // A label's text is far shorter than the plot is wide.
-        if (px < plot.left - width || px > plot.right + width || py < -1e5 || py > 1e5)
-            continue;
-        HFONT font = annotation->Font().Handle();
+        const TEXTMETRICW& tm = annotation.DrawingFont().metrics;
+        int w = int(annotation.text.size()) * tm.tmAveCharWidth, h = tm.tmHeight;
+        int left = annotation.alignment == 1   ? Clamp(px) - w / 2
+                   : annotation.alignment == 2 ? Clamp(px) - w
+                                               : Clamp(px);
+        RECT box{left, Clamp(py) - h / 2, left + w, Clamp(py) + h - h / 2};
+        if (cover.Take(box))
+            shown.push_back({&annotation, Clamp(px), Clamp(py)});
+    }
+    HGDIOBJ oldFont = GetCurrentObject(hdc, OBJ_FONT);
+    HFONT current = nullptr;
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+        const ChartAnnotation& annotation = *it->annotation;
+        HFONT font = annotation.DrawingFont().handle;
         if (font != current) {
             SelectObject(hdc, font);
             current = font;
         }
-        UINT align = annotation->alignment == 1 ? DT_CENTER : annotation->alignment == 2 ? DT_RIGHT : DT_LEFT;
-        TextAt(hdc, annotation->text, Clamp(px), Clamp(py), align | DT_VCENTER, Rgb(annotation->color));
+        UINT align = annotation.alignment == 1 ? DT_CENTER : annotation.alignment == 2 ? DT_RIGHT : DT_LEFT;
+        TextAt(hdc, annotation.text, it->x, it->y, align | DT_VCENTER, Rgb(annotation.color));
     }
     SelectObject(hdc, oldFont);
 }
@@ -324,7 +375,7 @@ void PaintChart(HDC hdc, const CChartModel& model, const RECT& client) {
         if (channel->visible)
             if (const ChartAxis* axis = model.AxisOf(*channel))
                 PaintChannel(hdc, *channel, *model.xAxis, *axis, plot);
-    PaintAnnotations(hdc, model, plot);
+    PaintAnnotations(hdc, model, plot, client);
     SelectObject(hdc, oldFont);
 }
 

@@ -29,24 +29,26 @@ HRESULT OleTranslateColor(OLE_COLOR clr, HPALETTE, COLORREF* pcolorref) {
 }
 
 namespace ui {
-namespace {
 
-HFONT SharedFont(const std::wstring& face, int points, LONG weight) {
+const SharedFont& FontFor(const std::wstring& face, int points, LONG weight) {
     static std::mutex lock;
-    static std::map<std::tuple<std::wstring, int, LONG>, HFONT> fonts;
+    static std::map<std::tuple<std::wstring, int, LONG>, SharedFont> fonts;
     std::lock_guard guard(lock);
-    HFONT& font = fonts[{face, points, weight}];
-    if (!font) {
+    SharedFont& font = fonts[{face, points, weight}];
+    if (!font.handle) {
         LOGFONTW lf{};
         lf.lfHeight = -(points * 96 + 36) / 72;
         lf.lfWeight = weight;
         wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-        font = CreateFontIndirectW(&lf);
+        font.handle = CreateFontIndirectW(&lf);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, font.handle);
+        GetTextMetricsW(dc, &font.metrics);
+        SelectObject(dc, old);
+        DeleteDC(dc);
     }
     return font;
 }
-
-} // namespace
 
 COleFont::COleFont(std::wstring face, int points) : m_face(std::move(face)), m_points(points) {}
 
@@ -75,8 +77,7 @@ HRESULT COleFont::put_Bold(BOOL bold) {
     LONG weight = bold ? FW_BOLD : FW_NORMAL;
     if (weight != m_weight) {
         m_weight = weight;
-        m_handle = nullptr;
-        m_metrics.reset();
+        m_shared = nullptr;
     }
     return S_OK;
 }
@@ -91,32 +92,21 @@ HRESULT COleFont::get_Weight(SHORT* pWeight) {
 HRESULT COleFont::get_hFont(HFONT* phFont) {
     if (!phFont)
         return E_POINTER;
-    *phFont = Handle();
+    *phFont = Shared().handle;
     return *phFont ? S_OK : E_FAIL;
 }
 
 HRESULT COleFont::QueryTextMetrics(TEXTMETRICOLE* pTM) {
     if (!pTM)
         return E_POINTER;
-    if (!m_metrics) {
-        HDC dc = CreateCompatibleDC(nullptr);
-        HGDIOBJ old = SelectObject(dc, Handle());
-        TEXTMETRICW tm{};
-        BOOL ok = GetTextMetricsW(dc, &tm);
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        if (!ok)
-            return E_FAIL;
-        m_metrics = tm;
-    }
-    *pTM = *m_metrics;
-    return S_OK;
+    *pTM = Shared().metrics;
+    return Shared().handle ? S_OK : E_FAIL;
 }
 
-HFONT COleFont::Handle() {
-    if (!m_handle)
-        m_handle = SharedFont(m_face, m_points, m_weight);
-    return m_handle;
+const SharedFont& COleFont::Shared() {
+    if (!m_shared)
+        m_shared = &FontFor(m_face, m_points, m_weight);
+    return *m_shared;
 }
 
 } // namespace ui

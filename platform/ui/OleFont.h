@@ -7,7 +7,6 @@
 #include "platform/com/ComObject.h"
 #include "platform/ui/InPlaceControl.h"
 
-#include <optional>
 #include <string>
 
 // Currency: a 64-bit count of ten-thousandths; a font's size is in points.
@@ -59,6 +58,13 @@ HRESULT OleTranslateColor(OLE_COLOR clr, HPALETTE hpal, COLORREF* pcolorref);
 
 namespace ui {
 
+// A GDI font of one description with its metrics, made once and kept for the process.
+struct SharedFont {
+    HFONT handle = nullptr;
+    TEXTMETRICW metrics{};
+};
+const SharedFont& FontFor(const std::wstring& face, int points, LONG weight);
+
 // The font object controls hand out: name, size and weight are read, the weight set through the
 // bold flag. The GDI font is shared by every font object of the same description and lives with
 // the process, so that many labels cost one font.
@@ -92,14 +98,13 @@ public:
     HRESULT ReleaseHfont(HFONT) override { return E_NOTIMPL; }
     HRESULT SetHdc(HDC) override { return E_NOTIMPL; }
 
-    HFONT Handle();
+    const SharedFont& Shared();
 
 private:
     std::wstring m_face;
     int m_points;
     LONG m_weight = FW_NORMAL;
-    HFONT m_handle = nullptr; // of the current description, from the shared table
-    std::optional<TEXTMETRICW> m_metrics;
+    const SharedFont* m_shared = nullptr; // of the current description
 };
 
 } // namespace ui
