@@ -3,6 +3,7 @@
 #include "platform/ui/Browser.h"
 #include "platform/win32/Path.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <fstream>
 #include <mutex>
@@ -146,7 +147,8 @@ std::optional<std::string> CBrowserAccess::Read(std::wstring_view address) {
     std::ifstream in(*canonical, std::ios::binary);
     if (!in)
         return std::nullopt;
-    std::string content(kMaxFileBytes, '\0');
+    std::error_code error;
+    std::string content(size_t(std::min(std::filesystem::file_size(*canonical, error), kMaxFileBytes)), '\0');
     in.read(content.data(), std::streamsize(content.size()));
     content.resize(size_t(in.gcount()));
     return content;

@@ -294,6 +294,7 @@ public:
             NavigateTo(*std::exchange(m_redirectTarget, std::nullopt));
     }
     IDocHostUIHandler* Handler() const { return m_document->Handler(); }
+    UINT Serial() const { return m_serial; }
     std::wstring Describe() const {
         return L"url=" + m_location + L" title=" + m_page.title + L" text=" + m_page.Text();
     }
@@ -511,7 +512,7 @@ LRESULT CBrowserWindow::Handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_TIMER:
         if (wParam == kRedirectTimer) {
             KillTimer(hwnd, kRedirectTimer);
-            m_browser->Redirected(UINT(-1));
+            m_browser->Redirected(m_browser->Serial()); // a cancelled redirect killed its timer
         }
         return 0;
     default:

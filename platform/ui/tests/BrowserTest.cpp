@@ -6,6 +6,7 @@
 #include "platform/ui/Input.h"
 #include "platform/win32/Input.h"
 #include "platform/win32/Path.h"
+#include "platform/win32/Time.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,21 @@ TEST_F(BrowserTest, ALinkOrRedirectIsAskedForAndStaysWhenTheSinkCancels) {
     shown.Follow(L"Other");
     EXPECT_EQ(other, shown.Location());
     EXPECT_NE(std::wstring::npos, shown.Dump().find(L"The other page."));
+}
+
+TEST_F(BrowserTest, ADelayedRefreshRedirectsWhenItsTimeHasCome) {
+    win32::CManualClock clock(win32::CManualClock::Scope::TimersOnly);
+    ui::SetBrowserRoot(Address(dtm));
+    Write(dtm / "HTML" / "Later.htm", "<meta http-equiv=refresh content='2;url=Other.htm'><p>Wait.</p>");
+    CEventSink* sink = nullptr;
+    Shown shown(sink);
+    shown.Go(Address(dtm / "HTML" / "Later.htm"));
+    clock.Advance(1900);
+    shown.robot.PumpUntilIdle();
+    EXPECT_EQ(1u, sink->urls.size());
+    clock.Advance(100);
+    shown.robot.PumpUntilIdle();
+    EXPECT_EQ(Address(dtm / "HTML" / "Other.htm"), shown.Location());
 }
 
 TEST_F(BrowserTest, OtherAddressesShowTheBuiltInPageAndReadNothing) {
