@@ -264,9 +264,6 @@ class CPanelObject final : public CElementObject<CPanelObject<Interface>, Interf
 
 public:
     using Base::Base;
-    HRESULT get_Visible(VARIANT_BOOL* v) override {
-        return v ? Out(this->m_core->model.*(this->m_element->flag), v) : E_POINTER;
-    }
     HRESULT put_Visible(VARIANT_BOOL v) override {
         this->m_core->model.*(this->m_element->flag) = v != VARIANT_FALSE;
         this->m_core->Changed();

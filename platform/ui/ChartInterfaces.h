@@ -115,7 +115,6 @@ DTM_INTERFACE_IID(IChartPlotArea, "{24DA2975-3806-46E5-BA56-DAC1F3C234DE}");
 
 // The legend: the channels' titles in their colours, right of the plot area.
 struct IChartLegend : IDispatch {
-    virtual HRESULT get_Visible(VARIANT_BOOL* visible) = 0;
     virtual HRESULT put_Visible(VARIANT_BOOL visible) = 0;
 
 protected:
@@ -123,9 +122,8 @@ protected:
 };
 DTM_INTERFACE_IID(IChartLegend, "{854A06F7-C75E-4A42-B757-B4C352FC8488}");
 
-// The title bar above the plot area, with the chart's title.
+// The title bar above the plot area, with the time of the newest point.
 struct IChartTitleBar : IDispatch {
-    virtual HRESULT get_Visible(VARIANT_BOOL* visible) = 0;
     virtual HRESULT put_Visible(VARIANT_BOOL visible) = 0;
 
 protected:
