@@ -1,7 +1,8 @@
 // The time chart of an observe view after an hour at one value a second: 8 channels of 3,600 points
 // and 3,600 labels each, all within X axis 0. One more value (its point and its label, as the view
 // makes it) should take under 1 ms and a render of the chart under 50 ms in the release preset.
-// The view's own pass over every label after each value (placement and expiry) is measured beside.
+// The view's own pass over every label after each value (placement and expiry) is measured beside,
+// before the additions make more labels.
 #include "platform/com/Activation.h"
 #include "platform/ui/ChartInterfaces.h"
 #include "platform/ui/Snapshot.h"
@@ -150,6 +151,13 @@ void BM_ChartRender(benchmark::State& state) {
 }
 BENCHMARK(BM_ChartRender)->Unit(benchmark::kMillisecond);
 
+void BM_ChartViewPassOverAllLabels(benchmark::State& state) {
+    CFilledChart& f = Filled();
+    for (auto _ : state)
+        f.ViewPass(0);
+}
+BENCHMARK(BM_ChartViewPassOverAllLabels)->Unit(benchmark::kMicrosecond);
+
 void BM_ChartAddValue(benchmark::State& state) {
     CFilledChart& f = Filled();
     int c = 0;
@@ -159,12 +167,5 @@ void BM_ChartAddValue(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ChartAddValue)->Unit(benchmark::kMicrosecond);
-
-void BM_ChartViewPassOverAllLabels(benchmark::State& state) {
-    CFilledChart& f = Filled();
-    for (auto _ : state)
-        f.ViewPass(0);
-}
-BENCHMARK(BM_ChartViewPassOverAllLabels)->Unit(benchmark::kMicrosecond);
 
 } // namespace

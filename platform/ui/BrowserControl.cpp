@@ -180,7 +180,7 @@ public:
         if (!URL || URL->vt != VT_BSTR)
             return E_INVALIDARG;
         m_redirects = 0;
-        Navigate(*URL);
+        Visit(*URL);
         return S_OK;
     }
     HRESULT Stop() override {
@@ -311,13 +311,13 @@ private:
         VariantInit(&url);
         url.vt = VT_BSTR;
         url.bstrVal = com::AllocBstr(address);
-        Navigate(url);
+        Visit(url);
         VariantClear(&url);
     }
 
     // Asks the sinks first (BeforeNavigate2 with the address as requested); a sink that cancels or
     // stops the browser keeps the page.
-    void Navigate(const VARIANT& requested) {
+    void Visit(const VARIANT& requested) {
         CancelRedirect();
         if (!BeforeNavigate(requested))
             return;
