@@ -4,6 +4,7 @@
 // form and starts no program. Any other address shows a built-in "This page cannot be shown" page.
 // Addresses: absolute paths in the platform's Windows form ("\folder\HTML\About.htm") or "file:"
 // URLs. Links, images and refresh redirects are relative to the page.
+// A browser lives on the thread that made it, its window's thread; its events arrive there.
 #pragma once
 
 #include "platform/ui/BrowserInterfaces.h"

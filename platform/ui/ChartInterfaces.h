@@ -4,6 +4,7 @@
 // DISP_E_BADINDEX, an unknown name E_INVALIDARG (IndexOf* answers -1 instead), a bad value
 // E_INVALIDARG; an operation that fails changes nothing. An element removed from its chart answers
 // E_UNEXPECTED.
+// A chart and its elements live on the thread that made it, its window's thread.
 #pragma once
 
 #include "platform/com/Bstr.h"

@@ -67,7 +67,8 @@ const SharedFont& FontFor(const std::wstring& face, int points, LONG weight);
 
 // The font object controls hand out: name, size and weight are read, the weight set through the
 // bold flag. The GDI font is shared by every font object of the same description and lives with
-// the process, so that many labels cost one font.
+// the process, so that many labels cost one font. A font object belongs to one thread; the table of shared
+// fonts serves any.
 class COleFont final : public CComObjectBase<COleFont, IFont> {
 public:
     COleFont(std::wstring face, int points);
