@@ -264,6 +264,10 @@ TEST_F(BrowserTest, OtherAddressesShowTheBuiltInPageAndReadNothing) {
     shown.Follow(L"Web");
     EXPECT_EQ(L"http://example.com/", sink->urls.back());
     EXPECT_NE(std::wstring::npos, shown.Dump().find(L"This page cannot be shown"));
+    // A root that does not exist allows nothing rather than everything.
+    ui::SetBrowserRoot(Address(folder / "Missing"));
+    shown.Go(Address(dtm / "HTML" / "About.htm"));
+    EXPECT_NE(std::wstring::npos, shown.Dump().find(L"This page cannot be shown"));
 }
 
 TEST_F(BrowserTest, TheHostsHandlerIsAskedAboutMenusAndKeysAndTabLeavesThePage) {
