@@ -212,8 +212,6 @@ DWORD DecodeBmp(const uint8_t* data, size_t size, CImage& out) {
     return DecodeDib(data + 14, size - 14, false, out, bitsOffset - 14);
 }
 
-namespace {
-
 DWORD DecodePng(const uint8_t* data, size_t size, CImage& out) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -236,8 +234,6 @@ DWORD DecodePng(const uint8_t* data, size_t size, CImage& out) {
     out.hasAlpha = true;
     return 0;
 }
-
-} // namespace
 
 DWORD DecodeIcon(const uint8_t* data, size_t size, int wanted, CImage& out) {
     CReader r(data, size);

@@ -28,6 +28,8 @@ constexpr size_t kMaxImagePixels = size_t(1) << 26;
 // 0, or the error: ERROR_INVALID_DATA for a truncated or lying file, ERROR_NOT_SUPPORTED for
 // compressions not read here.
 DWORD DecodeBmp(const uint8_t* data, size_t size, CImage& out);
+// A PNG file, as BGRA with its alpha.
+DWORD DecodePng(const uint8_t* data, size_t size, CImage& out);
 // A DIB without the file header (an icon's image): height counts the mask rows too when withMask.
 // bitsAt: where the pixels start, 0 for right after the header and palette.
 DWORD DecodeDib(const uint8_t* data, size_t size, bool withMask, CImage& out, size_t bitsAt = 0);
