@@ -3,7 +3,7 @@
 // and answers what the core answers.
 #pragma once
 
-#include "dtmbase/DTMCoreImpl.h"
+#include "dtmbase/core/DTMCoreImpl.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/Stream.h"
 #include "platform/fdt/FdtCommunication.h"

@@ -1,13 +1,13 @@
 // Views, values, messages and observed parameters for the user controls, on the frame thread over
 // a concrete core whose device model is a recording stand-in.
-#include "dtmbase/DTMCoreImpl.h"
+#include "dtmbase/core/DTMCoreImpl.h"
 
 #include "DeviceModel/tests/DescriptionServiceDoubles.h"
 #include "common/ErrorCode.h"
 #include "common/LanguageSupport.h"
 #include "common/tests/TestServices.h"
 #include "dtmbase/documents/tests/DocumentTestSupport.h"
-#include "dtmbase/tests/CoreFixture.h"
+#include "dtmbase/core/tests/CoreFixture.h"
 #include "dtmbase/tests/FrameDoubles.h"
 
 #include <gtest/gtest.h>

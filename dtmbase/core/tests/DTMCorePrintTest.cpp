@@ -2,7 +2,7 @@
 // with the frame thread's messages flowing.
 #include "DeviceModel/OperationsEntry.h"
 #include "common/BaseException.h"
-#include "dtmbase/tests/CoreUserControlFixture.h"
+#include "dtmbase/core/tests/CoreUserControlFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The concrete core's language, named items and own functions.
-#include "dtmbase/tests/CoreFixture.h"
+#include "dtmbase/core/tests/CoreFixture.h"
 
 #include "common/ErrorCode.h"
 #include "common/ExceptionGuards.h"

@@ -1,7 +1,7 @@
 // Layouts, views and values for the user controls, their messages to the user and the observed
 // parameters. All on the frame's apartment thread, without state check or trace; a failure is
 // logged under the DTM's tag and answers E_FAIL.
-#include "dtmbase/DTMCoreImpl.h"
+#include "dtmbase/core/DTMCoreImpl.h"
 
 #include "DeviceModel/DescriptionServiceInterfaces.h"
 #include "common/Conversions.h"

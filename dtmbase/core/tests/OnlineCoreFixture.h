@@ -9,7 +9,7 @@
 #include "common/XMLLoader.h"
 #include "common/tests/TempFolder.h"
 #include "common/tests/TestServices.h"
-#include "dtmbase/DTMCoreImpl.h"
+#include "dtmbase/core/DTMCoreImpl.h"
 #include "dtmbase/documents/DTMState.h"
 #include "dtmbase/tests/FrameDoubles.h"
 #include "frame/channel/ParentChannel.h"

@@ -6,7 +6,7 @@
 #include "common/Services.h"
 #include "common/tests/TempFolder.h"
 #include "common/tests/TestServices.h"
-#include "dtmbase/DTMCoreImpl.h"
+#include "dtmbase/core/DTMCoreImpl.h"
 #include "dtmbase/documents/DTMState.h"
 #include "frame/schemas/SchemaFolder.h"
 #include "platform/fdt/tests/FrameContainerDouble.h"

@@ -1,4 +1,4 @@
-#include "dtmbase/DTMCoreImpl.h"
+#include "dtmbase/core/DTMCoreImpl.h"
 
 #include "DeviceModel/DescriptionServiceInterfaces.h"
 #include "DeviceModel/OnlineConsistencyService.h"

@@ -7,7 +7,7 @@
 #include "DeviceModel/HARTDeviceModel.h"
 #include "DeviceModel/Parameters.h"
 #include "common/tests/TestServices.h"
-#include "dtmbase/tests/CoreFixture.h"
+#include "dtmbase/core/tests/CoreFixture.h"
 #include "dtmbase/tests/FrameDoubles.h"
 #include "common/NamespaceManager.h"
 #include "common/XMLLoader.h"

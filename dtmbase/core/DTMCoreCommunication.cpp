@@ -1,4 +1,4 @@
-#include "dtmbase/DTMCoreImpl.h"
+#include "dtmbase/core/DTMCoreImpl.h"
 
 #include "DeviceModel/CommunicationOptimizer.h"
 #include "DeviceModel/CommunicationService.h"

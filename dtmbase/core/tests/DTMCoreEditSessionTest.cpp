@@ -7,7 +7,7 @@
 #include "common/StringUtilities.h"
 #include "common/XMLUtilities.h"
 #include "dtmbase/AuditTrailEvent.h"
-#include "dtmbase/tests/CoreUserControlFixture.h"
+#include "dtmbase/core/tests/CoreUserControlFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dtmbase/DTMCoreImpl.h"
+#include "dtmbase/core/DTMCoreImpl.h"
 
 #include "DeviceModel/Descriptions/DocumentationService.h"
 #include "DeviceModel/IdentificationServiceInterfaces.h"

@@ -2,7 +2,7 @@
 #include "DeviceModel/ExportServiceInterfaces.h"
 #include "DeviceModel/OnlineConsistencyService.h"
 #include "dtmbase/UserDialog.h"
-#include "dtmbase/tests/OnlineCoreFixture.h"
+#include "dtmbase/core/tests/OnlineCoreFixture.h"
 
 #include <atomic>
 
