@@ -151,7 +151,7 @@ public:
 
     // IDtmDocumentation
     HRESULT GetDocumentation(BSTR functionCall, BSTR* documentation) override {
-        return m_core._GetDocumentation(functionCall, documentation);
+        return m_core.Documentation()._GetDocumentation(functionCall, documentation);
     }
 
     // IFdtCommunicationEvents: communication answers reach the DTM through its communication
@@ -163,63 +163,63 @@ public:
 
     // IParameterAccess
     HRESULT GetLayoutDescription(BSTR progId, LONG storeId, BSTR* layout) override {
-        return m_core._GetLayoutDescription(progId, storeId, layout);
+        return m_core.Views()._GetLayoutDescription(progId, storeId, layout);
     }
     HRESULT GetMenuViewData(BSTR progId, LONG storeId, LONG menuId, BSTR* viewData) override {
-        return m_core._GetMenuViewData(progId, storeId, menuId, viewData);
+        return m_core.Views()._GetMenuViewData(progId, storeId, menuId, viewData);
     }
     HRESULT GetViewData(LONG storeId, BSTR valueRequest, BSTR* viewData) override {
-        return m_core._GetViewData(storeId, valueRequest, viewData);
+        return m_core.Views()._GetViewData(storeId, valueRequest, viewData);
     }
     HRESULT GetParameterDescription(LONG storeId, LONG parameterId, LONG* parameterType,
                                     BSTR* controlData) override {
-        return m_core._GetParameterDescription(storeId, parameterId, parameterType, controlData);
+        return m_core.Views()._GetParameterDescription(storeId, parameterId, parameterType, controlData);
     }
     HRESULT SetEngineeringValue(LONG storeId, LONG parameterId, BSTR value, BSTR* result) override {
-        return m_core._SetEngineeringValue(storeId, parameterId, value, result);
+        return m_core.Views()._SetEngineeringValue(storeId, parameterId, value, result);
     }
     HRESULT ExecutePreEditAction(LONG mode, BSTR progId, LONG parameterId, VARIANT_BOOL front,
                                  VARIANT_BOOL* result) override {
-        return m_core._ExecutePreEditAction(mode, progId, parameterId, front, result);
+        return m_core.EditSessions()._ExecutePreEditAction(mode, progId, parameterId, front, result);
     }
     HRESULT ExecutePostEditAction(LONG mode, BSTR progId, LONG parameterId, VARIANT_BOOL front,
                                   VARIANT_BOOL* result) override {
-        return m_core._ExecutePostEditAction(mode, progId, parameterId, front, result);
+        return m_core.EditSessions()._ExecutePostEditAction(mode, progId, parameterId, front, result);
     }
     HRESULT CancelPreEditAction(BSTR progId, VARIANT_BOOL allControls, VARIANT_BOOL* result) override {
-        return m_core._CancelPreEditAction(progId, allControls, result);
+        return m_core.EditSessions()._CancelPreEditAction(progId, allControls, result);
     }
     HRESULT CancelPostEditAction(BSTR progId, VARIANT_BOOL allControls, VARIANT_BOOL* result) override {
-        return m_core._CancelPostEditAction(progId, allControls, result);
+        return m_core.EditSessions()._CancelPostEditAction(progId, allControls, result);
     }
     HRESULT ManageEditSession(LONG mode, LONG action, BSTR data, VARIANT_BOOL* result) override {
-        return m_core._ManageEditSession(mode, action, data, result);
+        return m_core.EditSessions()._ManageEditSession(mode, action, data, result);
     }
     HRESULT GetFunctionId(BSTR functionCall, LONG* value) override {
-        return m_core._GetFunctionId(functionCall, value);
+        return m_core.Views()._GetFunctionId(functionCall, value);
     }
     HRESULT GetMenuLayoutDescription(BSTR progId, LONG storeId, LONG menuId, BSTR* layout) override {
-        return m_core._GetMenuLayoutDescription(progId, storeId, menuId, layout);
+        return m_core.Views()._GetMenuLayoutDescription(progId, storeId, menuId, layout);
     }
 
     // IUserInteraction
     HRESULT ShowMessage(LONG messageType, BSTR title, BSTR text) override {
-        return m_core._ShowMessage(messageType, title, text);
+        return m_core.Views()._ShowMessage(messageType, title, text);
     }
     HRESULT ShowDialog(LONG messageType, BSTR title, BSTR text, LONG buttons, LONG defaultButton,
                        LONG* result) override {
-        return m_core._ShowDialog(messageType, title, text, buttons, defaultButton, result);
+        return m_core.Views()._ShowDialog(messageType, title, text, buttons, defaultButton, result);
     }
 
     // IMethodInteraction
     HRESULT ExecuteMethod(BSTR caller, BSTR methodName, VARIANT_BOOL* result) override {
-        return m_core._ExecuteMethod(caller, methodName, result);
+        return m_core.Methods()._ExecuteMethod(caller, methodName, result);
     }
     HRESULT CancelMethod(BSTR caller, VARIANT_BOOL* result) override {
-        return m_core._CancelMethod(caller, result);
+        return m_core.Methods()._CancelMethod(caller, result);
     }
     HRESULT SetMethodResponse(BSTR response, VARIANT_BOOL* result) override {
-        return m_core._SetMethodResponse(response, result);
+        return m_core.Methods()._SetMethodResponse(response, result);
     }
 
     // IDtmInformation2
@@ -229,7 +229,7 @@ public:
 
     // IWendrakeAccess
     HRESULT GetObserveParameters(BSTR* parameters) override {
-        return m_core._GetObserveParameters(parameters);
+        return m_core.Views()._GetObserveParameters(parameters);
     }
 
 private:

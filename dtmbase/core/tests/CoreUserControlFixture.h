@@ -44,8 +44,8 @@ public:
 // The core with its queue in reach; a hold request makes its worker wait for the gate.
 class CUserControlCore : public corefixture::CTestCore {
 public:
-    using CDTMCoreImpl::m_commandQueue;
-    using CDTMCoreImpl::m_shuttingDown;
+    // The worker's queue itself, past its refusals.
+    CCommandWorker::RequestQueue& m_commandQueue = Worker().Requests();
 
     void RunPreEditActions(LONG mode, const std::wstring& listOfControls) override {
         if (listOfControls == kHold) {
@@ -104,7 +104,9 @@ protected:
 
     HRESULT Manage(LONG mode, LONG action, const std::wstring& data, VARIANT_BOOL* answer) {
         HRESULT hr = E_UNEXPECTED;
-        frame.Run([&] { hr = core->_ManageEditSession(mode, action, CComBSTR(data.c_str()), answer); });
+        frame.Run([&] {
+            hr = core->EditSessions()._ManageEditSession(mode, action, CComBSTR(data.c_str()), answer);
+        });
         return hr;
     }
     bool Manage(LONG mode, LONG action, const std::wstring& data = L"") {
@@ -115,23 +117,24 @@ protected:
     void PreEdit(LONG mode, const std::wstring& control, LONG id, bool front = false) {
         VARIANT_BOOL unused = VARIANT_FALSE;
         frame.Run([&] {
-            EXPECT_EQ(S_OK, core->_ExecutePreEditAction(mode, CComBSTR(control.c_str()), id,
-                                                        front ? VARIANT_TRUE : VARIANT_FALSE, &unused));
+            EXPECT_EQ(S_OK, core->EditSessions()._ExecutePreEditAction(mode, CComBSTR(control.c_str()), id,
+                                                                       front ? VARIANT_TRUE : VARIANT_FALSE,
+                                                                       &unused));
         });
     }
     void PostEdit(LONG mode, const std::wstring& control, LONG id) {
         VARIANT_BOOL unused = VARIANT_FALSE;
         frame.Run([&] {
-            EXPECT_EQ(S_OK, core->_ExecutePostEditAction(mode, CComBSTR(control.c_str()), id, VARIANT_FALSE,
-                                                         &unused));
+            EXPECT_EQ(S_OK, core->EditSessions()._ExecutePostEditAction(mode, CComBSTR(control.c_str()), id,
+                                                                        VARIANT_FALSE, &unused));
         });
     }
     // Holds the worker inside a request until Release; the state has communication meanwhile.
     void Hold() {
         Force(DTM_STATE_COMMUNICATION_SET);
-        core->m_identityState = 2;
+        core->SetIdentityState(2);
         frame.Run([this] {
-            user->m_commandQueue.Start(user, &CDTMCoreImpl::ExecuteCommand);
+            user->Worker().Start();
             ASSERT_TRUE(
                 user->m_commandQueue.PushFront(new CommandRequest(COMMAND_EDIT_ACTION, 2, 12, kHold, L"")));
         });
@@ -142,7 +145,7 @@ protected:
     void Drain() {
         frame.Run([this] {
             user->m_commandQueue.Stop(true);
-            user->m_commandQueue.Start(user, &CDTMCoreImpl::ExecuteCommand);
+            user->Worker().Start();
         });
     }
     std::vector<CommandRequest> Queued() {

@@ -41,11 +41,11 @@ TEST_F(EditSessionTest, NullResultPointerIsRefusedBeforeAnyWork) {
     HRESULT hr[5] = {};
     frame.Run([&] {
         CComBSTR control(kOnlineControl);
-        hr[0] = core->_ExecutePreEditAction(2, control, kAlone, VARIANT_FALSE, nullptr);
-        hr[1] = core->_ExecutePostEditAction(2, control, kAlone, VARIANT_FALSE, nullptr);
-        hr[2] = core->_CancelPreEditAction(control, VARIANT_TRUE, nullptr);
-        hr[3] = core->_CancelPostEditAction(control, VARIANT_TRUE, nullptr);
-        hr[4] = core->_ManageEditSession(1, kOtherAction, CComBSTR(L""), nullptr);
+        hr[0] = core->EditSessions()._ExecutePreEditAction(2, control, kAlone, VARIANT_FALSE, nullptr);
+        hr[1] = core->EditSessions()._ExecutePostEditAction(2, control, kAlone, VARIANT_FALSE, nullptr);
+        hr[2] = core->EditSessions()._CancelPreEditAction(control, VARIANT_TRUE, nullptr);
+        hr[3] = core->EditSessions()._CancelPostEditAction(control, VARIANT_TRUE, nullptr);
+        hr[4] = core->EditSessions()._ManageEditSession(1, kOtherAction, CComBSTR(L""), nullptr);
     });
     for (HRESULT h : hr)
         EXPECT_EQ(E_POINTER, h);
@@ -55,7 +55,7 @@ TEST_F(EditSessionTest, NullResultPointerIsRefusedBeforeAnyWork) {
 }
 
 TEST_F(EditSessionTest, ShuttingDownAnswersFalseWithTheTraceAndStartsNothing) {
-    user->m_shuttingDown = true;
+    user->Worker().SetReleasing(true);
     VARIANT_BOOL answer = VARIANT_TRUE;
     EXPECT_EQ(S_OK, Manage(2, 0, L"", &answer));
     EXPECT_EQ(VARIANT_FALSE, answer);
@@ -69,7 +69,7 @@ TEST_F(EditSessionTest, ShuttingDownAnswersFalseWithTheTraceAndStartsNothing) {
     EXPECT_EQ(L"KorvanePyrel1", trace->category);
     EXPECT_EQ(L"", trace->message);
     EXPECT_EQ(L"", trace->details);
-    user->m_shuttingDown = false;
+    user->Worker().SetReleasing(false);
 }
 
 TEST_F(EditSessionTest, QueueLimitRefusesTheRequestThatWouldPassIt) {
@@ -81,7 +81,7 @@ TEST_F(EditSessionTest, QueueLimitRefusesTheRequestThatWouldPassIt) {
     EXPECT_FALSE(Manage(1, kOtherAction));
     EXPECT_EQ(20u, user->m_commandQueue.GetCount());
 
-    core->m_queueLimit = 0;
+    core->Worker().SetLimit(0);
     Release();
     Drain();
     EXPECT_FALSE(Manage(1, kOtherAction));
@@ -103,8 +103,9 @@ TEST_F(EditSessionTest, ReadsOfOneCommandQueueOnceUntilAWriteOrACancel) {
         Describe(Queued()));
 
     // Cancelling for another control still forgets what was pending.
-    EXPECT_TRUE(Call(
-        [&](VARIANT_BOOL* r) { return core->_CancelPreEditAction(CComBSTR(L"Other"), VARIANT_FALSE, r); }));
+    EXPECT_TRUE(Call([&](VARIANT_BOOL* r) {
+        return core->EditSessions()._CancelPreEditAction(CComBSTR(L"Other"), VARIANT_FALSE, r);
+    }));
     EXPECT_TRUE(Optimizer().GetPending().empty());
     PreEdit(2, kOnlineControl, kSharedB);
     EXPECT_EQ(4u, Queued().size());
@@ -144,8 +145,8 @@ TEST_F(EditSessionTest, CancelTakesTheReadsOrWritesOfExactlyItsControlOrOfAll) {
         PostEdit(2, L"Ctl.A", kSharedB);
         EXPECT_TRUE(Call([&](VARIANT_BOOL* r) {
             CComBSTR control(c.control);
-            return c.reads ? core->_CancelPreEditAction(control, c.all, r)
-                           : core->_CancelPostEditAction(control, c.all, r);
+            return c.reads ? core->EditSessions()._CancelPreEditAction(control, c.all, r)
+                           : core->EditSessions()._CancelPostEditAction(control, c.all, r);
         }));
         EXPECT_EQ(c.left, Describe(Queued())) << c.reads << " " << std::wstring(c.control).size();
         frame.Run([&] {
@@ -161,10 +162,12 @@ TEST_F(EditSessionTest, CancelTakesTheReadsOrWritesOfExactlyItsControlOrOfAll) {
 
 TEST_F(EditSessionTest, CancelWithoutAWorkerStillAgrees) {
     EXPECT_FALSE(user->m_commandQueue.IsRunning());
-    EXPECT_TRUE(
-        Call([&](VARIANT_BOOL* r) { return core->_CancelPreEditAction(CComBSTR(L"x"), VARIANT_TRUE, r); }));
-    EXPECT_TRUE(
-        Call([&](VARIANT_BOOL* r) { return core->_CancelPostEditAction(CComBSTR(L"x"), VARIANT_FALSE, r); }));
+    EXPECT_TRUE(Call([&](VARIANT_BOOL* r) {
+        return core->EditSessions()._CancelPreEditAction(CComBSTR(L"x"), VARIANT_TRUE, r);
+    }));
+    EXPECT_TRUE(Call([&](VARIANT_BOOL* r) {
+        return core->EditSessions()._CancelPostEditAction(CComBSTR(L"x"), VARIANT_FALSE, r);
+    }));
 }
 
 TEST_F(EditSessionTest, OnlineCancelActionsTakeQueuedWorkOfEveryControlAndQueueNothing) {
@@ -188,9 +191,9 @@ TEST_F(EditSessionTest, OnlineCancelActionsTakeQueuedWorkOfEveryControlAndQueueN
 
 TEST_F(EditSessionTest, CancelConsistencyUploadForgetsTheIdentityAndQueuesNothing) {
     Hold();
-    core->m_identityState = 1;
+    core->SetIdentityState(1);
     EXPECT_FALSE(Manage(2, 1, L"CancelConsistencyUpload"));
-    EXPECT_EQ(0, core->m_identityState.load());
+    EXPECT_EQ(0, core->IdentityState());
     EXPECT_TRUE(Queued().empty());
     // Any other text is a plain request.
     EXPECT_TRUE(Manage(2, 1, L"cancelconsistencyupload"));
