@@ -5,6 +5,7 @@
 #include "common/ExceptionGuards.h"
 #include "common/LanguageSupport.h"
 #include "common/NotificationIds.h"
+#include "platform/com/Bstr.h"
 
 CDeviceMethods::CDeviceMethods(ICoreContext& context, ICommandQueue& queue, IDeviceIdentity& identity)
     : m_context(context), m_queue(queue), m_identity(identity) {}
@@ -31,8 +32,8 @@ void CDeviceMethods::CancelRunning() {
 HRESULT CDeviceMethods::_ExecuteMethod(BSTR caller, BSTR methodName, VARIANT_BOOL* result) {
     return CORE_UNCHECKED_ENTRY(m_context, L"CDTMCoreImpl::_ExecuteMethod")
         .Filled(result, VARIANT_FALSE, CEntryPoint::kNoStateCheck, [&] {
-            auto request = std::make_unique<CommandRequest>(
-                COMMAND_DEVICE_METHOD, L"", methodName ? methodName : L"", caller ? caller : L"");
+            auto request = std::make_unique<CommandRequest>(COMMAND_DEVICE_METHOD, L"",
+                                                            com::BstrText(methodName), com::BstrText(caller));
             if (m_queue.Queue(std::move(request), false))
                 *result = VARIANT_TRUE;
         });
@@ -60,7 +61,7 @@ HRESULT CDeviceMethods::_SetMethodResponse(BSTR response, VARIANT_BOOL* result) 
     CORE_UNCHECKED_ENTRY(m_context, L"CDTMCoreImpl::_SetMethodResponse")
         .Logged(CEntryPoint::kNoStateCheck, [&] {
             if (COperations* operations = Operations())
-                operations->SetMethodResponse(response ? response : L"");
+                operations->SetMethodResponse(com::BstrText(response));
             *result = VARIANT_TRUE;
         });
     return S_OK;

@@ -43,7 +43,7 @@ HRESULT CDocumentationRequests::_GetDocumentation(BSTR functionCall, BSTR* docum
     *documentation = nullptr;
     std::wstring answer;
     const CBaseException failure = entry.Converted(kOperationDocumentation, [&] {
-        const std::wstring call = functionCall ? std::wstring(functionCall) : std::wstring();
+        const std::wstring call = com::BstrText(functionCall);
         CComPtr<IXMLDOMDocument2> document =
             GetXMLLoader().LoadFromString(call, true, GetNullNamespaceManager());
         const std::wstring functionId =

@@ -9,6 +9,7 @@
 #include "dtmbase/core/DTMCoreImpl.h"
 #include "dtmbase/documents/DTMState.h"
 #include "frame/schemas/SchemaFolder.h"
+#include "platform/com/Bstr.h"
 #include "platform/fdt/tests/FrameContainerDouble.h"
 #include "platform/win32/Path.h"
 
@@ -161,7 +162,7 @@ protected:
         HRESULT hr = E_UNEXPECTED;
         frame.Run([&] { hr = entry(&text); });
         EXPECT_EQ(S_OK, hr);
-        std::wstring result = text ? text : L"";
+        std::wstring result = com::BstrText(text);
         SysFreeString(text);
         return result;
     }

@@ -15,6 +15,7 @@
 #include "frame/channel/ParentChannel.h"
 #include "frame/transmitter/SimulatedTransmitter.h"
 #include "platform/base/Text.h"
+#include "platform/com/Bstr.h"
 #include "platform/fdt/tests/FrameContainerDouble.h"
 #include "platform/win32/Module.h"
 
@@ -50,7 +51,7 @@ public:
         {
             std::lock_guard guard(m_ticksLock);
             m_ticks.push_back(
-                {percent, title ? title : L"", show == VARIANT_TRUE, std::chrono::steady_clock::now()});
+                {percent, com::BstrText(title), show == VARIANT_TRUE, std::chrono::steady_clock::now()});
         }
         return CFrameContainerDouble::OnProgress(tag, title, percent, show);
     }
