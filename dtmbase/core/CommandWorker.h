@@ -29,14 +29,13 @@ public:
     unsigned RemoveIf(Threading::CPredicateBase<CommandRequest>& predicate) override;
     bool IsRunning() override { return m_queue.IsRunning(); }
     bool IsFull() override { return m_queue.GetCount() >= m_limit.load(); }
+    void Stop(bool pump) override { m_queue.Stop(pump); }
     bool IsReleasing() override { return m_releasing; }
+    void SetReleasing(bool releasing) override { m_releasing = releasing; }
+    void SetLimit(unsigned limit) override { m_limit = limit; }
 
-    // Waits for the request under way; pumping, the calling apartment's messages meanwhile.
-    void Stop(bool pump) { m_queue.Stop(pump); }
     unsigned Count() { return m_queue.GetCount(); }
-    void SetLimit(unsigned limit) { m_limit = limit; }
     unsigned Limit() const { return m_limit.load(); }
-    void SetReleasing(bool releasing) { m_releasing = releasing; }
     // The queue itself, past the refusals above: for the core's tests.
     RequestQueue& Requests() { return m_queue; }
 

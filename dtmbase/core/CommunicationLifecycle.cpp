@@ -4,7 +4,6 @@
 #include "common/LanguageSupport.h"
 #include "common/ProgressTicker.h"
 #include "common/Threading.h"
-#include "dtmbase/core/CommandWorker.h"
 #include "platform/com/Apartment.h"
 
 namespace {
@@ -14,7 +13,7 @@ constexpr SHORT kShutdownTickPercent = 10;
 
 } // namespace
 
-CCommunicationLifecycle::CCommunicationLifecycle(ICoreContext& context, CCommandWorker& worker,
+CCommunicationLifecycle::CCommunicationLifecycle(ICoreContext& context, ICommandQueue& worker,
                                                  IRunningMethod& method)
     : m_context(context), m_worker(worker), m_method(method) {}
 

@@ -13,14 +13,12 @@
 
 #include <functional>
 
-class CCommandWorker;
-
 class CCommunicationLifecycle : public IDeviceConnection {
 public:
     // The tag and slave address the HART access connects with, asked for when the communication is set.
     using ConnectParameters = std::function<std::pair<std::wstring, BYTE>()>;
 
-    CCommunicationLifecycle(ICoreContext& context, CCommandWorker& worker, IRunningMethod& method);
+    CCommunicationLifecycle(ICoreContext& context, ICommandQueue& worker, IRunningMethod& method);
     CCommunicationLifecycle(const CCommunicationLifecycle&) = delete;
     CCommunicationLifecycle& operator=(const CCommunicationLifecycle&) = delete;
     ~CCommunicationLifecycle() override;
@@ -52,7 +50,7 @@ private:
     DWORD ShutdownThreadProc();
 
     ICoreContext& m_context;
-    CCommandWorker& m_worker;
+    ICommandQueue& m_worker;
     IRunningMethod& m_method;
     CCommunicationProvider m_provider;
     CHartAccessSynchron m_hartAccess;

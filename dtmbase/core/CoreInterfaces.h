@@ -41,8 +41,13 @@ public:
     // True when the edit sessions may queue no more: the limit of the named item
     // "MaxNumberOfWorkerQueueItems" is reached.
     virtual bool IsFull() = 0;
+    // Waits for the request under way; pumping, the calling apartment's messages meanwhile.
+    virtual void Stop(bool pump) = 0;
     // True from the start of the DTM's release: the edit sessions take nothing more.
     virtual bool IsReleasing() = 0;
+    virtual void SetReleasing(bool releasing) = 0;
+    // The named item "MaxNumberOfWorkerQueueItems".
+    virtual void SetLimit(unsigned limit) = 0;
 };
 
 // The connection to the device as the identity check uses it. Command worker thread.
@@ -74,6 +79,8 @@ public:
     virtual void EnsureOnlineDataSet() = 0;
     // The stop message of a foreign device; its failure passes on.
     virtual void ShowForeignDeviceMessage() = 0;
+    // The named item "IsIdentityCheckNeeded": a failed check is answered once, then dropped.
+    virtual bool TakeCheckNeeded() = 0;
 };
 
 // The running device method as the shutdown uses it.

@@ -1,6 +1,7 @@
 // CDeviceMethods: the device methods the user controls start, cancel and answer. Owns nothing: the
-// method layer is the device model's. The entry points run on the caller's thread; a method runs
-// to its end on the command worker thread, and cancel and response reach it at once.
+// method layer is the device model's and guards itself. The entry points run on the caller's
+// thread; a method runs to its end on the command worker thread, and cancel and response reach it
+// at once.
 #pragma once
 
 #include "dtmbase/core/CoreInterfaces.h"

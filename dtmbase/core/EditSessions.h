@@ -2,7 +2,8 @@
 // it decides goes into the command queue as kind 3, the reads through the model's communication
 // optimizer. The entry points run on the frame's apartment thread, decide what they can at once and
 // queue the rest, none waiting for the worker; the executors run on the command worker thread.
-// Mode 1 is the offline data set, 0 and 2 the online one.
+// No lock of its own: the queue and the optimizer guard themselves. Mode 1 is the offline data set,
+// 0 and 2 the online one.
 #pragma once
 
 #include "dtmbase/core/CoreInterfaces.h"

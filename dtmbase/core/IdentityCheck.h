@@ -21,6 +21,7 @@ public:
     void Forget() override { m_state = kUnknown; }
     void EnsureOnlineDataSet() override;
     void ShowForeignDeviceMessage() override;
+    bool TakeCheckNeeded() override;
 
     // IDeviceIdentityGate, which every exchange of the device model passes: a device found foreign
     // stays refused until the next SetCommunication; a confirmation holds for its connection only,
@@ -28,8 +29,6 @@ public:
     bool ConfirmDevice() override;
     bool IsDeviceConfirmed() override;
 
-    // The named item "IsIdentityCheckNeeded": a failed check is answered once, then dropped.
-    bool TakeCheckNeeded();
     // A state as if a check had found it on the connection as it is now.
     void SetState(LONG state);
 

@@ -12,8 +12,6 @@
 #include "common/XMLComHelpers.h"
 #include "common/XMLUtilities.h"
 #include "common/XmlEscape.h"
-#include "dtmbase/core/CommandWorker.h"
-#include "dtmbase/core/IdentityCheck.h"
 #include "platform/com/Bstr.h"
 
 namespace {
@@ -33,8 +31,8 @@ void SetText(VARIANT* value, const std::wstring& text) {
 } // namespace
 
 CLanguageAndItems::CLanguageAndItems(ICoreContext& context, const CoreSettings& settings,
-                                     CBrandingManager& branding, CIdentityCheck& identity,
-                                     CCommandWorker& worker)
+                                     CBrandingManager& branding, IDeviceIdentity& identity,
+                                     ICommandQueue& worker)
     : m_context(context), m_settings(settings), m_branding(branding), m_identity(identity), m_worker(worker) {
 }
 

@@ -1,13 +1,11 @@
 // CLanguageAndItems: the DTM's language, its named items and its own functions. Owns the name of
 // the device type the items describe and whether the own functions are registered. Frame's
-// apartment thread only; the identity and queue limit items go through their owners' atomics.
+// apartment thread only, so no lock; the identity and queue limit items go to their owners, which
+// keep them in atomics.
 #pragma once
 
 #include "DeviceModel/BrandingManager.h"
 #include "dtmbase/core/CoreInterfaces.h"
-
-class CCommandWorker;
-class CIdentityCheck;
 
 // What DTMSettings.xml and the module's folder give the core.
 struct CoreSettings {
@@ -21,7 +19,7 @@ struct CoreSettings {
 class CLanguageAndItems {
 public:
     CLanguageAndItems(ICoreContext& context, const CoreSettings& settings, CBrandingManager& branding,
-                      CIdentityCheck& identity, CCommandWorker& worker);
+                      IDeviceIdentity& identity, ICommandQueue& worker);
 
     // Only languages the branding lists (and 1033); one the language file lacks leaves 1033 loaded
     // and still fails.
@@ -38,8 +36,8 @@ private:
     ICoreContext& m_context;
     const CoreSettings& m_settings;
     CBrandingManager& m_branding;
-    CIdentityCheck& m_identity;
-    CCommandWorker& m_worker;
+    IDeviceIdentity& m_identity;
+    ICommandQueue& m_worker;
     std::wstring m_deviceTypeName;
     bool m_ownFunctionsRegistered = false;
 };

@@ -1,8 +1,8 @@
 // CUserControlViews: layouts, views and values for the user controls, their messages to the user
-// and the observed parameters. Owns nothing: each call is a thin forwarder to the device model's
-// UI and observe services or to the frame. All on the frame's apartment thread, without state
-// check or trace; a failure is logged under the DTM's tag and answers E_FAIL, the out values
-// untouched.
+// and the observed parameters. Owns nothing, so needs no lock: each call is a thin forwarder to
+// the device model's UI and observe services or to the frame. All on the frame's apartment thread,
+// without state check or trace; a failure is logged under the DTM's tag and answers E_FAIL, the out
+// values untouched.
 #pragma once
 
 #include "dtmbase/core/CoreInterfaces.h"
