@@ -62,24 +62,24 @@ inline constexpr GUID APPID_Tessaro = DTM_GUID("{f936eaf9-2137-4c37-91bf-4778c8a
     X(IPersistStreamInit, GetSizeMax, m_core, (ULARGE_INTEGER* size), (size)) \
     X(IPersistStreamInit, InitNew, m_core, (), ()) \
     X(IDtmChannel, GetChannels, m_core, (IDispatch** channels), (channels)) \
-    X(IDtmDocumentation, GetDocumentation, m_core.Documentation(), (BSTR functionCall, BSTR* documentation), (functionCall, documentation)) \
+    X(IDtmDocumentation, GetDocumentation, m_core, (BSTR functionCall, BSTR* documentation), (functionCall, documentation)) \
     X(IParameterAccess, GetLayoutDescription, m_core.Views(), (BSTR progId, LONG storeId, BSTR* layout), (progId, storeId, layout)) \
     X(IParameterAccess, GetMenuViewData, m_core.Views(), (BSTR progId, LONG storeId, LONG menuId, BSTR* viewData), (progId, storeId, menuId, viewData)) \
     X(IParameterAccess, GetViewData, m_core.Views(), (LONG storeId, BSTR valueRequest, BSTR* viewData), (storeId, valueRequest, viewData)) \
     X(IParameterAccess, GetParameterDescription, m_core.Views(), (LONG storeId, LONG parameterId, LONG* parameterType, BSTR* controlData), (storeId, parameterId, parameterType, controlData)) \
     X(IParameterAccess, SetEngineeringValue, m_core.Views(), (LONG storeId, LONG parameterId, BSTR value, BSTR* result), (storeId, parameterId, value, result)) \
-    X(IParameterAccess, ExecutePreEditAction, m_core.EditSessions(), (LONG mode, BSTR progId, LONG parameterId, VARIANT_BOOL front, VARIANT_BOOL* result), (mode, progId, parameterId, front, result)) \
-    X(IParameterAccess, ExecutePostEditAction, m_core.EditSessions(), (LONG mode, BSTR progId, LONG parameterId, VARIANT_BOOL front, VARIANT_BOOL* result), (mode, progId, parameterId, front, result)) \
-    X(IParameterAccess, CancelPreEditAction, m_core.EditSessions(), (BSTR progId, VARIANT_BOOL allControls, VARIANT_BOOL* result), (progId, allControls, result)) \
-    X(IParameterAccess, CancelPostEditAction, m_core.EditSessions(), (BSTR progId, VARIANT_BOOL allControls, VARIANT_BOOL* result), (progId, allControls, result)) \
-    X(IParameterAccess, ManageEditSession, m_core.EditSessions(), (LONG mode, LONG action, BSTR data, VARIANT_BOOL* result), (mode, action, data, result)) \
+    X(IParameterAccess, ExecutePreEditAction, m_core, (LONG mode, BSTR progId, LONG parameterId, VARIANT_BOOL front, VARIANT_BOOL* result), (mode, progId, parameterId, front, result)) \
+    X(IParameterAccess, ExecutePostEditAction, m_core, (LONG mode, BSTR progId, LONG parameterId, VARIANT_BOOL front, VARIANT_BOOL* result), (mode, progId, parameterId, front, result)) \
+    X(IParameterAccess, CancelPreEditAction, m_core, (BSTR progId, VARIANT_BOOL allControls, VARIANT_BOOL* result), (progId, allControls, result)) \
+    X(IParameterAccess, CancelPostEditAction, m_core, (BSTR progId, VARIANT_BOOL allControls, VARIANT_BOOL* result), (progId, allControls, result)) \
+    X(IParameterAccess, ManageEditSession, m_core, (LONG mode, LONG action, BSTR data, VARIANT_BOOL* result), (mode, action, data, result)) \
     X(IParameterAccess, GetFunctionId, m_core.Views(), (BSTR functionCall, LONG* value), (functionCall, value)) \
     X(IParameterAccess, GetMenuLayoutDescription, m_core.Views(), (BSTR progId, LONG storeId, LONG menuId, BSTR* layout), (progId, storeId, menuId, layout)) \
     X(IUserInteraction, ShowMessage, m_core.Views(), (LONG messageType, BSTR title, BSTR text), (messageType, title, text)) \
     X(IUserInteraction, ShowDialog, m_core.Views(), (LONG messageType, BSTR title, BSTR text, LONG buttons, LONG defaultButton, LONG* result), (messageType, title, text, buttons, defaultButton, result)) \
-    X(IMethodInteraction, ExecuteMethod, m_core.Methods(), (BSTR caller, BSTR methodName, VARIANT_BOOL* result), (caller, methodName, result)) \
-    X(IMethodInteraction, CancelMethod, m_core.Methods(), (BSTR caller, VARIANT_BOOL* result), (caller, result)) \
-    X(IMethodInteraction, SetMethodResponse, m_core.Methods(), (BSTR response, VARIANT_BOOL* result), (response, result)) \
+    X(IMethodInteraction, ExecuteMethod, m_core, (BSTR caller, BSTR methodName, VARIANT_BOOL* result), (caller, methodName, result)) \
+    X(IMethodInteraction, CancelMethod, m_core, (BSTR caller, VARIANT_BOOL* result), (caller, result)) \
+    X(IMethodInteraction, SetMethodResponse, m_core, (BSTR response, VARIANT_BOOL* result), (response, result)) \
     X(IDtmInformation2, GetDeviceIdentificationInformation, m_core, (BSTR deviceType, BSTR protocolId, BSTR* information), (deviceType, protocolId, information)) \
     X(IWendrakeAccess, GetObserveParameters, m_core.Views(), (BSTR* parameters), (parameters))
 // clang-format on

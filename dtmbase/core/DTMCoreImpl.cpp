@@ -159,7 +159,7 @@ void CDTMCoreImpl::Callback_FillInformationDocument(CDTMInformationDocumentImpl&
 void CDTMCoreImpl::Callback_SetDeviceType(CDeviceType& deviceType) {
     // A load that failed after taking the device type leaves the registrations and the started
     // model behind; a later InitNew must not add them again.
-    m_items.RegisterOwnFunctions();
+    RegisterOwnFunctions();
     const std::wstring name = VersionName(deviceType);
     m_items.SetDeviceTypeName(name);
     m_tag.SetValue(name);
@@ -262,13 +262,13 @@ void CDTMCoreImpl::ExecuteCommand(CommandRequest* request) {
     try {
         switch (request->kind) {
         case COMMAND_EDIT_ACTION:
-            m_editSessions.ExecuteEditAction(request);
+            ExecuteEditAction(request);
             break;
         case COMMAND_DOCUMENTATION:
-            m_documentation.HandlePrintRequest(request);
+            HandlePrintRequest(request);
             break;
         case COMMAND_DEVICE_METHOD:
-            m_methods.ExecuteMethod(request->text, request->methodCaller);
+            ExecuteMethod(request->text, request->methodCaller);
             break;
         case COMMAND_ATTACH_COMMUNICATION:
             m_communication.Attach();
@@ -277,7 +277,7 @@ void CDTMCoreImpl::ExecuteCommand(CommandRequest* request) {
             m_communication.Detach();
             break;
         case COMMAND_CLOSE_CONNECTION:
-            m_communication.CloseConnection();
+            CloseConnection();
             break;
         default:
             break;

@@ -65,6 +65,7 @@ public:
     void LinkSlaveAddressWithDeviceModel();
 
     // ---- Language and named items (CLanguageAndItems) ----
+    void RegisterOwnFunctions() { m_items.RegisterOwnFunctions(); }
     void Callback_SetLanguage(const std::wstring& languageId) override { m_items.SetLanguage(languageId); }
     void Callback_GetItem(const std::wstring& name, VARIANT* value) override { m_items.GetItem(name, value); }
     bool Callback_SetItem(const std::wstring& name, const VARIANT& value) override {
@@ -90,19 +91,65 @@ public:
     }
     void EnsureOnlineDataSet() { m_identity.EnsureOnlineDataSet(); }
 
-    // ---- Edit actions (CEditSessions): the pre-edit step, on the command worker thread ----
+    // ---- Edit sessions and edit actions (CEditSessions) ----
+    HRESULT _ExecutePreEditAction(LONG mode, BSTR control, LONG parameterId, VARIANT_BOOL front,
+                                  VARIANT_BOOL* result) {
+        return m_editSessions._ExecutePreEditAction(mode, control, parameterId, front, result);
+    }
+    HRESULT _ExecutePostEditAction(LONG mode, BSTR control, LONG parameterId, VARIANT_BOOL front,
+                                   VARIANT_BOOL* result) {
+        return m_editSessions._ExecutePostEditAction(mode, control, parameterId, front, result);
+    }
+    HRESULT _CancelPreEditAction(BSTR control, VARIANT_BOOL allControls, VARIANT_BOOL* result) {
+        return m_editSessions._CancelPreEditAction(control, allControls, result);
+    }
+    HRESULT _CancelPostEditAction(BSTR control, VARIANT_BOOL allControls, VARIANT_BOOL* result) {
+        return m_editSessions._CancelPostEditAction(control, allControls, result);
+    }
+    HRESULT _ManageEditSession(LONG mode, LONG action, BSTR data, VARIANT_BOOL* result) {
+        return m_editSessions._ManageEditSession(mode, action, data, result);
+    }
+    static bool IsOnlineMode(LONG mode) { return CEditSessions::IsOnlineMode(mode); }
+    void ExecuteEditAction(CommandRequest* request) { m_editSessions.ExecuteEditAction(request); }
+    bool ExecuteManageEditSessionFromOnlineView(LONG action, const std::wstring& text) {
+        return m_editSessions.ExecuteManageEditSessionFromOnlineView(action, text);
+    }
+    // The pre-edit step of the worker; a test core may stand in for it.
     void RunPreEditActions(LONG mode, const std::wstring& listOfControls) override {
         m_editSessions.RunPreEditActions(mode, listOfControls);
     }
+    void RunPostEditActions(LONG mode, ULONG parameterId) {
+        m_editSessions.RunPostEditActions(mode, parameterId);
+    }
+    void ApplyOfflineEditSession(LONG mode) { m_editSessions.ApplyOfflineEditSession(mode); }
+    void DiscardEditSession(LONG mode) { m_editSessions.DiscardEditSession(mode); }
+    void ResetCommunicationOptimizer() { ::ResetCommunicationOptimizer(m_pDeviceModel.get()); }
+
+    // ---- Device methods for the user controls (CDeviceMethods) ----
+    HRESULT _ExecuteMethod(BSTR caller, BSTR methodName, VARIANT_BOOL* result) {
+        return m_methods._ExecuteMethod(caller, methodName, result);
+    }
+    HRESULT _CancelMethod(BSTR caller, VARIANT_BOOL* result) {
+        return m_methods._CancelMethod(caller, result);
+    }
+    HRESULT _SetMethodResponse(BSTR response, VARIANT_BOOL* result) {
+        return m_methods._SetMethodResponse(response, result);
+    }
+    void ExecuteMethod(const std::wstring& methodName, const std::wstring& caller) {
+        m_methods.ExecuteMethod(methodName, caller);
+    }
+
+    // ---- Print and documentation requests (CDocumentationRequests) ----
+    HRESULT _GetDocumentation(BSTR functionCall, BSTR* documentation) {
+        return m_documentation._GetDocumentation(functionCall, documentation);
+    }
+    void HandlePrintRequest(CommandRequest* request) { m_documentation.HandlePrintRequest(request); }
 
     // IStateObserver
     void OnStateChanged(LONG oldState, LONG newState, const std::wstring& text) override;
 
-    // The parts behind the user controls' and the frame's private interfaces.
+    // The views and values behind the user controls' private interfaces.
     CUserControlViews& Views() { return m_views; }
-    CEditSessions& EditSessions() { return m_editSessions; }
-    CDeviceMethods& Methods() { return m_methods; }
-    CDocumentationRequests& Documentation() { return m_documentation; }
 
 protected:
     // Never fails: what was read before a failure stays.

@@ -104,9 +104,7 @@ protected:
 
     HRESULT Manage(LONG mode, LONG action, const std::wstring& data, VARIANT_BOOL* answer) {
         HRESULT hr = E_UNEXPECTED;
-        frame.Run([&] {
-            hr = core->EditSessions()._ManageEditSession(mode, action, CComBSTR(data.c_str()), answer);
-        });
+        frame.Run([&] { hr = core->_ManageEditSession(mode, action, CComBSTR(data.c_str()), answer); });
         return hr;
     }
     bool Manage(LONG mode, LONG action, const std::wstring& data = L"") {
@@ -117,16 +115,15 @@ protected:
     void PreEdit(LONG mode, const std::wstring& control, LONG id, bool front = false) {
         VARIANT_BOOL unused = VARIANT_FALSE;
         frame.Run([&] {
-            EXPECT_EQ(S_OK, core->EditSessions()._ExecutePreEditAction(mode, CComBSTR(control.c_str()), id,
-                                                                       front ? VARIANT_TRUE : VARIANT_FALSE,
-                                                                       &unused));
+            EXPECT_EQ(S_OK, core->_ExecutePreEditAction(mode, CComBSTR(control.c_str()), id,
+                                                        front ? VARIANT_TRUE : VARIANT_FALSE, &unused));
         });
     }
     void PostEdit(LONG mode, const std::wstring& control, LONG id) {
         VARIANT_BOOL unused = VARIANT_FALSE;
         frame.Run([&] {
-            EXPECT_EQ(S_OK, core->EditSessions()._ExecutePostEditAction(mode, CComBSTR(control.c_str()), id,
-                                                                        VARIANT_FALSE, &unused));
+            EXPECT_EQ(S_OK, core->_ExecutePostEditAction(mode, CComBSTR(control.c_str()), id, VARIANT_FALSE,
+                                                         &unused));
         });
     }
     // Holds the worker inside a request until Release; the state has communication meanwhile.

@@ -52,7 +52,7 @@ TEST_F(CoreCommands, RequestsRunOnTheWorkerOneAtATimeInQueueOrderAndUnusedKindsA
 TEST_F(CoreCommands, ExecuteMethodQueuesNothingBeforeAWorkerRuns) {
     RegisterControls();
     EXPECT_FALSE(Call([&](VARIANT_BOOL* r) {
-        return core->Methods()._ExecuteMethod(CComBSTR(kOnlineProgId), CComBSTR(L"self_test"), r);
+        return core->_ExecuteMethod(CComBSTR(kOnlineProgId), CComBSTR(L"self_test"), r);
     }));
     EXPECT_EQ(0u, core->Queued());
     EXPECT_FALSE(core->WorkerRuns());

@@ -98,7 +98,7 @@ TEST_F(CoreCommunication, ReleaseOfTheCommunicationDropsTheQueueClosesTheConnect
         EXPECT_FALSE(PrepareToReleaseCommunication());
         EXPECT_FALSE(Call([&](VARIANT_BOOL* r) { return core->_PrepareToRelease(r); }));
         EXPECT_FALSE(Call([&](VARIANT_BOOL* r) {
-            return core->Methods()._ExecuteMethod(CComBSTR(kOnlineProgId), CComBSTR(L"self_test"), r);
+            return core->_ExecuteMethod(CComBSTR(kOnlineProgId), CComBSTR(L"self_test"), r);
         }));
         EXPECT_GE(Logged(LOG_LEVEL_ERROR, L"DTM is busy"), 1u);
 

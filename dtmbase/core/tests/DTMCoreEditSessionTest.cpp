@@ -41,11 +41,11 @@ TEST_F(EditSessionTest, NullResultPointerIsRefusedBeforeAnyWork) {
     HRESULT hr[5] = {};
     frame.Run([&] {
         CComBSTR control(kOnlineControl);
-        hr[0] = core->EditSessions()._ExecutePreEditAction(2, control, kAlone, VARIANT_FALSE, nullptr);
-        hr[1] = core->EditSessions()._ExecutePostEditAction(2, control, kAlone, VARIANT_FALSE, nullptr);
-        hr[2] = core->EditSessions()._CancelPreEditAction(control, VARIANT_TRUE, nullptr);
-        hr[3] = core->EditSessions()._CancelPostEditAction(control, VARIANT_TRUE, nullptr);
-        hr[4] = core->EditSessions()._ManageEditSession(1, kOtherAction, CComBSTR(L""), nullptr);
+        hr[0] = core->_ExecutePreEditAction(2, control, kAlone, VARIANT_FALSE, nullptr);
+        hr[1] = core->_ExecutePostEditAction(2, control, kAlone, VARIANT_FALSE, nullptr);
+        hr[2] = core->_CancelPreEditAction(control, VARIANT_TRUE, nullptr);
+        hr[3] = core->_CancelPostEditAction(control, VARIANT_TRUE, nullptr);
+        hr[4] = core->_ManageEditSession(1, kOtherAction, CComBSTR(L""), nullptr);
     });
     for (HRESULT h : hr)
         EXPECT_EQ(E_POINTER, h);
@@ -103,9 +103,8 @@ TEST_F(EditSessionTest, ReadsOfOneCommandQueueOnceUntilAWriteOrACancel) {
         Describe(Queued()));
 
     // Cancelling for another control still forgets what was pending.
-    EXPECT_TRUE(Call([&](VARIANT_BOOL* r) {
-        return core->EditSessions()._CancelPreEditAction(CComBSTR(L"Other"), VARIANT_FALSE, r);
-    }));
+    EXPECT_TRUE(Call(
+        [&](VARIANT_BOOL* r) { return core->_CancelPreEditAction(CComBSTR(L"Other"), VARIANT_FALSE, r); }));
     EXPECT_TRUE(Optimizer().GetPending().empty());
     PreEdit(2, kOnlineControl, kSharedB);
     EXPECT_EQ(4u, Queued().size());
@@ -145,8 +144,8 @@ TEST_F(EditSessionTest, CancelTakesTheReadsOrWritesOfExactlyItsControlOrOfAll) {
         PostEdit(2, L"Ctl.A", kSharedB);
         EXPECT_TRUE(Call([&](VARIANT_BOOL* r) {
             CComBSTR control(c.control);
-            return c.reads ? core->EditSessions()._CancelPreEditAction(control, c.all, r)
-                           : core->EditSessions()._CancelPostEditAction(control, c.all, r);
+            return c.reads ? core->_CancelPreEditAction(control, c.all, r)
+                           : core->_CancelPostEditAction(control, c.all, r);
         }));
         EXPECT_EQ(c.left, Describe(Queued())) << c.reads << " " << std::wstring(c.control).size();
         frame.Run([&] {
@@ -162,12 +161,10 @@ TEST_F(EditSessionTest, CancelTakesTheReadsOrWritesOfExactlyItsControlOrOfAll) {
 
 TEST_F(EditSessionTest, CancelWithoutAWorkerStillAgrees) {
     EXPECT_FALSE(user->m_commandQueue.IsRunning());
-    EXPECT_TRUE(Call([&](VARIANT_BOOL* r) {
-        return core->EditSessions()._CancelPreEditAction(CComBSTR(L"x"), VARIANT_TRUE, r);
-    }));
-    EXPECT_TRUE(Call([&](VARIANT_BOOL* r) {
-        return core->EditSessions()._CancelPostEditAction(CComBSTR(L"x"), VARIANT_FALSE, r);
-    }));
+    EXPECT_TRUE(
+        Call([&](VARIANT_BOOL* r) { return core->_CancelPreEditAction(CComBSTR(L"x"), VARIANT_TRUE, r); }));
+    EXPECT_TRUE(
+        Call([&](VARIANT_BOOL* r) { return core->_CancelPostEditAction(CComBSTR(L"x"), VARIANT_FALSE, r); }));
 }
 
 TEST_F(EditSessionTest, OnlineCancelActionsTakeQueuedWorkOfEveryControlAndQueueNothing) {

@@ -19,12 +19,11 @@ class CoreMethods : public OnlineCoreFixture {
 protected:
     bool Execute(const wchar_t* name) {
         return Call([&](VARIANT_BOOL* r) {
-            return core->Methods()._ExecuteMethod(CComBSTR(kOnlineProgId), CComBSTR(name), r);
+            return core->_ExecuteMethod(CComBSTR(kOnlineProgId), CComBSTR(name), r);
         });
     }
     bool Respond(const wchar_t* response) {
-        return Call(
-            [&](VARIANT_BOOL* r) { return core->Methods()._SetMethodResponse(CComBSTR(response), r); });
+        return Call([&](VARIANT_BOOL* r) { return core->_SetMethodResponse(CComBSTR(response), r); });
     }
     // Waits for the next page (5000) or the end (5001) the online control hears; 0 on a time-out.
     LONG Next() {
@@ -142,8 +141,8 @@ TEST_F(CoreMethods, CancelAndResponseWithoutARunningMethodOrWithoutModel) {
         VARIANT_BOOL cancelled = VARIANT_TRUE, answered = VARIANT_TRUE;
         HRESULT cancelHr = S_FALSE, answerHr = S_FALSE;
         frame.Run([&] {
-            cancelHr = core->Methods()._CancelMethod(CComBSTR(kOnlineProgId), &cancelled);
-            answerHr = core->Methods()._SetMethodResponse(CComBSTR(kOk), &answered);
+            cancelHr = core->_CancelMethod(CComBSTR(kOnlineProgId), &cancelled);
+            answerHr = core->_SetMethodResponse(CComBSTR(kOk), &answered);
         });
         EXPECT_EQ(expected, cancelHr);
         EXPECT_EQ(expected, answerHr);

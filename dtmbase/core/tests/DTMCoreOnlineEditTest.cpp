@@ -28,25 +28,22 @@ protected:
     bool Manage(LONG mode, LONG action, const std::wstring& data = L"") {
         VARIANT_BOOL answer = VARIANT_FALSE;
         HRESULT hr = E_UNEXPECTED;
-        frame.Run([&] {
-            hr = core->EditSessions()._ManageEditSession(mode, action, CComBSTR(data.c_str()), &answer);
-        });
+        frame.Run([&] { hr = core->_ManageEditSession(mode, action, CComBSTR(data.c_str()), &answer); });
         EXPECT_EQ(S_OK, hr) << mode << "," << action;
         return answer == VARIANT_TRUE;
     }
     void PreEdit(LONG id, bool front = false) {
         VARIANT_BOOL unused = VARIANT_FALSE;
         frame.Run([&] {
-            EXPECT_EQ(S_OK, core->EditSessions()._ExecutePreEditAction(2, CComBSTR(kOnlineProgId), id,
-                                                                       front ? VARIANT_TRUE : VARIANT_FALSE,
-                                                                       &unused));
+            EXPECT_EQ(S_OK, core->_ExecutePreEditAction(2, CComBSTR(kOnlineProgId), id,
+                                                        front ? VARIANT_TRUE : VARIANT_FALSE, &unused));
         });
     }
     void PostEdit(LONG id) {
         VARIANT_BOOL unused = VARIANT_FALSE;
         frame.Run([&] {
-            EXPECT_EQ(S_OK, core->EditSessions()._ExecutePostEditAction(2, CComBSTR(kOnlineProgId), id,
-                                                                        VARIANT_FALSE, &unused));
+            EXPECT_EQ(S_OK,
+                      core->_ExecutePostEditAction(2, CComBSTR(kOnlineProgId), id, VARIANT_FALSE, &unused));
         });
     }
     // Holds the worker in a step of its own until Release.
@@ -102,9 +99,8 @@ TEST_F(OnlineEdit, ReadsOfOneCommandGoToTheDeviceOnceWhileTheyArePending) {
     PreEdit(kSharedA);
     EXPECT_EQ(1u, core->Queued());
     // A cancel of any control forgets what was pending.
-    EXPECT_TRUE(Call([&](VARIANT_BOOL* r) {
-        return core->EditSessions()._CancelPreEditAction(CComBSTR(L"Other"), VARIANT_FALSE, r);
-    }));
+    EXPECT_TRUE(Call(
+        [&](VARIANT_BOOL* r) { return core->_CancelPreEditAction(CComBSTR(L"Other"), VARIANT_FALSE, r); }));
     EXPECT_EQ(1u, core->Queued());
     PreEdit(kSharedA);
     EXPECT_EQ(2u, core->Queued());
@@ -166,7 +162,7 @@ TEST_F(OnlineEdit, AfterPrepareToReleaseSessionsAreTurnedAwayWithATrace) {
     frame.Run([&] { EXPECT_TRUE(core->Callback_PrepareToRelease()); });
     VARIANT_BOOL answer = VARIANT_TRUE;
     HRESULT hr = E_FAIL;
-    frame.Run([&] { hr = core->EditSessions()._ManageEditSession(2, 4, CComBSTR(L"29"), &answer); });
+    frame.Run([&] { hr = core->_ManageEditSession(2, 4, CComBSTR(L"29"), &answer); });
     EXPECT_EQ(S_OK, hr);
     EXPECT_EQ(VARIANT_FALSE, answer);
     EXPECT_FALSE(core->WorkerRuns());
@@ -183,8 +179,7 @@ TEST_F(OnlineEdit, OnlineDocumentationAsksTheDeviceWhileTheFrameThreadWaits) {
     frame.Run([&] { call = core->GetFunctionManager().GetPrintFunctionCall(3, false, 1, 0); });
     Commands();
     BSTR text = nullptr;
-    frame.Run(
-        [&] { EXPECT_EQ(S_OK, core->Documentation()._GetDocumentation(CComBSTR(call.c_str()), &text)); });
+    frame.Run([&] { EXPECT_EQ(S_OK, core->_GetDocumentation(CComBSTR(call.c_str()), &text)); });
     ASSERT_NE(nullptr, text);
     EXPECT_NE(0u, SysStringLen(text));
     SysFreeString(text);
@@ -208,7 +203,7 @@ TEST_F(OnlineEdit, WhileTheDocumentationWaitsAWorkerCallIntoTheFrameThreadComple
     std::wstring answer = L"<unset>";
     frame.Post([&] {
         BSTR text = nullptr;
-        EXPECT_EQ(S_OK, core->Documentation()._GetDocumentation(CComBSTR(call.c_str()), &text));
+        EXPECT_EQ(S_OK, core->_GetDocumentation(CComBSTR(call.c_str()), &text));
         answer = text ? text : L"<null>";
         SysFreeString(text);
         done.Set();

@@ -42,7 +42,7 @@ protected:
     }
     std::wstring DocumentHere(const std::wstring& call) {
         BSTR text = nullptr;
-        EXPECT_EQ(S_OK, core->Documentation()._GetDocumentation(CComBSTR(call.c_str()), &text));
+        EXPECT_EQ(S_OK, core->_GetDocumentation(CComBSTR(call.c_str()), &text));
         EXPECT_NE(nullptr, text);
         std::wstring result = text ? text : L"<null>";
         SysFreeString(text);
@@ -124,7 +124,7 @@ TEST_F(PrintTest, BuiltOnTheWorkerAndNeverAnEarlierAnswer) {
     EXPECT_TRUE(RequestErrors(mark).empty());
     const std::wstring call = CallFor(kPrintable);
     HRESULT hr = S_OK;
-    frame.Run([&] { hr = core->Documentation()._GetDocumentation(CComBSTR(call.c_str()), nullptr); });
+    frame.Run([&] { hr = core->_GetDocumentation(CComBSTR(call.c_str()), nullptr); });
     EXPECT_EQ(E_POINTER, hr);
 }
 
