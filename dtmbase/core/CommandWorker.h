@@ -4,8 +4,8 @@
 // on the worker thread. The queue guards itself; the limit and the flag are atomics.
 #pragma once
 
-#include "dtmbase/core/CoreInterfaces.h"
 #include "dtmbase/WorkerQueue.h"
+#include "dtmbase/core/CoreInterfaces.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
 #include "dtmbase/core/DocumentationRequests.h"
 
-#include "DeviceModel/DeviceModelInterfaces.h"
 #include "DeviceModel/Descriptions/DocumentationService.h"
+#include "DeviceModel/DeviceModelInterfaces.h"
 #include "DeviceModel/IdentificationServiceInterfaces.h"
 #include "DeviceModel/OperationsEntry.h"
 #include "common/Conversions.h"

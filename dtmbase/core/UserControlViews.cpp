@@ -1,16 +1,15 @@
 #include "dtmbase/core/UserControlViews.h"
 
-#include "DeviceModel/DeviceModelInterfaces.h"
-
 #include "DeviceModel/DescriptionServiceInterfaces.h"
+#include "DeviceModel/DeviceModelInterfaces.h"
 #include "common/Conversions.h"
 #include "common/ErrorCode.h"
 #include "common/NamespaceManager.h"
 #include "common/XMLComHelpers.h"
 #include "common/XMLLoader.h"
 #include "common/XMLUtilities.h"
-#include "platform/com/Bstr.h"
 #include "dtmbase/UserDialog.h"
+#include "platform/com/Bstr.h"
 
 using com::BstrText;
 
