@@ -3,7 +3,7 @@
 // and answers what the core answers.
 #pragma once
 
-#include "dtmbase/DTMCoreImpl.h"
+#include "dtmbase/core/DTMCoreImpl.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/Stream.h"
 #include "platform/fdt/FdtCommunication.h"
@@ -16,8 +16,76 @@ inline constexpr CLSID CLSID_DTMCore = DTM_GUID("{8aa83eda-82ab-441f-abbe-b5676a
 inline constexpr GUID LIBID_TessaroLib = DTM_GUID("{0808005e-9acb-4955-b8ef-c3653b6c44e7}");
 inline constexpr GUID APPID_Tessaro = DTM_GUID("{f936eaf9-2137-4c37-91bf-4778c8acb741}");
 
+// The calls the COM object hands to the core, in the order of the interface list below:
+// X(interface, method, receiver, parameters, arguments). The receiver is the core or the part of it
+// that answers; each method hands its arguments on unchanged but for the interface arguments, which
+// go over as references of the core's own (Counted), released before the call returns.
+// clang-format off
+#define DTM_CORE_CALLS(X) \
+    X(IDtm, Environment, m_core, (BSTR systemTag, IFdtContainer* container, VARIANT_BOOL* result), (systemTag, Counted(container), result)) \
+    X(IDtm, InitNew, m_core, (BSTR deviceType, VARIANT_BOOL* result), (deviceType, result)) \
+    X(IDtm, Config, m_core, (BSTR userInformation, VARIANT_BOOL* result), (userInformation, result)) \
+    X(IDtm, SetCommunication, m_core, (IFdtCommunication* communication, VARIANT_BOOL* result), (Counted(communication), result)) \
+    X(IDtm, PrepareToRelease, m_core, (VARIANT_BOOL* result), (result)) \
+    X(IDtm, PrepareToReleaseCommunication, m_core, (VARIANT_BOOL* result), (result)) \
+    X(IDtm, ReleaseCommunication, m_core, (VARIANT_BOOL* result), (result)) \
+    X(IDtm, PrepareToDelete, m_core, (VARIANT_BOOL* result), (result)) \
+    X(IDtm, SetLanguage, m_core, (LONG languageId, VARIANT_BOOL* result), (languageId, result)) \
+    X(IDtm, GetFunctions, m_core, (BSTR operationPhase, BSTR* functions), (operationPhase, functions)) \
+    X(IDtm, InvokeFunctionRequest, m_core, (BSTR invokeId, BSTR functionCall, VARIANT_BOOL* result), (invokeId, functionCall, result)) \
+    X(IDtm, PrivateDialogEnabled, m_core, (VARIANT_BOOL enabled, VARIANT_BOOL* result), (enabled, result)) \
+    X(IDtm2, Environment2, m_core, (BSTR systemTag, IFdtContainer* container, BSTR fdtVersion, VARIANT_BOOL* result), (systemTag, Counted(container), fdtVersion, result)) \
+    X(IDtm2, SetSystemGuiLabel, m_core, (BSTR label, VARIANT_BOOL* result), (label, result)) \
+    X(IDtmActiveXInformation, GetActiveXGuid, m_core, (BSTR functionCall, BSTR* classId), (functionCall, classId)) \
+    X(IDtmActiveXInformation, GetActiveXProgId, m_core, (BSTR functionCall, BSTR* progId), (functionCall, progId)) \
+    X(IDTMBaseServices, CloseRequest, m_core, (BSTR invokeId), (invokeId)) \
+    X(IDTMBaseServices, GetText, m_core, (BSTR key, BSTR* text), (key, text)) \
+    X(IDTMBaseServices, LockDataSet, m_core, (VARIANT_BOOL* locked), (locked)) \
+    X(IDTMBaseServices, UnlockDataSet, m_core, (VARIANT_BOOL* unlocked), (unlocked)) \
+    X(IDTMBaseServices, GetVersionInfo, m_core, (BSTR* versionInfo), (versionInfo)) \
+    X(IDTMBaseServices, GetDTMInfo, m_core, (BSTR* dtmInfo), (dtmInfo)) \
+    X(IDTMBaseServices, GetItem, m_core, (BSTR name, VARIANT* value), (name, value)) \
+    X(IDTMBaseServices, SetItem, m_core, (BSTR name, VARIANT value, VARIANT_BOOL* accepted), (name, value, accepted)) \
+    X(IDTMBaseServices, RegisterActiveXControl, m_core, (BSTR key, BSTR invokeId, IUnknown* control, VARIANT_BOOL lock, VARIANT_BOOL* result), (key, invokeId, Counted(control), lock, result)) \
+    X(IDTMBaseServices, UnregisterActiveXControl, m_core, (BSTR invokeId, VARIANT_BOOL unlock, VARIANT_BOOL* result), (invokeId, unlock, result)) \
+    X(IDtmInformation, GetInformation, m_core, (BSTR* information), (information)) \
+    X(IDtmParameter, GetParameters, m_core, (BSTR parameterPath, BSTR* document), (parameterPath, document)) \
+    X(IDtmParameter, SetParameters, m_core, (BSTR parameterPath, BSTR document, VARIANT_BOOL* result), (parameterPath, document, result)) \
+    X(IFdtEvents, OnChildParameterChanged, m_core, (BSTR systemTag), (systemTag)) \
+    X(IFdtEvents, OnParameterChanged, m_core, (BSTR systemTag, BSTR parameterPath), (systemTag, parameterPath)) \
+    X(IFdtEvents, OnLockDataSet, m_core, (BSTR systemTag, BSTR lockedBy), (systemTag, lockedBy)) \
+    X(IFdtEvents, OnUnlockDataSet, m_core, (BSTR systemTag, BSTR unlockedBy, VARIANT_BOOL* result), (systemTag, unlockedBy, result)) \
+    X(IPersistStreamInit, GetClassID, m_core, (CLSID* classId), (classId)) \
+    X(IPersistStreamInit, IsDirty, m_core, (), ()) \
+    X(IPersistStreamInit, Load, m_core, (IStream* stream), (stream)) \
+    X(IPersistStreamInit, Save, m_core, (IStream* stream, BOOL clearDirty), (stream, clearDirty)) \
+    X(IPersistStreamInit, GetSizeMax, m_core, (ULARGE_INTEGER* size), (size)) \
+    X(IPersistStreamInit, InitNew, m_core, (), ()) \
+    X(IDtmChannel, GetChannels, m_core, (IDispatch** channels), (channels)) \
+    X(IDtmDocumentation, GetDocumentation, m_core, (BSTR functionCall, BSTR* documentation), (functionCall, documentation)) \
+    X(IParameterAccess, GetLayoutDescription, m_core.Views(), (BSTR progId, LONG storeId, BSTR* layout), (progId, storeId, layout)) \
+    X(IParameterAccess, GetMenuViewData, m_core.Views(), (BSTR progId, LONG storeId, LONG menuId, BSTR* viewData), (progId, storeId, menuId, viewData)) \
+    X(IParameterAccess, GetViewData, m_core.Views(), (LONG storeId, BSTR valueRequest, BSTR* viewData), (storeId, valueRequest, viewData)) \
+    X(IParameterAccess, GetParameterDescription, m_core.Views(), (LONG storeId, LONG parameterId, LONG* parameterType, BSTR* controlData), (storeId, parameterId, parameterType, controlData)) \
+    X(IParameterAccess, SetEngineeringValue, m_core.Views(), (LONG storeId, LONG parameterId, BSTR value, BSTR* result), (storeId, parameterId, value, result)) \
+    X(IParameterAccess, ExecutePreEditAction, m_core, (LONG mode, BSTR progId, LONG parameterId, VARIANT_BOOL front, VARIANT_BOOL* result), (mode, progId, parameterId, front, result)) \
+    X(IParameterAccess, ExecutePostEditAction, m_core, (LONG mode, BSTR progId, LONG parameterId, VARIANT_BOOL front, VARIANT_BOOL* result), (mode, progId, parameterId, front, result)) \
+    X(IParameterAccess, CancelPreEditAction, m_core, (BSTR progId, VARIANT_BOOL allControls, VARIANT_BOOL* result), (progId, allControls, result)) \
+    X(IParameterAccess, CancelPostEditAction, m_core, (BSTR progId, VARIANT_BOOL allControls, VARIANT_BOOL* result), (progId, allControls, result)) \
+    X(IParameterAccess, ManageEditSession, m_core, (LONG mode, LONG action, BSTR data, VARIANT_BOOL* result), (mode, action, data, result)) \
+    X(IParameterAccess, GetFunctionId, m_core.Views(), (BSTR functionCall, LONG* value), (functionCall, value)) \
+    X(IParameterAccess, GetMenuLayoutDescription, m_core.Views(), (BSTR progId, LONG storeId, LONG menuId, BSTR* layout), (progId, storeId, menuId, layout)) \
+    X(IUserInteraction, ShowMessage, m_core.Views(), (LONG messageType, BSTR title, BSTR text), (messageType, title, text)) \
+    X(IUserInteraction, ShowDialog, m_core.Views(), (LONG messageType, BSTR title, BSTR text, LONG buttons, LONG defaultButton, LONG* result), (messageType, title, text, buttons, defaultButton, result)) \
+    X(IMethodInteraction, ExecuteMethod, m_core, (BSTR caller, BSTR methodName, VARIANT_BOOL* result), (caller, methodName, result)) \
+    X(IMethodInteraction, CancelMethod, m_core, (BSTR caller, VARIANT_BOOL* result), (caller, result)) \
+    X(IMethodInteraction, SetMethodResponse, m_core, (BSTR response, VARIANT_BOOL* result), (response, result)) \
+    X(IDtmInformation2, GetDeviceIdentificationInformation, m_core, (BSTR deviceType, BSTR protocolId, BSTR* information), (deviceType, protocolId, information)) \
+    X(IWendrakeAccess, GetObserveParameters, m_core.Views(), (BSTR* parameters), (parameters))
+// clang-format on
+
 // QueryInterface answers in the order of this list, IUnknown with its first entry and IDispatch
-// with IDtm. Each interface is one entry here and one block of forwarders below.
+// with IDtm. Each interface is one entry here and its methods' rows in DTM_CORE_CALLS.
 class CDTMCore
     : public CComObjectBase<CDTMCore, IDTMCore, IDtm, IDtm2, IDtmActiveXInformation, IDTMBaseServices,
                             IDtmInformation, IDtmParameter, IFdtEvents, IPersistStreamInit, IDtmChannel,
@@ -42,194 +110,26 @@ public:
         return E_NOTIMPL;
     }
 
-    // IDtm. The interface arguments are handed over as references of the core's own, which it
-    // releases before it returns.
-    HRESULT Environment(BSTR systemTag, IFdtContainer* container, VARIANT_BOOL* result) override {
-        return m_core._Environment(systemTag, Counted(container), result);
+#define DTM_CORE_FORWARD(interface, method, receiver, parameters, arguments)                                 \
+    HRESULT method parameters override {                                                                     \
+        return receiver._##method arguments;                                                                 \
     }
-    HRESULT InitNew(BSTR deviceType, VARIANT_BOOL* result) override {
-        return m_core._InitNew(deviceType, result);
-    }
-    HRESULT Config(BSTR userInformation, VARIANT_BOOL* result) override {
-        return m_core._Config(userInformation, result);
-    }
-    HRESULT SetCommunication(IFdtCommunication* communication, VARIANT_BOOL* result) override {
-        return m_core._SetCommunication(Counted(communication), result);
-    }
-    HRESULT PrepareToRelease(VARIANT_BOOL* result) override { return m_core._PrepareToRelease(result); }
-    HRESULT PrepareToReleaseCommunication(VARIANT_BOOL* result) override {
-        return m_core._PrepareToReleaseCommunication(result);
-    }
-    HRESULT ReleaseCommunication(VARIANT_BOOL* result) override {
-        return m_core._ReleaseCommunication(result);
-    }
-    HRESULT PrepareToDelete(VARIANT_BOOL* result) override { return m_core._PrepareToDelete(result); }
-    HRESULT SetLanguage(LONG languageId, VARIANT_BOOL* result) override {
-        return m_core._SetLanguage(languageId, result);
-    }
-    HRESULT GetFunctions(BSTR operationPhase, BSTR* functions) override {
-        return m_core._GetFunctions(operationPhase, functions);
-    }
-    HRESULT InvokeFunctionRequest(BSTR invokeId, BSTR functionCall, VARIANT_BOOL* result) override {
-        return m_core._InvokeFunctionRequest(invokeId, functionCall, result);
-    }
-    HRESULT PrivateDialogEnabled(VARIANT_BOOL enabled, VARIANT_BOOL* result) override {
-        return m_core._PrivateDialogEnabled(enabled, result);
-    }
-
-    // IDtm2
-    HRESULT Environment2(BSTR systemTag, IFdtContainer* container, BSTR fdtVersion,
-                         VARIANT_BOOL* result) override {
-        return m_core._Environment2(systemTag, Counted(container), fdtVersion, result);
-    }
-    HRESULT SetSystemGuiLabel(BSTR label, VARIANT_BOOL* result) override {
-        return m_core._SetSystemGuiLabel(label, result);
-    }
-
-    // IDtmActiveXInformation
-    HRESULT GetActiveXGuid(BSTR functionCall, BSTR* classId) override {
-        return m_core._GetActiveXGuid(functionCall, classId);
-    }
-    HRESULT GetActiveXProgId(BSTR functionCall, BSTR* progId) override {
-        return m_core._GetActiveXProgId(functionCall, progId);
-    }
-
-    // IDTMBaseServices
-    HRESULT CloseRequest(BSTR invokeId) override { return m_core._CloseRequest(invokeId); }
-    HRESULT GetText(BSTR key, BSTR* text) override { return m_core._GetText(key, text); }
-    HRESULT LockDataSet(VARIANT_BOOL* locked) override { return m_core._LockDataSet(locked); }
-    HRESULT UnlockDataSet(VARIANT_BOOL* unlocked) override { return m_core._UnlockDataSet(unlocked); }
-    HRESULT GetVersionInfo(BSTR* versionInfo) override { return m_core._GetVersionInfo(versionInfo); }
-    HRESULT GetDTMInfo(BSTR* dtmInfo) override { return m_core._GetDTMInfo(dtmInfo); }
-    HRESULT GetItem(BSTR name, VARIANT* value) override { return m_core._GetItem(name, value); }
-    HRESULT SetItem(BSTR name, VARIANT value, VARIANT_BOOL* accepted) override {
-        return m_core._SetItem(name, value, accepted);
-    }
-    HRESULT RegisterActiveXControl(BSTR key, BSTR invokeId, IUnknown* control, VARIANT_BOOL lock,
-                                   VARIANT_BOOL* result) override {
-        return m_core._RegisterActiveXControl(key, invokeId, Counted(control), lock, result);
-    }
-    HRESULT UnregisterActiveXControl(BSTR invokeId, VARIANT_BOOL unlock, VARIANT_BOOL* result) override {
-        return m_core._UnregisterActiveXControl(invokeId, unlock, result);
-    }
-
-    // IDtmInformation
-    HRESULT GetInformation(BSTR* information) override { return m_core._GetInformation(information); }
-
-    // IDtmParameter
-    HRESULT GetParameters(BSTR parameterPath, BSTR* document) override {
-        return m_core._GetParameters(parameterPath, document);
-    }
-    HRESULT SetParameters(BSTR parameterPath, BSTR document, VARIANT_BOOL* result) override {
-        return m_core._SetParameters(parameterPath, document, result);
-    }
-
-    // IFdtEvents
-    HRESULT OnChildParameterChanged(BSTR systemTag) override {
-        return m_core._OnChildParameterChanged(systemTag);
-    }
-    HRESULT OnParameterChanged(BSTR systemTag, BSTR parameterPath) override {
-        return m_core._OnParameterChanged(systemTag, parameterPath);
-    }
-    HRESULT OnLockDataSet(BSTR systemTag, BSTR lockedBy) override {
-        return m_core._OnLockDataSet(systemTag, lockedBy);
-    }
-    HRESULT OnUnlockDataSet(BSTR systemTag, BSTR unlockedBy, VARIANT_BOOL* result) override {
-        return m_core._OnUnlockDataSet(systemTag, unlockedBy, result);
-    }
-
-    // IPersistStreamInit
-    HRESULT GetClassID(CLSID* classId) override { return m_core._GetClassID(classId); }
-    HRESULT IsDirty() override { return m_core._IsDirty(); }
-    HRESULT Load(IStream* stream) override { return m_core._Load(stream); }
-    HRESULT Save(IStream* stream, BOOL clearDirty) override { return m_core._Save(stream, clearDirty); }
-    HRESULT GetSizeMax(ULARGE_INTEGER* size) override { return m_core._GetSizeMax(size); }
-    HRESULT InitNew() override { return m_core._InitNew(); }
-
-    // IDtmChannel
-    HRESULT GetChannels(IDispatch** channels) override { return m_core._GetChannels(channels); }
-
-    // IDtmDocumentation
-    HRESULT GetDocumentation(BSTR functionCall, BSTR* documentation) override {
-        return m_core._GetDocumentation(functionCall, documentation);
-    }
+    DTM_CORE_CALLS(DTM_CORE_FORWARD)
+#undef DTM_CORE_FORWARD
 
     // IFdtCommunicationEvents: communication answers reach the DTM through its communication
     // provider's own sink, never through this object.
-    HRESULT OnAbort(BSTR) override { return S_OK; }
-    HRESULT OnConnectResponse(BSTR, BSTR) override { return S_OK; }
-    HRESULT OnDisconnectResponse(BSTR, BSTR) override { return S_OK; }
-    HRESULT OnTransactionResponse(BSTR, BSTR) override { return S_OK; }
-
-    // IParameterAccess
-    HRESULT GetLayoutDescription(BSTR progId, LONG storeId, BSTR* layout) override {
-        return m_core._GetLayoutDescription(progId, storeId, layout);
+    HRESULT OnAbort(BSTR) override {
+        return S_OK;
     }
-    HRESULT GetMenuViewData(BSTR progId, LONG storeId, LONG menuId, BSTR* viewData) override {
-        return m_core._GetMenuViewData(progId, storeId, menuId, viewData);
+    HRESULT OnConnectResponse(BSTR, BSTR) override {
+        return S_OK;
     }
-    HRESULT GetViewData(LONG storeId, BSTR valueRequest, BSTR* viewData) override {
-        return m_core._GetViewData(storeId, valueRequest, viewData);
+    HRESULT OnDisconnectResponse(BSTR, BSTR) override {
+        return S_OK;
     }
-    HRESULT GetParameterDescription(LONG storeId, LONG parameterId, LONG* parameterType,
-                                    BSTR* controlData) override {
-        return m_core._GetParameterDescription(storeId, parameterId, parameterType, controlData);
-    }
-    HRESULT SetEngineeringValue(LONG storeId, LONG parameterId, BSTR value, BSTR* result) override {
-        return m_core._SetEngineeringValue(storeId, parameterId, value, result);
-    }
-    HRESULT ExecutePreEditAction(LONG mode, BSTR progId, LONG parameterId, VARIANT_BOOL front,
-                                 VARIANT_BOOL* result) override {
-        return m_core._ExecutePreEditAction(mode, progId, parameterId, front, result);
-    }
-    HRESULT ExecutePostEditAction(LONG mode, BSTR progId, LONG parameterId, VARIANT_BOOL front,
-                                  VARIANT_BOOL* result) override {
-        return m_core._ExecutePostEditAction(mode, progId, parameterId, front, result);
-    }
-    HRESULT CancelPreEditAction(BSTR progId, VARIANT_BOOL allControls, VARIANT_BOOL* result) override {
-        return m_core._CancelPreEditAction(progId, allControls, result);
-    }
-    HRESULT CancelPostEditAction(BSTR progId, VARIANT_BOOL allControls, VARIANT_BOOL* result) override {
-        return m_core._CancelPostEditAction(progId, allControls, result);
-    }
-    HRESULT ManageEditSession(LONG mode, LONG action, BSTR data, VARIANT_BOOL* result) override {
-        return m_core._ManageEditSession(mode, action, data, result);
-    }
-    HRESULT GetFunctionId(BSTR functionCall, LONG* value) override {
-        return m_core._GetFunctionId(functionCall, value);
-    }
-    HRESULT GetMenuLayoutDescription(BSTR progId, LONG storeId, LONG menuId, BSTR* layout) override {
-        return m_core._GetMenuLayoutDescription(progId, storeId, menuId, layout);
-    }
-
-    // IUserInteraction
-    HRESULT ShowMessage(LONG messageType, BSTR title, BSTR text) override {
-        return m_core._ShowMessage(messageType, title, text);
-    }
-    HRESULT ShowDialog(LONG messageType, BSTR title, BSTR text, LONG buttons, LONG defaultButton,
-                       LONG* result) override {
-        return m_core._ShowDialog(messageType, title, text, buttons, defaultButton, result);
-    }
-
-    // IMethodInteraction
-    HRESULT ExecuteMethod(BSTR caller, BSTR methodName, VARIANT_BOOL* result) override {
-        return m_core._ExecuteMethod(caller, methodName, result);
-    }
-    HRESULT CancelMethod(BSTR caller, VARIANT_BOOL* result) override {
-        return m_core._CancelMethod(caller, result);
-    }
-    HRESULT SetMethodResponse(BSTR response, VARIANT_BOOL* result) override {
-        return m_core._SetMethodResponse(response, result);
-    }
-
-    // IDtmInformation2
-    HRESULT GetDeviceIdentificationInformation(BSTR deviceType, BSTR protocolId, BSTR* information) override {
-        return m_core._GetDeviceIdentificationInformation(deviceType, protocolId, information);
-    }
-
-    // IWendrakeAccess
-    HRESULT GetObserveParameters(BSTR* parameters) override {
-        return m_core._GetObserveParameters(parameters);
+    HRESULT OnTransactionResponse(BSTR, BSTR) override {
+        return S_OK;
     }
 
 private:
@@ -241,3 +141,9 @@ private:
 
     CDTMCoreImpl m_core;
 };
+
+// Each row's method is its interface's own.
+#define DTM_CORE_CHECK(interface, method, receiver, parameters, arguments)                                   \
+    static_assert(&interface::method != nullptr, #method " is not a method of " #interface);
+DTM_CORE_CALLS(DTM_CORE_CHECK)
+#undef DTM_CORE_CHECK

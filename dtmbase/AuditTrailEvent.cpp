@@ -5,6 +5,7 @@
 #include "common/NamespaceManager.h"
 #include "common/XMLLoader.h"
 #include "common/XMLUtilities.h"
+#include "platform/com/Bstr.h"
 
 namespace {
 constexpr const wchar_t* kFunctionEvent =
@@ -64,7 +65,7 @@ std::wstring CAuditTrailEvent::GetXML() {
         throw CBaseException(DTM_LOCATION(L"CAuditTrailEvent::GetXML"), ERR_CLASS_NOT_INITIALIZED, L"");
     CComBSTR xml;
     m_document->get_xml(&xml);
-    const std::wstring text = xml ? std::wstring(xml) : std::wstring();
+    const std::wstring text = com::BstrText(xml);
     GetXMLLoader().Validate(L"CAuditTrailEvent::GetXML", text, true);
     return text;
 }

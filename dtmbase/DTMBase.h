@@ -18,6 +18,74 @@
 #include <memory>
 #include <string>
 
+// The calls CDTMBase hands unchanged to its base service object, one table per interface it
+// re-implements: X(return type, method, parameters, arguments). The hooks' own (the tag, the
+// version information) are written out in the class.
+// clang-format off
+#define DTM_BASE_NOTIFICATION_CALLS(X) \
+    X(void, SignalParameterChanged, (), ()) \
+    X(bool, SignalSaveRequest, (), ()) \
+    X(void, SignalFunctionChanged, (), ()) \
+    X(void, SignalFunctionFinished, (const std::wstring& invokeId, bool success), (invokeId, success)) \
+    X(void, SingalApplicationClosed, (const std::wstring& invokeId), (invokeId)) \
+    X(void, SignalPreparedToRelease, (), ()) \
+    X(void, SignalScanResponse, (const std::wstring& invokeId, const std::wstring& response), (invokeId, response)) \
+    X(void, SignalError, (const std::wstring& text), (text)) \
+    X(void, SignalOnlineStateChanged, (bool online), (online)) \
+    X(void, SignalPreparedToReleaseCommunication, (), ()) \
+    X(void, SignalProgress, (const std::wstring& title, SHORT percent, bool show), (title, percent, show)) \
+    X(void, SignalUploadFinished, (const std::wstring& invokeId, bool success), (invokeId, success)) \
+    X(void, SignalDownloadFinished, (const std::wstring& invokeId, bool success), (invokeId, success)) \
+    X(void, SignalPrint, (LONG functionId, bool checkPrintable), (functionId, checkPrintable)) \
+    X(bool, SignalAuditTrailTransaction, (bool start), (start)) \
+    X(void, SignalAuditTrailEvent, (const std::wstring& eventXml), (eventXml)) \
+    X(void, SignalExplorerMethod1, (const std::wstring& first, const std::wstring& second), (first, second)) \
+    X(void, SignalExplorerMethod4, (const std::wstring& first, const std::wstring& second), (first, second)) \
+    X(void, SignalExplorerMethod3, (const std::wstring& first, const std::wstring& second), (first, second))
+
+#define DTM_BASE_CONTAINER_CALLS(X) \
+    X(bool, OpenActiveXRequest, (const std::wstring& functionCall), (functionCall)) \
+    X(bool, CloseActiveXRequest, (const std::wstring& invokeId, bool decoupled), (invokeId, decoupled)) \
+    X(bool, LockDataSet, (), ()) \
+    X(bool, UnlockDataSet, (), ()) \
+    X(CComPtr<IUnknown>, GetDTMForSystemTag, (const std::wstring& systemTag), (systemTag)) \
+    X(bool, ReleaseDTMForSystemTag, (const std::wstring& systemTag), (systemTag)) \
+    X(bool, IsProtocolRequired, (const std::wstring& childSystemTag, const std::wstring& busCategory), (childSystemTag, busCategory)) \
+    X(void, GetLinkedDTMs, (const std::wstring& systemTag, const std::wstring& channelPath, std::vector<std::wstring>& systemTags), (systemTag, channelPath, systemTags)) \
+    X(std::wstring, UserDialog, (const std::wstring& userMessage), (userMessage)) \
+    X(CComPtr<IFdtContainer>, GetFdtContainer, (), ()) \
+    X(void, GetChildren, (const std::wstring& channelName, std::vector<std::wstring>& systemTags), (channelName, systemTags)) \
+    X(void, DeleteChild, (const std::wstring& channelName, const std::wstring& childSystemTag), (channelName, childSystemTag)) \
+    X(std::wstring, CreateChild, (const std::wstring& channelName, const std::wstring& child), (channelName, child))
+
+#define DTM_BASE_INTERFACE_ACCESS_CALLS(X) \
+    X(CComPtr<IFdtCommunication>, GetFdtCommunication, (), ()) \
+    X(CComPtr<IDtmEvents>, GetDtmEvents, (), ()) \
+    X(CComPtr<IDtmEvents2>, GetDtmEvents2, (), ()) \
+    X(CComPtr<IDtmScanEvents>, GetScanEvents, (), ()) \
+    X(CComPtr<IDtmAuditTrailEvents>, GetDtmAuditTrailEvents, (), ())
+
+#define DTM_BASE_STATUS_CALLS(X) \
+    X(void, SetState, (LONG state, bool force, const std::wstring& text), (state, force, text)) \
+    X(void, SetDataSetState, (LONG state), (state)) \
+    X(void, SetIsCommunicating, (bool communicating), (communicating)) \
+    X(LONG, GetState, (), ()) \
+    X(LONG, GetDataSetState, (), ()) \
+    X(void, VerifyOutgoingCondition, (LONG condition), (condition)) \
+    X(void, VerifyCondition, (LONG operation), (operation)) \
+    X(bool, IsBusy, (), ()) \
+    X(void, SetBusy, (bool busy), (busy)) \
+    X(std::wstring, GetSystemTag, (), ()) \
+    X(bool, IsPrivateDialogEnabled, (), ()) \
+    X(void, CanOpenPrivateDialog, (bool enabled), (enabled)) \
+    X(LONG, GetFdtVersion, (), ()) \
+    X(std::wstring, GetSystemGuiLabel, (), ()) \
+    X(void, SetSystemGuiLabel, (const std::wstring& label), (label)) \
+    X(void, SetModifiedInDevice, (bool modified), (modified)) \
+    X(bool, IsModifiedInDevice, (), ()) \
+    X(std::wstring, GetLanguageId, (), ())
+// clang-format on
+
 // Everything runs on the frame's apartment thread, the thread that called Initialize; only the
 // tag hook is also asked from the DTM's other threads. The forwarded interfaces need the base
 // service object: the entry points test for it, internal callers use them only while it exists.
@@ -115,161 +183,100 @@ public:
     HRESULT _UnregisterActiveXControl(BSTR invokeId, VARIANT_BOOL unlock, VARIANT_BOOL* result);
     // end of IDTMBaseServices
 
-    // IDTMNotification
-    void SignalParameterChanged() override { m_pBase->SignalParameterChanged(); }
-    bool SignalSaveRequest() override { return m_pBase->SignalSaveRequest(); }
-    void SignalFunctionChanged() override { m_pBase->SignalFunctionChanged(); }
-    void SignalFunctionFinished(const std::wstring& invokeId, bool success) override {
-        m_pBase->SignalFunctionFinished(invokeId, success);
+    // IDTMNotification, IContainerServices (GetFdtContainer also serves IFdtInterfaceAccess),
+    // IFdtInterfaceAccess and IDTMStatus: the base object's, but for the tag and the version
+    // information, which are the hooks' own.
+#define DTM_FORWARD_TO_BASE(type, method, parameters, arguments)                                             \
+    type method parameters override {                                                                        \
+        return m_pBase->method arguments;                                                                    \
     }
-    void SingalApplicationClosed(const std::wstring& invokeId) override {
-        m_pBase->SingalApplicationClosed(invokeId);
+    DTM_BASE_NOTIFICATION_CALLS(DTM_FORWARD_TO_BASE)
+    DTM_BASE_CONTAINER_CALLS(DTM_FORWARD_TO_BASE)
+    DTM_BASE_INTERFACE_ACCESS_CALLS(DTM_FORWARD_TO_BASE)
+    DTM_BASE_STATUS_CALLS(DTM_FORWARD_TO_BASE)
+#undef DTM_FORWARD_TO_BASE
+    std::wstring GetTag() override {
+        return Callback_GetTag();
     }
-    void SignalPreparedToRelease() override { m_pBase->SignalPreparedToRelease(); }
-    void SignalScanResponse(const std::wstring& invokeId, const std::wstring& response) override {
-        m_pBase->SignalScanResponse(invokeId, response);
+    std::wstring GetVersionInfo() override {
+        return Callback_GetVersionInfo();
     }
-    void SignalError(const std::wstring& text) override { m_pBase->SignalError(text); }
-    void SignalOnlineStateChanged(bool online) override { m_pBase->SignalOnlineStateChanged(online); }
-    void SignalPreparedToReleaseCommunication() override { m_pBase->SignalPreparedToReleaseCommunication(); }
-    void SignalProgress(const std::wstring& title, SHORT percent, bool show) override {
-        m_pBase->SignalProgress(title, percent, show);
-    }
-    void SignalUploadFinished(const std::wstring& invokeId, bool success) override {
-        m_pBase->SignalUploadFinished(invokeId, success);
-    }
-    void SignalDownloadFinished(const std::wstring& invokeId, bool success) override {
-        m_pBase->SignalDownloadFinished(invokeId, success);
-    }
-    void SignalPrint(LONG functionId, bool checkPrintable) override {
-        m_pBase->SignalPrint(functionId, checkPrintable);
-    }
-    bool SignalAuditTrailTransaction(bool start) override {
-        return m_pBase->SignalAuditTrailTransaction(start);
-    }
-    void SignalAuditTrailEvent(const std::wstring& eventXml) override {
-        m_pBase->SignalAuditTrailEvent(eventXml);
-    }
-    void SignalExplorerMethod1(const std::wstring& first, const std::wstring& second) override {
-        m_pBase->SignalExplorerMethod1(first, second);
-    }
-    void SignalExplorerMethod4(const std::wstring& first, const std::wstring& second) override {
-        m_pBase->SignalExplorerMethod4(first, second);
-    }
-    void SignalExplorerMethod3(const std::wstring& first, const std::wstring& second) override {
-        m_pBase->SignalExplorerMethod3(first, second);
-    }
-
-    // IContainerServices (GetFdtContainer also serves IFdtInterfaceAccess)
-    bool OpenActiveXRequest(const std::wstring& functionCall) override {
-        return m_pBase->OpenActiveXRequest(functionCall);
-    }
-    bool CloseActiveXRequest(const std::wstring& invokeId, bool decoupled) override {
-        return m_pBase->CloseActiveXRequest(invokeId, decoupled);
-    }
-    bool LockDataSet() override { return m_pBase->LockDataSet(); }
-    bool UnlockDataSet() override { return m_pBase->UnlockDataSet(); }
-    CComPtr<IUnknown> GetDTMForSystemTag(const std::wstring& systemTag) override {
-        return m_pBase->GetDTMForSystemTag(systemTag);
-    }
-    bool ReleaseDTMForSystemTag(const std::wstring& systemTag) override {
-        return m_pBase->ReleaseDTMForSystemTag(systemTag);
-    }
-    bool IsProtocolRequired(const std::wstring& childSystemTag, const std::wstring& busCategory) override {
-        return m_pBase->IsProtocolRequired(childSystemTag, busCategory);
-    }
-    void GetLinkedDTMs(const std::wstring& systemTag, const std::wstring& channelPath,
-                       std::vector<std::wstring>& systemTags) override {
-        m_pBase->GetLinkedDTMs(systemTag, channelPath, systemTags);
-    }
-    std::wstring UserDialog(const std::wstring& userMessage) override {
-        return m_pBase->UserDialog(userMessage);
-    }
-    CComPtr<IFdtContainer> GetFdtContainer() override { return m_pBase->GetFdtContainer(); }
-    void GetChildren(const std::wstring& channelName, std::vector<std::wstring>& systemTags) override {
-        m_pBase->GetChildren(channelName, systemTags);
-    }
-    void DeleteChild(const std::wstring& channelName, const std::wstring& childSystemTag) override {
-        m_pBase->DeleteChild(channelName, childSystemTag);
-    }
-    std::wstring CreateChild(const std::wstring& channelName, const std::wstring& child) override {
-        return m_pBase->CreateChild(channelName, child);
-    }
-
-    // IFdtInterfaceAccess
-    CComPtr<IFdtCommunication> GetFdtCommunication() override { return m_pBase->GetFdtCommunication(); }
-    CComPtr<IDtmEvents> GetDtmEvents() override { return m_pBase->GetDtmEvents(); }
-    CComPtr<IDtmEvents2> GetDtmEvents2() override { return m_pBase->GetDtmEvents2(); }
-    CComPtr<IDtmScanEvents> GetScanEvents() override { return m_pBase->GetScanEvents(); }
-    CComPtr<IDtmAuditTrailEvents> GetDtmAuditTrailEvents() override {
-        return m_pBase->GetDtmAuditTrailEvents();
-    }
-
-    // IDTMStatus: the tag and the version information are the hooks' own.
-    void SetState(LONG state, bool force, const std::wstring& text) override {
-        m_pBase->SetState(state, force, text);
-    }
-    void SetDataSetState(LONG state) override { m_pBase->SetDataSetState(state); }
-    void SetIsCommunicating(bool communicating) override { m_pBase->SetIsCommunicating(communicating); }
-    LONG GetState() override { return m_pBase->GetState(); }
-    LONG GetDataSetState() override { return m_pBase->GetDataSetState(); }
-    void VerifyOutgoingCondition(LONG condition) override { m_pBase->VerifyOutgoingCondition(condition); }
-    void VerifyCondition(LONG operation) override { m_pBase->VerifyCondition(operation); }
-    bool IsBusy() override { return m_pBase->IsBusy(); }
-    void SetBusy(bool busy) override { m_pBase->SetBusy(busy); }
-    std::wstring GetTag() override { return Callback_GetTag(); }
-    std::wstring GetSystemTag() override { return m_pBase->GetSystemTag(); }
-    std::wstring GetVersionInfo() override { return Callback_GetVersionInfo(); }
-    bool IsPrivateDialogEnabled() override { return m_pBase->IsPrivateDialogEnabled(); }
-    void CanOpenPrivateDialog(bool enabled) override { m_pBase->CanOpenPrivateDialog(enabled); }
-    LONG GetFdtVersion() override { return m_pBase->GetFdtVersion(); }
-    std::wstring GetSystemGuiLabel() override { return m_pBase->GetSystemGuiLabel(); }
-    void SetSystemGuiLabel(const std::wstring& label) override { m_pBase->SetSystemGuiLabel(label); }
-    void SetModifiedInDevice(bool modified) override { m_pBase->SetModifiedInDevice(modified); }
-    bool IsModifiedInDevice() override { return m_pBase->IsModifiedInDevice(); }
-    std::wstring GetLanguageId() override { return m_pBase->GetLanguageId(); }
 
     // IDTMBaseCallback: the defaults a concrete core starts from.
     void Callback_SetLanguage(const std::wstring&) override {}
-    bool Callback_IsDeviceTypeSupported(CDeviceType&) override { return false; }
-    std::wstring Callback_GetVersionInfo() override { return {}; }
+    bool Callback_IsDeviceTypeSupported(CDeviceType&) override {
+        return false;
+    }
+    std::wstring Callback_GetVersionInfo() override {
+        return {};
+    }
     void Callback_FillInformationDocument(CDTMInformationDocumentImpl&) override {}
-    std::wstring Callback_GetInformationDocument() override { return {}; }
+    std::wstring Callback_GetInformationDocument() override {
+        return {};
+    }
     void Callback_GetClassID(CLSID* classId) override;
     void Callback_ConfigureLogger() override {}
     void Callback_SetDeviceType(CDeviceType&) override {}
-    std::wstring Callback_GetTag() override { return L"_tag_not_available"; }
-    bool Callback_SetCommunication() override { return true; }
-    bool Callback_PrepareToReleaseCommunication(bool*) override { return true; }
-    bool Callback_ReleaseCommunication() override { return true; }
-    bool Callback_PrepareToRelease() override { return true; }
-    bool Callback_PrepareToDelete() override { return true; }
+    std::wstring Callback_GetTag() override {
+        return L"_tag_not_available";
+    }
+    bool Callback_SetCommunication() override {
+        return true;
+    }
+    bool Callback_PrepareToReleaseCommunication(bool*) override {
+        return true;
+    }
+    bool Callback_ReleaseCommunication() override {
+        return true;
+    }
+    bool Callback_PrepareToRelease() override {
+        return true;
+    }
+    bool Callback_PrepareToDelete() override {
+        return true;
+    }
     bool Callback_ExecuteFunction(LONG, const std::wstring&, std::wstring&, bool* handled) override;
     void Callback_FillParameterDocument(CDTMParameterDocumentImpl&) override {}
-    bool Callback_ApplyParameterDocument(CDTMParameterDocumentImpl&) override { return false; }
+    bool Callback_ApplyParameterDocument(CDTMParameterDocumentImpl&) override {
+        return false;
+    }
     void Callback_Reserved18(LONG, LONG, LONG) override {}
     void Callback_OnChange(LONG) override {}
     void Callback_GetFunctions(CComPtr<IXMLDOMDocument>, LONG) override {}
     void Callback_GetItem(const std::wstring&, VARIANT*) override {}
-    bool Callback_SetItem(const std::wstring&, const VARIANT&) override { return true; }
+    bool Callback_SetItem(const std::wstring&, const VARIANT&) override {
+        return true;
+    }
     void Callback_OnChildParameterChanged(const std::wstring&) override {}
-    bool Callback_Reserved24(LONG) override { return true; }
-    bool Callback_Reserved25(LONG) override { return true; }
+    bool Callback_Reserved24(LONG) override {
+        return true;
+    }
+    bool Callback_Reserved25(LONG) override {
+        return true;
+    }
     std::wstring Callback_GetDeviceIdentificationInformation(CDeviceType&, const std::wstring&) override {
         return {};
     }
 
     // IParameterDocumentContext (the tag and the filling are the hooks above)
-    IDTMBase* GetDTMBase() override { return &m_access; }
-    bool IsDataSetDirty() override { return GetPersistenceManager().IsDirty() == 1; }
+    IDTMBase* GetDTMBase() override {
+        return &m_access;
+    }
+    bool IsDataSetDirty() override {
+        return GetPersistenceManager().IsDirty() == 1;
+    }
 
     // IDTMSession
-    IUserInfo* GetUserInfo() override { return m_pBase ? &m_pBase->GetUserInfo() : nullptr; }
+    IUserInfo* GetUserInfo() override {
+        return m_pBase ? &m_pBase->GetUserInfo() : nullptr;
+    }
     bool HasCommunication() override;
 
     // IDecoupledMessages
     void OnDecoupledMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void OnDecouplerDestroyed() override { AsynchronousReleaseDTM(); }
+    void OnDecouplerDestroyed() override {
+        AsynchronousReleaseDTM();
+    }
     // After PrepareToRelease: tells the frame, ends the base services, lets go of the object.
     void AsynchronousReleaseDTM();
 
@@ -279,7 +286,9 @@ private:
 
 protected:
     // The base object's status, null once it is gone.
-    IDTMStatus* BaseStatus() { return m_pBase.get(); }
+    IDTMStatus* BaseStatus() {
+        return m_pBase.get();
+    }
 
 private:
     // The DTM object as the device model reads it at its start-up.

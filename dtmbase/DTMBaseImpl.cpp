@@ -15,6 +15,7 @@
 #include "common/XMLLoader.h"
 #include "fdtenums/FdtEnums.h"
 #include "platform/com/Activation.h"
+#include "platform/com/Bstr.h"
 #include "platform/com/ComUtil.h"
 #include "platform/win32/Folder.h"
 #include "platform/win32/Message.h"
@@ -77,7 +78,7 @@ std::vector<std::wstring> SystemTagsOf(const std::wstring& xml, bool validate) {
         CComPtr<IXMLDOMNode> node;
         CComBSTR text;
         if (SUCCEEDED(nodes->get_item(i, &node)) && node && SUCCEEDED(node->get_text(&text)))
-            tags.push_back(text ? std::wstring(text) : std::wstring());
+            tags.push_back(com::BstrText(text));
     }
     return tags;
 }
@@ -185,7 +186,7 @@ void CDTMBaseImpl::SetContainer(IFdtContainer* container) {
     m_containerCookie = GetGIT().RegisterInterface(container);
     CComBSTR path;
     container->GetXMLSchemaPath(Bstr(m_systemTag), &path);
-    m_schemaPath = path ? std::wstring(path) : std::wstring();
+    m_schemaPath = com::BstrText(path);
 }
 
 void CDTMBaseImpl::SetCommunication(IFdtCommunication* communication) {
@@ -687,7 +688,7 @@ bool CDTMBaseImpl::IsProtocolRequired(const std::wstring& childSystemTag, const 
             parameter) {
             CComBSTR parameters;
             if (SUCCEEDED(parameter->GetParameters(CComBSTR(L"FDT"), &parameters))) {
-                CDeviceType deviceType(parameters ? std::wstring(parameters) : std::wstring(), this);
+                CDeviceType deviceType(com::BstrText(parameters), this);
                 const std::wstring protocols = deviceType.ExtractRequiredProtocols();
                 if (CComPtr<IXMLDOMDocument2> document =
                         GetXMLLoader().LoadFromString(protocols, true, GetFdtCommonNamespaceManager())) {
@@ -695,7 +696,7 @@ bool CDTMBaseImpl::IsProtocolRequired(const std::wstring& childSystemTag, const 
                     document->get_xml(&xml);
                     GetLogger().Log(LOG_LEVEL_LIBRARY_TRACE, GetTag(),
                                     Location(L"CDTMBaseImpl::IsProtocolRequired", __LINE__),
-                                    L"Required protocols of the child DTM", xml ? std::wstring(xml) : L"");
+                                    L"Required protocols of the child DTM", com::BstrText(xml));
                     CComPtr<IXMLDOMNodeList> nodes;
                     if (SUCCEEDED(
                             document->selectNodes(CComBSTR(L"//fdt:BusCategory/@busCategory"), &nodes)) &&
@@ -707,8 +708,7 @@ bool CDTMBaseImpl::IsProtocolRequired(const std::wstring& childSystemTag, const 
                             CComBSTR text;
                             if (SUCCEEDED(nodes->get_item(i, &node)) && node &&
                                 SUCCEEDED(node->get_text(&text)))
-                                required = CStringUtilities::Equals(
-                                    text ? std::wstring(text) : std::wstring(), busCategory, true);
+                                required = CStringUtilities::Equals(com::BstrText(text), busCategory, true);
                         }
                     }
                 }
@@ -744,7 +744,7 @@ void CDTMBaseImpl::GetLinkedDTMs(const std::wstring& systemTag, const std::wstri
                             L"IFdtContainer::GetChildNodes failed!", CConversions::to_string(hr));
             return;
         }
-        for (std::wstring& tag : SystemTagsOf(nodes ? std::wstring(nodes) : std::wstring(), true))
+        for (std::wstring& tag : SystemTagsOf(com::BstrText(nodes), true))
             systemTags.push_back(std::move(tag));
     }
     BASEIMPL_LOG_GUARD
@@ -757,7 +757,7 @@ std::wstring CDTMBaseImpl::UserDialog(const std::wstring& userMessage) {
         CComPtr<IFdtDialog> dialog = QueryContainer<IFdtDialog>();
         CComBSTR reply;
         if (dialog && SUCCEEDED(dialog->UserDialog(Bstr(m_systemTag), CComBSTR(userMessage.c_str()), &reply)))
-            answer = reply ? std::wstring(reply) : std::wstring();
+            answer = com::BstrText(reply);
         else
             GetLogger().Log(LOG_LEVEL_WARNING, GetTag(), Location(L"CDTMBaseImpl::UserDialog", __LINE__),
                             L"UserDialog failed!", L"");
@@ -778,7 +778,7 @@ std::wstring CDTMBaseImpl::ChannelPath(const std::wstring& channelName) {
     CComPtr<IFdtChannel> channel = FindChannelByName(channelName);
     CComBSTR path;
     channel->GetChannelPath(&path);
-    return path ? std::wstring(path) : std::wstring();
+    return com::BstrText(path);
 }
 
 void CDTMBaseImpl::GetChildren(const std::wstring& channelName, std::vector<std::wstring>& systemTags) {
@@ -790,7 +790,7 @@ void CDTMBaseImpl::GetChildren(const std::wstring& channelName, std::vector<std:
         if (FAILED(hr))
             throw CBaseException(Location(L"CDTMBaseImpl::GetChildren", __LINE__), kFrameCallFailed,
                                  L"IFdtTopology::GetChildren hr=" + CConversions::to_string(hr));
-        for (std::wstring& tag : SystemTagsOf(nodes ? std::wstring(nodes) : std::wstring(), false))
+        for (std::wstring& tag : SystemTagsOf(com::BstrText(nodes), false))
             systemTags.push_back(std::move(tag));
     }
     BASEIMPL_RETHROW_GUARD(L"CDTMBaseImpl::GetChildren")

@@ -6,7 +6,7 @@
 
 CEntryPoint::CEntryPoint(std::wstring category, IDTMStatus* status, const wchar_t* name,
                          const wchar_t* sourceFile, int line, bool trace)
-    : m_category(std::move(category)), m_status(status), m_name(name ? name : L""),
+    : m_category(std::move(category)), m_status(status), m_name(com::WideText(name)),
       m_sourceFile(sourceFile ? sourceFile : L""), m_line(line) {
     if (trace)
         GetLogger().Log(LOG_LEVEL_LIBRARY_TRACE, m_category, Location(), L"", L"");

@@ -6,6 +6,7 @@
 #include "common/XMLUtilities.h"
 #include "dtmbase/communication/ContainerServices.h"
 #include "fdtenums/FdtEnums.h"
+#include "platform/com/Bstr.h"
 
 namespace {
 constexpr const wchar_t* kMessageWithoutChoice =
@@ -34,7 +35,7 @@ std::wstring CUserDialog::Show(const wchar_t* messageTemplate, LONG messageType,
                                     fdtenums::MessageButtonToString(static_cast<int>(*defaultButton)));
     CComBSTR xml;
     document->get_xml(&xml);
-    const std::wstring message = xml ? std::wstring(xml) : std::wstring();
+    const std::wstring message = com::BstrText(xml);
     GetXMLLoader().Validate(DTM_LOCATION(L"CUserDialog::ShowDialog"), message, true);
     return m_pContainerServices->UserDialog(message);
 }

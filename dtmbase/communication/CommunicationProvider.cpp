@@ -475,7 +475,7 @@ std::wstring CCommunicationProvider::GetSupportedProtocols() {
         const HRESULT hr = parent->GetSupportedProtocols(&protocols);
         if (FAILED(hr))
             ThrowRefused(hr, function);
-        return protocols ? std::wstring(protocols) : std::wstring();
+        return com::BstrText(protocols);
     }
     DTM_CATCH_AND_CONVERT(function)
 }

@@ -29,6 +29,11 @@ inline std::wstring_view BstrView(BSTR s) {
 inline std::wstring BstrText(BSTR s) {
     return std::wstring(BstrView(s));
 }
+// A wide C string that may be null, as text. Not for a BSTR: its length prefix is not read, so the
+// text ends at the first null character.
+inline std::wstring WideText(const wchar_t* s) {
+    return s ? std::wstring(s) : std::wstring();
+}
 } // namespace com
 
 // Owner of one BSTR; `&b` gives the slot for out arguments (freeing what it held).

@@ -13,7 +13,7 @@
 namespace {
 
 std::wstring Text(BSTR value) {
-    return value ? std::wstring(value) : std::wstring();
+    return com::BstrText(value);
 }
 
 struct Attribute {

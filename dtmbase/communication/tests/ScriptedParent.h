@@ -153,7 +153,7 @@ private:
         CScriptedParent* m_owner;
     };
 
-    static std::wstring Text(BSTR value) { return value ? std::wstring(value) : std::wstring(); }
+    static std::wstring Text(BSTR value) { return com::BstrText(value); }
 
     void Register() {
         m_object = MakeComObject<CParentObject>(this);

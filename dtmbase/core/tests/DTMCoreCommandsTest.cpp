@@ -1,6 +1,6 @@
 // The core's command requests: where and in which order they run, what is dropped, and the
 // predicates that take queued requests out again.
-#include "dtmbase/tests/OnlineCoreFixture.h"
+#include "dtmbase/core/tests/OnlineCoreFixture.h"
 
 using namespace onlinecore;
 

@@ -1,13 +1,13 @@
 // Views, values, messages and observed parameters for the user controls, on the frame thread over
 // a concrete core whose device model is a recording stand-in.
-#include "dtmbase/DTMCoreImpl.h"
+#include "dtmbase/core/DTMCoreImpl.h"
 
 #include "DeviceModel/tests/DescriptionServiceDoubles.h"
 #include "common/ErrorCode.h"
 #include "common/LanguageSupport.h"
 #include "common/tests/TestServices.h"
 #include "dtmbase/documents/tests/DocumentTestSupport.h"
-#include "dtmbase/tests/CoreFixture.h"
+#include "dtmbase/core/tests/CoreFixture.h"
 #include "dtmbase/tests/FrameDoubles.h"
 
 #include <gtest/gtest.h>
@@ -150,17 +150,21 @@ TEST_F(DTMCoreViewsTest, ParameterAccessHandsOnTheServiceAnswers) {
     };
     const Case cases[] = {
         {L"Layout(1,Calderis.KorvanePyrel1Ctrl)",
-         [](CTestCore& c, BSTR* out) { return c._GetLayoutDescription(kProgId, 1, out); }},
+         [](CTestCore& c, BSTR* out) { return c.Views()._GetLayoutDescription(kProgId, 1, out); }},
         {L"MenuViewData(2,Calderis.KorvanePyrel1Ctrl,40)",
-         [](CTestCore& c, BSTR* out) { return c._GetMenuViewData(kProgId, 2, 40, out); }},
+         [](CTestCore& c, BSTR* out) { return c.Views()._GetMenuViewData(kProgId, 2, 40, out); }},
         {L"MenuLayout(1,Calderis.KorvanePyrel1Ctrl,41)",
-         [](CTestCore& c, BSTR* out) { return c._GetMenuLayoutDescription(kProgId, 1, 41, out); }},
+         [](CTestCore& c, BSTR* out) { return c.Views()._GetMenuLayoutDescription(kProgId, 1, 41, out); }},
         {L"ViewData(2,<ListOfControls/>)",
-         [](CTestCore& c, BSTR* out) { return c._GetViewData(2, CComBSTR(L"<ListOfControls/>"), out); }},
+         [](CTestCore& c, BSTR* out) {
+             return c.Views()._GetViewData(2, CComBSTR(L"<ListOfControls/>"), out);
+         }},
         {L"ControlData(1,12)",
-         [](CTestCore& c, BSTR* out) { return c._GetParameterDescription(1, 12, nullptr, out); }},
+         [](CTestCore& c, BSTR* out) { return c.Views()._GetParameterDescription(1, 12, nullptr, out); }},
         {L"Written(1,4.5)",
-         [](CTestCore& c, BSTR* out) { return c._SetEngineeringValue(1, 12, CComBSTR(L"4.5"), out); }},
+         [](CTestCore& c, BSTR* out) {
+             return c.Views()._SetEngineeringValue(1, 12, CComBSTR(L"4.5"), out);
+         }},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.expected, Answer(S_OK, [&](BSTR* out) { return c.call(*core, out); }));
@@ -171,8 +175,9 @@ TEST_F(DTMCoreViewsTest, ParameterAccessHandsOnTheServiceAnswers) {
     EXPECT_TRUE(NewErrors().empty());
 
     LONG type = 0;
-    EXPECT_EQ(L"ControlData(2,13)",
-              Answer(S_OK, [&](BSTR* out) { return core->_GetParameterDescription(2, 13, &type, out); }));
+    EXPECT_EQ(L"ControlData(2,13)", Answer(S_OK, [&](BSTR* out) {
+                  return core->Views()._GetParameterDescription(2, 13, &type, out);
+              }));
     EXPECT_EQ(2, type);
 }
 
@@ -181,22 +186,25 @@ TEST_F(DTMCoreViewsTest, LayoutsAndViewsAreTheUIServiceTextsForTheFrameUser) {
     IUserInfo* user = core->GetUserInfo();
     const std::wstring layout = RealService().GetLayoutDescription(user, kProgId.str(), 1);
     EXPECT_EQ(0u, layout.find(L"<UILayoutDescription")) << doctest::Narrow(layout.substr(0, 80));
-    EXPECT_EQ(layout, Answer(S_OK, [&](BSTR* out) { return core->_GetLayoutDescription(kProgId, 1, out); }));
-    EXPECT_EQ(RealService().GetMenuLayoutDescription(user, kProgId.str(), 1, 1),
-              Answer(S_OK, [&](BSTR* out) { return core->_GetMenuLayoutDescription(kProgId, 1, 1, out); }));
+    EXPECT_EQ(layout,
+              Answer(S_OK, [&](BSTR* out) { return core->Views()._GetLayoutDescription(kProgId, 1, out); }));
+    EXPECT_EQ(RealService().GetMenuLayoutDescription(user, kProgId.str(), 1, 1), Answer(S_OK, [&](BSTR* out) {
+                  return core->Views()._GetMenuLayoutDescription(kProgId, 1, 1, out);
+              }));
     EXPECT_EQ(RealService().GetViewData(user, kProgId.str(), 1, 1),
-              Answer(S_OK, [&](BSTR* out) { return core->_GetMenuViewData(kProgId, 1, 1, out); }));
+              Answer(S_OK, [&](BSTR* out) { return core->Views()._GetMenuViewData(kProgId, 1, 1, out); }));
     const std::wstring request = L"<ListOfControls><Control tag='9'/></ListOfControls>";
     EXPECT_EQ(RealService().GetViewData(1, request),
-              Answer(S_OK, [&](BSTR* out) { return core->_GetViewData(1, CComBSTR(request), out); }));
+              Answer(S_OK, [&](BSTR* out) { return core->Views()._GetViewData(1, CComBSTR(request), out); }));
     EXPECT_TRUE(NewErrors().empty());
 }
 
 TEST_F(DTMCoreViewsTest, UnknownStoreIsLoggedOnceAndLeavesTheOutValuesAlone) {
     StartConfigured();
     LONG type = 99;
-    EXPECT_EQ(L"<untouched>",
-              Answer(E_FAIL, [&](BSTR* out) { return core->_GetParameterDescription(7, 9, &type, out); }));
+    EXPECT_EQ(L"<untouched>", Answer(E_FAIL, [&](BSTR* out) {
+                  return core->Views()._GetParameterDescription(7, 9, &type, out);
+              }));
     const auto errors = NewErrors();
     ASSERT_EQ(1u, errors.size());
     EXPECT_EQ(core->GetTag(), errors[0].category);
@@ -208,22 +216,24 @@ TEST_F(DTMCoreViewsTest, UnknownStoreIsLoggedOnceAndLeavesTheOutValuesAlone) {
 TEST_F(DTMCoreViewsTest, WithoutTheModelsServicesEveryCallFails) {
     StartOverStandIn();
     model->withServices = false;
-    EXPECT_EQ(L"<untouched>", Answer(E_FAIL, [&](BSTR* out) { return core->_GetViewData(1, nullptr, out); }));
-    EXPECT_EQ(L"<untouched>", Answer(E_FAIL, [&](BSTR* out) { return core->_GetObserveParameters(out); }));
-    EXPECT_EQ(E_FAIL, On([&] { return core->_SetEngineeringValue(1, 9, CComBSTR(L"3"), nullptr); }));
+    EXPECT_EQ(L"<untouched>",
+              Answer(E_FAIL, [&](BSTR* out) { return core->Views()._GetViewData(1, nullptr, out); }));
+    EXPECT_EQ(L"<untouched>",
+              Answer(E_FAIL, [&](BSTR* out) { return core->Views()._GetObserveParameters(out); }));
+    EXPECT_EQ(E_FAIL, On([&] { return core->Views()._SetEngineeringValue(1, 9, CComBSTR(L"3"), nullptr); }));
     EXPECT_EQ(3u, NewErrors().size());
 }
 
 TEST_F(DTMCoreViewsTest, EngineeringValueWithoutResultPointerIsWritten) {
     StartConfigured();
-    EXPECT_EQ(S_OK, On([&] { return core->_SetEngineeringValue(1, 9, CComBSTR(L"2.5"), nullptr); }));
+    EXPECT_EQ(S_OK, On([&] { return core->Views()._SetEngineeringValue(1, 9, CComBSTR(L"2.5"), nullptr); }));
     LONG type = -1;
     const std::wstring data =
-        Answer(S_OK, [&](BSTR* out) { return core->_GetParameterDescription(1, 9, &type, out); });
+        Answer(S_OK, [&](BSTR* out) { return core->Views()._GetParameterDescription(1, 9, &type, out); });
     EXPECT_EQ(0, type) << "a float";
     EXPECT_NE(std::wstring::npos, data.find(L"value=\"2.50\"")) << doctest::Narrow(data);
     CComBSTR refusal;
-    EXPECT_EQ(S_OK, On([&] { return core->_SetEngineeringValue(1, 9, CComBSTR(L"500"), &refusal); }));
+    EXPECT_EQ(S_OK, On([&] { return core->Views()._SetEngineeringValue(1, 9, CComBSTR(L"500"), &refusal); }));
     EXPECT_NE(0u, refusal.Length()) << "beyond the range";
     EXPECT_TRUE(NewErrors().empty());
 }
@@ -250,22 +260,25 @@ TEST_F(DTMCoreViewsTest, FunctionIdNamesTheDataSetOfTheFunction) {
     for (const Case& c : cases) {
         const size_t before = NewErrors().size();
         LONG value = -5;
-        EXPECT_EQ(c.hr, On([&] { return core->_GetFunctionId(CComBSTR(c.text), &value); }))
+        EXPECT_EQ(c.hr, On([&] { return core->Views()._GetFunctionId(CComBSTR(c.text), &value); }))
             << doctest::Narrow(c.text);
         EXPECT_EQ(c.value, value) << doctest::Narrow(c.text);
         EXPECT_EQ(c.errors, NewErrors().size() - before) << doctest::Narrow(c.text);
     }
-    EXPECT_EQ(E_POINTER, On([&] { return core->_GetFunctionId(CComBSTR(call + L"3'/></FDT>"), nullptr); }));
+    EXPECT_EQ(E_POINTER,
+              On([&] { return core->Views()._GetFunctionId(CComBSTR(call + L"3'/></FDT>"), nullptr); }));
 }
 
 TEST_F(DTMCoreViewsTest, DialogsGoThroughTheFrame) {
     StartOverStandIn();
     LONG pressed = -1;
     EXPECT_EQ(S_OK, On([&] {
-                  return core->_ShowDialog(2, CComBSTR(L"Title"), CComBSTR(L"Close?"), 4, 6, &pressed);
+                  return core->Views()._ShowDialog(2, CComBSTR(L"Title"), CComBSTR(L"Close?"), 4, 6,
+                                                   &pressed);
               }));
     EXPECT_EQ(6, pressed);
-    EXPECT_EQ(S_OK, On([&] { return core->_ShowMessage(1, CComBSTR(L"Title"), CComBSTR(L"Saved")); }));
+    EXPECT_EQ(S_OK,
+              On([&] { return core->Views()._ShowMessage(1, CComBSTR(L"Title"), CComBSTR(L"Saved")); }));
     const auto calls = frame.Double().Calls();
     std::vector<std::wstring> messages;
     for (const auto& c : calls)
@@ -276,8 +289,9 @@ TEST_F(DTMCoreViewsTest, DialogsGoThroughTheFrame) {
 
     // A null result shows nothing.
     frame.Double().Clear();
-    EXPECT_EQ(E_POINTER,
-              On([&] { return core->_ShowDialog(2, CComBSTR(L"T"), CComBSTR(L"X"), 4, 6, nullptr); }));
+    EXPECT_EQ(E_POINTER, On([&] {
+                  return core->Views()._ShowDialog(2, CComBSTR(L"T"), CComBSTR(L"X"), 4, 6, nullptr);
+              }));
     EXPECT_TRUE(frame.Double().Calls().empty());
 }
 
@@ -287,27 +301,31 @@ TEST_F(DTMCoreViewsTest, ObserveParametersAreIndependentCopies) {
     EXPECT_EQ(0u, expected.find(L"<WendrakeParams")) << doctest::Narrow(expected);
     BSTR first = nullptr;
     BSTR second = nullptr;
-    EXPECT_EQ(S_OK, On([&] { return core->_GetObserveParameters(&first); }));
-    EXPECT_EQ(S_OK, On([&] { return core->_GetObserveParameters(&second); }));
+    EXPECT_EQ(S_OK, On([&] { return core->Views()._GetObserveParameters(&first); }));
+    EXPECT_EQ(S_OK, On([&] { return core->Views()._GetObserveParameters(&second); }));
     ASSERT_NE(nullptr, first);
     EXPECT_NE(first, second);
     EXPECT_EQ(expected, first);
     SysFreeString(first);
     EXPECT_EQ(expected, second);
     SysFreeString(second);
-    EXPECT_EQ(E_POINTER, On([&] { return core->_GetObserveParameters(nullptr); }));
+    EXPECT_EQ(E_POINTER, On([&] { return core->Views()._GetObserveParameters(nullptr); }));
 }
 
 TEST_F(DTMCoreViewsTest, AfterTheReleaseTheViewsFailCleanly) {
     StartConfigured();
     Release();
+    EXPECT_EQ(L"<untouched>", Answer(E_FAIL, [&](BSTR* out) {
+                  return core->Views()._GetLayoutDescription(kProgId, 1, out);
+              }));
     EXPECT_EQ(L"<untouched>",
-              Answer(E_FAIL, [&](BSTR* out) { return core->_GetLayoutDescription(kProgId, 1, out); }));
-    EXPECT_EQ(L"<untouched>", Answer(E_FAIL, [&](BSTR* out) { return core->_GetObserveParameters(out); }));
+              Answer(E_FAIL, [&](BSTR* out) { return core->Views()._GetObserveParameters(out); }));
     LONG pressed = -1;
-    EXPECT_EQ(S_OK, On([&] { return core->_ShowDialog(2, CComBSTR(L"T"), CComBSTR(L"X"), 4, 6, &pressed); }));
+    EXPECT_EQ(S_OK, On([&] {
+                  return core->Views()._ShowDialog(2, CComBSTR(L"T"), CComBSTR(L"X"), 4, 6, &pressed);
+              }));
     EXPECT_EQ(0, pressed);
-    EXPECT_EQ(E_FAIL, On([&] { return core->_ShowMessage(1, CComBSTR(L"T"), CComBSTR(L"X")); }));
+    EXPECT_EQ(E_FAIL, On([&] { return core->Views()._ShowMessage(1, CComBSTR(L"T"), CComBSTR(L"X")); }));
     const auto errors = NewErrors();
     ASSERT_EQ(4u, errors.size());
     for (const LogEntry& entry : errors)

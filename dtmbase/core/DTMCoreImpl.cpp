@@ -1,15 +1,19 @@
-#include "dtmbase/DTMCoreImpl.h"
+#include "dtmbase/core/DTMCoreImpl.h"
 
 #include "DeviceModel/CommunicationService.h"
 #include "DeviceModel/DescriptionServiceInterfaces.h"
 #include "DeviceModel/Descriptions/DocumentationService.h"
 #include "DeviceModel/ExportServiceInterfaces.h"
 #include "DeviceModel/HARTDeviceModel.h"
+#include "DeviceModel/OnlineConsistencyService.h"
 #include "DeviceModel/Parameters.h"
 #include "DeviceModel/PersistenceService.h"
+#include "DeviceModel/PrimitiveParameter.h"
+#include "DeviceModel/ValueWrapper.h"
 #include "DeviceModel/VirtualMemory.h"
 #include "common/Conversions.h"
 #include "common/ErrorCode.h"
+#include "common/ExceptionGuards.h"
 #include "common/NamespaceManager.h"
 #include "common/Paths.h"
 #include "common/Services.h"
@@ -19,6 +23,7 @@
 #include "common/XmlEscape.h"
 #include "dtmbase/UIManager.h"
 #include "dtmbase/documents/DTMInformationDocumentImpl.h"
+#include "dtmbase/documents/DTMParameterDocumentImpl.h"
 #include "dtmbase/documents/DTMState.h"
 #include "dtmbase/documents/DocumentXml.h"
 #include "platform/win32/Debug.h"
@@ -39,6 +44,8 @@ constexpr LONG kOnlineStore = 2;
 constexpr LONG kExecuteCommandRequest = 2;
 constexpr LONG kDeviceCommandKind = 14;
 constexpr int kIconWithoutState = 3;
+constexpr LONG kSlaveAddressParameter = 1;
+constexpr CLSID kDTMClassId = DTM_GUID("{8aa83eda-82ab-441f-abbe-b5676ad5b43d}");
 
 // The branding's DTM information as text; a branding without it is a pointer error.
 std::wstring DTMInformationText(const CBrandingManager& branding) {
@@ -68,19 +75,20 @@ DWORD OperatingSystemMajorVersion() {
 } // namespace
 
 CDTMCoreImpl::CDTMCoreImpl() {
-    m_documentationEvent.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
     m_pDeviceModel = std::make_unique<CHARTDeviceModel>(&m_descriptionServices, &m_generatedLayer);
 }
 
-// Both go before the members declared after them: the model uses the HART access, and the event
-// closes before the shutdown thread is joined.
+// The model goes first, since it uses the HART access; the documentation event closes before the
+// shutdown thread is joined, and the worker stops before the communication it runs on goes.
 CDTMCoreImpl::~CDTMCoreImpl() {
     m_pDeviceModel.reset();
-    m_documentationEvent.reset();
+    m_documentation.CloseEvent();
+    m_communication.JoinShutdownThread();
+    m_worker.Stop(false);
 }
 
 bool CDTMCoreImpl::Initialize(HMODULE module, IDtm* self) {
-    m_dtmFolder = GetModuleDirectory(module);
+    m_settings.dtmFolder = GetModuleDirectory(module);
     ReadSettings();
     m_branding.Initialize(kBrandingFile);
     return CDTMBase::Initialize(module, self);
@@ -88,16 +96,16 @@ bool CDTMCoreImpl::Initialize(HMODULE module, IDtm* self) {
 
 void CDTMCoreImpl::ReadSettings() {
     try {
-        CComPtr<IXMLDOMDocument2> settings = GetXMLLoader().LoadFromFile(JoinPath(m_dtmFolder, kSettingsFile),
-                                                                         false, GetNullNamespaceManager());
+        CComPtr<IXMLDOMDocument2> settings = GetXMLLoader().LoadFromFile(
+            JoinPath(m_settings.dtmFolder, kSettingsFile), false, GetNullNamespaceManager());
         if (CComPtr<IXMLDOMNode> logger = xmlcom::SelectSingleNode(settings, L"//add[@key='Logger']")) {
-            m_logLevel = CXMLUtilities::GetAttributeValue(logger, L"", L"LogLevel", true);
-            m_logFileName = CXMLUtilities::GetAttributeValue(logger, L"", L"LogFilename", true);
-            m_truncate = CXMLUtilities::GetAttributeValue(logger, L"", L"Truncate", true);
+            m_settings.logLevel = CXMLUtilities::GetAttributeValue(logger, L"", L"LogLevel", true);
+            m_settings.logFileName = CXMLUtilities::GetAttributeValue(logger, L"", L"LogFilename", true);
+            m_settings.truncate = CXMLUtilities::GetAttributeValue(logger, L"", L"Truncate", true);
         }
         if (CComPtr<IXMLDOMNode> reading =
                 xmlcom::SelectSingleNode(settings, L"//add[@key='CyclicParameterReading']"))
-            m_cyclicInterval =
+            m_settings.cyclicInterval =
                 CConversions::to_uint(CXMLUtilities::GetAttributeValue(reading, L"", L"TimeInterval", true));
     } catch (...) {
         // Settings are optional: the defaults and whatever was read stay.
@@ -108,19 +116,20 @@ void CDTMCoreImpl::Callback_ConfigureLogger() {
     try {
         std::wstring outFile;
         if (OperatingSystemMajorVersion() >= 6) {
-            const size_t separator = m_logFileName.find(L'\\');
+            const std::wstring& fileName = m_settings.logFileName;
+            const size_t separator = fileName.find(L'\\');
             const std::wstring filePart =
-                separator == std::wstring::npos ? m_logFileName : m_logFileName.substr(separator + 1);
+                separator == std::wstring::npos ? fileName : fileName.substr(separator + 1);
             const std::wstring folder = GetAppDataFolder() + L"\\" + kLogFolder;
             outFile = JoinPath(folder, filePart);
             CreateDirectoryPath(folder);
         } else {
-            outFile = JoinPath(m_dtmFolder, m_logFileName);
+            outFile = JoinPath(m_settings.dtmFolder, m_settings.logFileName);
         }
         // Escaped, so that a file name with a quote or an ampersand still configures the logger.
         GetLogger().Configure(L"<Configuration outFile='" + EscapeXmlText(outFile) + L"' truncate='" +
-                              EscapeXmlText(m_truncate) + L"' logLevel='" + EscapeXmlText(m_logLevel) +
-                              L"'/>");
+                              EscapeXmlText(m_settings.truncate) + L"' logLevel='" +
+                              EscapeXmlText(m_settings.logLevel) + L"'/>");
     } catch (...) {
         // Without its configuration the logger keeps its defaults; the DTM works on.
     }
@@ -150,12 +159,10 @@ void CDTMCoreImpl::Callback_FillInformationDocument(CDTMInformationDocumentImpl&
 void CDTMCoreImpl::Callback_SetDeviceType(CDeviceType& deviceType) {
     // A load that failed after taking the device type leaves the registrations and the started
     // model behind; a later InitNew must not add them again.
-    if (!m_ownFunctionsRegistered) {
-        RegisterOwnFunctions();
-        m_ownFunctionsRegistered = true;
-    }
-    m_deviceTypeName = VersionName(deviceType);
-    m_tag.SetValue(m_deviceTypeName);
+    RegisterOwnFunctions();
+    const std::wstring name = VersionName(deviceType);
+    m_items.SetDeviceTypeName(name);
+    m_tag.SetValue(name);
     m_slaveAddress.SetSlaveAddress(0);
     if (!m_modelPrepared)
         PrepareDeviceModel(deviceType);
@@ -183,8 +190,8 @@ void CDTMCoreImpl::PrepareDeviceModel(CDeviceType& deviceType) {
     }
     // A second start-up of the model is refused, so a failure here is not tried again.
     m_modelPrepared = true;
-    model->InitializeFromBaseLibrary(GetDTMBase(), &m_hartAccess, kMenuBuilderUI, &deviceType, kOfflineProgId,
-                                     kOnlineProgId, this);
+    model->InitializeFromBaseLibrary(GetDTMBase(), &m_communication.HartAccess(), kMenuBuilderUI, &deviceType,
+                                     kOfflineProgId, kOnlineProgId, &m_identity);
     if (auto* documentation = dynamic_cast<CDocumentationService*>(model->GetDocumentationService())) {
         documentation->AddDocumentationForDataSet(2, kOfflineStore, L"Offline UI", L"offline section");
         documentation->AddDocumentationForDataSet(3, kOnlineStore, L"Online UI", L"online section");
@@ -249,4 +256,70 @@ bool CDTMCoreImpl::ExecuteDeviceCommand(LONG kind, const std::wstring& text) {
             m_pDeviceModel ? m_pDeviceModel->GetCommunicationService() : nullptr)
         communication->HandleCommunicationRequest(&request);
     return true;
+}
+
+void CDTMCoreImpl::ExecuteCommand(CommandRequest* request) {
+    try {
+        switch (request->kind) {
+        case COMMAND_EDIT_ACTION:
+            ExecuteEditAction(request);
+            break;
+        case COMMAND_DOCUMENTATION:
+            HandlePrintRequest(request);
+            break;
+        case COMMAND_DEVICE_METHOD:
+            ExecuteMethod(request->text, request->methodCaller);
+            break;
+        case COMMAND_ATTACH_COMMUNICATION:
+            m_communication.Attach();
+            break;
+        case COMMAND_DETACH_COMMUNICATION:
+            m_communication.Detach();
+            break;
+        case COMMAND_CLOSE_CONNECTION:
+            CloseConnection();
+            break;
+        default:
+            break;
+        }
+    } catch (...) {
+        // The worker must survive whatever an executor lets out.
+        LogCaughtException(L"CDTMCoreImpl::ExecuteCommand", DTM_SOURCE_FILE, __LINE__, GetTag());
+    }
+}
+
+bool CDTMCoreImpl::Callback_SetCommunication() {
+    m_identity.Forget();
+    if (IOnlineConsistencyService* consistency =
+            m_pDeviceModel ? m_pDeviceModel->GetOnlineConsistencyService() : nullptr)
+        consistency->ClearConsistent();
+    return m_communication.SetCommunication(
+        [this] { return std::pair<std::wstring, BYTE>(m_tag.GetValue(), m_slaveAddress.GetSlaveAddress()); });
+}
+
+void CDTMCoreImpl::Callback_GetClassID(CLSID* classId) {
+    if (classId)
+        *classId = kDTMClassId;
+}
+
+void CDTMCoreImpl::Callback_FillParameterDocument(CDTMParameterDocumentImpl& document) {
+    document.SetBusInformation(m_slaveAddress);
+    if (IExportService* exporter = m_pDeviceModel ? m_pDeviceModel->GetExportService() : nullptr)
+        exporter->ExportVariables(&document);
+}
+
+void CDTMCoreImpl::LinkSlaveAddressWithDeviceModel() {
+    if (!m_pDeviceModel)
+        return;
+    try {
+        const BYTE address = m_slaveAddress.GetSlaveAddress();
+        CVirtualMemory* offline = m_pDeviceModel->GetParameters()->GetStore(CParameters::OFFLINE_STORE);
+        offline->GetCheckedParameter(kSlaveAddressParameter)->GetValueWrapper()->SetUChar(address);
+        offline->GetBufferAdministration()->Commit();
+    } catch (...) {
+        const CBaseException failure = ConvertCaughtException(
+            L"CDTMCoreImpl::LinkSlaveAddressWithDeviceModel", DTM_SOURCE_FILE, __LINE__);
+        GetLogger().Log(LOG_LEVEL_ERROR, DTM_LOCATION(L"CDTMCoreImpl::LinkSlaveAddressWithDeviceModel"),
+                        failure.GetLocation(), failure.GetDescription(), failure.GetMessage());
+    }
 }

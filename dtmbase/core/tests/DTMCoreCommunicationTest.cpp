@@ -2,7 +2,8 @@
 #include "DeviceModel/ExportServiceInterfaces.h"
 #include "DeviceModel/OnlineConsistencyService.h"
 #include "dtmbase/UserDialog.h"
-#include "dtmbase/tests/OnlineCoreFixture.h"
+#include "dtmbase/core/tests/OnlineCoreFixture.h"
+#include "platform/com/Bstr.h"
 
 #include <atomic>
 
@@ -194,7 +195,7 @@ TEST_F(CoreCommunication, ClassIdAndParameterDocument) {
     frame.Run([&] {
         BSTR text = nullptr;
         EXPECT_EQ(S_OK, core->_GetParameters(nullptr, &text));
-        document = text ? text : L"";
+        document = com::BstrText(text);
         SysFreeString(text);
     });
     EXPECT_NE(std::wstring::npos, document.find(L"<SlaveAddress slaveAddress=\"7\"/>"))

@@ -1,6 +1,6 @@
 // The concrete core's device type, persistent parts, state observer and parameter document, over
 // the full generated layer.
-#include "dtmbase/tests/CoreFixture.h"
+#include "dtmbase/core/tests/CoreFixture.h"
 
 #include "DeviceModel/BaseLibraryInterfaces.h"
 #include "DeviceModel/CommunicationService.h"

@@ -1,6 +1,7 @@
-#include "dtmbase/DTMCoreImpl.h"
+#include "dtmbase/core/DocumentationRequests.h"
 
 #include "DeviceModel/Descriptions/DocumentationService.h"
+#include "DeviceModel/DeviceModelInterfaces.h"
 #include "DeviceModel/IdentificationServiceInterfaces.h"
 #include "DeviceModel/OperationsEntry.h"
 #include "common/Conversions.h"
@@ -10,7 +11,6 @@
 #include "common/Threading.h"
 #include "common/XMLLoader.h"
 #include "common/XMLUtilities.h"
-#include "dtmbase/EntryPoint.h"
 #include "platform/com/Bstr.h"
 
 namespace {
@@ -29,31 +29,38 @@ void LogFailure(const std::wstring& location, const CBaseException& failure) {
 
 } // namespace
 
-HRESULT CDTMCoreImpl::_GetDocumentation(BSTR functionCall, BSTR* documentation) {
-    CEntryPoint entry(GetTag(), BaseStatus(), L"CDTMCoreImpl::_GetDocumentation", DTM_SOURCE_FILE, __LINE__,
-                      false);
+CDocumentationRequests::CDocumentationRequests(ICoreContext& context, ICommandQueue& queue,
+                                               IDeviceIdentity& identity)
+    : m_context(context), m_queue(queue), m_identity(identity) {
+    m_event.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+}
+
+HRESULT CDocumentationRequests::_GetDocumentation(BSTR functionCall, BSTR* documentation) {
+    CEntryPoint entry(m_context.Dtm().GetTag(), m_context.Status(), L"CDTMCoreImpl::_GetDocumentation",
+                      DTM_SOURCE_FILE, __LINE__, false);
     if (!documentation)
         return E_POINTER;
     *documentation = nullptr;
     std::wstring answer;
     const CBaseException failure = entry.Converted(kOperationDocumentation, [&] {
-        const std::wstring call = functionCall ? std::wstring(functionCall) : std::wstring();
+        const std::wstring call = com::BstrText(functionCall);
         CComPtr<IXMLDOMDocument2> document =
             GetXMLLoader().LoadFromString(call, true, GetNullNamespaceManager());
         const std::wstring functionId =
             CXMLUtilities::GetAttributeValue(document, L"//FDTFunctionCall", L"func:functionId", true);
-        GetFunctionManager().CheckFunctionAvailable(CConversions::to_long(functionId, 10), true);
-        RefuseDocumentationWhileBusy();
-        m_documentationRequest = call;
-        m_documentationResult.clear();
-        m_documentationWaiting = true;
+        m_context.Dtm().GetFunctionManager().CheckFunctionAvailable(CConversions::to_long(functionId, 10),
+                                                                    true);
+        RefuseWhileBusy();
+        m_request = call;
+        m_result.clear();
+        m_waiting = true;
         try {
-            answer = WaitForDocumentation();
+            answer = Wait();
         } catch (...) {
-            EndDocumentationWait();
+            EndWait();
             throw;
         }
-        EndDocumentationWait();
+        EndWait();
     });
     if (failure.IsSet())
         LogFailure(entry.Location(), failure);
@@ -63,65 +70,67 @@ HRESULT CDTMCoreImpl::_GetDocumentation(BSTR functionCall, BSTR* documentation) 
 
 // Only the request that waited resets the event: one turned away inside its wait must not take
 // the signal meant for it.
-void CDTMCoreImpl::EndDocumentationWait() {
-    ResetEvent(m_documentationEvent.get());
-    m_documentationWaiting = false;
+void CDocumentationRequests::EndWait() {
+    ResetEvent(m_event.get());
+    m_waiting = false;
 }
 
 // The pumping wait drops the input a running method waits for, and a second request would share
 // the first one's fields.
-void CDTMCoreImpl::RefuseDocumentationWhileBusy() {
-    if (m_documentationWaiting)
+void CDocumentationRequests::RefuseWhileBusy() {
+    if (m_waiting)
         throw CBaseException(DTM_LOCATION(L"CDTMCoreImpl::_GetDocumentation"), ERR_DTM_BUSY,
                              L"Another documentation request is waiting");
-    COperations* operations = m_pDeviceModel ? m_pDeviceModel->GetOperations() : nullptr;
+    IDeviceModel* model = m_context.DeviceModel();
+    COperations* operations = model ? model->GetOperations() : nullptr;
     if (operations && operations->IsMethodRunning())
         throw CBaseException(DTM_LOCATION(L"CDTMCoreImpl::_GetDocumentation"), ERR_DTM_BUSY,
                              L"A device method is running");
 }
 
 // A request flushed by a shutdown is never answered: the wait ends with the worker.
-std::wstring CDTMCoreImpl::WaitForDocumentation() {
+std::wstring CDocumentationRequests::Wait() {
     auto request = std::make_unique<CommandRequest>(COMMAND_DOCUMENTATION, std::wstring());
-    if (!RefusesDeviceWork())
-        StartCommandWorker();
-    ResetEvent(m_documentationEvent.get());
-    if (!QueueCommand(std::move(request), true))
+    if (!m_queue.RefusesDeviceWork())
+        m_queue.Start();
+    ResetEvent(m_event.get());
+    if (!m_queue.Queue(std::move(request), true))
         throw CBaseException(DTM_LOCATION(L"CDTMCoreImpl::_GetDocumentation"), ERR_DTM_BUSY,
                              L"The documentation request was not queued");
-    HANDLE event = m_documentationEvent.get();
+    HANDLE event = m_event.get();
     for (;;) {
         const DWORD waited = Threading::WaitWithMessageLoop(1, &event, FALSE, kWorkerCheckMs);
         if (waited == WAIT_OBJECT_0)
-            return m_documentationResult;
-        if (waited != WAIT_TIMEOUT || !m_commandQueue.IsRunning()) {
-            if (WaitForSingleObject(m_documentationEvent.get(), 0) == WAIT_OBJECT_0)
-                return m_documentationResult;
+            return m_result;
+        if (waited != WAIT_TIMEOUT || !m_queue.IsRunning()) {
+            if (WaitForSingleObject(m_event.get(), 0) == WAIT_OBJECT_0)
+                return m_result;
             throw CBaseException(DTM_LOCATION(L"CDTMCoreImpl::_GetDocumentation"), ERR_DTM_BUSY,
                                  L"The command worker stopped before the documentation was built");
         }
     }
 }
 
-void CDTMCoreImpl::HandlePrintRequest(CommandRequest*) {
+void CDocumentationRequests::HandlePrintRequest(CommandRequest*) {
     try {
-        IDocumentationService* service = m_pDeviceModel ? m_pDeviceModel->GetDocumentationService() : nullptr;
+        IDeviceModel* model = m_context.DeviceModel();
+        IDocumentationService* service = model ? model->GetDocumentationService() : nullptr;
         if (service) {
             bool online = false;
-            if (CDocumentationService::GetFunctionCallId(m_documentationRequest) ==
-                kOnlineDocumentationFunction) {
-                if (m_identityState == kIdentityUnknown) {
-                    IIdentificationService* identification = m_pDeviceModel->GetIdentificationService();
+            if (CDocumentationService::GetFunctionCallId(m_request) == kOnlineDocumentationFunction) {
+                const LONG identity = m_identity.State();
+                if (identity == IDeviceIdentity::kUnknown) {
+                    IIdentificationService* identification = model->GetIdentificationService();
                     online = identification && identification->IsExpectedDeviceTypeConnected();
                 } else {
-                    online = m_identityState == kIdentityConfirmed;
+                    online = identity == IDeviceIdentity::kConfirmed;
                 }
             }
-            m_documentationResult = service->GetDocumentationForFunctionCall(m_documentationRequest, online);
+            m_result = service->GetDocumentationForFunctionCall(m_request, online);
         }
     } catch (...) {
         LogFailure(FormatLocation(L"CDTMCoreImpl::HandlePrintRequest", DTM_SOURCE_FILE, __LINE__),
                    ConvertCaughtException(L"CDTMCoreImpl::HandlePrintRequest", DTM_SOURCE_FILE, __LINE__));
     }
-    SetEvent(m_documentationEvent.get());
+    SetEvent(m_event.get());
 }

@@ -1,6 +1,7 @@
-#include "dtmbase/DTMCoreImpl.h"
+#include "dtmbase/core/LanguageAndItems.h"
 
 #include "DeviceModel/DescriptionServiceInterfaces.h"
+#include "DeviceModel/DeviceModelInterfaces.h"
 #include "DeviceModel/OnlineConsistencyService.h"
 #include "common/Conversions.h"
 #include "common/ErrorCode.h"
@@ -29,8 +30,14 @@ void SetText(VARIANT* value, const std::wstring& text) {
 
 } // namespace
 
-void CDTMCoreImpl::Callback_SetLanguage(const std::wstring& languageId) {
-    const std::wstring file = JoinPath(m_dtmFolder, kLanguageFile);
+CLanguageAndItems::CLanguageAndItems(ICoreContext& context, const CoreSettings& settings,
+                                     CBrandingManager& branding, IDeviceIdentity& identity,
+                                     ICommandQueue& worker)
+    : m_context(context), m_settings(settings), m_branding(branding), m_identity(identity), m_worker(worker) {
+}
+
+void CLanguageAndItems::SetLanguage(const std::wstring& languageId) {
+    const std::wstring file = JoinPath(m_settings.dtmFolder, kLanguageFile);
     bool changed = false;
     CBaseException failure;
     try {
@@ -60,10 +67,10 @@ void CDTMCoreImpl::Callback_SetLanguage(const std::wstring& languageId) {
         failure.Rethrow(location);
     }
     if (changed)
-        GetUIManager().NotifyAll(NOTIFY_DTM_INFO, kLanguageChanged);
+        m_context.Dtm().GetUIManager().NotifyAll(NOTIFY_DTM_INFO, kLanguageChanged);
 }
 
-void CDTMCoreImpl::Callback_GetItem(const std::wstring& name, VARIANT* value) {
+void CLanguageAndItems::GetItem(const std::wstring& name, VARIANT* value) {
     if (!value)
         xmlcom::ThrowPointer();
     if (HRESULT hr = VariantClear(value); FAILED(hr))
@@ -85,39 +92,39 @@ void CDTMCoreImpl::Callback_GetItem(const std::wstring& name, VARIANT* value) {
         SetText(value, CXMLUtilities::GetAttributeValue(information, L"./DtmInfo/fdt:VersionInformation",
                                                         L"version", true));
     } else if (name == L"IsIdentityCheckNeeded") {
-        LONG state = m_identityState.load();
         // A failed check is answered once; the next online work checks again.
-        if (state == kIdentityFailed)
-            m_identityState.compare_exchange_strong(state, kIdentityUnknown);
-        SetText(value, CConversions::to_string(state != kIdentityConfirmed));
+        SetText(value, CConversions::to_string(m_identity.TakeCheckNeeded()));
     } else if (name == L"IsConsistencyUploadNeeded") {
-        if (IOnlineConsistencyService* consistency =
-                m_pDeviceModel ? m_pDeviceModel->GetOnlineConsistencyService() : nullptr)
+        IDeviceModel* model = m_context.DeviceModel();
+        if (IOnlineConsistencyService* consistency = model ? model->GetOnlineConsistencyService() : nullptr)
             SetText(value, CConversions::to_string(!consistency->IsConsistent()));
     } else if (name == L"CyclicTimeInterval") {
         value->vt = VT_UINT;
-        value->uintVal = m_cyclicInterval;
+        value->uintVal = m_settings.cyclicInterval;
     }
 }
 
-bool CDTMCoreImpl::Callback_SetItem(const std::wstring& name, const VARIANT& value) {
+bool CLanguageAndItems::SetItem(const std::wstring& name, const VARIANT& value) {
     const bool queueLimit = name == L"MaxNumberOfWorkerQueueItems";
     if (!queueLimit && name != L"PrintRequest")
         throw CBaseException(DTM_LOCATION(L"CDTMCoreImpl::Callback_SetItem"), ERR_ITEM_NOT_FOUND, L"");
     const UINT number = CConversions::to_uint(VariantToText(value));
     if (queueLimit) {
-        m_queueLimit = number;
+        m_worker.SetLimit(number);
     } else if (IDocumentationService* documentation =
-                   m_pDeviceModel ? m_pDeviceModel->GetDocumentationService() : nullptr) {
+                   m_context.DeviceModel() ? m_context.DeviceModel()->GetDocumentationService() : nullptr) {
         documentation->RequestPrint(static_cast<LONG>(number));
     }
     return true;
 }
 
-void CDTMCoreImpl::RegisterOwnFunctions() {
-    CFunctionManagerImpl& functions = GetFunctionManager();
+void CLanguageAndItems::RegisterOwnFunctions() {
+    if (m_ownFunctionsRegistered)
+        return;
+    CFunctionManagerImpl& functions = m_context.Dtm().GetFunctionManager();
     functions.AddStandardFunction(3, kOnlineParameterize, L"Sorrelin.KorvanePyrel1Ctrl",
                                   kAvailableWithCommunication, true);
     functions.AddActiveXFunction(10, L"DTMCOREIMPL_ABOUTDTM_FUNCTION_LABEL", L"Lumivex.DTMInformationView",
                                  kAlwaysAvailable, false);
+    m_ownFunctionsRegistered = true;
 }

@@ -1,5 +1,5 @@
 // The concrete core's language, named items and own functions.
-#include "dtmbase/tests/CoreFixture.h"
+#include "dtmbase/core/tests/CoreFixture.h"
 
 #include "common/ErrorCode.h"
 #include "common/ExceptionGuards.h"
@@ -139,11 +139,11 @@ TEST_F(DTMCoreItems, NamedItemsFromBrandingLanguageAndSettings) {
 TEST_F(DTMCoreItems, FailedIdentityCheckIsAnsweredOnceThenForgotten) {
     Start();
     EXPECT_EQ(L"1", ItemText(L"IsIdentityCheckNeeded"));
-    core->m_identityState = 1;
+    core->SetIdentityState(1);
     EXPECT_EQ(L"0", ItemText(L"IsIdentityCheckNeeded"));
-    core->m_identityState = 2;
+    core->SetIdentityState(2);
     EXPECT_EQ(L"1", ItemText(L"IsIdentityCheckNeeded"));
-    EXPECT_EQ(0, core->m_identityState.load());
+    EXPECT_EQ(0, core->IdentityState());
     EXPECT_EQ(L"1", ItemText(L"IsIdentityCheckNeeded"));
 }
 
@@ -151,10 +151,10 @@ TEST_F(DTMCoreItems, SettingsItemsTakeDecimalNumbersOnly) {
     Start();
     Configure();
     EXPECT_EQ(0, SetItem(L"MaxNumberOfWorkerQueueItems", CComVariant(5)));
-    EXPECT_EQ(5u, core->m_queueLimit.load());
+    EXPECT_EQ(5u, core->Worker().Limit());
     for (const wchar_t* text : {L"-1", L"", L"x"}) {
         EXPECT_EQ(ERR_STD_EXCEPTION, SetItem(L"MaxNumberOfWorkerQueueItems", CComVariant(text))) << text;
-        EXPECT_EQ(5u, core->m_queueLimit.load());
+        EXPECT_EQ(5u, core->Worker().Limit());
     }
     for (const CComVariant& value : {CComVariant(1), CComVariant(L"abc")})
         EXPECT_EQ(ERR_ITEM_NOT_FOUND, SetItem(L"maxNumberOfWorkerQueueItems", value));

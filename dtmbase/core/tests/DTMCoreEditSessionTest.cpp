@@ -7,7 +7,7 @@
 #include "common/StringUtilities.h"
 #include "common/XMLUtilities.h"
 #include "dtmbase/AuditTrailEvent.h"
-#include "dtmbase/tests/CoreUserControlFixture.h"
+#include "dtmbase/core/tests/CoreUserControlFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ TEST_F(EditSessionTest, NullResultPointerIsRefusedBeforeAnyWork) {
 }
 
 TEST_F(EditSessionTest, ShuttingDownAnswersFalseWithTheTraceAndStartsNothing) {
-    user->m_shuttingDown = true;
+    user->Worker().SetReleasing(true);
     VARIANT_BOOL answer = VARIANT_TRUE;
     EXPECT_EQ(S_OK, Manage(2, 0, L"", &answer));
     EXPECT_EQ(VARIANT_FALSE, answer);
@@ -69,7 +69,7 @@ TEST_F(EditSessionTest, ShuttingDownAnswersFalseWithTheTraceAndStartsNothing) {
     EXPECT_EQ(L"KorvanePyrel1", trace->category);
     EXPECT_EQ(L"", trace->message);
     EXPECT_EQ(L"", trace->details);
-    user->m_shuttingDown = false;
+    user->Worker().SetReleasing(false);
 }
 
 TEST_F(EditSessionTest, QueueLimitRefusesTheRequestThatWouldPassIt) {
@@ -81,7 +81,7 @@ TEST_F(EditSessionTest, QueueLimitRefusesTheRequestThatWouldPassIt) {
     EXPECT_FALSE(Manage(1, kOtherAction));
     EXPECT_EQ(20u, user->m_commandQueue.GetCount());
 
-    core->m_queueLimit = 0;
+    core->Worker().SetLimit(0);
     Release();
     Drain();
     EXPECT_FALSE(Manage(1, kOtherAction));
@@ -188,9 +188,9 @@ TEST_F(EditSessionTest, OnlineCancelActionsTakeQueuedWorkOfEveryControlAndQueueN
 
 TEST_F(EditSessionTest, CancelConsistencyUploadForgetsTheIdentityAndQueuesNothing) {
     Hold();
-    core->m_identityState = 1;
+    core->SetIdentityState(1);
     EXPECT_FALSE(Manage(2, 1, L"CancelConsistencyUpload"));
-    EXPECT_EQ(0, core->m_identityState.load());
+    EXPECT_EQ(0, core->IdentityState());
     EXPECT_TRUE(Queued().empty());
     // Any other text is a plain request.
     EXPECT_TRUE(Manage(2, 1, L"cancelconsistencyupload"));

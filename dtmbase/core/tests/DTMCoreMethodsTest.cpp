@@ -1,6 +1,6 @@
 // Device methods of the user controls: queued to the worker, answered from the control's thread,
 // cancelled or refusing cancelling when the DTM lets go.
-#include "dtmbase/tests/OnlineCoreFixture.h"
+#include "dtmbase/core/tests/OnlineCoreFixture.h"
 
 #include <atomic>
 #include <map>

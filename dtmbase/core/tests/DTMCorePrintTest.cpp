@@ -2,7 +2,7 @@
 // with the frame thread's messages flowing.
 #include "DeviceModel/OperationsEntry.h"
 #include "common/BaseException.h"
-#include "dtmbase/tests/CoreUserControlFixture.h"
+#include "dtmbase/core/tests/CoreUserControlFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -227,7 +227,7 @@ TEST_F(PrintTest, OnlyTheOnlineFunctionAsksForTheDeviceAndOnlyBeforeAnIdentityCh
     const Case cases[] = {{3, 0, true}, {3, 2, false}, {3, 1, false}, {kPrintableWithout, 0, false}};
     for (const Case& c : cases) {
         const std::wstring call = CallFor(c.function);
-        core->m_identityState = c.identity;
+        core->SetIdentityState(c.identity);
         const size_t mark = logger.Entries().size();
         Document(call);
         const auto entries = logger.Entries();

@@ -1,10 +1,12 @@
-#include "dtmbase/DTMCoreImpl.h"
+#include "dtmbase/core/EditSessions.h"
 
 #include "DeviceModel/AuditServiceInterfaces.h"
 #include "DeviceModel/CommunicationInterfaces.h"
 #include "DeviceModel/CommunicationOptimizer.h"
 #include "DeviceModel/CommunicationService.h"
+#include "DeviceModel/DescriptionServiceInterfaces.h"
 #include "DeviceModel/Descriptions/UILayoutDescriptionWriter.h"
+#include "DeviceModel/DeviceModelInterfaces.h"
 #include "DeviceModel/IdentificationServiceInterfaces.h"
 #include "DeviceModel/OnlineConsistencyService.h"
 #include "DeviceModel/Parameters.h"
@@ -15,11 +17,10 @@
 #include "common/NamespaceManager.h"
 #include "common/NotificationIds.h"
 #include "common/Services.h"
-#include "common/XMLComHelpers.h"
 #include "common/StringUtilities.h"
+#include "common/XMLComHelpers.h"
 #include "common/XMLLoader.h"
 #include "common/XMLUtilities.h"
-#include "dtmbase/DTMBaseEntry.h"
 #include "platform/com/Bstr.h"
 
 #include <memory>
@@ -66,24 +67,28 @@ std::wstring BuildEditActionPage() {
 
 } // namespace
 
-bool CDTMCoreImpl::IsOnlineMode(LONG mode) {
+void ResetCommunicationOptimizer(IDeviceModel* model) {
+    if (ICommunicationOptimizer* optimizer = OptimizerOf(model))
+        optimizer->Clear();
+}
+
+CEditSessions::CEditSessions(ICoreContext& context, ICommandQueue& queue, IDeviceIdentity& identity,
+                             IEditActionHost& host)
+    : m_context(context), m_queue(queue), m_identity(identity), m_host(host) {}
+
+bool CEditSessions::IsOnlineMode(LONG mode) {
     return mode == 0 || mode == 2;
 }
 
-bool CDTMCoreImpl::RefusesDeviceWork() {
-    IDTMStatus* status = BaseStatus();
-    return !status || status->IsBusy();
-}
-
 // A pending mark whose read never gets queued would hold back every later read of the command.
-bool CDTMCoreImpl::QueueRead(std::unique_ptr<CommandRequest> request, ULONG parameterId, bool front) {
-    ICommunicationOptimizer* optimizer = OptimizerOf(m_pDeviceModel.get());
+bool CEditSessions::QueueRead(std::unique_ptr<CommandRequest> request, ULONG parameterId, bool front) {
+    ICommunicationOptimizer* optimizer = OptimizerOf(m_context.DeviceModel());
     if (!optimizer)
-        return QueueCommand(std::move(request), front);
+        return m_queue.Queue(std::move(request), front);
     const auto id = static_cast<LONG>(parameterId);
     if (!optimizer->IsReadNeeded(id))
         return true;
-    if (!QueueCommand(std::move(request), front)) {
+    if (!m_queue.Queue(std::move(request), front)) {
         optimizer->RemoveReadCommandParameters(id);
         return false;
     }
@@ -91,108 +96,109 @@ bool CDTMCoreImpl::QueueRead(std::unique_ptr<CommandRequest> request, ULONG para
     return true;
 }
 
-HRESULT CDTMCoreImpl::_ExecutePreEditAction(LONG mode, BSTR control, LONG parameterId, VARIANT_BOOL front,
-                                            VARIANT_BOOL* result) {
+HRESULT CEditSessions::_ExecutePreEditAction(LONG mode, BSTR control, LONG parameterId, VARIANT_BOOL front,
+                                             VARIANT_BOOL* result) {
     return QueueControlEditAction(EDIT_READ, mode, control, parameterId, front, result);
 }
 
-HRESULT CDTMCoreImpl::_ExecutePostEditAction(LONG mode, BSTR control, LONG parameterId, VARIANT_BOOL front,
-                                             VARIANT_BOOL* result) {
+HRESULT CEditSessions::_ExecutePostEditAction(LONG mode, BSTR control, LONG parameterId, VARIANT_BOOL front,
+                                              VARIANT_BOOL* result) {
     return QueueControlEditAction(EDIT_WRITE, mode, control, parameterId, front, result);
 }
 
 // The result is not written: the control learns of the value from the device model.
-HRESULT CDTMCoreImpl::QueueControlEditAction(LONG action, LONG mode, BSTR control, LONG parameterId,
-                                             VARIANT_BOOL front, VARIANT_BOOL* result) {
+HRESULT CEditSessions::QueueControlEditAction(LONG action, LONG mode, BSTR control, LONG parameterId,
+                                              VARIANT_BOOL front, VARIANT_BOOL* result) {
     if (!result)
         return E_POINTER;
-    DTM_UNCHECKED_ENTRY(L"").Logged(CEntryPoint::kNoStateCheck, [&] {
+    CORE_UNCHECKED_ENTRY(m_context, L"").Logged(CEntryPoint::kNoStateCheck, [&] {
         auto request = std::make_unique<CommandRequest>(
             COMMAND_EDIT_ACTION, mode, action, CConversions::to_string(parameterId), com::BstrText(control));
         if (action == EDIT_READ) {
             QueueRead(std::move(request), static_cast<ULONG>(parameterId), front == VARIANT_TRUE);
         } else {
-            if (ICommunicationOptimizer* optimizer = OptimizerOf(m_pDeviceModel.get()))
+            if (ICommunicationOptimizer* optimizer = OptimizerOf(m_context.DeviceModel()))
                 optimizer->RemoveReadCommandParameters(parameterId);
-            QueueCommand(std::move(request), front == VARIANT_TRUE);
+            m_queue.Queue(std::move(request), front == VARIANT_TRUE);
         }
     });
     return S_OK;
 }
 
-HRESULT CDTMCoreImpl::_CancelPreEditAction(BSTR control, VARIANT_BOOL allControls, VARIANT_BOOL* result) {
+HRESULT CEditSessions::_CancelPreEditAction(BSTR control, VARIANT_BOOL allControls, VARIANT_BOOL* result) {
     return CancelEditActions(EDIT_READ, control, allControls, result);
 }
 
-HRESULT CDTMCoreImpl::_CancelPostEditAction(BSTR control, VARIANT_BOOL allControls, VARIANT_BOOL* result) {
+HRESULT CEditSessions::_CancelPostEditAction(BSTR control, VARIANT_BOOL allControls, VARIANT_BOOL* result) {
     return CancelEditActions(EDIT_WRITE, control, allControls, result);
 }
 
-HRESULT CDTMCoreImpl::CancelEditActions(LONG action, BSTR control, VARIANT_BOOL allControls,
-                                        VARIANT_BOOL* result) {
+HRESULT CEditSessions::CancelEditActions(LONG action, BSTR control, VARIANT_BOOL allControls,
+                                         VARIANT_BOOL* result) {
     if (!result)
         return E_POINTER;
-    DTM_UNCHECKED_ENTRY(L"").Logged(CEntryPoint::kNoStateCheck, [&] {
-        if (m_commandQueue.IsRunning()) {
+    CORE_UNCHECKED_ENTRY(m_context, L"").Logged(CEntryPoint::kNoStateCheck, [&] {
+        if (m_queue.IsRunning()) {
             CManageEditSessionPredicate predicate(action, com::BstrText(control),
                                                   allControls == VARIANT_TRUE);
-            m_commandQueue.RemoveIf(predicate);
-            if (m_pDeviceModel)
-                ResetCommunicationOptimizer();
+            m_queue.RemoveIf(predicate);
+            if (IDeviceModel* model = m_context.DeviceModel())
+                ResetCommunicationOptimizer(model);
         }
     });
     *result = VARIANT_TRUE;
     return S_OK;
 }
 
-HRESULT CDTMCoreImpl::_ManageEditSession(LONG mode, LONG action, BSTR data, VARIANT_BOOL* result) {
+HRESULT CEditSessions::_ManageEditSession(LONG mode, LONG action, BSTR data, VARIANT_BOOL* result) {
     if (!result)
         return E_POINTER;
     *result = VARIANT_FALSE;
-    if (m_shuttingDown) {
-        GetLogger().Log(LOG_LEVEL_LIBRARY_TRACE, GetTag(),
+    if (m_queue.IsReleasing()) {
+        GetLogger().Log(LOG_LEVEL_LIBRARY_TRACE, m_context.Dtm().GetTag(),
                         DTM_LOCATION(L"CDTMCoreImpl::_ManageEditSession - shutting down!!!"), L"", L"");
         return S_OK;
     }
-    return DTM_UNCHECKED_ENTRY(L"").Answer(E_FAIL, CEntryPoint::kNoStateCheck, [&] {
+    return CORE_UNCHECKED_ENTRY(m_context, L"").Answer(E_FAIL, CEntryPoint::kNoStateCheck, [&] {
         const std::wstring text = com::BstrText(data);
-        if (!RefusesDeviceWork())
-            StartCommandWorker();
+        if (!m_queue.RefusesDeviceWork())
+            m_queue.Start();
         if (action == EDIT_END && text == L"CancelConsistencyUpload") {
+            IDeviceModel* model = m_context.DeviceModel();
             if (IOnlineConsistencyService* consistency =
-                    m_pDeviceModel ? m_pDeviceModel->GetOnlineConsistencyService() : nullptr)
+                    model ? model->GetOnlineConsistencyService() : nullptr)
                 consistency->Abort();
-            m_identityState = kIdentityUnknown;
+            m_identity.Forget();
             return S_OK;
         }
-        if (m_commandQueue.GetCount() >= m_queueLimit.load())
+        if (m_queue.IsFull())
             return S_OK;
         *result = VARIANT_TRUE;
         auto request =
             std::make_unique<CommandRequest>(COMMAND_EDIT_ACTION, mode, action, text, std::wstring());
         if (IsOnlineMode(mode) && (action == EDIT_CANCEL_READS || action == EDIT_CANCEL_WRITES)) {
             CManageEditSessionPredicate predicate(action == EDIT_CANCEL_READS ? EDIT_READ : EDIT_WRITE);
-            m_commandQueue.RemoveIf(predicate);
+            m_queue.RemoveIf(predicate);
             if (action == EDIT_CANCEL_READS)
-                ResetCommunicationOptimizer();
+                ResetCommunicationOptimizer(m_context.DeviceModel());
             return S_OK;
         }
         bool queued = false;
         switch (action) {
         case EDIT_OPEN:
-            ResetCommunicationOptimizer();
-            queued = QueueCommand(std::move(request), true);
+            ResetCommunicationOptimizer(m_context.DeviceModel());
+            queued = m_queue.Queue(std::move(request), true);
             break;
         case EDIT_READ:
             queued = QueueRead(std::move(request), CConversions::to_ulong(text, 10), false);
             break;
         case EDIT_WRITE:
-            if (ICommunicationOptimizer* optimizer = OptimizerOf(m_pDeviceModel.get()))
+            if (ICommunicationOptimizer* optimizer = OptimizerOf(m_context.DeviceModel()))
                 optimizer->RemoveReadCommandParameters(static_cast<LONG>(CConversions::to_ulong(text, 10)));
-            queued = QueueCommand(std::move(request), true);
+            queued = m_queue.Queue(std::move(request), true);
             break;
         case EDIT_PRINT:
-            queued = QueueCommand(std::move(request), true);
+            queued = m_queue.Queue(std::move(request), true);
             break;
         case EDIT_PRE_EDIT_ACTIONS:
             if (!ViewHasPreEditActions(mode, text)) {
@@ -209,7 +215,7 @@ HRESULT CDTMCoreImpl::_ManageEditSession(LONG mode, LONG action, BSTR data, VARI
             queued = AnnounceAndQueueEditActions(std::move(request));
             break;
         default:
-            queued = QueueCommand(std::move(request), false);
+            queued = m_queue.Queue(std::move(request), false);
             break;
         }
         // A refused request is not done: the control must not wait for it.
@@ -219,8 +225,9 @@ HRESULT CDTMCoreImpl::_ManageEditSession(LONG mode, LONG action, BSTR data, VARI
     });
 }
 
-bool CDTMCoreImpl::ViewHasPreEditActions(LONG mode, const std::wstring& listOfControls) {
-    IUIService* ui = m_pDeviceModel ? m_pDeviceModel->GetUIService() : nullptr;
+bool CEditSessions::ViewHasPreEditActions(LONG mode, const std::wstring& listOfControls) {
+    IDeviceModel* model = m_context.DeviceModel();
+    IUIService* ui = model ? model->GetUIService() : nullptr;
     if (!ui)
         return false;
     CComPtr<IXMLDOMDocument2> view = GetXMLLoader().LoadFromString(ui->GetViewData(mode, listOfControls),
@@ -232,8 +239,9 @@ bool CDTMCoreImpl::ViewHasPreEditActions(LONG mode, const std::wstring& listOfCo
     return CXMLUtilities::GetAttributeValue(root, L"", L"preEditActionFlag", false) == L"1";
 }
 
-bool CDTMCoreImpl::ParameterHasPostEditActions(LONG mode, LONG parameterId) {
-    CParameters* parameters = m_pDeviceModel ? m_pDeviceModel->GetParameters() : nullptr;
+bool CEditSessions::ParameterHasPostEditActions(LONG mode, LONG parameterId) {
+    IDeviceModel* model = m_context.DeviceModel();
+    CParameters* parameters = model ? model->GetParameters() : nullptr;
     if (!parameters)
         return false;
     CVirtualMemory* store = parameters->GetStore(mode);
@@ -244,29 +252,30 @@ bool CDTMCoreImpl::ParameterHasPostEditActions(LONG mode, LONG parameterId) {
 }
 
 // The page goes out before the request is queued, so its 1601 cannot overtake it.
-bool CDTMCoreImpl::AnnounceAndQueueEditActions(std::unique_ptr<CommandRequest> request) {
-    if (RefusesDeviceWork())
+bool CEditSessions::AnnounceAndQueueEditActions(std::unique_ptr<CommandRequest> request) {
+    if (m_queue.RefusesDeviceWork())
         return false;
-    GetUIManager().NotifyAll(NOTIFY_EDIT_ACTION_PAGE, BuildEditActionPage());
-    if (QueueCommand(std::move(request), false))
+    m_context.Dtm().GetUIManager().NotifyAll(NOTIFY_EDIT_ACTION_PAGE, BuildEditActionPage());
+    if (m_queue.Queue(std::move(request), false))
         return true;
     // A page without its end would leave the controls waiting for actions that never run.
-    GetUIManager().NotifyAll(NOTIFY_EDIT_ACTIONS_ENDED, std::wstring());
+    m_context.Dtm().GetUIManager().NotifyAll(NOTIFY_EDIT_ACTIONS_ENDED, std::wstring());
     return false;
 }
 
-void CDTMCoreImpl::ExecuteEditAction(CommandRequest* request) {
-    if (!m_pDeviceModel || !request)
+void CEditSessions::ExecuteEditAction(CommandRequest* request) {
+    IDeviceModel* model = m_context.DeviceModel();
+    if (!model || !request)
         return;
     const std::wstring text = request->text;
     const LONG mode = request->mode;
     const LONG action = request->action;
     try {
-        const bool communication = HasCommunication();
+        const bool communication = m_context.Dtm().HasCommunication();
         if (IsOnlineMode(mode)) {
             if (communication) {
                 if (action == EDIT_PRE_EDIT_ACTIONS)
-                    RunPreEditActions(mode, text);
+                    m_host.RunPreEditActions(mode, text);
                 else if (action == EDIT_POST_EDIT_ACTIONS)
                     RunPostEditActions(mode, CConversions::to_uint(text, 10));
                 ExecuteManageEditSessionFromOnlineView(action, text);
@@ -289,8 +298,7 @@ void CDTMCoreImpl::ExecuteEditAction(CommandRequest* request) {
             RegisterUserDocumentation(text);
             break;
         case EDIT_AUDIT_EVENT:
-            if (IAuditService* audit = m_pDeviceModel->GetAuditService();
-                audit && audit->StartAuditTransaction()) {
+            if (IAuditService* audit = model->GetAuditService(); audit && audit->StartAuditTransaction()) {
                 audit->LogStandardAuditEvent(text);
                 audit->StopAuditTransaction();
             }
@@ -303,13 +311,13 @@ void CDTMCoreImpl::ExecuteEditAction(CommandRequest* request) {
     }
 }
 
-void CDTMCoreImpl::RequestPrinting(const std::wstring& functionId) {
-    if (IDocumentationService* documentation = m_pDeviceModel->GetDocumentationService())
+void CEditSessions::RequestPrinting(const std::wstring& functionId) {
+    if (IDocumentationService* documentation = m_context.DeviceModel()->GetDocumentationService())
         documentation->RequestPrint(CConversions::to_long(functionId, 10));
 }
 
-void CDTMCoreImpl::RegisterUserDocumentation(const std::wstring& userDocumentation) {
-    IDocumentationService* documentation = m_pDeviceModel->GetDocumentationService();
+void CEditSessions::RegisterUserDocumentation(const std::wstring& userDocumentation) {
+    IDocumentationService* documentation = m_context.DeviceModel()->GetDocumentationService();
     if (!documentation)
         return;
     CComPtr<IXMLDOMDocument2> document =
@@ -325,27 +333,27 @@ void CDTMCoreImpl::RegisterUserDocumentation(const std::wstring& userDocumentati
                                                  com::BstrText(xml));
 }
 
-bool CDTMCoreImpl::ExecuteManageEditSessionFromOnlineView(LONG action, const std::wstring& text) {
+bool CEditSessions::ExecuteManageEditSessionFromOnlineView(LONG action, const std::wstring& text) {
     if (action == EDIT_END)
         return true;
     if (action == EDIT_PRINT) {
         RequestPrinting(text);
         return true;
     }
-    EnsureOnlineDataSet();
-    if (m_identityState != kIdentityConfirmed)
+    m_identity.EnsureOnlineDataSet();
+    if (m_identity.State() != IDeviceIdentity::kConfirmed)
         return false;
     // The communication service tells the controls of its failures itself.
     try {
         if (action == EDIT_READ || action == EDIT_WRITE) {
-            if (ICommunication* communication = m_pDeviceModel->GetCommunicationService()) {
+            if (ICommunication* communication = m_context.DeviceModel()->GetCommunicationService()) {
                 CCommunicationRequest request(action == EDIT_READ ? REQUEST_READ : REQUEST_WRITE,
                                               static_cast<LONG>(CConversions::to_ulong(text, 10)),
                                               std::wstring());
                 communication->HandleCommunicationRequest(&request);
             }
         } else {
-            ExecuteDeviceCommand(action, text);
+            m_host.ExecuteDeviceCommand(action, text);
         }
     } catch (...) {
         // Reported by the communication service; the action itself was accepted.
@@ -353,51 +361,54 @@ bool CDTMCoreImpl::ExecuteManageEditSessionFromOnlineView(LONG action, const std
     return true;
 }
 
-void CDTMCoreImpl::RunPreEditActions(LONG mode, const std::wstring& listOfControls) {
+void CEditSessions::RunPreEditActions(LONG mode, const std::wstring& listOfControls) {
     if (!ExpectedDeviceConnected())
-        SignalError(GetText(L"PREEDIT_ACTION_DEVICE_DISCONNECT"));
-    else if (IUIService* ui = m_pDeviceModel->GetUIService())
+        m_context.Dtm().SignalError(GetText(L"PREEDIT_ACTION_DEVICE_DISCONNECT"));
+    else if (IUIService* ui = m_context.DeviceModel()->GetUIService())
         ui->ExecutePreEditActions(mode, listOfControls);
-    GetUIManager().NotifyAll(NOTIFY_EDIT_ACTIONS_ENDED, std::wstring());
+    m_context.Dtm().GetUIManager().NotifyAll(NOTIFY_EDIT_ACTIONS_ENDED, std::wstring());
 }
 
-void CDTMCoreImpl::RunPostEditActions(LONG mode, ULONG parameterId) {
+void CEditSessions::RunPostEditActions(LONG mode, ULONG parameterId) {
     if (!ExpectedDeviceConnected())
-        SignalError(GetText(L"POSTEDIT_ACTION_DEVICE_DISCONNECT"));
-    else if (IUIService* ui = m_pDeviceModel->GetUIService())
+        m_context.Dtm().SignalError(GetText(L"POSTEDIT_ACTION_DEVICE_DISCONNECT"));
+    else if (IUIService* ui = m_context.DeviceModel()->GetUIService())
         ui->ExecutePostEditAction(mode, static_cast<LONG>(parameterId));
-    GetUIManager().NotifyAll(NOTIFY_EDIT_ACTIONS_ENDED, std::wstring());
+    m_context.Dtm().GetUIManager().NotifyAll(NOTIFY_EDIT_ACTIONS_ENDED, std::wstring());
 }
 
-bool CDTMCoreImpl::ExpectedDeviceConnected() {
-    IIdentificationService* identification = m_pDeviceModel->GetIdentificationService();
+bool CEditSessions::ExpectedDeviceConnected() {
+    IIdentificationService* identification = m_context.DeviceModel()->GetIdentificationService();
     return identification && identification->IsExpectedDeviceTypeConnected();
 }
 
-void CDTMCoreImpl::ApplyOfflineEditSession(LONG mode) {
+void CEditSessions::ApplyOfflineEditSession(LONG mode) {
     if (mode != CParameters::OFFLINE_STORE)
         return;
-    IParameterBufferAdministration* buffers = m_pDeviceModel->GetParameters()->GetStore(mode);
+    IDeviceModel* model = m_context.DeviceModel();
+    IParameterBufferAdministration* buffers = model->GetParameters()->GetStore(mode);
     if (!buffers)
         return;
     const bool changed = buffers->HasChanges();
     buffers->Commit();
-    if (IAuditService* audit = m_pDeviceModel->GetAuditService(); audit && audit->StartAuditTransaction()) {
+    if (IAuditService* audit = model->GetAuditService(); audit && audit->StartAuditTransaction()) {
         audit->CommitCachedAuditEvents();
         audit->StopAuditTransaction();
     }
     if (changed) {
-        SetDataSetState(1);
-        GetPersistenceManager().SetDirty();
-        GetPersistenceManager().RequestSaveIfModified();
+        CDTMBase& dtm = m_context.Dtm();
+        dtm.SetDataSetState(1);
+        dtm.GetPersistenceManager().SetDirty();
+        dtm.GetPersistenceManager().RequestSaveIfModified();
     }
 }
 
-void CDTMCoreImpl::DiscardEditSession(LONG mode) {
-    IParameterBufferAdministration* buffers = m_pDeviceModel->GetParameters()->GetStore(mode);
+void CEditSessions::DiscardEditSession(LONG mode) {
+    IDeviceModel* model = m_context.DeviceModel();
+    IParameterBufferAdministration* buffers = model->GetParameters()->GetStore(mode);
     if (!buffers)
         return;
     buffers->DiscardChanges();
-    if (IAuditService* audit = m_pDeviceModel->GetAuditService())
+    if (IAuditService* audit = model->GetAuditService())
         audit->DiscardCachedAuditEvents();
 }

@@ -1,7 +1,7 @@
 // Online edit sessions and documentation requests: the core's worker against the simulated
 // transmitter behind the frame's parent channel.
 #include "common/tests/ThreadTestSupport.h"
-#include "dtmbase/tests/OnlineCoreFixture.h"
+#include "dtmbase/core/tests/OnlineCoreFixture.h"
 
 #include <memory>
 

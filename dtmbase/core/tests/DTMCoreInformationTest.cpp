@@ -1,6 +1,6 @@
 // The information entry points over the concrete core: the DTM information, the FDT version the
 // frame states, the frame's label for the DTM and the identification of a device type.
-#include "dtmbase/tests/CoreFixture.h"
+#include "dtmbase/core/tests/CoreFixture.h"
 
 #include "platform/win32/Debug.h"
 

@@ -7,7 +7,7 @@
 #include "DeviceModel/HARTDeviceModel.h"
 #include "DeviceModel/Parameters.h"
 #include "common/tests/TestServices.h"
-#include "dtmbase/tests/CoreFixture.h"
+#include "dtmbase/core/tests/CoreFixture.h"
 #include "dtmbase/tests/FrameDoubles.h"
 #include "common/NamespaceManager.h"
 #include "common/XMLLoader.h"
@@ -44,8 +44,8 @@ public:
 // The core with its queue in reach; a hold request makes its worker wait for the gate.
 class CUserControlCore : public corefixture::CTestCore {
 public:
-    using CDTMCoreImpl::m_commandQueue;
-    using CDTMCoreImpl::m_shuttingDown;
+    // The worker's queue itself, past its refusals.
+    CCommandWorker::RequestQueue& m_commandQueue = Worker().Requests();
 
     void RunPreEditActions(LONG mode, const std::wstring& listOfControls) override {
         if (listOfControls == kHold) {
@@ -129,9 +129,9 @@ protected:
     // Holds the worker inside a request until Release; the state has communication meanwhile.
     void Hold() {
         Force(DTM_STATE_COMMUNICATION_SET);
-        core->m_identityState = 2;
+        core->SetIdentityState(2);
         frame.Run([this] {
-            user->m_commandQueue.Start(user, &CDTMCoreImpl::ExecuteCommand);
+            user->Worker().Start();
             ASSERT_TRUE(
                 user->m_commandQueue.PushFront(new CommandRequest(COMMAND_EDIT_ACTION, 2, 12, kHold, L"")));
         });
@@ -142,7 +142,7 @@ protected:
     void Drain() {
         frame.Run([this] {
             user->m_commandQueue.Stop(true);
-            user->m_commandQueue.Start(user, &CDTMCoreImpl::ExecuteCommand);
+            user->Worker().Start();
         });
     }
     std::vector<CommandRequest> Queued() {

@@ -7,7 +7,7 @@
 #include "DeviceModel/Parameters.h"
 #include "DeviceModel/PrimitiveParameter.h"
 #include "DeviceModel/ValueWrapper.h"
-#include "dtmbase/tests/OnlineCoreFixture.h"
+#include "dtmbase/core/tests/OnlineCoreFixture.h"
 
 using namespace onlinecore;
 

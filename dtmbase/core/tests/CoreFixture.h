@@ -6,9 +6,10 @@
 #include "common/Services.h"
 #include "common/tests/TempFolder.h"
 #include "common/tests/TestServices.h"
-#include "dtmbase/DTMCoreImpl.h"
+#include "dtmbase/core/DTMCoreImpl.h"
 #include "dtmbase/documents/DTMState.h"
 #include "frame/schemas/SchemaFolder.h"
+#include "platform/com/Bstr.h"
 #include "platform/fdt/tests/FrameContainerDouble.h"
 #include "platform/win32/Path.h"
 
@@ -90,21 +91,21 @@ public:
     std::vector<std::wstring> configurations;
 };
 
-// The core with its members in reach of the tests.
+// The core with its members and parts in reach of the tests.
 class CTestCore : public CDTMCoreImpl {
 public:
-    using CDTMCoreImpl::m_cyclicInterval;
-    using CDTMCoreImpl::m_identityState;
-    using CDTMCoreImpl::m_logFileName;
-    using CDTMCoreImpl::m_logLevel;
     using CDTMCoreImpl::m_pDeviceModel;
-    using CDTMCoreImpl::m_queueLimit;
     using CDTMCoreImpl::m_slaveAddress;
-    using CDTMCoreImpl::m_truncate;
+    using CDTMCoreImpl::Worker;
 
-    void ReplaceModel(IDeviceModel* model) {
-        m_pDeviceModel.reset(model);
-    }
+    void ReplaceModel(IDeviceModel* model) { m_pDeviceModel.reset(model); }
+    LONG IdentityState() { return Identity().State(); }
+    void SetIdentityState(LONG state) { Identity().SetState(state); }
+
+    const unsigned& m_cyclicInterval = m_settings.cyclicInterval;
+    const std::wstring& m_logFileName = m_settings.logFileName;
+    const std::wstring& m_logLevel = m_settings.logLevel;
+    const std::wstring& m_truncate = m_settings.truncate;
 };
 
 class CoreTest : public ::testing::Test {
@@ -161,7 +162,7 @@ protected:
         HRESULT hr = E_UNEXPECTED;
         frame.Run([&] { hr = entry(&text); });
         EXPECT_EQ(S_OK, hr);
-        std::wstring result = text ? text : L"";
+        std::wstring result = com::BstrText(text);
         SysFreeString(text);
         return result;
     }

@@ -9,12 +9,13 @@
 #include "common/XMLLoader.h"
 #include "common/tests/TempFolder.h"
 #include "common/tests/TestServices.h"
-#include "dtmbase/DTMCoreImpl.h"
+#include "dtmbase/core/DTMCoreImpl.h"
 #include "dtmbase/documents/DTMState.h"
 #include "dtmbase/tests/FrameDoubles.h"
 #include "frame/channel/ParentChannel.h"
 #include "frame/transmitter/SimulatedTransmitter.h"
 #include "platform/base/Text.h"
+#include "platform/com/Bstr.h"
 #include "platform/fdt/tests/FrameContainerDouble.h"
 #include "platform/win32/Module.h"
 
@@ -50,7 +51,7 @@ public:
         {
             std::lock_guard guard(m_ticksLock);
             m_ticks.push_back(
-                {percent, title ? title : L"", show == VARIANT_TRUE, std::chrono::steady_clock::now()});
+                {percent, com::BstrText(title), show == VARIANT_TRUE, std::chrono::steady_clock::now()});
         }
         return CFrameContainerDouble::OnProgress(tag, title, percent, show);
     }
@@ -115,18 +116,18 @@ public:
             id = L"step-" + std::to_wstring(++m_stepCount);
             m_steps[id] = std::move(step);
         }
-        if (QueueCommand(std::make_unique<CommandRequest>(kTestStep, id), front))
+        if (Worker().Queue(std::make_unique<CommandRequest>(kTestStep, id), front))
             return true;
         std::lock_guard guard(m_lock);
         m_steps.erase(id);
         return false;
     }
     bool Queue(std::unique_ptr<CommandRequest> request, bool front = false) {
-        return QueueCommand(std::move(request), front);
+        return Worker().Queue(std::move(request), front);
     }
-    void StartWorker() { StartCommandWorker(); }
-    unsigned Queued() { return m_commandQueue.GetCount(); }
-    bool WorkerRuns() { return m_commandQueue.IsRunning(); }
+    void StartWorker() { Worker().Start(); }
+    unsigned Queued() { return Worker().Count(); }
+    bool WorkerRuns() { return Worker().IsRunning(); }
 
     // A model that never started: it has no services.
     void UseUnstartedModel() {
@@ -142,15 +143,12 @@ public:
         }
     }
     IDeviceModel* Model() { return m_pDeviceModel ? m_pDeviceModel.get() : m_hidden; }
-    CHartAccessSynchron& Hart() { return m_hartAccess; }
-    CCommunicationProvider& Provider() { return m_communicationProvider; }
+    CHartAccessSynchron& Hart() { return Communication().HartAccess(); }
+    CCommunicationProvider& Provider() { return Communication().Provider(); }
     CSlaveAddressInfo& SlaveAddress() { return m_slaveAddress; }
-    LONG IdentityState() { return m_identityState; }
+    LONG IdentityState() { return Identity().State(); }
     // A state of 1 counts for the connection as it is now.
-    void SetIdentityState(LONG state) {
-        m_confirmedConnection = m_hartAccess.GetConnectionCount();
-        m_identityState = state;
-    }
+    void SetIdentityState(LONG state) { Identity().SetState(state); }
 
     std::vector<LONG> Ran() {
         std::lock_guard guard(m_lock);
