@@ -7,6 +7,7 @@
 #include "userinterface/uievents.h"
 
 #include "common/AutoFlag.h"
+#include "common/NotificationIds.h"
 #include "platform/com/ComUtil.h"
 
 bool CUIController::FireEvent(CUIEventBase* event) {
@@ -177,7 +178,7 @@ void CUIController::OnViewStateChanged(int viewId) {
 }
 
 void CUIController::OnUpdateUI(int id, const std::wstring& data) {
-    if (id == 1) {
+    if (id == NOTIFY_DTM_INFO) {
         CComPtr<IXMLDOMDocument2> info = CGlobalUtilities::LoadXmlDocument(data);
         if (!info)
             _com_issue_error(E_FAIL);
