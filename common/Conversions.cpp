@@ -4,8 +4,10 @@
 #include "platform/base/Parse.h"
 
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string_view>
+#include <type_traits>
 
 namespace {
 
@@ -24,17 +26,78 @@ bool IsSpace(wchar_t c) {
     return c == L' ' || (c >= L'\t' && c <= L'\r');
 }
 
-LONG ParseLong(std::wstring_view s, int radix) {
+struct LongScan {
+    long long value;
+    size_t consumed;
+    bool outOfRange;
+};
+
+LongScan ScanLong(std::wstring_view s, int radix) {
     if (s.empty())
         throw std::invalid_argument(kEmpty);
     text::ParseResult r{};
     const long long value = text::ParseLongLong(s, radix, &r);
-    if (r.consumed != s.size())
-        throw std::runtime_error(kFormat);
     // The system's long is 32 bits wide; a wider native long must not widen what the text may hold.
-    if (r.overflow || value < INT32_MIN || value > INT32_MAX)
+    return {value, r.consumed, r.overflow || value < INT32_MIN || value > INT32_MAX};
+}
+
+LONG ParseLong(std::wstring_view s, int radix) {
+    const LongScan scan = ScanLong(s, radix);
+    if (scan.consumed != s.size())
+        throw std::runtime_error(kFormat);
+    if (scan.outOfRange)
         throw std::runtime_error(kRange);
-    return static_cast<LONG>(value);
+    return static_cast<LONG>(scan.value);
+}
+
+// The number at the start of s; *consumed says how far it reached (at least one character).
+LONG ParseLongPrefix(std::wstring_view s, int radix, size_t* consumed) {
+    const LongScan scan = ScanLong(s, radix);
+    if (scan.consumed == 0)
+        throw std::runtime_error(kFormat);
+    if (scan.outOfRange)
+        throw std::runtime_error(kRange);
+    *consumed = scan.consumed;
+    return static_cast<LONG>(scan.value);
+}
+
+template <class Narrow, class Wide> Narrow Narrowed(Wide value) {
+    if (value < std::numeric_limits<Narrow>::min() || value > std::numeric_limits<Narrow>::max())
+        throw std::runtime_error(kRange);
+    return static_cast<Narrow>(value);
+}
+
+// Digit by digit, so that the limits are exact and nothing but digits passes.
+template <class T> T ParseDecimal64(std::wstring_view s) {
+    if (s.empty())
+        throw std::invalid_argument(kEmpty);
+    size_t pos = 0;
+    bool negative = false;
+    if (s[0] == L'-') {
+        if constexpr (std::is_unsigned_v<T>)
+            throw std::runtime_error(kFormat);
+        negative = true;
+        ++pos;
+    } else if (s[0] == L'+') {
+        ++pos;
+    }
+    T value = 0;
+    for (; pos < s.size(); ++pos) {
+        const wchar_t c = s[pos];
+        if (c < L'0' || c > L'9')
+            throw std::runtime_error(kFormat);
+        const T digit = static_cast<T>(c - L'0');
+        if (negative) {
+            if (value < (std::numeric_limits<T>::min() + digit) / 10)
+                throw std::runtime_error(kFormat);
+            value = static_cast<T>(value * 10 - digit);
+        } else {
+            if (value > (std::numeric_limits<T>::max() - digit) / 10)
+                throw std::runtime_error(kFormat);
+            value = static_cast<T>(value * 10 + digit);
+        }
+    }
+    return value;
 }
 
 // The 32-bit string-to-unsigned rules: a magnitude beyond 32 bits is a range error, a sign after
@@ -65,16 +128,23 @@ ULONG ParseULong(std::wstring_view s, int radix) {
     return negative ? static_cast<ULONG>(0u - value) : value;
 }
 
-double ParseDouble(std::wstring_view s) {
+// The number takes the whole text, or with prefix at least its first character.
+double ParseDoubleWith(std::wstring_view s, bool prefix, size_t* consumed) {
     if (s.empty())
         throw std::invalid_argument(kEmpty);
     text::ParseResult r{};
     const double value = text::ParseDouble(s, &r);
-    if (r.consumed != s.size())
+    if (prefix ? r.consumed == 0 : r.consumed != s.size())
         throw std::runtime_error(kFormat);
     if (r.overflow)
         throw std::runtime_error(kRange);
+    *consumed = r.consumed;
     return value;
+}
+
+double ParseDouble(std::wstring_view s) {
+    size_t consumed = 0;
+    return ParseDoubleWith(s, false, &consumed);
 }
 
 bool ParseBool(std::wstring_view s) {
@@ -89,6 +159,44 @@ bool ParseBool(std::wstring_view s) {
     if (s.empty())
         return false;
     throw std::runtime_error(kFormat);
+}
+
+BOOL ParseBOOL(std::wstring_view s) {
+    if (s == L"0" || s == L"FALSE" || s.empty())
+        return FALSE;
+    if (s == L"1" || s == L"TRUE")
+        return TRUE;
+    throw std::runtime_error(kFormat);
+}
+
+std::wstring WithoutBlanks(std::wstring_view s) {
+    std::wstring result;
+    result.reserve(s.size());
+    for (wchar_t c : s)
+        if (c != L' ')
+            result.push_back(c);
+    return result;
+}
+
+ULONG ParseIpAddress(std::wstring_view s) {
+    if (s.empty())
+        return 0;
+    ULONG address = 0;
+    for (int field = 0; field < 4; ++field) {
+        // The one character after a number separates it from the next, whatever it is; a text
+        // that ends there leaves an empty rest.
+        if (field > 0 && !s.empty())
+            s.remove_prefix(1);
+        size_t consumed = 0;
+        const LONG value = ParseLongPrefix(s, 10, &consumed);
+        if (value < 0 || value > 255)
+            throw std::runtime_error(kRange);
+        address = (address << 8) | static_cast<ULONG>(value);
+        s.remove_prefix(consumed);
+    }
+    if (!s.empty())
+        throw std::invalid_argument("Invalid IP address");
+    return address;
 }
 
 std::vector<BYTE> ParseByteArray(std::wstring_view s) {
@@ -111,6 +219,9 @@ std::vector<BYTE> ParseByteArray(std::wstring_view s) {
 
 } // namespace
 
+std::wstring CConversions::to_string(signed char value) {
+    return text::Format(L"%d", static_cast<int>(value));
+}
 std::wstring CConversions::to_string(int value) {
     return text::Format(L"%d", value);
 }
@@ -128,6 +239,18 @@ std::wstring CConversions::to_string(unsigned char value) {
 }
 std::wstring CConversions::to_string(double value) {
     return text::Format(L"%.18g", value);
+}
+std::wstring CConversions::to_string(double value, int decimals) {
+    return text::Format(L"%.*f", decimals, value);
+}
+std::wstring CConversions::to_string(const SYSTEMTIME* date, bool withTime) {
+    if (!date)
+        throw std::invalid_argument(kEmpty);
+    std::wstring result = text::Format(L"%04d-%02d-%02d", date->wYear, date->wMonth, date->wDay);
+    if (withTime)
+        result += text::Format(L"T%02d:%02d:%02d.%03d", date->wHour, date->wMinute, date->wSecond,
+                               date->wMilliseconds);
+    return result;
 }
 std::wstring CConversions::to_string(bool value) {
     return value ? L"1" : L"0";
@@ -159,6 +282,18 @@ std::wstring CConversions::to_hex_string(const BYTE* bytes, size_t count) {
     return result;
 }
 
+std::wstring CConversions::to_ip_string(ULONG address) {
+    return text::Format(L"%u.%u.%u.%u", (address >> 24) & 0xFF, (address >> 16) & 0xFF, (address >> 8) & 0xFF,
+                        address & 0xFF);
+}
+
+LONG CConversions::to_long(const wchar_t* text, const wchar_t** end, int radix) {
+    size_t consumed = 0;
+    const LONG value = ParseLongPrefix(Chars(text), radix, &consumed);
+    if (end)
+        *end = text + consumed;
+    return value;
+}
 LONG CConversions::to_long(const wchar_t* text, int radix) {
     return ParseLong(Chars(text), radix);
 }
@@ -170,6 +305,18 @@ INT CConversions::to_int(const wchar_t* text, int radix) {
 }
 INT CConversions::to_int(const std::wstring& text, int radix) {
     return ParseLong(Chars(text), radix);
+}
+SHORT CConversions::to_short(const wchar_t* text, int radix) {
+    return Narrowed<SHORT>(ParseLong(Chars(text), radix));
+}
+SHORT CConversions::to_short(const std::wstring& text, int radix) {
+    return Narrowed<SHORT>(ParseLong(Chars(text), radix));
+}
+signed char CConversions::to_char(const wchar_t* text, int radix) {
+    return Narrowed<signed char>(ParseLong(Chars(text), radix));
+}
+signed char CConversions::to_char(const std::wstring& text, int radix) {
+    return Narrowed<signed char>(ParseLong(Chars(text), radix));
 }
 ULONG CConversions::to_ulong(const wchar_t* text, int radix) {
     return ParseULong(Chars(text), radix);
@@ -204,6 +351,33 @@ BYTE CConversions::to_byte(const std::wstring& text, int radix) {
     return to_byte(text.c_str(), radix);
 }
 
+UCHAR CConversions::to_uchar(const wchar_t* text, int radix) {
+    return to_byte(text, radix);
+}
+UCHAR CConversions::to_uchar(const std::wstring& text, int radix) {
+    return to_byte(text.c_str(), radix);
+}
+
+LONGLONG CConversions::to_int64(const wchar_t* text) {
+    return ParseDecimal64<LONGLONG>(Chars(text));
+}
+LONGLONG CConversions::to_int64(const std::wstring& text) {
+    return ParseDecimal64<LONGLONG>(Chars(text));
+}
+ULONGLONG CConversions::to_uint64(const wchar_t* text) {
+    return ParseDecimal64<ULONGLONG>(Chars(text));
+}
+ULONGLONG CConversions::to_uint64(const std::wstring& text) {
+    return ParseDecimal64<ULONGLONG>(Chars(text));
+}
+
+double CConversions::to_double(const wchar_t* text, const wchar_t** end) {
+    size_t consumed = 0;
+    const double value = ParseDoubleWith(Chars(text), true, &consumed);
+    if (end)
+        *end = text + consumed;
+    return value;
+}
 double CConversions::to_double(const wchar_t* text) {
     return ParseDouble(Chars(text));
 }
@@ -220,9 +394,31 @@ bool CConversions::to_bool(const std::wstring& text) {
     return ParseBool(Chars(text));
 }
 
-std::vector<BYTE> CConversions::to_byte_array(const wchar_t* text) {
-    return ParseByteArray(Chars(text));
+bool CConversions::to_bool(VARIANT_BOOL value) {
+    return value == VARIANT_TRUE;
 }
-std::vector<BYTE> CConversions::to_byte_array(const std::wstring& text) {
-    return ParseByteArray(Chars(text));
+BOOL CConversions::to_BOOL(const wchar_t* text) {
+    if (!text)
+        throw std::runtime_error(kFormat);
+    return ParseBOOL(Chars(text));
+}
+BOOL CConversions::to_BOOL(const std::wstring& text) {
+    return ParseBOOL(Chars(text));
+}
+
+std::vector<BYTE> CConversions::to_byte_array(const wchar_t* text, bool removeBlanks) {
+    return removeBlanks ? ParseByteArray(WithoutBlanks(Chars(text))) : ParseByteArray(Chars(text));
+}
+std::vector<BYTE> CConversions::to_byte_array(const std::wstring& text, bool removeBlanks) {
+    return removeBlanks ? ParseByteArray(WithoutBlanks(Chars(text))) : ParseByteArray(Chars(text));
+}
+std::wstring CConversions::remove_spaces(const std::wstring& text) {
+    return WithoutBlanks(text);
+}
+
+ULONG CConversions::to_ip_address(const wchar_t* text) {
+    return ParseIpAddress(Chars(text));
+}
+ULONG CConversions::to_ip_address(const std::wstring& text) {
+    return ParseIpAddress(Chars(text));
 }

@@ -7,10 +7,6 @@
 
 namespace {
 
-bool IsTrimmed(wchar_t c) {
-    return c == L'\t' || c == L'\n' || c == L'\r' || c == L' ';
-}
-
 [[noreturn]] void ThrowStreamFailure(const char* what, HRESULT hr) {
     throw std::runtime_error(std::string(what) + std::to_string(static_cast<long>(hr)));
 }
@@ -48,14 +44,30 @@ std::wstring CStringUtilities::ToLower(const std::wstring& text) {
     return text::ToLower(text);
 }
 
+std::wstring CStringUtilities::ToUpper(const std::wstring& text) {
+    return text::ToUpper(text);
+}
+
+bool CStringUtilities::IsWhiteSpace(wchar_t c) {
+    return c == L'\t' || c == L'\n' || c == L'\r' || c == L' ';
+}
+
 std::wstring CStringUtilities::Trim(const std::wstring& text) {
+    return TrimLeft(TrimRight(text));
+}
+
+std::wstring CStringUtilities::TrimLeft(const std::wstring& text) {
     size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && IsTrimmed(text[begin]))
+    while (begin < text.size() && IsWhiteSpace(text[begin]))
         ++begin;
-    while (end > begin && IsTrimmed(text[end - 1]))
+    return text.substr(begin);
+}
+
+std::wstring CStringUtilities::TrimRight(const std::wstring& text) {
+    size_t end = text.size();
+    while (end > 0 && IsWhiteSpace(text[end - 1]))
         --end;
-    return text.substr(begin, end - begin);
+    return text.substr(0, end);
 }
 
 std::wstring CStringUtilities::SubstringAfterLast(const std::wstring& text, const std::wstring& characters) {
@@ -95,6 +107,52 @@ bool CStringUtilities::StartsWith(const std::wstring& text, const std::wstring& 
 
 bool CStringUtilities::EndsWith(const std::wstring& text, const std::wstring& what) {
     return text.size() >= what.size() && text.compare(text.size() - what.size(), what.size(), what) == 0;
+}
+
+std::wstring& CStringUtilities::Append(std::wstring& text, const wchar_t* value) {
+    if (value)
+        text += value;
+    return text;
+}
+
+std::wstring& CStringUtilities::Append(std::wstring& text, const std::wstring& value) {
+    text += value;
+    return text;
+}
+
+std::wstring& CStringUtilities::Append(std::wstring& text, LONG value) {
+    text += std::to_wstring(value);
+    return text;
+}
+
+std::wstring CStringUtilities::Join(const std::wstring& left, const std::wstring& right,
+                                    const std::wstring& separator) {
+    if (separator.empty())
+        return left + right;
+    const bool leftHas = EndsWith(left, separator);
+    const bool rightHas = StartsWith(right, separator);
+    if (leftHas && rightHas)
+        return left + right.substr(separator.size());
+    if (leftHas || rightHas)
+        return left + right;
+    return left + separator + right;
+}
+
+void CStringUtilities::Split(const std::wstring& text, std::vector<std::wstring>& pieces, wchar_t delimiter) {
+    size_t begin = 0;
+    for (;;) {
+        const size_t pos = text.find(delimiter, begin);
+        if (pos == std::wstring::npos) {
+            pieces.push_back(text.substr(begin));
+            return;
+        }
+        pieces.push_back(text.substr(begin, pos - begin));
+        begin = pos + 1;
+    }
+}
+
+int CStringUtilities::ByteLength(const std::wstring& text) {
+    return static_cast<int>(text::ToUtf16(text).size() * 2);
 }
 
 void CStringUtilities::WriteToStream(const std::wstring& text, IStream* stream) {

@@ -22,3 +22,16 @@ TEST(AutoFlag, ClearsTheFlagWhenTheScopeEndsAlsoByException) {
 
     CAutoFlag nothing(nullptr); // a null flag is left alone
 }
+
+TEST(AutoFlag, SetsTheFlagAndANestedGuardClearsIt) {
+    bool busy = false;
+    CAutoFlag outer(&busy);
+    EXPECT_TRUE(busy);
+    {
+        CAutoFlag inner(&busy);
+        EXPECT_TRUE(inner.IsSet());
+    }
+    EXPECT_FALSE(busy);
+    EXPECT_FALSE(outer.IsSet());
+    EXPECT_FALSE(CAutoFlag(nullptr).IsSet());
+}

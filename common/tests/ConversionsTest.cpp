@@ -149,3 +149,153 @@ TEST(Conversions, BytesToHexText) {
         EXPECT_STREQ("Input values are inconsistent", e.what());
     }
 }
+
+namespace {
+
+// The answer of f as text ("value:<text>"), or the exception as in Outcome.
+std::string TextOutcome(const std::function<std::wstring()>& f) {
+    try {
+        std::wstring text = f();
+        return "value:" + std::string(text.begin(), text.end());
+    } catch (const std::invalid_argument& e) {
+        return std::string("invalid_argument:") + e.what();
+    } catch (const std::runtime_error& e) {
+        return std::string("runtime_error:") + e.what();
+    }
+}
+
+template <class T> std::function<std::wstring()> Number(std::function<T()> f) {
+    return [f] { return std::to_wstring(f()); };
+}
+
+std::wstring Hex(const std::vector<BYTE>& bytes) {
+    return bytes.empty() ? std::wstring() : CConversions::to_hex_string(bytes.data(), bytes.size());
+}
+
+const std::string kIp = "invalid_argument:Invalid IP address";
+
+} // namespace
+
+TEST(Conversions, EveryParserByItsRules) {
+    using C = CConversions;
+    struct Case {
+        const char* name;
+        std::function<std::wstring()> run;
+        std::string outcome;
+    } cases[] = {
+        {"long: a blank after the number", Number<LONG>([] { return C::to_long(L"12 "); }), kFormat},
+        {"long: a blank before the number", Number<LONG>([] { return C::to_long(L" 12"); }), "value:12"},
+        {"long: eleven nines", Number<LONG>([] { return C::to_long(L"99999999999"); }), kRange},
+        {"long: radix from the prefix", Number<LONG>([] { return C::to_long(L"0x1f", 0); }), "value:31"},
+        {"long: octal from the prefix", Number<LONG>([] { return C::to_long(L"017", 0); }), "value:15"},
+        {"long: radix 2", Number<LONG>([] { return C::to_long(L"-101", 2); }), "value:-5"},
+        {"long: a digit beyond radix 2", Number<LONG>([] { return C::to_long(L"102", 2); }), kFormat},
+        {"ulong: radix 2", Number<ULONG>([] { return C::to_ulong(L"1111", 2); }), "value:15"},
+        {"ulong: 32 ones in radix 2",
+         Number<ULONG>([] { return C::to_ulong(L"11111111111111111111111111111111", 2); }),
+         "value:4294967295"},
+        {"ulong: 33 ones in radix 2",
+         Number<ULONG>([] { return C::to_ulong(L"111111111111111111111111111111111", 2); }), kRange},
+        {"short: lowest", Number<SHORT>([] { return C::to_short(L"-32768"); }), "value:-32768"},
+        {"short: one above the highest", Number<SHORT>([] { return C::to_short(L"32768"); }), kRange},
+        {"char: lowest", Number<int>([] { return C::to_char(L"-128"); }), "value:-128"},
+        {"char: one below the lowest", Number<int>([] { return C::to_char(std::wstring(L"-129")); }), kRange},
+        {"uchar: highest", Number<int>([] { return C::to_uchar(L"255"); }), "value:255"},
+        {"uchar: one above the highest", Number<int>([] { return C::to_uchar(L"256"); }), kRange},
+        {"uchar: a sign", Number<int>([] { return C::to_uchar(L"-1"); }), kFormat},
+        {"int64: lowest", Number<LONGLONG>([] { return C::to_int64(L"-9223372036854775808"); }),
+         "value:-9223372036854775808"},
+        {"int64: highest", Number<LONGLONG>([] { return C::to_int64(L"9223372036854775807"); }),
+         "value:9223372036854775807"},
+        {"int64: one above the highest", Number<LONGLONG>([] { return C::to_int64(L"9223372036854775808"); }),
+         kFormat},
+        {"int64: one below the lowest", Number<LONGLONG>([] { return C::to_int64(L"-9223372036854775809"); }),
+         kFormat},
+        {"int64: a plus sign", Number<LONGLONG>([] { return C::to_int64(L"+7"); }), "value:7"},
+        {"int64: a lone minus sign", Number<LONGLONG>([] { return C::to_int64(L"-"); }), "value:0"},
+        {"int64: a blank before the number", Number<LONGLONG>([] { return C::to_int64(L" 7"); }), kFormat},
+        {"int64: two signs", Number<LONGLONG>([] { return C::to_int64(L"+-7"); }), kFormat},
+        {"int64: empty", Number<LONGLONG>([] { return C::to_int64(L""); }), kEmpty},
+        {"uint64: highest", Number<ULONGLONG>([] { return C::to_uint64(L"18446744073709551615"); }),
+         "value:18446744073709551615"},
+        {"uint64: one above the highest",
+         Number<ULONGLONG>([] { return C::to_uint64(L"18446744073709551616"); }), kFormat},
+        {"uint64: five and nineteen zeros",
+         Number<ULONGLONG>([] { return C::to_uint64(std::wstring(L"50000000000000000000")); }), kFormat},
+        {"uint64: a minus sign", Number<ULONGLONG>([] { return C::to_uint64(L"-1"); }), kFormat},
+        {"uint64: null", Number<ULONGLONG>([] { return C::to_uint64(static_cast<const wchar_t*>(nullptr)); }),
+         kEmpty},
+        {"bytes: blanks removed", [] { return Hex(C::to_byte_array(L"0A ff", true)); }, "value:0AFF"},
+        {"bytes: blanks kept", [] { return Hex(C::to_byte_array(L"0A ff", false)); },
+         "invalid_argument:Invalid argument at CConversions::to_byte_array"},
+        {"bytes: only blanks removed", [] { return Hex(C::to_byte_array(std::wstring(L" \t0A"), true)); },
+         "invalid_argument:Invalid argument at CConversions::to_byte_array"},
+        {"bytes: not a digit", [] { return Hex(C::to_byte_array(L"0G", true)); }, kFormat},
+        {"ip: dotted", [] { return C::to_ip_string(C::to_ip_address(L"192.168.1.1")); }, "value:192.168.1.1"},
+        {"ip: value", Number<ULONG>([] { return C::to_ip_address(L"192.168.1.1"); }), "value:3232235777"},
+        {"ip: hyphens", [] { return C::to_ip_string(C::to_ip_address(L"192-168-1-1")); },
+         "value:192.168.1.1"},
+        {"ip: three numbers", Number<ULONG>([] { return C::to_ip_address(L"192.168.1"); }), kEmpty},
+        {"ip: three numbers and a dot", Number<ULONG>([] { return C::to_ip_address(L"192.168.1."); }),
+         kEmpty},
+        {"ip: a letter after the fourth", Number<ULONG>([] { return C::to_ip_address(L"192.168.1.1x"); }),
+         kIp},
+        {"ip: 300", Number<ULONG>([] { return C::to_ip_address(std::wstring(L"300.1.1.1")); }), kRange},
+        {"ip: a negative number", Number<ULONG>([] { return C::to_ip_address(L"1.-1.1.1"); }), kRange},
+        {"ip: a separator without a number", Number<ULONG>([] { return C::to_ip_address(L"1..1.1"); }),
+         kFormat},
+        {"ip: empty", Number<ULONG>([] { return C::to_ip_address(L""); }), "value:0"},
+        {"bool: TRUE", Number<bool>([] { return C::to_bool(L"TRUE"); }), kFormat},
+        {"BOOL: TRUE", Number<BOOL>([] { return C::to_BOOL(L"TRUE"); }), "value:1"},
+        {"BOOL: FALSE", Number<BOOL>([] { return C::to_BOOL(std::wstring(L"FALSE")); }), "value:0"},
+        {"BOOL: empty", Number<BOOL>([] { return C::to_BOOL(L""); }), "value:0"},
+        {"BOOL: true", Number<BOOL>([] { return C::to_BOOL(L"true"); }), kFormat},
+        {"BOOL: null", Number<BOOL>([] { return C::to_BOOL(static_cast<const wchar_t*>(nullptr)); }),
+         kFormat},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.outcome, TextOutcome(c.run)) << c.name;
+}
+
+TEST(Conversions, NumbersFollowedByText) {
+    const wchar_t* text = L" 42;rest";
+    const wchar_t* end = nullptr;
+    EXPECT_EQ(42, CConversions::to_long(text, &end, 10));
+    EXPECT_EQ(text + 3, end);
+    EXPECT_DOUBLE_EQ(1.5, CConversions::to_double(L"1.5e", &end));
+    EXPECT_EQ(L'e', *end);
+    EXPECT_EQ(kFormat, Outcome([&] { return CConversions::to_long(L" x", &end, 10); }));
+    EXPECT_EQ(kFormat, Outcome([&] { return CConversions::to_double(L"x1", &end); }));
+    EXPECT_EQ(kRange, Outcome([&] { return CConversions::to_long(L"99999999999;", &end, 10); }));
+    EXPECT_EQ(kEmpty, Outcome([&] { return CConversions::to_double(L"", &end); }));
+}
+
+TEST(Conversions, MoreValuesToText) {
+    EXPECT_EQ(L"-128", CConversions::to_string(static_cast<signed char>(-128)));
+    EXPECT_EQ(L"1.000", CConversions::to_string(1.0, 3));
+    EXPECT_EQ(L"-2.35", CConversions::to_string(-2.345678, 2));
+    EXPECT_EQ(L"3", CConversions::to_string(2.5001, 0));
+    EXPECT_EQ(L"1.5", CConversions::to_string(1.5));
+    EXPECT_EQ(L"-9223372036854775808", CConversions::to_string(static_cast<LONGLONG>(INT64_MIN)));
+    EXPECT_EQ(L"18446744073709551615", CConversions::to_string(static_cast<ULONGLONG>(UINT64_MAX)));
+    EXPECT_EQ(L"0.0.0.255", CConversions::to_ip_string(255u));
+    EXPECT_TRUE(CConversions::to_bool(VARIANT_TRUE));
+    EXPECT_FALSE(CConversions::to_bool(static_cast<VARIANT_BOOL>(1)));
+    EXPECT_EQ(L"a\tb", CConversions::remove_spaces(L" a \tb "));
+
+    SYSTEMTIME date{};
+    date.wYear = 2009;
+    date.wMonth = 3;
+    date.wDay = 7;
+    date.wHour = 8;
+    date.wMinute = 5;
+    date.wSecond = 9;
+    date.wMilliseconds = 42;
+    EXPECT_EQ(L"2009-03-07T08:05:09.042", CConversions::to_string(&date, true));
+    EXPECT_EQ(L"2009-03-07", CConversions::to_string(&date, false));
+    date.wYear = 12;
+    EXPECT_EQ(L"0012-03-07", CConversions::to_string(&date, false));
+    EXPECT_EQ(kEmpty, TextOutcome([] {
+                  return CConversions::to_string(static_cast<const SYSTEMTIME*>(nullptr), true);
+              }));
+}

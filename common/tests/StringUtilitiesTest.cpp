@@ -6,6 +6,8 @@
 #include <cstring>
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 TEST(StringUtilities, Equals) {
     EXPECT_TRUE(CStringUtilities::Equals(L"", L"", false));
@@ -52,6 +54,56 @@ TEST(StringUtilities, SearchAndReplace) {
     EXPECT_FALSE(CStringUtilities::EndsWith(L"ml", L"xml"));
 }
 
+TEST(StringUtilities, JoinSplitAndAppend) {
+    struct JoinCase {
+        const wchar_t *left, *right, *separator, *joined;
+    } joins[] = {
+        {L"C:\\dir", L"file", L"\\", L"C:\\dir\\file"},
+        {L"C:\\dir\\", L"\\file", L"\\", L"C:\\dir\\file"},
+        {L"a\\", L"b", L"\\", L"a\\b"},
+        {L"a", L"\\b", L"\\", L"a\\b"},
+        {L"a", L"b", L"", L"ab"},
+        {L"a::", L"::b", L"::", L"a::b"},
+        {L"", L"", L"/", L"/"},
+    };
+    for (const JoinCase& c : joins)
+        EXPECT_EQ(c.joined, CStringUtilities::Join(c.left, c.right, c.separator)) << c.left << " " << c.right;
+
+    struct SplitCase {
+        const wchar_t* text;
+        std::vector<std::wstring> pieces;
+    } splits[] = {
+        {L"1.2..3", {L"1", L"2", L"", L"3"}},
+        {L"", {L""}},
+        {L"a.", {L"a", L""}},
+        {L".", {L"", L""}},
+    };
+    for (const SplitCase& c : splits) {
+        std::vector<std::wstring> pieces{L"kept"};
+        CStringUtilities::Split(c.text, pieces, L'.');
+        std::vector<std::wstring> expected{L"kept"};
+        expected.insert(expected.end(), c.pieces.begin(), c.pieces.end());
+        EXPECT_EQ(expected, pieces) << c.text;
+    }
+
+    std::wstring text = L"n=";
+    EXPECT_EQ(L"n=-12 ok",
+              CStringUtilities::Append(CStringUtilities::Append(text, -12), std::wstring(L" ok")));
+    EXPECT_EQ(L"n=-12 ok!", CStringUtilities::Append(text, L"!"));
+    EXPECT_EQ(L"n=-12 ok!", CStringUtilities::Append(text, static_cast<const wchar_t*>(nullptr)));
+}
+
+TEST(StringUtilities, OneSidedTrimsUpperCaseAndByteLength) {
+    EXPECT_EQ(L"a \t", CStringUtilities::TrimLeft(L" \r\n\ta \t"));
+    EXPECT_EQ(L" \ta", CStringUtilities::TrimRight(L" \ta\t \n"));
+    EXPECT_EQ(L"", CStringUtilities::TrimLeft(L" \t "));
+    EXPECT_EQ(L"", CStringUtilities::TrimRight(L""));
+    EXPECT_FALSE(CStringUtilities::IsWhiteSpace(L'\v'));
+    EXPECT_EQ(L"MIXED \u00C9", CStringUtilities::ToUpper(L"MiXeD \u00E9"));
+    EXPECT_EQ(6, CStringUtilities::ByteLength(L"abc"));
+    EXPECT_EQ(4, CStringUtilities::ByteLength(L"\U0001F600")) << "a surrogate pair in the stream form";
+}
+
 namespace {
 
 // A memory stream that can be told to fail its writes after a number of bytes.
@@ -61,7 +113,7 @@ public:
     HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override { return m_inner->Read(pv, cb, pcbRead); }
     HRESULT Write(const void* pv, ULONG cb, ULONG* pcbWritten) override {
         if (cb > m_writeBudget)
-            return STG_E_WRITEFAULT;
+            return m_writeFailure;
         m_writeBudget -= cb;
         return m_inner->Write(pv, cb, pcbWritten);
     }
@@ -78,6 +130,7 @@ public:
     HRESULT Clone(IStream**) override { return E_NOTIMPL; }
 
     ULONG m_writeBudget = 0xFFFFFFFFu;
+    HRESULT m_writeFailure = STG_E_WRITEFAULT;
 
 private:
     CComPtr<IStream> m_inner;
@@ -181,6 +234,20 @@ TEST(StringStream, FailedWritesAreErrors) {
     }
     EXPECT_EQ("CStringUtilities::WriteToStream: Stream is null",
               StreamError([] { CStringUtilities::WriteToStream(L"x", nullptr); }));
+}
+
+TEST(StringStream, ThreeCharactersAndAFailedWriteOfTheStream) {
+    CComPtr<IStream> stream = MemoryStream();
+    CStringUtilities::WriteToStream(L"abc", stream);
+    EXPECT_EQ(std::string("\x06\0\0\0a\0b\0c\0", 10), AllBytes(stream));
+    Rewind(stream);
+    EXPECT_EQ(L"abc", CStringUtilities::ReadFromStream(stream));
+
+    CComPtr<CFaultyStream> failing = CFaultyStream::Create();
+    failing->m_writeBudget = 0;
+    failing->m_writeFailure = E_FAIL;
+    const std::string error = StreamError([&] { CStringUtilities::WriteToStream(L"abc", failing); });
+    EXPECT_TRUE(error.ends_with("HRESULT=-2147467259")) << error;
 }
 
 TEST(StringStream, HoldsNoReferenceAfterwards) {

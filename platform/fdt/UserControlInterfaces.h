@@ -30,6 +30,33 @@ protected:
 };
 DTM_INTERFACE_IID(IDTMBaseServices, "{70ebb744-50d3-41de-a132-2e4a967d6b4a}");
 
+// The framework's own services interface that a user control asks its DTM for before
+// IDTMBaseServices: the same operations with the same arguments, in slots 7, 8, 10 and 14. The slots
+// between are reserved and answer E_NOTIMPL. This system's DTM does not implement it.
+struct IFrameworkDtmServices : IDispatch {
+    virtual HRESULT RegisterActiveXControl(BSTR key, BSTR invokeId, IUnknown* control, VARIANT_BOOL lock,
+                                           VARIANT_BOOL* result) = 0;
+    virtual HRESULT UnregisterActiveXControl(BSTR invokeId, VARIANT_BOOL unlock, VARIANT_BOOL* result) = 0;
+    virtual HRESULT Reserved9() { return E_NOTIMPL; }
+    virtual HRESULT GetText(BSTR key, BSTR* text) = 0;
+    virtual HRESULT Reserved11() { return E_NOTIMPL; }
+    virtual HRESULT Reserved12() { return E_NOTIMPL; }
+    virtual HRESULT Reserved13() { return E_NOTIMPL; }
+    virtual HRESULT GetDTMInfo(BSTR* dtmInfo) = 0;
+
+protected:
+    ~IFrameworkDtmServices() = default;
+};
+DTM_INTERFACE_IID(IFrameworkDtmServices, "{eb452898-962e-4299-bfc4-98f4c258df3d}");
+
+// A further framework interface of the DTM: an edit model keeps the answer to its query and calls
+// nothing on it. This system's DTM does not implement it.
+struct IFrameworkDtmExtension : IUnknown {
+protected:
+    ~IFrameworkDtmExtension() = default;
+};
+DTM_INTERFACE_IID(IFrameworkDtmExtension, "{6563a3bc-9dce-4d6c-8435-b9c4932192a7}");
+
 // Layouts, views and values of a data set (store id 1 offline, 2 online) and the edit sessions of
 // the controls on them (mode 1 offline, 2 online). The ProgID is the calling control's.
 struct IParameterAccess : IDispatch {
