@@ -1,10 +1,10 @@
 #include "userinterface/actionarea.h"
 
 #include "userinterface/iuicontroller.h"
-#include "common/UserInterfaceIds.h"
+#include "userinterface/picturefit.h"
 #include "userinterface/uievents.h"
 
-#include "platform/ui/Controls.h"
+#include "common/UserInterfaceIds.h"
 #include "platform/ui/Image.h"
 #include "platform/win32/Module.h"
 
@@ -107,11 +107,7 @@ bool CActionArea::SetLogo(const std::wstring& path) {
     // An empty picture is no logo either: the one shown stays.
     if (loaded.IsNull() || !loaded.GetSize(size) || size.cx <= 0 || size.cy <= 0)
         return false;
-    if (m_imageMaxHeight > 0 && size.cy > m_imageMaxHeight) {
-        const double ratio = static_cast<double>(size.cy) / m_imageMaxHeight;
-        size.cx = static_cast<int>(size.cx / ratio);
-        size.cy = static_cast<int>(size.cy / ratio);
-    }
+    FitToHeight(size, m_imageMaxHeight);
     m_logo.Attach(loaded.Detach());
     m_logoRect.right = m_logoRect.left + size.cx;
     m_logoRect.bottom = m_logoRect.top + size.cy;

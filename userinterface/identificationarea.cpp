@@ -1,5 +1,7 @@
 #include "userinterface/identificationarea.h"
 
+#include "userinterface/picturefit.h"
+
 #include "platform/ui/Image.h"
 #include "platform/ui/SystemInfo.h"
 #include "platform/win32/Module.h"
@@ -32,16 +34,6 @@ constexpr int kTextTop = 10;
 constexpr int kLineGap = 4;
 // Room the text keeps besides the pictures.
 constexpr int kTextMargin = 20;
-
-// Scales size down to the limit, keeping its aspect; false when it fits as it is.
-bool FitToHeight(SIZE& size, int heightLimit) {
-    if (heightLimit <= 0 || size.cy <= heightLimit)
-        return false;
-    const double ratio = static_cast<double>(size.cy) / heightLimit;
-    size.cx = static_cast<int>(size.cx / ratio);
-    size.cy = static_cast<int>(size.cy / ratio);
-    return true;
-}
 
 SIZE WindowSize(HWND window) {
     RECT r{};
