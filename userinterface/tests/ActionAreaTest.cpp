@@ -83,8 +83,9 @@ TEST_F(ActionArea, LeftHandButtonsStartAfterTheLogo) {
         CActionArea left;
         ASSERT_NE(nullptr, left.Create(top));
         left.MoveWindow(0, 0, kAreaWidth, height);
-        if (c.logoWidth)
+        if (c.logoWidth) {
             ASSERT_TRUE(left.SetLogo(Logo(c.logoWidth, 10))) << c.name;
+        }
         left.AddButton(1, L"Help", kActionButtonLeft);
         left.AddButton(2, L"Print", kActionButtonLeft);
         left.AddButton(ACTION_OK, L"OK", kActionButtonRight);

@@ -97,8 +97,9 @@ TEST_F(IdentificationArea, TheLinesStandFourPixelsApartBetweenThePictures) {
             EXPECT_EQ(lineHeight, line.bottom - line.top) << c.name << " " << id;
             y += lineHeight + 4;
         }
-        if (c.logoWidth)
+        if (c.logoWidth) {
             EXPECT_EQ(kAreaWidth - c.logoWidth - 3, ChildRect(Picture(header, 1)).left) << c.name;
+        }
     }
 }
 
