@@ -20,6 +20,10 @@ constexpr LONG ACTION_CLOSE_ONLINE = 400;
 constexpr LONG ACTION_TOGGLE_NAVIGATION = 10;
 constexpr LONG ACTION_PRINT = 11;
 
+// Who asks for help besides the controls, which give their control ids.
+constexpr int HELP_SOURCE_ACTION_AREA = -1;
+constexpr int HELP_SOURCE_NAVIGATION_AREA = -2;
+
 // A control's state; a view's state is derived from its controls' and shown as a state icon.
 enum ControlState : LONG {
     CONTROL_STATE_NORMAL = 0,

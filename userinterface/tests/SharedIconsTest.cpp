@@ -156,6 +156,10 @@ TEST(SharedIconFile, IsTakenBesideTheModuleElseByBareNameAndItsAbsenceLeavesEver
         {"by bare name", false, true, nullptr, 37},
         {"nowhere", false, false, nullptr, 0},
     };
+    // A bare name is also looked for beside the program, which would find a file put there.
+    const std::string programFolder = fs::read_symlink("/proc/self/exe").parent_path();
+    ASSERT_FALSE(fs::exists(fs::path(programFolder) / kResourceFile.filename()))
+        << "the test program's folder must not hold the resource file";
     for (const Case& c : cases) {
         uitest::CTempFolder moduleFolder, searchFolder;
         const fs::path fileName = kResourceFile.filename();
