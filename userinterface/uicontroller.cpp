@@ -1,5 +1,6 @@
 #include "userinterface/uicontroller.h"
 
+#include "userinterface/dialogmessagehook.h"
 #include "userinterface/fdtsplitterwindow.h"
 #include "userinterface/globalutilities.h"
 #include "userinterface/iapplicationview.h"
@@ -34,6 +35,8 @@ void CUIController::ActivateView(int viewId) {
         return;
     m_frame->SetSplitterPane(SPLIT_PANE_RIGHT, window);
     ::ShowWindow(window, SW_SHOW);
+    if (m_dialogMessageHook)
+        m_dialogMessageHook->Register(CDialogMessageHook::kSlotShownView, window);
     m_activeViewId = viewId;
     view->Activate();
     CViewActivatedEventImpl activated(m_activeViewId);
@@ -204,6 +207,8 @@ void CUIController::OnUpdateUI(int id, const std::wstring& data) {
 }
 
 void CUIController::Release() {
+    if (m_dialogMessageHook)
+        m_dialogMessageHook->Unregister(CDialogMessageHook::kSlotShownView);
     while (!m_views.empty()) {
         const auto first = m_views.begin();
         try {

@@ -1,5 +1,6 @@
 #include "userinterface/uicontroller.h"
 
+#include "userinterface/dialogmessagehook.h"
 #include "userinterface/fdtsplitterwindow.h"
 #include "userinterface/tests/FrameDoubles.h"
 
@@ -27,6 +28,7 @@ protected:
         RECT r{0, 0, 400, 200};
         ASSERT_TRUE(m_splitter.Create(m_parent, r));
         m_actionArea.m_hWnd = uitest::MakePlainWindow(m_parent);
+        m_controller.SetDialogMessageHook(&m_hook);
         m_controller.SetFrameWindow(&m_splitter);
         m_controller.SetActionArea(&m_actionArea);
         m_controller.SetIdentificationArea(&m_identificationArea);
@@ -62,6 +64,7 @@ protected:
     uitest::CStatusAreaDouble m_statusArea{m_log};
     uitest::CToolbarAreaDouble m_toolbarArea{m_log};
     uitest::CNavigationAreaDouble m_navigationArea{m_log};
+    CDialogMessageHook m_hook;
     CUIController m_controller;
     uitest::CEditModelDouble m_editModel{m_log, &m_controller};
 };
@@ -84,6 +87,14 @@ TEST_F(UIControllerTest, ActivatingAnUnknownIdAsksTheEditModelThenShowsActivates
     EXPECT_THAT(m_log, ElementsAre(L"edit model event 4", L"view 2 deactivated", L"view 3 activated",
                                    L"edit model event 9 busy"));
     EXPECT_EQ(::GetWindowLongW(WindowOf(2), GWL_STYLE) & WS_VISIBLE, 0) << "the view before is hidden";
+}
+
+TEST_F(UIControllerTest, TheShownViewHasDialogKeysUntilRelease) {
+    ASSERT_FALSE(CDialogMessageHook::IsInstalled());
+    m_controller.ActivateView(2);
+    EXPECT_TRUE(CDialogMessageHook::IsInstalled());
+    m_controller.Release();
+    EXPECT_FALSE(CDialogMessageHook::IsInstalled());
 }
 
 TEST_F(UIControllerTest, AnIdNobodyCreatesChangesNothingAndFiresNothing) {
