@@ -4,6 +4,7 @@
 #pragma once
 
 #include "userinterface/iactionarea.h"
+#include "userinterface/iapplicationview.h"
 #include "userinterface/iidentificationarea.h"
 #include "userinterface/iinternalupdateui.h"
 #include "userinterface/inavigationarea.h"
