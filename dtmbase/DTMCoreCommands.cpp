@@ -43,9 +43,5 @@ bool CDTMCoreImpl::QueueCommand(std::unique_ptr<CommandRequest> request, bool fr
     // in between its flush and the end of the worker.
     if (deviceWork && BaseStatus() && IsBusy())
         return false;
-    const bool queued =
-        front ? m_commandQueue.PushFront(request.get()) : m_commandQueue.PushBack(request.get());
-    if (queued)
-        request.release(); // the queue's now
-    return queued;
+    return front ? m_commandQueue.PushFront(request) : m_commandQueue.PushBack(request);
 }

@@ -220,7 +220,7 @@ protected:
 
     CStringObject m_tag;
     CCommunicationProvider m_communicationProvider;
-    Threading::CWorkerQueue<CDTMCoreImpl, CommandRequest> m_commandQueue{true, true};
+    Threading::CWorkerQueue<CDTMCoreImpl, CommandRequest> m_commandQueue{true};
     std::atomic<unsigned> m_queueLimit{20};
     std::unique_ptr<IDeviceModel> m_pDeviceModel;
     std::atomic<LONG> m_identityState{kIdentityUnknown};

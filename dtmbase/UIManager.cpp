@@ -69,7 +69,7 @@ bool PredicateRemoveNotification::operator()(_Notification* notification) {
     return m_cookie == 0 || notification->m_cookie == m_cookie;
 }
 
-CUIManager::CUIManager() : m_queue(true, true) {}
+CUIManager::CUIManager() : m_queue(true) {}
 
 CUIManager::~CUIManager() {
     WaitForCloseRequests();
@@ -161,8 +161,7 @@ void CUIManager::NotifyControl(const std::wstring& key, LONG notificationId, con
 
 void CUIManager::QueueNotification(DWORD cookie, LONG id, const std::wstring& data) {
     auto notification = std::make_unique<_Notification>(cookie, data, id);
-    if (m_queue.PushBack(notification.get()))
-        notification.release(); // the queue owns it now
+    m_queue.PushBack(notification);
 }
 
 void CUIManager::ExecuteNotification(_Notification* notification) {
