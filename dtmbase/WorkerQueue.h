@@ -17,6 +17,7 @@
 #include <list>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace Threading {
 
@@ -90,9 +91,24 @@ public:
         return removed;
     }
 
+    // From the handler only: takes up to `most` items from the front while `accept` holds for
+    // them, none while a pause is asked for. Called under the list lock: `accept` must not push.
+    template <class Accept> std::vector<std::unique_ptr<Item>> TakeWhile(Accept accept, std::size_t most) {
+        std::vector<std::unique_ptr<Item>> taken;
+        CAutoLock lock(m_listLock);
+        while (!m_pauseAsked.load() && taken.size() < most && !m_items.empty() && accept(*m_items.front())) {
+            taken.push_back(std::move(m_items.front()));
+            m_items.pop_front();
+        }
+        if (m_items.empty())
+            ResetEvent(m_itemEvent.get());
+        return taken;
+    }
+
     // Holds the worker between two items. With wait, pumps the caller's messages until the worker
     // reports itself paused or about 100 ms have passed.
     void Pause(bool wait) {
+        m_pauseAsked.store(true);
         ResetEvent(m_resumeEvent.get());
         SetEvent(m_pauseEvent.get());
         if (!wait)
@@ -107,6 +123,7 @@ public:
     }
 
     void Resume() {
+        m_pauseAsked.store(false);
         ResetEvent(m_pauseEvent.get());
         SetEvent(m_resumeEvent.get());
     }
@@ -176,6 +193,7 @@ private:
         if (m_items.size() == 1) {
             listLock.Unlock();
             // Filling an empty queue also drops a pending pause and releases a paused worker.
+            m_pauseAsked.store(false);
             ResetEvent(m_pauseEvent.get());
             SetEvent(m_resumeEvent.get());
             SetEvent(m_itemEvent.get());
@@ -245,6 +263,7 @@ private:
     CLock m_threadLock;
     win32::CHandle m_thread;            // under m_threadLock
     std::atomic<bool> m_running{false}; // a worker runs until its stop has waited for its end
+    std::atomic<bool> m_pauseAsked{false};
     DWORD m_threadId = 0;
     const win32::CHandle m_stopEvent = NewEvent(true);
     const win32::CHandle m_itemEvent = NewEvent(true);
