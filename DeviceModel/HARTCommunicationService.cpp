@@ -23,11 +23,11 @@
 #include "platform/com/Bstr.h"
 #include "platform/win32/Thread.h"
 
-namespace {
+#include <algorithm>
+#include <iterator>
+#include <utility>
 
-constexpr const wchar_t* ResponseCodeInfoTemplate =
-    L"<ResponseCodeInfo commandNumber='' commandTransaction='' responseCode='' responseCodeType='' "
-    L"responseCodeDescription='' responseCodeHelp=''/>";
+namespace {
 
 CBaseException DeviceRefused(const wchar_t* function) {
     return CBaseException(DTM_LOCATION(function), ERR_NO_CONNECTION,
@@ -43,22 +43,25 @@ void LogFailure(const CBaseException& failure) {
 
 std::wstring BuildResponseCodeInfo(LONG commandNumber, LONG transactionNumber, LONG responseCode, LONG type,
                                    const std::wstring& description) {
-    CComPtr<IXMLDOMDocument2> document =
-        GetXMLLoader().LoadFromString(ResponseCodeInfoTemplate, false, GetNullNamespaceManager());
-    CComPtr<IXMLDOMNode> node;
-    CComBSTR query(L"//ResponseCodeInfo");
-    if (FAILED(document->selectSingleNode(query, &node)) || !node)
-        return std::wstring();
-    CXMLUtilities::SetAttributeValue(node, L"", L"commandNumber", text::Format(L"%d", commandNumber));
-    CXMLUtilities::SetAttributeValue(node, L"", L"commandTransaction",
-                                     text::Format(L"%d", transactionNumber));
-    CXMLUtilities::SetAttributeValue(node, L"", L"responseCode", text::Format(L"%d", responseCode));
-    CXMLUtilities::SetAttributeValue(node, L"", L"responseCodeType", text::Format(L"%d", type));
-    CXMLUtilities::SetAttributeValue(node, L"", L"responseCodeDescription", description);
-    CComBSTR xml;
-    if (FAILED(document->get_xml(&xml)))
-        return std::wstring();
-    return xml.Length() ? std::wstring(xml.m_str, xml.Length()) : std::wstring();
+    // Written as the DOM writes an attribute value, so that the text stays what it was.
+    static const std::pair<wchar_t, const wchar_t*> kReferences[] = {
+        {L'&', L"&amp;"}, {L'<', L"&lt;"},   {L'>', L"&gt;"},  {L'"', L"&quot;"},
+        {L'\t', L"&#9;"}, {L'\n', L"&#10;"}, {L'\r', L"&#13;"}};
+    std::wstring escaped;
+    escaped.reserve(description.size());
+    for (const wchar_t c : description) {
+        const auto reference = std::find_if(std::begin(kReferences), std::end(kReferences),
+                                            [c](const auto& entry) { return entry.first == c; });
+        if (reference != std::end(kReferences))
+            escaped += reference->second;
+        else
+            escaped += c;
+    }
+    return text::Format(
+               L"<ResponseCodeInfo commandNumber=\"%d\" commandTransaction=\"%d\" responseCode=\"%d\" "
+               L"responseCodeType=\"%d\" responseCodeDescription=\"",
+               commandNumber, transactionNumber, responseCode, type) +
+           escaped + L"\" responseCodeHelp=\"\"/>\r\n";
 }
 
 CHARTCommunicationService::CHARTCommunicationService(CParameters& registry, ICommonServices* commonServices,

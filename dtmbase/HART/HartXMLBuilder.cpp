@@ -23,8 +23,8 @@ constexpr const wchar_t* kDisconnectTemplate =
     L"version='1.0'?>\t\t" DTM_HART_FDT_ROOT L"\t\t<DisconnectRequest communicationReference='' />\t\t</FDT>";
 constexpr const wchar_t* kDataExchangeTemplate =
     L"<?xml version='1.0'?>\t\t" DTM_HART_FDT_ROOT L"\t\t<DataExchangeRequest commandNumber='' "
-                                                   L"communicationReference='' "
-                                                   L">\t\t</DataExchangeRequest>\t\t</FDT>";
+    L"communicationReference='' "
+    L">\t\t</DataExchangeRequest>\t\t</FDT>";
 constexpr const wchar_t* kAbortTemplate =
     L"<?xml version='1.0' ?>" DTM_HART_FDT_ROOT L"<Abort communicationReference='' /></FDT>";
 

@@ -60,6 +60,17 @@ protected:
         });
         return control;
     }
+    // "busy", registered on a thread of its own, holds the worker in each notification until the
+    // gate opens.
+    CComPtr<CControlDouble> GatedControl(CApartmentThread& thread, CTestEvent& gate) {
+        CComPtr<CControlDouble> control;
+        thread.Run([&] {
+            control = MakeComObject<CControlDouble>();
+            control->gate = gate.get();
+            ui->RegisterControl(L"busy", L"busy", static_cast<IDtmActiveXControl*>(control.p));
+        });
+        return control;
+    }
     // Every notification queued so far has been delivered once this marker arrives.
     void Flush() {
         CComPtr<CControlDouble> marker = Control(L"marker", L"marker");
@@ -182,12 +193,7 @@ TEST_F(UIManagerTest, UnregisteringReleasesSignalsAndLogs) {
 TEST_F(UIManagerTest, UnregisteringRemovesOnlyThatControlsQueuedNotificationsTheLastOneAll) {
     CApartmentThread controlThread;
     CTestEvent gate;
-    CComPtr<CControlDouble> busy;
-    controlThread.Run([&] {
-        busy = MakeComObject<CControlDouble>();
-        busy->gate = gate.get();
-        ui->RegisterControl(L"busy", L"busy", static_cast<IDtmActiveXControl*>(busy.p));
-    });
+    CComPtr<CControlDouble> busy = GatedControl(controlThread, gate);
     CComPtr<CControlDouble> first = Control(L"first", L"first");
     CComPtr<CControlDouble> second = Control(L"second", L"second");
     frame.Run([&] { ui->RegisterControl(L"null", L"null", nullptr); });
@@ -333,12 +339,7 @@ TEST(UIManagerFactories, InformationDocumentIsANewEmptyDocument) {
 TEST_F(UIManagerTest, NotificationsQueuedBackToBackForAControlArriveInOneCall) {
     CApartmentThread controlThread;
     CTestEvent gate;
-    CComPtr<CControlDouble> busy;
-    controlThread.Run([&] {
-        busy = MakeComObject<CControlDouble>();
-        busy->gate = gate.get();
-        ui->RegisterControl(L"busy", L"busy", static_cast<IDtmActiveXControl*>(busy.p));
-    });
+    CComPtr<CControlDouble> busy = GatedControl(controlThread, gate);
     CComPtr<CControlDouble> first = Control(L"first", L"first");
     CComPtr<CControlDouble> second = Control(L"second", L"second");
     ui->NotifyControl(L"first", 1, L"warm");
