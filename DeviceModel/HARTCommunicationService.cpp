@@ -18,14 +18,11 @@
 #include "common/Services.h"
 #include "common/XMLLoader.h"
 #include "common/XMLUtilities.h"
+#include "common/XmlEscape.h"
 #include "fdtenums/FdtEnumTables.h"
 #include "platform/base/Format.h"
 #include "platform/com/Bstr.h"
 #include "platform/win32/Thread.h"
-
-#include <algorithm>
-#include <iterator>
-#include <utility>
 
 namespace {
 
@@ -43,25 +40,11 @@ void LogFailure(const CBaseException& failure) {
 
 std::wstring BuildResponseCodeInfo(LONG commandNumber, LONG transactionNumber, LONG responseCode, LONG type,
                                    const std::wstring& description) {
-    // Written as the DOM writes an attribute value, so that the text stays what it was.
-    static const std::pair<wchar_t, const wchar_t*> kReferences[] = {
-        {L'&', L"&amp;"}, {L'<', L"&lt;"},   {L'>', L"&gt;"},  {L'"', L"&quot;"},
-        {L'\t', L"&#9;"}, {L'\n', L"&#10;"}, {L'\r', L"&#13;"}};
-    std::wstring escaped;
-    escaped.reserve(description.size());
-    for (const wchar_t c : description) {
-        const auto reference = std::find_if(std::begin(kReferences), std::end(kReferences),
-                                            [c](const auto& entry) { return entry.first == c; });
-        if (reference != std::end(kReferences))
-            escaped += reference->second;
-        else
-            escaped += c;
-    }
     return text::Format(
                L"<ResponseCodeInfo commandNumber=\"%d\" commandTransaction=\"%d\" responseCode=\"%d\" "
                L"responseCodeType=\"%d\" responseCodeDescription=\"",
                commandNumber, transactionNumber, responseCode, type) +
-           escaped + L"\" responseCodeHelp=\"\"/>\r\n";
+           EscapeAttributeAsWritten(description) + L"\" responseCodeHelp=\"\"/>\r\n";
 }
 
 CHARTCommunicationService::CHARTCommunicationService(CParameters& registry, ICommonServices* commonServices,
