@@ -74,9 +74,9 @@ private:
 
 // Any thread registers, unregisters and notifies; notifications only queue, and the worker (a
 // single-threaded apartment of its own) delivers them in queue order, the ones queued back to
-// back for one control in one call into its apartment. The manager
-// lock guards the registrations, the count and the closing flag; it is taken before the queue's
-// locks, and every call into the frame is made after it is left. Shutdown and the destructor run
+// back for one control in one call into its apartment. The manager lock guards the
+// registrations, the count and the closing flag; it is taken before the queue's locks, and every
+// call into the frame is made after it is left. Shutdown and the destructor run
 // on the frame's thread and pump its messages while the worker ends.
 class CUIManager : public IUIManager, public IUIControlRegistry {
 public:
