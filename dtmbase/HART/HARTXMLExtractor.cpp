@@ -44,7 +44,7 @@ std::wstring CHartXMLExtractor::GetByteArray() {
         return {};
     CComBSTR text;
     com::ThrowIfFailed(node->get_text(&text));
-    return text ? std::wstring(text) : std::wstring();
+    return com::BstrText(text);
 }
 
 BYTE CHartXMLExtractor::ReadByte(const std::wstring& path) {

@@ -43,7 +43,7 @@ void SetSelected(IXMLDOMDocument2* document, const wchar_t* query, const std::ws
 std::wstring XmlOf(IXMLDOMDocument2* document) {
     CComBSTR xml;
     com::ThrowIfFailed(document->get_xml(&xml));
-    return xml ? std::wstring(xml) : std::wstring();
+    return com::BstrText(xml);
 }
 
 } // namespace
