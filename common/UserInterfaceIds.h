@@ -1,5 +1,6 @@
 // The numbers every user interface of the DTM shares: the framework's own view ids, the action ids
-// of the action and toolbar areas, the state codes of a control and the shared icons that show them.
+// of the action and toolbar areas, the state codes of a control and a view and the shared icons that
+// show them.
 // All other view ids come from the layout descriptions.
 #pragma once
 
@@ -26,6 +27,15 @@ enum ControlState : LONG {
     CONTROL_STATE_REFRESHING = 2,
     CONTROL_STATE_NOT_AVAILABLE = 3,
     CONTROL_STATE_INVALID = 4, // invalid value or semantic error
+};
+
+// A view's state, worst last: derived from its controls' states and shown by its navigation item.
+enum ViewState : LONG {
+    VIEW_STATE_NORMAL = 0,
+    VIEW_STATE_NOT_AVAILABLE = 1,
+    VIEW_STATE_REFRESHING = 2,
+    VIEW_STATE_MODIFIED = 3,
+    VIEW_STATE_INVALID = 4,
 };
 
 // The states' icons in the shared 16x16 icon set (ids 1 to 37).
