@@ -265,7 +265,9 @@ void CNavigationArea::SetIconMode(int mode) {
 }
 
 ULONG CNavigationArea::ComputeItemState(HTREEITEM item, bool applyImage) {
-    TreeItemInfo* info = GetItemInfo(item);
+    // From the map rather than the tree: this runs for every item on each state change.
+    const auto found = m_oItemData.find(item);
+    TreeItemInfo* info = found == m_oItemData.end() ? nullptr : found->second.get();
     ULONG result = 0;
     if (info && m_controller)
         if (IApplicationView* view = m_controller->GetView(static_cast<int>(info->viewId)))
