@@ -282,6 +282,25 @@ TEST_F(NavigationArea, ItAnswersWmUserAndPassesHelpOnUnderItsOwnClass) {
     EXPECT_NE(std::wstring(WC_TREEVIEWW), name);
 }
 
+TEST_F(NavigationArea, WithoutTheIconFileItemsShowNoImage) {
+    CSharedIcons::UnloadIcons();
+    CNavigationArea bare;
+    RECT pane{200, 0, 400, 240};
+    ASSERT_NE(nullptr, bare.Create(parent, pane, nullptr, kTreeStyles));
+    bare.SetController(&controller);
+    View(1, 4);
+    bare.SetIconMode(kNavigationStatesFromViews);
+    TreeItemInfo* page = bare.AddItem(1, L"Page", TVI_ROOT, TVI_LAST);
+    ASSERT_NE(nullptr, page);
+    bare.RefreshAllStateIcons();
+    EXPECT_EQ(4u, page->state);
+    int image = 0, selected = 0;
+    bare.GetItemImage(page->item, image, selected);
+    EXPECT_EQ(-1, image);
+    bare.DestroyWindow();
+    CSharedIcons::LoadIcons();
+}
+
 TEST_F(NavigationArea, ASnapshotShowsATreeWithStateIcons) {
     MakeTree();
     View(1, 0);

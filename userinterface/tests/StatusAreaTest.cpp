@@ -193,6 +193,17 @@ TEST_F(StatusArea, DataThatIsNoDocumentRaisesFirstAndABadBooleanAfterTheEarlierA
     EXPECT_EQ(Shows(L"", L"", 0), PaneAt(4));
 }
 
+TEST_F(StatusArea, WithoutTheIconFileThePanesKeepTheirTexts) {
+    CSharedIcons::UnloadIcons();
+    status.SetConnectionState(0);
+    status.SetDataSetState(2);
+    status.SetCommunicating(true);
+    EXPECT_EQ(Shows(L"Connected", L"", 0), PaneAt(0));
+    EXPECT_EQ(Shows(L"", L"InvalidModified", 0), PaneAt(3));
+    EXPECT_EQ(Shows(L"", L"Communication with device is in progress", 0), PaneAt(1));
+    CSharedIcons::LoadIcons();
+}
+
 TEST_F(StatusArea, ASnapshotShowsThePanes) {
     status.SetConnectionState(0);
     status.SetCommunicating(true);
