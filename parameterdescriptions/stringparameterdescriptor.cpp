@@ -15,4 +15,7 @@ void CStringParameterDescriptor::ReadTyped(IXMLDOMNode* controlData) {
     } catch (...) {
         m_length = -1;
     }
+    // A negative length is no length at all, not a size to work with.
+    if (m_length < 0)
+        m_length = -1;
 }

@@ -9,7 +9,7 @@ public:
                                const std::wstring& controlData);
 
     bool IsPackedAscii() const { return m_packedAscii; }
-    // -1 when the ControlData gives no decimal length.
+    // -1 when the ControlData gives no decimal length of 0 or more.
     LONG GetStringLength() const { return m_length; }
 
 private:

@@ -25,10 +25,8 @@ TEST_F(Typed, NumbersKeepTheirRangeAsText) {
     EXPECT_EQ(L"128", damping->GetMax());
 
     const std::pair<std::wstring, int> sizes[] = {
-        {L"EUInt8", 1},  {L"EInt8", 1},    {L"EUInt16", 2},
-        {L"EInt16", 2},  {L"EUInt24", 3},  {L"EInt24", 3},
-        {L"EUInt32", 4}, {L"EInt32", 4},   {L"EFloat", 4},
-        {L"EDouble", 8}, {L"EIndex8", -1}, {L"", -1},
+        {L"EUInt8", 1},  {L"EInt8", 1},  {L"EUInt16", 2}, {L"EInt16", 2},  {L"EUInt24", 3},  {L"EInt24", 3},
+        {L"EUInt32", 4}, {L"EInt32", 4}, {L"EFloat", 4},  {L"EDouble", 8}, {L"EIndex8", -1}, {L"", -1},
     };
     LONG id = 100;
     for (const auto& [valueType, size] : sizes) {
@@ -46,6 +44,7 @@ TEST_F(Typed, StringsTellPackedAsciiAndTheirLength) {
         {L"valueType='EAscii' stringLength='16'", false, 16},
         {L"valueType='EAscii'", false, -1},
         {L"valueType='EAscii' stringLength='x'", false, -1},
+        {L"valueType='EAscii' stringLength='-16'", false, -1},
     };
     LONG id = 0;
     for (const auto& [attributes, packed, length] : cases) {
@@ -88,8 +87,7 @@ TEST_F(Typed, BitEnumerationsStopAtABitValueThatIsNoNumber) {
     const std::wstring two = L"<BitEnumerator label='Fault' tooltip='Device fault' value='1'/>"
                              L"<BitEnumerator label='Saturated' value='128'/>";
     Describe(15, 3,
-             ControlData(L"valueType='EBitEnum8'",
-                         L"<BitEnumeratorList>" + two + L"</BitEnumeratorList>"));
+             ControlData(L"valueType='EBitEnum8'", L"<BitEnumeratorList>" + two + L"</BitEnumeratorList>"));
     auto* alarms = Request<CBitEnumParameterDescriptor>(15);
     ASSERT_TRUE(alarms);
     ASSERT_EQ(2u, alarms->GetBitEnumeratorCount());
@@ -122,15 +120,11 @@ TEST_F(Typed, DatesAndTimesAreReadByTheirValueTypesFormat) {
         return p;
     };
     const Case cases[] = {
-        {L"EDate", L"2024-02-30",
-         parts([](DateTimeParts& p) { p.year = 2024, p.month = 2, p.day = 30; })},
+        {L"EDate", L"2024-02-30", parts([](DateTimeParts& p) { p.year = 2024, p.month = 2, p.day = 30; })},
         {L"EDate", L"2024-5", DateTimeParts{}},
-        {L"ETime", L"12-30",
-         parts([](DateTimeParts& p) { p.firstNumber = 12, p.secondNumber = 30; })},
-        {L"EFFDuration", L" -3- 7",
-         parts([](DateTimeParts& p) { p.firstNumber = -3, p.secondNumber = 7; })},
-        {L"EFFTimeValue", L"123456789012",
-         parts([](DateTimeParts& p) { p.ffTimeValue = 123456789012; })},
+        {L"ETime", L"12-30", parts([](DateTimeParts& p) { p.firstNumber = 12, p.secondNumber = 30; })},
+        {L"EFFDuration", L" -3- 7", parts([](DateTimeParts& p) { p.firstNumber = -3, p.secondNumber = 7; })},
+        {L"EFFTimeValue", L"123456789012", parts([](DateTimeParts& p) { p.ffTimeValue = 123456789012; })},
         {L"EFFTimeValue", L"abc", DateTimeParts{}},
         {L"EFFDateAndTime", L"2009-06-15 13:45:07.250 1 0", parts([](DateTimeParts& p) {
              p.year = 2009, p.month = 6, p.day = 15, p.hour = 13, p.minute = 45, p.second = 7;
@@ -166,12 +160,10 @@ class FFArray : public DescriptionTest {
 protected:
     // The array written in the online data set; the writes go there whatever a refresh read.
     CFFValueArrayParameterDescriptor* Array(int elements) {
-        std::wstring content =
-            L"<FFValueArray elementType='EUInt16' valueType='EFFValueArray'>";
+        std::wstring content = L"<FFValueArray elementType='EUInt16' valueType='EFFValueArray'>";
         for (int i = 0; i < elements; ++i)
             content += L"<ArrayElement index='" + std::to_wstring(i) + L"' value='0000' description='e'/>";
-        Describe(200 + elements, 7,
-                 ControlData(L"valueType='EFFValueArray'", content + L"</FFValueArray>"));
+        Describe(200 + elements, 7, ControlData(L"valueType='EFFValueArray'", content + L"</FFValueArray>"));
         CFFValueArrayParameterDescriptor* array =
             Request<CFFValueArrayParameterDescriptor>(200 + elements, 2);
         factory->GetParameterDescription(1, 200 + elements);
