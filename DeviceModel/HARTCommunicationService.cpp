@@ -18,16 +18,13 @@
 #include "common/Services.h"
 #include "common/XMLLoader.h"
 #include "common/XMLUtilities.h"
+#include "common/XmlEscape.h"
 #include "fdtenums/FdtEnumTables.h"
 #include "platform/base/Format.h"
 #include "platform/com/Bstr.h"
 #include "platform/win32/Thread.h"
 
 namespace {
-
-constexpr const wchar_t* ResponseCodeInfoTemplate =
-    L"<ResponseCodeInfo commandNumber='' commandTransaction='' responseCode='' responseCodeType='' "
-    L"responseCodeDescription='' responseCodeHelp=''/>";
 
 CBaseException DeviceRefused(const wchar_t* function) {
     return CBaseException(DTM_LOCATION(function), ERR_NO_CONNECTION,
@@ -43,22 +40,11 @@ void LogFailure(const CBaseException& failure) {
 
 std::wstring BuildResponseCodeInfo(LONG commandNumber, LONG transactionNumber, LONG responseCode, LONG type,
                                    const std::wstring& description) {
-    CComPtr<IXMLDOMDocument2> document =
-        GetXMLLoader().LoadFromString(ResponseCodeInfoTemplate, false, GetNullNamespaceManager());
-    CComPtr<IXMLDOMNode> node;
-    CComBSTR query(L"//ResponseCodeInfo");
-    if (FAILED(document->selectSingleNode(query, &node)) || !node)
-        return std::wstring();
-    CXMLUtilities::SetAttributeValue(node, L"", L"commandNumber", text::Format(L"%d", commandNumber));
-    CXMLUtilities::SetAttributeValue(node, L"", L"commandTransaction",
-                                     text::Format(L"%d", transactionNumber));
-    CXMLUtilities::SetAttributeValue(node, L"", L"responseCode", text::Format(L"%d", responseCode));
-    CXMLUtilities::SetAttributeValue(node, L"", L"responseCodeType", text::Format(L"%d", type));
-    CXMLUtilities::SetAttributeValue(node, L"", L"responseCodeDescription", description);
-    CComBSTR xml;
-    if (FAILED(document->get_xml(&xml)))
-        return std::wstring();
-    return xml.Length() ? std::wstring(xml.m_str, xml.Length()) : std::wstring();
+    return text::Format(
+               L"<ResponseCodeInfo commandNumber=\"%d\" commandTransaction=\"%d\" responseCode=\"%d\" "
+               L"responseCodeType=\"%d\" responseCodeDescription=\"",
+               commandNumber, transactionNumber, responseCode, type) +
+           EscapeAttributeAsWritten(description) + L"\" responseCodeHelp=\"\"/>\r\n";
 }
 
 CHARTCommunicationService::CHARTCommunicationService(CParameters& registry, ICommonServices* commonServices,

@@ -1,5 +1,9 @@
 #include "common/XmlEscape.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 std::optional<std::wstring> QuoteXPathLiteral(const std::wstring& value) {
     if (value.find(L'\'') == std::wstring::npos)
         return L"'" + value + L"'";
@@ -35,4 +39,21 @@ std::wstring EscapeXmlText(const std::wstring& value) {
             out += IsXmlCharacter(c) ? c : L'\uFFFD';
     }
     return out;
+}
+
+std::wstring EscapeAttributeAsWritten(const std::wstring& value) {
+    static const std::pair<wchar_t, const wchar_t*> kReferences[] = {
+        {L'&', L"&amp;"}, {L'<', L"&lt;"},   {L'>', L"&gt;"},  {L'"', L"&quot;"},
+        {L'\t', L"&#9;"}, {L'\n', L"&#10;"}, {L'\r', L"&#13;"}};
+    std::wstring escaped;
+    escaped.reserve(value.size());
+    for (const wchar_t c : value) {
+        const auto reference = std::find_if(std::begin(kReferences), std::end(kReferences),
+                                            [c](const auto& entry) { return entry.first == c; });
+        if (reference != std::end(kReferences))
+            escaped += reference->second;
+        else
+            escaped += c;
+    }
+    return escaped;
 }

@@ -14,3 +14,7 @@ std::optional<std::wstring> QuoteXPathLiteral(const std::wstring& value);
 // line break in an attribute included). Characters XML cannot hold at all (the other control
 // characters) become U+FFFD, so the document still loads.
 std::wstring EscapeXmlText(const std::wstring& value);
+
+// The value as the document writes an attribute value in double quotes (& < > " tab and line
+// breaks become references, the rest stays), for text that must read as the document's own.
+std::wstring EscapeAttributeAsWritten(const std::wstring& value);

@@ -11,7 +11,9 @@
 #include "common/XMLLoader.h"
 #include "common/XMLUtilities.h"
 #include "dtmbase/communication/ContainerServices.h"
+#include "platform/com/ComObject.h"
 #include "platform/com/ComUtil.h"
+#include "platform/com/Proxy.h"
 #include "platform/fdt/FdtFrame.h"
 
 #include <vector>
@@ -38,38 +40,63 @@ private:
     IContainerServices* m_pContainerServices;
 };
 
+// Notifications queued back to back for one control that go in one call.
+constexpr std::size_t kBatchMost = 64;
+
+class CUpdateUIBatch : public CComObjectBase<CUpdateUIBatch, IUpdateUIBatch> {
+public:
+    explicit CUpdateUIBatch(CComPtr<IUpdateUI> update) : m_update(std::move(update)) {}
+    HRESULT UpdateUIBatch(const UINotificationBatch* notifications) override {
+        if (!notifications)
+            return E_POINTER;
+        for (const auto& [id, text] : *notifications) {
+            CComVariant data(text.c_str());
+            m_update->UpdateUI(id, data);
+        }
+        return S_OK;
+    }
+
+private:
+    CComPtr<IUpdateUI> m_update;
+};
+
+class CUpdateUIBatchProxy : public com::CProxyBase<CUpdateUIBatchProxy, IUpdateUIBatch> {
+    HRESULT UpdateUIBatch(const UINotificationBatch* notifications) override {
+        return Forward(&IUpdateUIBatch::UpdateUIBatch, notifications);
+    }
+};
+
 } // namespace
+
+DTM_REGISTER_PROXY(IUpdateUIBatch, CUpdateUIBatchProxy);
 
 void _RegisteredUserControl::Initialize(const std::wstring& key, const std::wstring& invokeId,
                                         IUnknown* control) {
     try {
         m_key = key;
         m_invokeId = invokeId;
-        if (control)
-            m_cookie = GetGIT().RegisterInterface(control, IID_IDtmActiveXControl);
+        if (!control)
+            return;
+        m_cookie = GetGIT().RegisterInterface(control, IID_IDtmActiveXControl);
+        CComPtr<IUpdateUI> update;
+        if (FAILED(control->QueryInterface(IID_IUpdateUI, reinterpret_cast<void**>(&update))) || !update)
+            return;
+        try {
+            CComPtr<CUpdateUIBatch> deliverer = MakeComObject<CUpdateUIBatch>(update);
+            m_delivererCookie = GetGIT().RegisterInterface(static_cast<IUpdateUIBatch*>(deliverer.p));
+        } catch (...) {
+            GetGIT().RevokeInterface(std::exchange(m_cookie, 0));
+            throw;
+        }
     }
     DTM_CATCH_AND_CONVERT(L"_RegisteredUserControl::Initialize")
-}
-
-void _Notification::Invoke() {
-    CComPtr<IDtmActiveXControl> control = GetGIT().GetInterface<IDtmActiveXControl>(m_cookie);
-    if (!control)
-        return;
-    CComPtr<IUpdateUI> update;
-    const HRESULT hr = control->QueryInterface(IID_IUpdateUI, reinterpret_cast<void**>(&update));
-    if (hr == E_NOINTERFACE || !update)
-        return;
-    if (FAILED(hr))
-        _com_issue_error(hr);
-    CComVariant data(m_data.c_str());
-    update->UpdateUI(m_id, data);
 }
 
 bool PredicateRemoveNotification::operator()(_Notification* notification) {
     return m_cookie == 0 || notification->m_cookie == m_cookie;
 }
 
-CUIManager::CUIManager() : m_queue(true, true) {}
+CUIManager::CUIManager() : m_queue(true) {}
 
 CUIManager::~CUIManager() {
     WaitForCloseRequests();
@@ -161,15 +188,53 @@ void CUIManager::NotifyControl(const std::wstring& key, LONG notificationId, con
 
 void CUIManager::QueueNotification(DWORD cookie, LONG id, const std::wstring& data) {
     auto notification = std::make_unique<_Notification>(cookie, data, id);
-    if (m_queue.PushBack(notification.get()))
-        notification.release(); // the queue owns it now
+    m_queue.PushBack(notification);
 }
 
 void CUIManager::ExecuteNotification(_Notification* notification) {
     try {
-        notification->Invoke();
+        const DWORD cookie = notification->m_cookie;
+        UINotificationBatch batch;
+        batch.emplace_back(notification->m_id, std::move(notification->m_data));
+        for (auto& next : m_queue.TakeWhile(
+                 [cookie](const _Notification& queued) { return queued.m_cookie == cookie; }, kBatchMost - 1))
+            batch.emplace_back(next->m_id, std::move(next->m_data));
+        if (CComPtr<IUpdateUIBatch> deliverer = Deliverer(cookie))
+            deliverer->UpdateUIBatch(&batch);
     }
     DTM_CATCH_AND_LOG(L"")
+}
+
+_RegisteredUserControl* CUIManager::FindByCookie(DWORD cookie) {
+    for (const auto& registration : m_controls)
+        if (registration->m_cookie == cookie)
+            return registration.get();
+    return nullptr;
+}
+
+CComPtr<IUpdateUIBatch> CUIManager::Deliverer(DWORD cookie) {
+    if (cookie == 0)
+        return nullptr;
+    DWORD delivererCookie = 0;
+    {
+        CAutoLock lock(m_lock);
+        _RegisteredUserControl* registration = FindByCookie(cookie);
+        if (!registration || registration->m_deliverer)
+            return registration ? registration->m_deliverer : nullptr;
+        delivererCookie = registration->m_delivererCookie;
+    }
+    if (delivererCookie == 0)
+        return nullptr;
+    // Fetched outside the lock: a fetch may call into the control's apartment.
+    CComPtr<IUpdateUIBatch> fetched = GetGIT().FindInterface<IUpdateUIBatch>(delivererCookie);
+    CAutoLock lock(m_lock);
+    _RegisteredUserControl* registration = FindByCookie(cookie);
+    // Gone meanwhile: the batch is in flight and completes, as with the registration's own.
+    if (!registration)
+        return fetched;
+    if (!registration->m_deliverer)
+        registration->m_deliverer = fetched;
+    return registration->m_deliverer;
 }
 
 void CUIManager::RemoveNotifications(DWORD cookie) {
@@ -185,6 +250,9 @@ void CUIManager::RemoveNotifications(DWORD cookie) {
 void CUIManager::DestroyControl(std::unique_ptr<_RegisteredUserControl> registration) {
     try {
         const std::wstring invokeId = registration->m_invokeId;
+        registration->m_deliverer.Release();
+        if (registration->m_delivererCookie != 0)
+            GetGIT().RevokeInterface(std::exchange(registration->m_delivererCookie, 0));
         if (registration->m_cookie != 0) {
             GetGIT().RevokeInterface(registration->m_cookie);
             registration->m_cookie = 0;

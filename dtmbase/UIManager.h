@@ -9,10 +9,12 @@
 #include "dtmbase/documents/DTMInformationDocumentImpl.h"
 #include "dtmbase/documents/Function.h"
 #include "dtmbase/documents/FunctionUserInterfaces.h"
+#include "platform/com/ComPtr.h"
 #include "platform/com/Unknown.h"
 #include "platform/win32/Handle.h"
 
 #include <list>
+#include <utility>
 #include <vector>
 #include <memory>
 #include <string>
@@ -20,27 +22,40 @@
 class IContainerServices;
 class IDTMNotification;
 
+// Notifications for one control, in order: each id with its data.
+using UINotificationBatch = std::vector<std::pair<LONG, std::wstring>>;
+
+// Made in the apartment that registers a control: hands the control a batch of notifications
+// there, one IUpdateUI::UpdateUI each, in one call from the manager's worker.
+struct IUpdateUIBatch : IUnknown {
+    virtual HRESULT UpdateUIBatch(const UINotificationBatch* notifications) = 0;
+};
+DTM_INTERFACE_IID(IUpdateUIBatch, "{6b1f3c2e-9d84-4a57-b0e3-7c25d8f41a96}");
+
 // One open user control: its interface table cookie (0 for none), the frame's invoke id and the
 // key the control chose (its ProgID, or ProgID.<function id>=FunctionId for one function).
 class _RegisteredUserControl {
 public:
     virtual ~_RegisteredUserControl() = default;
     // Registers the control as IDtmActiveXControl in the interface table (none for a null
-    // control). Every failure leaves as CBaseException; 548 when the table refuses.
+    // control), and beside it the control's deliverer when it has IUpdateUI. Every failure
+    // leaves as CBaseException, with nothing registered; 548 when the table refuses.
     void Initialize(const std::wstring& key, const std::wstring& invokeId, IUnknown* control);
 
     DWORD m_cookie = 0;
+    DWORD m_delivererCookie = 0; // 0: the control hears nothing
+    // The worker's proxy of the deliverer, kept for the life of the registration; under the
+    // manager's lock.
+    CComPtr<IUpdateUIBatch> m_deliverer;
     std::wstring m_invokeId;
     std::wstring m_key;
 };
 
 // One queued notification, delivered on the manager's worker thread as IUpdateUI::UpdateUI.
-class _Notification : public IDecoupledFunctionObject {
+class _Notification {
 public:
     _Notification(DWORD cookie, const std::wstring& data, LONG id)
         : m_cookie(cookie), m_data(data), m_id(id) {}
-    // A control that is no longer registered, or has no IUpdateUI, gets nothing.
-    void Invoke() override;
 
     DWORD m_cookie;
     std::wstring m_data;
@@ -58,9 +73,10 @@ private:
 };
 
 // Any thread registers, unregisters and notifies; notifications only queue, and the worker (a
-// single-threaded apartment of its own) delivers them one at a time in queue order. The manager
-// lock guards the registrations, the count and the closing flag; it is taken before the queue's
-// locks, and every call into the frame is made after it is left. Shutdown and the destructor run
+// single-threaded apartment of its own) delivers them in queue order, the ones queued back to
+// back for one control in one call into its apartment. The manager lock guards the
+// registrations, the count and the closing flag; it is taken before the queue's locks, and every
+// call into the frame is made after it is left. Shutdown and the destructor run
 // on the frame's thread and pump its messages while the worker ends.
 class CUIManager : public IUIManager, public IUIControlRegistry {
 public:
@@ -96,6 +112,10 @@ public:
 private:
     void QueueNotification(DWORD cookie, LONG id, const std::wstring& data);
     void ExecuteNotification(_Notification* notification);
+    // The worker's deliverer for the control of the cookie; null when it is gone or hears nothing
+    // (a registration that goes while its deliverer is fetched still gets the batch in flight).
+    CComPtr<IUpdateUIBatch> Deliverer(DWORD cookie);
+    _RegisteredUserControl* FindByCookie(DWORD cookie) DTM_REQUIRES(m_lock);
     void RemoveNotifications(DWORD cookie);
     void DestroyControl(std::unique_ptr<_RegisteredUserControl> registration);
     // Pumping: a close request's thread calls into this (the frame's) thread.

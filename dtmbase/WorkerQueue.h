@@ -15,7 +15,9 @@
 
 #include <atomic>
 #include <list>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace Threading {
 
@@ -30,30 +32,17 @@ public:
 // Any thread pushes, removes, counts, pauses and stops; only the worker takes items and runs the
 // handler, with no queue lock held (a handler may push into its own queue). Lock order: the
 // thread lock before the list lock. An accepted item belongs to the queue (deleted after its
-// handler ran, or when removed, when the queue owns its items); a refused one stays with the
-// caller. A queue destroyed while its worker runs stops the worker first.
+// handler ran, or when removed); a refused one stays with the caller. A queue destroyed while its
+// worker runs stops the worker first.
 template <class Owner, class Item> class CWorkerQueue {
 public:
     using Handler = void (Owner::*)(Item*);
 
-    CWorkerQueue(bool ownsItems, bool initializeCom)
-        : m_ownsItems(ownsItems), m_initializeCom(initializeCom) {
-        m_stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        m_itemEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        m_pauseEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-        m_resumeEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-        m_pausedEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    }
+    explicit CWorkerQueue(bool initializeCom) : m_initializeCom(initializeCom) {}
     CWorkerQueue(const CWorkerQueue&) = delete;
     CWorkerQueue& operator=(const CWorkerQueue&) = delete;
 
-    virtual ~CWorkerQueue() {
-        Stop(false);
-        for (Item* item : m_items)
-            Dispose(item);
-        for (HANDLE event : {m_stopEvent, m_itemEvent, m_pauseEvent, m_resumeEvent, m_pausedEvent})
-            CloseHandle(event);
-    }
+    virtual ~CWorkerQueue() { Stop(false); }
 
     // Starts the worker once; while one runs, the first owner and handler stay. Throws
     // std::runtime_error when no thread can be created (the queue then stays refusing).
@@ -64,21 +53,17 @@ public:
         m_owner = owner;
         m_handler = handler;
         DWORD id = 0;
-        HANDLE thread = StartMemberThread(this, &CWorkerQueue::ThreadProc, &id);
-        if (!thread || thread == INVALID_HANDLE_VALUE) {
-            m_thread.store(thread);
+        win32::CHandle thread(StartMemberThread(this, &CWorkerQueue::ThreadProc, &id));
+        if (!thread)
             throw std::runtime_error("CWorkerQueue: Thread creation failed!");
-        }
         m_threadId = id;
-        m_thread.store(thread);
+        m_thread = std::move(thread);
         m_paused = false;
         m_accepting = true;
+        m_running.store(true);
     }
 
-    bool IsRunning() const {
-        HANDLE thread = m_thread.load();
-        return thread && thread != INVALID_HANDLE_VALUE;
-    }
+    bool IsRunning() const { return m_running.load(); }
 
     // Queued items; the one being handled is no longer counted.
     unsigned GetCount() {
@@ -86,17 +71,17 @@ public:
         return static_cast<unsigned>(m_items.size());
     }
 
-    bool PushBack(Item* item) { return Push(item, false); }
-    bool PushFront(Item* item) { return Push(item, true); }
+    // Takes the item when it is accepted; a refused one is left in `item`.
+    bool PushBack(std::unique_ptr<Item>& item) { return Push(item, false); }
+    bool PushFront(std::unique_ptr<Item>& item) { return Push(item, true); }
 
-    // Removes (and, when owning, deletes) the queued items the predicate accepts; the item being
+    // Removes (and deletes) the queued items the predicate accepts; the item being
     // handled is not in the list. Returns how many went.
     unsigned RemoveIf(CPredicateBase<Item>& predicate) {
         CAutoLock lock(m_listLock);
         unsigned removed = 0;
         for (auto it = m_items.begin(); it != m_items.end();) {
-            if (predicate(*it)) {
-                Dispose(*it);
+            if (predicate(it->get())) {
                 it = m_items.erase(it);
                 ++removed;
             } else {
@@ -106,24 +91,41 @@ public:
         return removed;
     }
 
+    // From the handler only: takes up to `most` items from the front while `accept` holds for
+    // them, none while a pause is asked for. Called under the list lock: `accept` must not push.
+    template <class Accept> std::vector<std::unique_ptr<Item>> TakeWhile(Accept accept, std::size_t most) {
+        std::vector<std::unique_ptr<Item>> taken;
+        CAutoLock lock(m_listLock);
+        while (!m_pauseAsked.load() && taken.size() < most && !m_items.empty() && accept(*m_items.front())) {
+            taken.push_back(std::move(m_items.front()));
+            m_items.pop_front();
+        }
+        if (m_items.empty())
+            ResetEvent(m_itemEvent.get());
+        return taken;
+    }
+
     // Holds the worker between two items. With wait, pumps the caller's messages until the worker
     // reports itself paused or about 100 ms have passed.
     void Pause(bool wait) {
-        ResetEvent(m_resumeEvent);
-        SetEvent(m_pauseEvent);
+        m_pauseAsked.store(true);
+        ResetEvent(m_resumeEvent.get());
+        SetEvent(m_pauseEvent.get());
         if (!wait)
             return;
         const DWORD start = GetTickCount();
+        const HANDLE paused = m_pausedEvent.get();
         while (!IsPaused() && GetTickCount() - start <= 100) {
             PumpMessages();
             // At most the 10 ms step, but no longer than the worker takes to park.
-            MsgWaitForMultipleObjects(1, &m_pausedEvent, FALSE, 10, QS_ALLINPUT);
+            MsgWaitForMultipleObjects(1, &paused, FALSE, 10, QS_ALLINPUT);
         }
     }
 
     void Resume() {
-        ResetEvent(m_pauseEvent);
-        SetEvent(m_resumeEvent);
+        m_pauseAsked.store(false);
+        ResetEvent(m_pauseEvent.get());
+        SetEvent(m_resumeEvent.get());
     }
 
     // Refuses further pushes, lets the worker run every queued item and waits for its end (pumping
@@ -131,31 +133,31 @@ public:
     // the worker runs. A later Start starts a new worker.
     void Stop(bool pumpMessages) {
         HANDLE thread = nullptr;
-        HANDLE other = nullptr; // the worker of a stop under way on another thread
+        win32::CHandle other; // the worker of a stop under way on another thread
         {
             CAutoLock lock(m_threadLock);
             // Only the stop that ends the accepting closes the worker's handle.
             if (IsRunning() && m_accepting) {
                 m_accepting = false;
-                thread = m_thread.load();
+                thread = m_thread.get();
             } else if (IsRunning()) {
-                DuplicateHandle(GetCurrentProcess(), m_thread.load(), GetCurrentProcess(), &other, 0, FALSE,
-                                DUPLICATE_SAME_ACCESS);
+                HANDLE duplicate = nullptr;
+                DuplicateHandle(GetCurrentProcess(), m_thread.get(), GetCurrentProcess(), &duplicate, 0,
+                                FALSE, DUPLICATE_SAME_ACCESS);
+                other.reset(duplicate);
             }
         }
-        if (other) {
-            WaitForEnd(other, pumpMessages);
-            CloseHandle(other);
-        }
+        if (other)
+            WaitForEnd(other.get(), pumpMessages);
         if (thread) {
             Resume();
-            SetEvent(m_itemEvent);
-            SetEvent(m_stopEvent);
+            SetEvent(m_itemEvent.get());
+            SetEvent(m_stopEvent.get());
             WaitForEnd(thread, pumpMessages);
             CAutoLock lock(m_threadLock);
-            ResetEvent(m_stopEvent);
-            CloseHandle(thread);
-            m_thread.store(INVALID_HANDLE_VALUE);
+            ResetEvent(m_stopEvent.get());
+            m_running.store(false);
+            m_thread.reset();
             m_threadId = 0;
         }
         CAutoLock lock(m_threadLock);
@@ -164,36 +166,37 @@ public:
 
 protected:
     // Called only by the worker: the front item, or null.
-    virtual Item* GetNextItem() {
+    virtual std::unique_ptr<Item> GetNextItem() {
         if (!IsRunning())
             return nullptr;
         CAutoLock lock(m_listLock);
-        Item* item = nullptr;
+        std::unique_ptr<Item> item;
         if (!m_items.empty()) {
-            item = m_items.front();
+            item = std::move(m_items.front());
             m_items.pop_front();
         }
         if (m_items.empty())
-            ResetEvent(m_itemEvent);
+            ResetEvent(m_itemEvent.get());
         return item;
     }
 
 private:
-    bool Push(Item* item, bool front) {
+    bool Push(std::unique_ptr<Item>& item, bool front) {
         CAutoLock threadLock(m_threadLock);
-        if (!IsRunning() || !m_accepting)
+        if (!item || !IsRunning() || !m_accepting)
             return false;
         CAutoLock listLock(m_listLock);
         if (front)
-            m_items.push_front(item);
+            m_items.push_front(std::move(item));
         else
-            m_items.push_back(item);
+            m_items.push_back(std::move(item));
         if (m_items.size() == 1) {
             listLock.Unlock();
             // Filling an empty queue also drops a pending pause and releases a paused worker.
-            ResetEvent(m_pauseEvent);
-            SetEvent(m_resumeEvent);
-            SetEvent(m_itemEvent);
+            m_pauseAsked.store(false);
+            ResetEvent(m_pauseEvent.get());
+            SetEvent(m_resumeEvent.get());
+            SetEvent(m_itemEvent.get());
         }
         return true;
     }
@@ -210,11 +213,6 @@ private:
             WaitForSingleObject(thread, INFINITE);
     }
 
-    void Dispose(Item* item) {
-        if (m_ownsItems)
-            delete item;
-    }
-
     DWORD ThreadProc() {
         if (m_initializeCom)
             CoInitialize(nullptr);
@@ -225,18 +223,16 @@ private:
             handler = m_handler;
             owner = m_owner;
         }
-        const HANDLE events[] = {m_pauseEvent, m_itemEvent, m_stopEvent};
+        const HANDLE events[] = {m_pauseEvent.get(), m_itemEvent.get(), m_stopEvent.get()};
         for (;;) {
             const DWORD result = WaitForMultipleObjects(3, events, FALSE, INFINITE);
             if (result == WAIT_OBJECT_0) {
                 SetPaused(true);
-                WaitForSingleObject(m_resumeEvent, INFINITE);
+                WaitForSingleObject(m_resumeEvent.get(), INFINITE);
                 SetPaused(false);
             } else if (result == WAIT_OBJECT_0 + 1) {
-                if (Item* item = GetNextItem()) {
-                    (owner->*handler)(item);
-                    Dispose(item);
-                }
+                if (std::unique_ptr<Item> item = GetNextItem())
+                    (owner->*handler)(item.get());
             } else {
                 break;
             }
@@ -250,25 +246,30 @@ private:
         CAutoLock lock(m_threadLock);
         m_paused = paused;
         if (paused)
-            SetEvent(m_pausedEvent);
+            SetEvent(m_pausedEvent.get());
         else
-            ResetEvent(m_pausedEvent);
+            ResetEvent(m_pausedEvent.get());
     }
 
-    const bool m_ownsItems;
+    static win32::CHandle NewEvent(bool manualReset) {
+        return win32::CHandle(CreateEventW(nullptr, manualReset ? TRUE : FALSE, FALSE, nullptr));
+    }
+
     const bool m_initializeCom;
-    std::list<Item*> m_items;
+    std::list<std::unique_ptr<Item>> m_items;
     Owner* m_owner = nullptr;
     Handler m_handler = nullptr;
     CLock m_listLock;
     CLock m_threadLock;
-    std::atomic<HANDLE> m_thread{INVALID_HANDLE_VALUE};
+    win32::CHandle m_thread;            // under m_threadLock
+    std::atomic<bool> m_running{false}; // a worker runs until its stop has waited for its end
+    std::atomic<bool> m_pauseAsked{false};
     DWORD m_threadId = 0;
-    HANDLE m_stopEvent;
-    HANDLE m_itemEvent;
-    HANDLE m_pauseEvent;
-    HANDLE m_resumeEvent;
-    HANDLE m_pausedEvent; // set while the worker is parked
+    const win32::CHandle m_stopEvent = NewEvent(true);
+    const win32::CHandle m_itemEvent = NewEvent(true);
+    const win32::CHandle m_pauseEvent = NewEvent(false);
+    const win32::CHandle m_resumeEvent = NewEvent(false);
+    const win32::CHandle m_pausedEvent = NewEvent(true); // set while the worker is parked
     bool m_accepting = false;
     bool m_paused = false;
 };

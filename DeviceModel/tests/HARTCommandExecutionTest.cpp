@@ -1,6 +1,9 @@
 #include "DeviceModel/BaseLibraryInterfaces.h"
 #include "DeviceModel/ValueWrapper.h"
 #include "DeviceModel/tests/HartTestDoubles.h"
+#include "common/NamespaceManager.h"
+#include "common/XMLLoader.h"
+#include "platform/com/Bstr.h"
 
 // Command 3 reads parameters 10 (16 bit) and 11 (8 bit); 48 reads parameter 20. Busy is of the
 // type the device's table gives it, one that would otherwise open a message box.
@@ -374,4 +377,34 @@ TEST_F(HARTExecution, AssemblyFailurePassesOnUnreported) {
     // The controls must not go on showing a transaction that never started.
     EXPECT_FALSE(service.IsCommunicating());
     EXPECT_EQ(Broadcasts(1).back().second, L"<DTMInfo isCommunicating='0' />");
+}
+
+// The text is written directly, as the document it used to be built through wrote it: the same
+// attribute order, quotes, escapes and line end for any description.
+TEST(ResponseCodeInfo, TextIsTheDocumentsOwnForAnyDescription) {
+    const wchar_t* descriptions[] = {L"",
+                                     L"no command specific errors",
+                                     L"a & b < c > d",
+                                     L"quote \" apostrophe '",
+                                     L"tab\tline\nreturn\r",
+                                     L"\u00fcber \u20ac"};
+    for (const wchar_t* description : descriptions) {
+        CComPtr<IXMLDOMDocument2> document = GetXMLLoader().LoadFromString(
+            L"<ResponseCodeInfo commandNumber='' commandTransaction='' responseCode='' responseCodeType='' "
+            L"responseCodeDescription='' responseCodeHelp=''/>",
+            false, GetNullNamespaceManager());
+        CComPtr<IXMLDOMElement> root;
+        ASSERT_EQ(document->get_documentElement(&root), S_OK);
+        const std::pair<const wchar_t*, std::wstring> values[] = {{L"commandNumber", L"48"},
+                                                                  {L"commandTransaction", L"-1"},
+                                                                  {L"responseCode", L"32"},
+                                                                  {L"responseCodeType", L"4"},
+                                                                  {L"responseCodeDescription", description}};
+        for (const auto& [name, value] : values)
+            ASSERT_EQ(root->setAttribute(CComBSTR(name), CComVariant(value.c_str())), S_OK);
+        CComBSTR xml;
+        ASSERT_EQ(document->get_xml(&xml), S_OK);
+        EXPECT_EQ(BuildResponseCodeInfo(48, -1, 32, 4, description), std::wstring(xml.m_str, xml.Length()))
+            << description;
+    }
 }

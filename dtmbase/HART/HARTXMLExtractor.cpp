@@ -19,10 +19,13 @@ CHartXMLExtractor::CHartXMLExtractor() {
 
 void CHartXMLExtractor::LoadXML(const std::wstring& answer) {
     try {
-        CComPtr<IXMLDOMDocument2> document = GetXMLLoader().LoadFromString(answer, false, m_namespaceManager);
-        m_document = document;
+        Hold(Parse(answer));
     }
     DTM_CATCH_AND_CONVERT(L"CHartXMLExtractor::LoadXML")
+}
+
+CComPtr<IXMLDOMDocument2> CHartXMLExtractor::Parse(const std::wstring& answer) {
+    return GetXMLLoader().LoadFromString(answer, false, m_namespaceManager);
 }
 
 CComPtr<IXMLDOMNode> CHartXMLExtractor::GetNode(const std::wstring& path, bool mustExist) {
@@ -41,7 +44,7 @@ std::wstring CHartXMLExtractor::GetByteArray() {
         return {};
     CComBSTR text;
     com::ThrowIfFailed(node->get_text(&text));
-    return text ? std::wstring(text) : std::wstring();
+    return com::BstrText(text);
 }
 
 BYTE CHartXMLExtractor::ReadByte(const std::wstring& path) {
@@ -53,7 +56,78 @@ BYTE CHartXMLExtractor::ReadByte(const std::wstring& path) {
     return byte.bVal;
 }
 
+namespace {
+
+// "0" to "255" written plainly; anything else is left to the general conversion.
+std::optional<BYTE> PlainByte(const VARIANT& value) {
+    if (value.vt != VT_BSTR || !value.bstrVal)
+        return std::nullopt;
+    const std::wstring_view text(value.bstrVal);
+    if (text.empty() || text.size() > 3)
+        return std::nullopt;
+    unsigned byte = 0;
+    for (const wchar_t c : text) {
+        if (c < L'0' || c > L'9')
+            return std::nullopt;
+        byte = byte * 10 + static_cast<unsigned>(c - L'0');
+    }
+    return byte <= 255 ? std::optional<BYTE>(static_cast<BYTE>(byte)) : std::nullopt;
+}
+
+std::optional<BYTE> PlainByteAttribute(IXMLDOMNode* node, const wchar_t* name) {
+    CComPtr<IXMLDOMElement> element;
+    CComVariant value;
+    if (FAILED(node->QueryInterface(&element)) || !element ||
+        element->getAttribute(CComBSTR(name), &value) != S_OK)
+        return std::nullopt;
+    return PlainByte(value);
+}
+
+} // namespace
+
+std::optional<HartResponseStatus> CHartXMLExtractor::UsualStatus() {
+    CComPtr<IXMLDOMNodeList> found;
+    CComPtr<IXMLDOMNode> status;
+    long count = 0;
+    if (FAILED(m_document->selectNodes(CComBSTR(L"//Status"), &found)) || !found ||
+        FAILED(found->get_length(&count)) || count != 1 || FAILED(found->get_item(0, &status)) || !status)
+        return std::nullopt;
+    const std::optional<BYTE> deviceStatus = PlainByteAttribute(status, L"deviceStatus");
+    if (!deviceStatus)
+        return std::nullopt;
+    CComPtr<IXMLDOMNode> child;
+    status->get_firstChild(&child);
+    CComPtr<IXMLDOMNode> only; // the one element child
+    for (; child;) {
+        DOMNodeType type = NODE_INVALID;
+        child->get_nodeType(&type);
+        if (type == NODE_ELEMENT) {
+            if (only)
+                return std::nullopt;
+            only = child;
+        }
+        CComPtr<IXMLDOMNode> next;
+        child->get_nextSibling(&next);
+        child = next;
+    }
+    CComBSTR name;
+    if (!only || FAILED(only->get_nodeName(&name)) || !name)
+        return std::nullopt;
+    const std::wstring_view kind(name.m_str, name.Length());
+    if (kind != L"CommunicationStatus" && kind != L"CommandResponse")
+        return std::nullopt;
+    const std::optional<BYTE> value = PlainByteAttribute(only, L"value");
+    if (!value)
+        return std::nullopt;
+    return HartResponseStatus(
+        *deviceStatus, kind == L"CommunicationStatus" ? STATUS_COMMUNICATION : STATUS_RESPONSE_CODE, *value);
+}
+
 HartResponseStatus CHartXMLExtractor::GetStatus() {
+    if (!m_document)
+        throw CBaseException(DTM_LOCATION(L"CHartXMLExtractor::GetNode"), ERR_CLASS_NOT_INITIALIZED, L"");
+    if (const std::optional<HartResponseStatus> usual = UsualStatus())
+        return *usual;
     const BYTE deviceStatus = ReadByte(L"//Status/@deviceStatus");
     LONG kind = STATUS_COMMUNICATION;
     if (!GetNode(L"//Status/CommunicationStatus", false)) {

@@ -6,6 +6,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/xml/XmlDom.h"
 
+#include <optional>
 #include <string>
 
 // The status of one HART answer: device status, status kind (0 communication status, 1 command
@@ -20,6 +21,10 @@ public:
 
     // Replaces the held answer (no validation); on failure the previous one stays.
     void LoadXML(const std::wstring& answer);
+    // Parses an answer with the extractor's prefixes, without holding it.
+    CComPtr<IXMLDOMDocument2> Parse(const std::wstring& answer);
+    // Holds a document Parse made.
+    void Hold(CComPtr<IXMLDOMDocument2> document) { m_document = std::move(document); }
     // 528 before the first load; 545 with the path as message when nothing matches and it must.
     CComPtr<IXMLDOMNode> GetNode(const std::wstring& path, bool mustExist);
     // The first byteArray anywhere; empty when there is none.
@@ -30,6 +35,9 @@ public:
 
 private:
     BYTE ReadByte(const std::wstring& path);
+    // The status of the usual answer (one Status element, its deviceStatus and one status child
+    // with a value, all plain decimal bytes) in one pass; none for anything else.
+    std::optional<HartResponseStatus> UsualStatus();
 
     CComPtr<IXMLDOMDocument2> m_document;
     CNamespaceManager m_namespaceManager;

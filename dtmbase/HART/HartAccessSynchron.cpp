@@ -68,7 +68,10 @@ void CHartAccessSynchron::Connect(const std::wstring& tag, BYTE shortAddress, co
         SetConnectParameters(tag, shortAddress, systemTag, schemaVersion);
         CCommunicationProvider& provider = RequireProvider(function);
         provider.DiscardPendingJobs();
-        Lower(GetProtocolSchemaVersion());
+        // The schemas' default does not change while the DTM runs: learnt on the first connect.
+        if (!m_protocolSchemaVersion)
+            m_protocolSchemaVersion = GetProtocolSchemaVersion();
+        Lower(*m_protocolSchemaVersion);
         const std::wstring request = m_builder.ConnectRequest(m_tag, m_shortAddress, m_systemTag);
         const std::wstring invokeId = m_idGenerator.GetGuid();
         provider.ConnectRequest(invokeId, kHartProtocolId, request);
@@ -154,9 +157,11 @@ bool CHartAccessSynchron::IsConnected() {
 void CHartAccessSynchron::ValidateResponseXML(const std::wstring& response) {
     const wchar_t* function = L"CHartAccessSynchron::ValidateResponseXML";
     try {
-        if (ContainsCommunicationError(response))
+        // One parse serves the error check and the extractor.
+        CComPtr<IXMLDOMDocument2> document = m_extractor.Parse(response);
+        if (ContainsCommunicationError(document))
             throw CBaseException(DTM_LOCATION(function), ERR_FDT_COMMUNICATION, response);
-        m_extractor.LoadXML(response);
+        m_extractor.Hold(std::move(document));
     }
     DTM_CATCH_AND_CONVERT(function)
 }

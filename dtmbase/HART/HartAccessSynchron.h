@@ -8,6 +8,7 @@
 #include "dtmbase/HART/HartXMLBuilder.h"
 
 #include <atomic>
+#include <optional>
 #include <string>
 
 class CCommunicationProvider;
@@ -76,6 +77,7 @@ private:
     BYTE m_shortAddress = 0;
     std::wstring m_systemTag;
     SchemaVersion m_schemaVersion;
+    std::optional<SchemaVersion> m_protocolSchemaVersion; // of the schemas, once learnt
     DWORD m_dataExchangeTimeout = kDefaultDataExchangeTimeoutMs;
     DWORD m_connectTimeout = kDefaultConnectTimeoutMs;
     DWORD m_disconnectTimeout = kDefaultDisconnectTimeoutMs;

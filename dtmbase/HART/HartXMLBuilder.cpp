@@ -2,6 +2,7 @@
 
 #include "common/BaseException.h"
 #include "common/Conversions.h"
+#include "common/XmlEscape.h"
 #include "common/NamespaceManager.h"
 #include "common/XMLLoader.h"
 #include "common/XMLUtilities.h"
@@ -21,10 +22,6 @@ constexpr const wchar_t* kConnectTemplate =
 constexpr const wchar_t* kDisconnectTemplate =
     L"<?xml "
     L"version='1.0'?>\t\t" DTM_HART_FDT_ROOT L"\t\t<DisconnectRequest communicationReference='' />\t\t</FDT>";
-constexpr const wchar_t* kDataExchangeTemplate =
-    L"<?xml version='1.0'?>\t\t" DTM_HART_FDT_ROOT L"\t\t<DataExchangeRequest commandNumber='' "
-                                                   L"communicationReference='' "
-                                                   L">\t\t</DataExchangeRequest>\t\t</FDT>";
 constexpr const wchar_t* kAbortTemplate =
     L"<?xml version='1.0' ?>" DTM_HART_FDT_ROOT L"<Abort communicationReference='' /></FDT>";
 
@@ -46,7 +43,7 @@ void SetSelected(IXMLDOMDocument2* document, const wchar_t* query, const std::ws
 std::wstring XmlOf(IXMLDOMDocument2* document) {
     CComBSTR xml;
     com::ThrowIfFailed(document->get_xml(&xml));
-    return xml ? std::wstring(xml) : std::wstring();
+    return com::BstrText(xml);
 }
 
 } // namespace
@@ -70,18 +67,20 @@ std::wstring CHartXMLBuilder::DisconnectRequest(const std::wstring& communicatio
 std::wstring CHartXMLBuilder::DataExchangeRequest(BYTE commandNumber,
                                                   const std::wstring& communicationReference,
                                                   const std::wstring& requestBytes) {
-    CComPtr<IXMLDOMDocument2> document = LoadTemplate(kDataExchangeTemplate);
-    SetSelected(document, L"//@commandNumber", CConversions::to_string(commandNumber));
-    SetSelected(document, L"//@communicationReference", communicationReference);
-    if (!requestBytes.empty()) {
-        CComPtr<IXMLDOMNode> data;
-        com::ThrowIfFailed(document->createNode(CComVariant(static_cast<LONG>(NODE_ELEMENT)),
-                                                CComBSTR(L"fdt:CommunicationData"),
-                                                CComBSTR(L"x-schema:FDTDataTypesSchema.xml"), &data));
-        CXMLUtilities::SetAttributeValue(data, L"", L"byteArray", requestBytes);
-        CXMLUtilities::InsertNodeAt(document, L"//DataExchangeRequest", data, false, false);
-    }
-    return XmlOf(document);
+    // The request of every transaction: written as its template document writes it, without one.
+    std::wstring text =
+        L"<?xml version=\"1.0\"?>\r\n<FDT xmlns=\"x-schema:FDTHARTCommunicationSchema.xml\" "
+        L"xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"><DataExchangeRequest commandNumber=\"";
+    text += CConversions::to_string(commandNumber);
+    text += L"\" communicationReference=\"";
+    text += EscapeAttributeAsWritten(communicationReference);
+    if (requestBytes.empty())
+        text += L"\"/>";
+    else
+        text += L"\"><fdt:CommunicationData byteArray=\"" + EscapeAttributeAsWritten(requestBytes) +
+                L"\"/></DataExchangeRequest>";
+    text += L"</FDT>\r\n";
+    return text;
 }
 
 std::wstring CHartXMLBuilder::Abort(const std::wstring& communicationReference) {

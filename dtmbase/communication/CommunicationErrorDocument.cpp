@@ -33,7 +33,12 @@ std::wstring BuildCommunicationErrorDocument(LONG communicationError, const std:
 bool ContainsCommunicationError(const std::wstring& document) {
     CNamespaceManager namespaces;
     namespaces.AddNamespace(L"fdt", kDataTypesNamespace);
-    CComPtr<IXMLDOMDocument2> loaded = GetXMLLoader().LoadFromString(document, false, namespaces);
+    return ContainsCommunicationError(GetXMLLoader().LoadFromString(document, false, namespaces));
+}
+
+bool ContainsCommunicationError(IXMLDOMDocument2* loaded) {
+    if (!loaded)
+        return false;
     CComPtr<IXMLDOMNode> node;
     // Parents also name the error on the answer's own element ("<DisconnectResponse
     // communicationError='busy'/>"): a refusal either way.

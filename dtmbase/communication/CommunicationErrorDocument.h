@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/base/Types.h"
+#include "platform/xml/XmlDom.h"
 
 #include <string>
 
@@ -16,3 +17,5 @@ std::wstring BuildCommunicationErrorDocument(LONG communicationError, const std:
 // access alike: an fdt:CommunicationError element anywhere, or a non-empty communicationError
 // attribute (of any prefix) on any element. Text that is not XML throws CBaseException 526.
 bool ContainsCommunicationError(const std::wstring& document);
+// The same rule on a document already loaded, with the prefix fdt bound to the FDT data types.
+bool ContainsCommunicationError(IXMLDOMDocument2* loaded);

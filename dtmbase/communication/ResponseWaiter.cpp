@@ -9,17 +9,15 @@ CResponseWaiter::CResponseWaiter()
 
 CResponseWaiter::~CResponseWaiter() {
     Clear();
-    CloseHandle(m_arrivalEvent);
-    CloseHandle(m_cancelEvent);
 }
 
 void CResponseWaiter::Enable(bool enable) {
     CAutoLock lock(m_lock);
     m_enabled = enable;
     if (enable)
-        ResetEvent(m_cancelEvent);
+        ResetEvent(m_cancelEvent.get());
     else
-        SetEvent(m_cancelEvent);
+        SetEvent(m_cancelEvent.get());
 }
 
 void CResponseWaiter::SetPumpMessages(bool pump) {
@@ -44,7 +42,7 @@ int CResponseWaiter::Wait(CCommunicationJob& pattern, DWORD timeoutMs) {
         pump = m_pumpMessages;
         wait = m_wait;
     }
-    const HANDLE events[2] = {m_cancelEvent, m_arrivalEvent};
+    const HANDLE events[2] = {m_cancelEvent.get(), m_arrivalEvent.get()};
     DWORD waited = 0;
     if (wait)
         waited = wait(2, events, timeoutMs, pump);
@@ -72,7 +70,7 @@ bool CResponseWaiter::OnResponse(std::unique_ptr<CCommunicationJob> job) {
     if (m_pExpected && !m_expectedFilled && job->Matches(*m_pExpected)) {
         job->CopyTo(*m_pExpected);
         m_expectedFilled = true;
-        SetEvent(m_arrivalEvent);
+        SetEvent(m_arrivalEvent.get());
         return true;
     }
     m_queue.push_back(std::move(job));
@@ -113,7 +111,7 @@ bool CResponseWaiter::SetExpected(CCommunicationJob& pattern) {
         return false;
     m_pExpected = &pattern;
     m_expectedFilled = false;
-    ResetEvent(m_arrivalEvent);
+    ResetEvent(m_arrivalEvent.get());
     return true;
 }
 
@@ -121,6 +119,6 @@ bool CResponseWaiter::ClearExpected() {
     const bool filled = m_expectedFilled;
     m_pExpected = nullptr;
     m_expectedFilled = false;
-    ResetEvent(m_arrivalEvent);
+    ResetEvent(m_arrivalEvent.get());
     return filled;
 }

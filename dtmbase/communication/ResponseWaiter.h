@@ -3,6 +3,7 @@
 
 #include "common/Lock.h"
 #include "dtmbase/communication/CommunicationJob.h"
+#include "platform/win32/Handle.h"
 #include "platform/win32/Sync.h"
 
 #include <functional>
@@ -54,7 +55,7 @@ private:
     // True when an answer was copied into the pattern meanwhile.
     bool ClearExpected() DTM_REQUIRES(m_lock);
 
-    HANDLE m_cancelEvent;
+    const win32::CHandle m_cancelEvent;
     CLock m_lock;
     std::list<std::unique_ptr<CCommunicationJob>> m_queue DTM_GUARDED_BY(m_lock);
     bool m_enabled DTM_GUARDED_BY(m_lock) = true;
@@ -63,5 +64,5 @@ private:
     CCommunicationJob* m_pExpected DTM_GUARDED_BY(m_lock) = nullptr;
     // The pattern holds its answer; the slot stays taken until its owner has seen that.
     bool m_expectedFilled DTM_GUARDED_BY(m_lock) = false;
-    HANDLE m_arrivalEvent;
+    const win32::CHandle m_arrivalEvent;
 };

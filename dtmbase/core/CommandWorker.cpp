@@ -15,10 +15,7 @@ bool CCommandWorker::Queue(std::unique_ptr<CommandRequest> request, bool front) 
     IDTMStatus* status = m_context.Status();
     if (deviceWork && status && status->IsBusy())
         return false;
-    const bool queued = front ? m_queue.PushFront(request.get()) : m_queue.PushBack(request.get());
-    if (queued)
-        request.release(); // the queue's now
-    return queued;
+    return front ? m_queue.PushFront(request) : m_queue.PushBack(request);
 }
 
 bool CCommandWorker::RefusesDeviceWork() {

@@ -44,7 +44,7 @@ private:
 
     ICoreContext& m_context;
     ICommandExecutor& m_executor;
-    RequestQueue m_queue{true, true};
+    RequestQueue m_queue{true};
     std::atomic<unsigned> m_limit{20};
     std::atomic<bool> m_releasing{false};
 };

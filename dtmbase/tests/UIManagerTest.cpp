@@ -60,6 +60,17 @@ protected:
         });
         return control;
     }
+    // "busy", registered on a thread of its own, holds the worker in each notification until the
+    // gate opens.
+    CComPtr<CControlDouble> GatedControl(CApartmentThread& thread, CTestEvent& gate) {
+        CComPtr<CControlDouble> control;
+        thread.Run([&] {
+            control = MakeComObject<CControlDouble>();
+            control->gate = gate.get();
+            ui->RegisterControl(L"busy", L"busy", static_cast<IDtmActiveXControl*>(control.p));
+        });
+        return control;
+    }
     // Every notification queued so far has been delivered once this marker arrives.
     void Flush() {
         CComPtr<CControlDouble> marker = Control(L"marker", L"marker");
@@ -182,12 +193,7 @@ TEST_F(UIManagerTest, UnregisteringReleasesSignalsAndLogs) {
 TEST_F(UIManagerTest, UnregisteringRemovesOnlyThatControlsQueuedNotificationsTheLastOneAll) {
     CApartmentThread controlThread;
     CTestEvent gate;
-    CComPtr<CControlDouble> busy;
-    controlThread.Run([&] {
-        busy = MakeComObject<CControlDouble>();
-        busy->gate = gate.get();
-        ui->RegisterControl(L"busy", L"busy", static_cast<IDtmActiveXControl*>(busy.p));
-    });
+    CComPtr<CControlDouble> busy = GatedControl(controlThread, gate);
     CComPtr<CControlDouble> first = Control(L"first", L"first");
     CComPtr<CControlDouble> second = Control(L"second", L"second");
     frame.Run([&] { ui->RegisterControl(L"null", L"null", nullptr); });
@@ -326,4 +332,43 @@ TEST(UIManagerFactories, InformationDocumentIsANewEmptyDocument) {
     std::unique_ptr<CDTMInformationDocument> document = CreateDTMInformationDocument();
     ASSERT_TRUE(document);
     EXPECT_FALSE(document->GetDocument());
+}
+
+// Notifications that queue up for one control while the worker is busy reach its apartment in
+// one call, in order; the next control's follow in their own.
+TEST_F(UIManagerTest, NotificationsQueuedBackToBackForAControlArriveInOneCall) {
+    CApartmentThread controlThread;
+    CTestEvent gate;
+    CComPtr<CControlDouble> busy = GatedControl(controlThread, gate);
+    CComPtr<CControlDouble> first = Control(L"first", L"first");
+    CComPtr<CControlDouble> second = Control(L"second", L"second");
+    ui->NotifyControl(L"first", 1, L"warm");
+    ASSERT_TRUE(first->arrived.Wait());
+    ui->NotifyControl(L"busy", 1, L"held");
+    ASSERT_TRUE(busy->entered.Wait());
+    for (int i = 2; i <= 6; ++i)
+        ui->NotifyControl(L"first", i, std::to_wstring(i));
+    ui->NotifyControl(L"second", 7, L"after");
+    first->arrived.Reset();
+    first->waitFor = 6;
+    second->arrived.Reset();
+    int calls = 0;
+    ASSERT_TRUE(frame.Run([&] {
+        gate.Set();
+        const DWORD start = GetTickCount();
+        while (first->All().size() < 6 && GetTickCount() - start < kTestTimeoutMs) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+            MSG msg;
+            while (first->All().size() < 6 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                DispatchMessageW(&msg);
+                ++calls;
+            }
+        }
+    }));
+    ASSERT_TRUE(second->arrived.Wait());
+    EXPECT_EQ(first->Texts(), (std::vector<std::wstring>{L"1:warm", L"2:2", L"3:3", L"4:4", L"5:5", L"6:6"}));
+    EXPECT_EQ(calls, 1) << "one call into the control's apartment for the five";
+    EXPECT_EQ(second->Texts(), (std::vector<std::wstring>{L"7:after"}));
+    frame.Run([&] { ui->UnregisterControl(L"busy"); });
+    controlThread.Run([&] { busy.Release(); });
 }

@@ -55,9 +55,7 @@ public:
         singleThreaded = type == APTTYPE_STA;
         if (item->pushAgain && queue) {
             auto again = std::make_unique<Item>('z');
-            pushedFromHandler = queue->PushBack(again.get());
-            if (pushedFromHandler)
-                again.release();
+            pushedFromHandler = queue->PushBack(again);
         }
         if (item->name == 'z')
             pushedHandled.Set();
@@ -84,14 +82,19 @@ struct Counted {
     int Deleted() const { return g_deleted - before; }
 };
 
+bool Push(Queue& queue, char name, HANDLE gate = nullptr, bool front = false) {
+    auto item = std::make_unique<Item>(name, gate);
+    return front ? queue.PushFront(item) : queue.PushBack(item);
+}
+
 // Starts the worker, holds it in the handler of item 'g' until the gate opens and queues the named
 // items behind it.
 ::testing::AssertionResult StartHeld(Queue& queue, COwner& owner, HANDLE gate, const char* queued = "") {
     queue.Start(&owner, &COwner::Handle);
-    if (!queue.PushBack(new Item('g', gate)) || !owner.started.Wait())
+    if (!Push(queue, 'g', gate) || !owner.started.Wait())
         return ::testing::AssertionFailure() << "the worker did not take the gated item";
     for (const char* name = queued; *name; ++name)
-        if (!queue.PushBack(new Item(*name)))
+        if (!Push(queue, *name))
             return ::testing::AssertionFailure() << "item " << *name << " was refused";
     return ::testing::AssertionSuccess();
 }
@@ -101,27 +104,28 @@ struct Counted {
 TEST(WorkerQueue, PushesBeforeStartAndAfterStopStayWithTheCaller) {
     Counted counted;
     COwner owner;
-    Queue queue(true, true);
-    Item item('a');
+    Queue queue(true);
+    auto item = std::make_unique<Item>('a');
     EXPECT_FALSE(queue.IsRunning());
-    EXPECT_FALSE(queue.PushBack(&item));
-    EXPECT_FALSE(queue.PushFront(&item));
+    EXPECT_FALSE(queue.PushBack(item));
+    EXPECT_FALSE(queue.PushFront(item));
     queue.Start(&owner, &COwner::Handle);
     EXPECT_TRUE(queue.IsRunning());
     queue.Stop(false);
     EXPECT_FALSE(queue.IsRunning());
-    EXPECT_FALSE(queue.PushBack(&item));
+    EXPECT_FALSE(queue.PushBack(item));
+    EXPECT_NE(item, nullptr);
     EXPECT_EQ(counted.Deleted(), 0);
     EXPECT_EQ(queue.GetCount(), 0u);
 }
 
 TEST(WorkerQueue, SecondStartKeepsTheFirstOwnerAndThread) {
     COwner first("1"), second("2");
-    Queue queue(true, true);
+    Queue queue(true);
     queue.Start(&first, &COwner::Handle);
     queue.Start(&second, &COwner::Other);
-    ASSERT_TRUE(queue.PushBack(new Item('a')));
-    ASSERT_TRUE(queue.PushBack(new Item('b')));
+    ASSERT_TRUE(Push(queue, 'a'));
+    ASSERT_TRUE(Push(queue, 'b'));
     queue.Stop(false);
     EXPECT_EQ(first.order, "1a1b");
     EXPECT_EQ(second.order, "");
@@ -134,10 +138,10 @@ TEST(WorkerQueue, SecondStartKeepsTheFirstOwnerAndThread) {
 TEST(WorkerQueue, FrontPushesRunFirstAndStopDrainsTheList) {
     Counted counted;
     COwner owner;
-    Queue queue(true, true);
+    Queue queue(true);
     CEvent gate;
     ASSERT_TRUE(StartHeld(queue, owner, gate, "AB"));
-    ASSERT_TRUE(queue.PushFront(new Item('C')));
+    ASSERT_TRUE(Push(queue, 'C', nullptr, true));
     EXPECT_EQ(queue.GetCount(), 3u);
     SetEvent(gate);
     queue.Stop(true);
@@ -151,16 +155,13 @@ HANDLE g_timerGate = nullptr;
 
 TEST(WorkerQueue, AStopWhileAnotherIsUnderWayReturnsOnlyOnceTheWorkerHasEnded) {
     COwner owner;
-    Queue queue(true, true);
+    Queue queue(true);
     CEvent gate;
     ASSERT_TRUE(StartHeld(queue, owner, gate));
     std::thread first([&] { queue.Stop(false); });
     // Refused once the first stop has begun; a refused item stays with the caller.
-    for (auto item = std::make_unique<Item>('x'); queue.PushBack(item.get());
-         item = std::make_unique<Item>('x')) {
-        item.release();
+    for (auto item = std::make_unique<Item>('x'); queue.PushBack(item); item = std::make_unique<Item>('x'))
         SwitchToThread();
-    }
     // The gate opens only from the second stop's own wait, which dispatches the timer.
     g_timerGate = gate;
     const UINT_PTR timer =
@@ -182,11 +183,11 @@ TEST(WorkerQueue, AStopWhileAnotherIsUnderWayReturnsOnlyOnceTheWorkerHasEnded) {
 TEST(WorkerQueue, AHandlerPushDuringStopIsRefused) {
     Counted counted;
     COwner owner;
-    Queue queue(true, true);
+    Queue queue(true);
     owner.queue = &queue;
     CEvent gate;
     queue.Start(&owner, &COwner::Handle);
-    auto* item = new Item('g', gate);
+    auto item = std::make_unique<Item>('g', gate);
     item->pushAgain = true;
     ASSERT_TRUE(queue.PushBack(item));
     ASSERT_TRUE(owner.started.Wait());
@@ -206,7 +207,7 @@ TEST(WorkerQueue, AHandlerPushDuringStopIsRefused) {
 // Stop resumes a paused worker, which then runs what is queued before it ends.
 TEST(WorkerQueue, StopOfAPausedQueueRunsTheQueuedItems) {
     COwner owner;
-    Queue queue(true, true);
+    Queue queue(true);
     CEvent gate;
     ASSERT_TRUE(StartHeld(queue, owner, gate, "AB"));
     queue.Pause(false); // the worker parks as soon as the gated item is done
@@ -234,7 +235,7 @@ TEST(WorkerQueue, RemoveIfTakesQueuedItemsWhileTheRunningOneCompletes) {
     Threading::CPredicateBase<Item> none;
     Counted counted;
     COwner owner;
-    Queue queue(true, true);
+    Queue queue(true);
     CEvent gate;
     ASSERT_TRUE(StartHeld(queue, owner, gate, "ABCB"));
     EXPECT_EQ(queue.RemoveIf(none), 0u);
@@ -250,10 +251,10 @@ TEST(WorkerQueue, RemoveIfTakesQueuedItemsWhileTheRunningOneCompletes) {
 
 TEST(WorkerQueue, PushIntoAnEmptyPausedQueueReleasesTheWorker) {
     COwner owner;
-    Queue queue(true, true);
+    Queue queue(true);
     queue.Start(&owner, &COwner::Handle);
     queue.Pause(true);
-    ASSERT_TRUE(queue.PushBack(new Item('a')));
+    ASSERT_TRUE(Push(queue, 'a'));
     EXPECT_TRUE(owner.started.Wait());
     queue.Stop(false);
     EXPECT_EQ(owner.order, "a");
@@ -261,10 +262,10 @@ TEST(WorkerQueue, PushIntoAnEmptyPausedQueueReleasesTheWorker) {
 
 TEST(WorkerQueue, HandlerMayPushIntoItsOwnQueue) {
     COwner owner;
-    Queue queue(true, true);
+    Queue queue(true);
     owner.queue = &queue;
     queue.Start(&owner, &COwner::Handle);
-    auto* item = new Item('a');
+    auto item = std::make_unique<Item>('a');
     item->pushAgain = true;
     ASSERT_TRUE(queue.PushBack(item));
     EXPECT_TRUE(owner.pushedHandled.Wait());
@@ -277,24 +278,12 @@ TEST(WorkerQueue, DestroyingARunningQueueEndsItsWorkerFirst) {
     Counted counted;
     COwner owner;
     {
-        Queue queue(true, false);
+        Queue queue(false);
         queue.Start(&owner, &COwner::Handle);
-        ASSERT_TRUE(queue.PushBack(new Item('a')));
-        ASSERT_TRUE(queue.PushBack(new Item('b')));
+        ASSERT_TRUE(Push(queue, 'a'));
+        ASSERT_TRUE(Push(queue, 'b'));
     }
     EXPECT_EQ(owner.order, "ab");
     EXPECT_EQ(counted.Deleted(), 2);
     EXPECT_FALSE(owner.singleThreaded);
-}
-
-TEST(WorkerQueue, AQueueThatDoesNotOwnItsItemsLeavesThemAlone) {
-    Counted counted;
-    COwner owner;
-    Item kept('k');
-    Queue queue(false, true);
-    queue.Start(&owner, &COwner::Handle);
-    ASSERT_TRUE(queue.PushBack(&kept));
-    queue.Stop(false);
-    EXPECT_EQ(owner.order, "k");
-    EXPECT_EQ(counted.Deleted(), 0);
 }

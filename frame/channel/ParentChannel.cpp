@@ -1,6 +1,7 @@
 #include "frame/channel/ParentChannel.h"
 
 #include "frame/channel/HartCommunicationXml.h"
+#include "frame/hartip/SharedInstance.h"
 #include "platform/base/Guid.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"
@@ -14,6 +15,8 @@
 #include <cwctype>
 #include <deque>
 #include <map>
+#include <thread>
+#include <unordered_map>
 
 namespace channel {
 
@@ -38,10 +41,21 @@ std::wstring NewReference() {
 class CParentChannel : public CComObjectBase<CParentChannel, IFdtCommunication> {
 public:
     CParentChannel(CParentChannelHost& host, const ParentSettings& settings)
-        : m_host(host), m_settings(settings), m_client(host.Client()),
+        : m_host(&host), m_settings(settings), m_client(&host.Client()),
           m_cache(frameschemas::LoadSchemaCache(settings.flavour)) {}
 
+    // The host is going: every later call answers as from an ended apartment, and the sinks go.
+    void Detach() {
+        m_host = nullptr;
+        m_client = nullptr;
+        m_jobs.clear();
+        m_connections.clear();
+        m_lastSink.Release();
+    }
+
     HRESULT Abort(BSTR text) override {
+        if (!m_host)
+            return RPC_E_DISCONNECTED;
         Note(L"Abort", L"", com::BstrText(text));
         if (TakeFault(RequestKind::Abort, {ParentFault::Kind::Fail}))
             return E_FAIL;
@@ -51,6 +65,8 @@ public:
     }
     HRESULT ConnectRequest(IFdtCommunicationEvents* sink, BSTR invokeId, BSTR protocolId, BSTR request,
                            VARIANT_BOOL* accepted) override {
+        if (!m_host)
+            return RPC_E_DISCONNECTED;
         Note(L"ConnectRequest", com::BstrText(invokeId), com::BstrText(request));
         if (!accepted)
             return E_POINTER;
@@ -60,6 +76,8 @@ public:
         return Accept(RequestKind::Connect, com::BstrText(invokeId), com::BstrText(request), sink, accepted);
     }
     HRESULT DisconnectRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* accepted) override {
+        if (!m_host)
+            return RPC_E_DISCONNECTED;
         Note(L"DisconnectRequest", com::BstrText(invokeId), com::BstrText(request));
         if (!accepted)
             return E_POINTER;
@@ -68,6 +86,8 @@ public:
                       accepted);
     }
     HRESULT TransactionRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* accepted) override {
+        if (!m_host)
+            return RPC_E_DISCONNECTED;
         Note(L"TransactionRequest", com::BstrText(invokeId), com::BstrText(request));
         if (!accepted)
             return E_POINTER;
@@ -76,6 +96,8 @@ public:
                       accepted);
     }
     HRESULT GetSupportedProtocols(BSTR* protocols) override {
+        if (!m_host)
+            return RPC_E_DISCONNECTED;
         Note(L"GetSupportedProtocols", L"", L"");
         if (!protocols)
             return E_POINTER;
@@ -105,7 +127,7 @@ public:
     }
 
     void NotifyAbort(bool held) {
-        std::wstring reference = m_host.HeldReference();
+        std::wstring reference = m_host->HeldReference();
         CComPtr<IFdtCommunicationEvents> sink = m_lastSink;
         if (held && !reference.empty()) {
             sink = m_connections[reference].sink;
@@ -116,7 +138,7 @@ public:
         if (!sink)
             return;
         CComBSTR text(reference);
-        m_host.Note({true, GetCurrentThreadId(), L"OnAbort", L"", reference});
+        m_host->Note({true, GetCurrentThreadId(), L"OnAbort", L"", reference});
         sink->OnAbort(text);
     }
 
@@ -140,11 +162,11 @@ private:
     }
 
     void Note(const wchar_t* method, std::wstring invokeId, std::wstring text) {
-        m_host.Note({false, GetCurrentThreadId(), method, std::move(invokeId), std::move(text)});
+        m_host->Note({false, GetCurrentThreadId(), method, std::move(invokeId), std::move(text)});
     }
 
     std::optional<ParentFault> TakeFault(RequestKind kind, std::initializer_list<ParentFault::Kind> kinds) {
-        return m_host.TakeFault(kind, kinds);
+        return m_host->TakeFault(kind, kinds);
     }
 
     static RequestKind KindOf(HartRequest::Kind k) {
@@ -163,7 +185,7 @@ private:
                    IFdtCommunicationEvents* sink, VARIANT_BOOL* accepted) {
         if (auto fault = TakeFault(kind, {ParentFault::Kind::Refuse, ParentFault::Kind::Fail}))
             return fault->kind == ParentFault::Kind::Fail ? fault->hr : S_OK;
-        auto request = ParseRequest(m_cache, text);
+        auto request = Parsed(text);
         if (!request || KindOf(request->kind) != kind)
             return S_OK;
         CComPtr<IFdtCommunicationEvents> answerTo = sink;
@@ -183,10 +205,21 @@ private:
         return S_OK;
     }
 
+    // A DTM sends the same few documents over and over (a read of one parameter, a connect): each
+    // distinct text is validated once, its outcome kept.
+    std::optional<HartRequest> Parsed(const std::wstring& text) {
+        constexpr std::size_t kKept = 256;
+        if (const auto it = m_parsed.find(text); it != m_parsed.end())
+            return it->second;
+        if (m_parsed.size() >= kKept)
+            m_parsed.clear();
+        return m_parsed.emplace(text, ParseRequest(m_cache, text)).first->second;
+    }
+
     void Drop(const std::wstring& reference) {
         m_connections.erase(reference);
-        if (m_host.HeldReference() == reference)
-            m_host.SetHeldReference(L"");
+        if (m_host->HeldReference() == reference)
+            m_host->SetHeldReference(L"");
     }
 
     void Run(Job& job) {
@@ -217,8 +250,8 @@ private:
 
     std::wstring Connect(const Job& job) {
         const hartip::Exchange identity =
-            m_client.Transact(hartip::PollingRequest(job.request.shortAddress, 0));
-        m_host.NoteIdentification({identity.outcome, identity.responseCode, identity.data});
+            m_client->Transact(hartip::PollingRequest(job.request.shortAddress, 0));
+        m_host->NoteIdentification({identity.outcome, identity.responseCode, identity.data});
         const auto address = identity.outcome == hartip::Outcome::Answered && identity.responseCode == 0
                                  ? hartip::UniqueAddressFromIdentity(identity.data)
                                  : std::nullopt;
@@ -230,7 +263,7 @@ private:
             return ConnectResponseWithoutReference();
         const std::wstring reference = NewReference();
         m_connections[reference] = Connection{*address, job.sink};
-        m_host.SetHeldReference(reference);
+        m_host->SetHeldReference(reference);
         if (TakeFault(RequestKind::Connect, {ParentFault::Kind::PrefixedReference}))
             return ConnectResponsePrefixedReference(reference);
         return ConnectResponse(reference);
@@ -252,9 +285,9 @@ private:
         if (it == m_connections.end())
             return CommunicationError(L"invalidCommunicationReference");
         const hartip::Exchange e =
-            m_client.Transact(hartip::LongRequest(it->second.address, request.command, request.data));
+            m_client->Transact(hartip::LongRequest(it->second.address, request.command, request.data));
         if (e.outcome != hartip::Outcome::Answered) {
-            m_host.NoteFailure({request.command, e.outcome});
+            m_host->NoteFailure({request.command, e.outcome});
             return CommunicationError(L"timeout");
         }
         // A first status byte with its top bit set is a communication status, not a response code.
@@ -272,63 +305,88 @@ private:
             if (m_settings.flavour == frameschemas::Flavour::Fdt121 &&
                 SUCCEEDED(job.sink->QueryInterface(&sink2)) && sink2) {
                 const std::wstring version = ParentVersion(withBuild);
-                m_host.Note({true, thread, L"OnConnectResponse2", job.invokeId, version + L" " + answer});
+                m_host->Note({true, thread, L"OnConnectResponse2", job.invokeId, version + L" " + answer});
                 sink2->OnConnectResponse2(invokeId, CComBSTR(version), text);
             } else {
-                m_host.Note({true, thread, L"OnConnectResponse", job.invokeId, answer});
+                m_host->Note({true, thread, L"OnConnectResponse", job.invokeId, answer});
                 job.sink->OnConnectResponse(invokeId, text);
             }
             break;
         }
         case HartRequest::Kind::Disconnect:
-            m_host.Note({true, thread, L"OnDisconnectResponse", job.invokeId, answer});
+            m_host->Note({true, thread, L"OnDisconnectResponse", job.invokeId, answer});
             job.sink->OnDisconnectResponse(invokeId, text);
             break;
         case HartRequest::Kind::Transaction:
-            m_host.Note({true, thread, L"OnTransactionResponse", job.invokeId, answer});
+            m_host->Note({true, thread, L"OnTransactionResponse", job.invokeId, answer});
             job.sink->OnTransactionResponse(invokeId, text);
             break;
         }
     }
 
-    CParentChannelHost& m_host;
+    CParentChannelHost* m_host; // null once detached
     ParentSettings m_settings;
-    hartip::CHartIpClient& m_client;
+    hartip::CHartIpClient* m_client;
     CComPtr<IXMLDOMSchemaCollection> m_cache;
+    std::unordered_map<std::wstring, std::optional<HartRequest>> m_parsed;
     std::deque<Job> m_jobs;
     std::map<std::wstring, Connection> m_connections;
     CComPtr<IFdtCommunicationEvents> m_lastSink;
 };
 
-CParentChannelHost::CParentChannelHost(ParentSettings settings)
-    : m_settings(std::move(settings)), m_client(m_settings.hartIp) {
-    m_ready.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    m_wake.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-    m_thread = std::thread([this] { Main(); });
-    WaitForSingleObject(m_ready.get(), INFINITE);
-}
+// The apartment thread of every parent channel of the process, while one lives: it runs the
+// calls the hosts hand it, delivers the DTMs' requests (its messages) and serves each host's
+// notices and due answers.
+class CChannelApartment {
+public:
+    CChannelApartment() {
+        m_thread = std::thread([this] { Main(); });
+        WaitForSingleObject(m_ready.get(), INFINITE);
+    }
+    ~CChannelApartment() {
+        PostThreadMessageW(m_threadId, WM_QUIT, 0, 0);
+        m_thread.join();
+    }
 
-CParentChannelHost::~CParentChannelHost() {
-    PostThreadMessageW(m_threadId, WM_QUIT, 0, 0);
-    m_thread.join();
-    m_ready.reset();
-    m_wake.reset();
-}
+    DWORD ThreadId() const { return m_threadId; }
 
-void CParentChannelHost::Main() {
-    m_threadId = GetCurrentThreadId();
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    {
-        CComPtr<CParentChannel> channel = MakeComObject<CParentChannel>(*this, m_settings);
-        m_channel = channel;
-        com::GetGlobalInterfaceTable()->RegisterInterfaceInGlobal(static_cast<IFdtCommunication*>(channel.p),
-                                                                  IID_IFdtCommunication, &m_cookie);
+    // Runs the call on the apartment thread and returns once it has run. The caller's messages are
+    // dispatched meanwhile: the thread may be inside a call into the caller's apartment.
+    void Run(std::function<void()> call) {
+        win32::CHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        {
+            std::lock_guard lock(m_mutex);
+            m_calls.push_back([&call, event = done.get()] {
+                call();
+                SetEvent(event);
+            });
+        }
+        SetEvent(m_wake.get());
+        const HANDLE wait = done.get();
+        while (MsgWaitForMultipleObjects(1, &wait, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&msg);
+        }
+    }
+    // Something of a host wants serving.
+    void Wake() { SetEvent(m_wake.get()); }
+
+    // On the apartment thread only.
+    void Add(CParentChannelHost* host) { m_hosts.push_back(host); }
+    void Remove(CParentChannelHost* host) { std::erase(m_hosts, host); }
+
+private:
+    void Main() {
+        m_threadId = GetCurrentThreadId();
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         MSG msg;
         PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE); // the queue exists before anyone posts
         SetEvent(m_ready.get());
-        HANDLE wake = m_wake.get();
+        const HANDLE wake = m_wake.get();
+        DWORD next = INFINITE;
         for (bool quit = false; !quit;) {
-            MsgWaitForMultipleObjects(1, &wake, FALSE, channel->MillisecondsToNextJob(), QS_ALLINPUT);
+            MsgWaitForMultipleObjects(1, &wake, FALSE, next, QS_ALLINPUT);
             while (!quit && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
                 if (msg.message == WM_QUIT)
                     quit = true;
@@ -337,21 +395,69 @@ void CParentChannelHost::Main() {
             }
             if (quit)
                 break;
-            // Notices wait in a list, not in the message queue: a call the channel makes into
-            // another apartment pumps that queue and would swallow them.
-            std::vector<bool> notices;
+            std::deque<std::function<void()>> calls;
             {
                 std::lock_guard lock(m_mutex);
-                notices.swap(m_abortNotices);
+                calls.swap(m_calls);
             }
-            for (bool held : notices)
-                channel->NotifyAbort(held);
-            channel->RunDueJobs(false);
+            for (auto& call : calls)
+                call();
+            for (CParentChannelHost* host : std::vector<CParentChannelHost*>(m_hosts))
+                host->Serve();
+            // After all were served: serving one may have let requests to another in.
+            next = INFINITE;
+            for (CParentChannelHost* host : m_hosts)
+                next = std::min(next, host->MillisecondsToNextAnswer());
         }
-        com::GetGlobalInterfaceTable()->RevokeInterfaceFromGlobal(m_cookie);
-        m_channel = nullptr;
+        CoUninitialize();
     }
-    CoUninitialize();
+
+    std::thread m_thread;
+    DWORD m_threadId = 0;
+    win32::CHandle m_ready{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    win32::CHandle m_wake{CreateEventW(nullptr, FALSE, FALSE, nullptr)}; // auto-reset
+    std::mutex m_mutex;                                                  // guards the calls
+    std::deque<std::function<void()>> m_calls;
+    std::vector<CParentChannelHost*> m_hosts; // the apartment thread's
+};
+
+CParentChannelHost::CParentChannelHost(ParentSettings settings)
+    : m_settings(std::move(settings)), m_client(m_settings.hartIp),
+      m_apartment(hartip::AcquireShared<CChannelApartment>()) {
+    m_threadId = m_apartment->ThreadId();
+    m_apartment->Run([this] {
+        m_channel = MakeComObject<CParentChannel>(*this, m_settings);
+        com::GetGlobalInterfaceTable()->RegisterInterfaceInGlobal(
+            static_cast<IFdtCommunication*>(m_channel.p), IID_IFdtCommunication, &m_cookie);
+        m_apartment->Add(this);
+    });
+}
+
+CParentChannelHost::~CParentChannelHost() {
+    m_apartment->Run([this] {
+        m_apartment->Remove(this);
+        com::GetGlobalInterfaceTable()->RevokeInterfaceFromGlobal(m_cookie);
+        // A DTM may still hold a proxy of the channel: it outlives the host, disconnected.
+        m_channel->Detach();
+        m_channel = nullptr;
+    });
+}
+
+void CParentChannelHost::Serve() {
+    // Notices wait in a list, not in the message queue: a call the channel makes into another
+    // apartment pumps that queue and would swallow them.
+    std::vector<bool> notices;
+    {
+        std::lock_guard lock(m_mutex);
+        notices.swap(m_abortNotices);
+    }
+    for (bool held : notices)
+        m_channel->NotifyAbort(held);
+    m_channel->RunDueJobs(false);
+}
+
+DWORD CParentChannelHost::MillisecondsToNextAnswer() const {
+    return m_channel->MillisecondsToNextJob();
 }
 
 CComPtr<IFdtCommunication> CParentChannelHost::GetCommunication() const {
@@ -392,7 +498,7 @@ void CParentChannelHost::NotifyAbort(bool heldReference) {
         std::lock_guard lock(m_mutex);
         m_abortNotices.push_back(heldReference);
     }
-    SetEvent(m_wake.get());
+    m_apartment->Wake();
 }
 
 std::wstring CParentChannelHost::HeldReference() const {

@@ -1,7 +1,8 @@
 // The parent HART channel of the stand-in frame: the IFdtCommunication a frame hands to a DTM. It
-// lives on an apartment thread of its own (message loop), takes the DTM's FDT HART requests,
-// carries them to a HART-IP server (the simulated transmitter or a real device) and answers
-// through the DTM's sink, in request order, from its own thread.
+// lives on the channels' apartment thread (message loop), one for every channel of the process,
+// takes the DTM's FDT HART requests, carries them to a HART-IP server (the simulated transmitter
+// or a real device) over a session of its own and answers through the DTM's sink, in request
+// order, from that thread.
 #pragma once
 
 #include "frame/hartip/HartIpClient.h"
@@ -17,7 +18,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace channel {
@@ -75,8 +75,10 @@ struct FailedTransaction {
 };
 
 class CParentChannel;
+class CChannelApartment;
 
-// Owns the apartment thread and the channel object on it. Methods are safe from any thread.
+// Owns the channel object on the channels' apartment thread, which runs while a host lives.
+// Methods are safe from any thread.
 class CParentChannelHost {
 public:
     explicit CParentChannelHost(ParentSettings settings);
@@ -117,19 +119,19 @@ public:
     void NoteIdentification(Identification identification);
     void NoteFailure(FailedTransaction failure);
     hartip::CHartIpClient& Client() { return m_client; }
+    // On the apartment thread: the abort notices, then the answers that are due.
+    void Serve();
+    // On the apartment thread: INFINITE when no answer waits.
+    DWORD MillisecondsToNextAnswer() const;
 
 private:
-    void Main();
-
     ParentSettings m_settings;
-    // Outlives the channel object, which goes on its own thread.
+    // Outlives the channel object, which the apartment lets go of on its thread.
     hartip::CHartIpClient m_client;
-    std::thread m_thread;
+    std::shared_ptr<CChannelApartment> m_apartment;
     DWORD m_threadId = 0;
     DWORD m_cookie = 0;
-    win32::CHandle m_ready;
-    win32::CHandle m_wake;               // auto-reset: abort notices are waiting
-    CParentChannel* m_channel = nullptr; // lives on m_thread
+    CComPtr<CParentChannel> m_channel; // made, used and let go of on the apartment thread
     mutable std::mutex
         m_mutex; // guards the faults, the records, the notices, the held reference and the reports
     mutable std::condition_variable m_recorded;

@@ -1,9 +1,88 @@
 #include "frame/hartip/HartIpClient.h"
 
+#include "frame/hartip/SharedInstance.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <set>
+
 #include <poll.h>
 #include <sys/socket.h>
 
 namespace hartip {
+
+// The keep-alive thread: sleeps until the earliest client is due, then sends that client's
+// keep-alive without its own lock held. A client takes its lock before the timer's, never the
+// other way round; the thread ends with the last client.
+class CKeepAliveTimer {
+public:
+    CKeepAliveTimer() : m_thread([this] { Loop(); }) {}
+    ~CKeepAliveTimer() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    void Add(CHartIpClient* client) {
+        std::lock_guard lock(m_mutex);
+        m_clients.insert(client);
+    }
+    // Once it returns, the thread no longer calls the client.
+    void Remove(CHartIpClient* client) {
+        std::unique_lock lock(m_mutex);
+        m_clients.erase(client);
+        m_idle.wait(lock, [&] { return m_sending != client; });
+    }
+    // A client's due time came nearer.
+    void Wake() {
+        std::lock_guard lock(m_mutex);
+        m_wake.notify_all();
+    }
+
+private:
+    void Loop() {
+        std::unique_lock lock(m_mutex);
+        while (!m_stopping) {
+            const Clock::rep now = Clock::now().time_since_epoch().count();
+            CHartIpClient* due = nullptr;
+            Clock::rep next = 0;
+            for (CHartIpClient* client : m_clients) {
+                const Clock::rep at = client->KeepAliveDue();
+                if (at == 0)
+                    continue;
+                if (at <= now) {
+                    due = client;
+                    break;
+                }
+                next = next == 0 ? at : std::min(next, at);
+            }
+            if (!due) {
+                if (next == 0)
+                    m_wake.wait(lock);
+                else
+                    m_wake.wait_until(lock, Clock::time_point(Clock::duration(next)));
+                continue;
+            }
+            m_sending = due;
+            lock.unlock();
+            due->KeepAlive();
+            lock.lock();
+            m_sending = nullptr;
+            m_idle.notify_all();
+        }
+    }
+
+    std::mutex m_mutex; // guards everything below
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::set<CHartIpClient*> m_clients;
+    CHartIpClient* m_sending = nullptr;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
 
 Outcome CheckAnswer(const HartFrame& request, std::uint16_t sequence, std::span<const std::uint8_t> message,
                     Exchange& result) {
@@ -48,17 +127,21 @@ CHartIpClient::CHartIpClient(ClientSettings settings, Connector connector)
             return ConnectTcp(host, port, m_settings.connectTimeout, m_connectError);
         };
     }
-    m_keepAlive = std::thread([this] { KeepAliveLoop(); });
+    m_timer = AcquireShared<CKeepAliveTimer>();
+    m_timer->Add(this);
 }
 
 CHartIpClient::~CHartIpClient() {
     Close();
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_wake.notify_all();
-    m_keepAlive.join();
+    m_timer->Remove(this);
+}
+
+void CHartIpClient::PublishDue() {
+    const Clock::rep due =
+        m_socket.IsOpen() ? (m_lastActivity + m_keepAliveInterval).time_since_epoch().count() : 0;
+    const Clock::rep before = m_keepAliveDue.exchange(due);
+    if (due != 0 && (before == 0 || due < before))
+        m_timer->Wake();
 }
 
 bool CHartIpClient::HasSession() const {
@@ -80,6 +163,7 @@ SessionOpening CHartIpClient::Open() {
     std::lock_guard lock(m_mutex);
     if (!m_socket.IsOpen())
         OpenSession();
+    PublishDue();
     return m_lastOpening;
 }
 
@@ -166,7 +250,6 @@ bool CHartIpClient::OpenSession() {
         m_keepAliveInterval = std::max(std::chrono::milliseconds(1),
                                        std::min(m_keepAliveInterval, m_lastOpening.grantedTimer / 2));
     ++m_sessionsOpened;
-    m_wake.notify_all();
     return true;
 }
 
@@ -190,6 +273,11 @@ Idle IdleState(const Socket& socket) {
 
 Exchange CHartIpClient::Transact(const HartFrame& request) {
     std::lock_guard lock(m_mutex);
+    // However the exchange ends, the keep-alive learns of it before the lock is left.
+    struct CPublish {
+        CHartIpClient& client;
+        ~CPublish() { client.PublishDue(); }
+    } publish{*this};
     Exchange result;
     if (m_socket.IsOpen())
         if (const Idle idle = IdleState(m_socket); idle != Idle::Fine)
@@ -233,25 +321,19 @@ Exchange CHartIpClient::Transact(const HartFrame& request) {
 void CHartIpClient::Close() {
     std::lock_guard lock(m_mutex);
     DropSession();
+    PublishDue();
 }
 
-void CHartIpClient::KeepAliveLoop() {
-    std::unique_lock lock(m_mutex);
-    while (!m_stopping) {
-        if (!m_socket.IsOpen()) {
-            m_wake.wait(lock);
-            continue;
-        }
-        // Due a keep-alive interval after the last message either way, well inside the granted timer.
-        if (const auto due = m_lastActivity + m_keepAliveInterval; Clock::now() < due) {
-            m_wake.wait_until(lock, due);
-            continue;
-        }
+void CHartIpClient::KeepAlive() {
+    std::lock_guard lock(m_mutex);
+    // Due a keep-alive interval after the last message either way, well inside the granted timer.
+    if (m_socket.IsOpen() && Clock::now() >= m_lastActivity + m_keepAliveInterval) {
         Header header;
         if (!RoundTrip(MessageId::KeepAlive, {}, header) ||
             header.messageType != static_cast<std::uint8_t>(MessageType::Response))
             DropSession();
     }
+    PublishDue();
 }
 
 } // namespace hartip

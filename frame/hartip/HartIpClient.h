@@ -1,14 +1,16 @@
 // HART-IP client of the parent channel: one session to one server, opened on first use, kept
-// with keep-alive while idle, reopened after any broken or lost exchange.
+// with keep-alive while idle, reopened after any broken or lost exchange. One thread of the
+// process sends the keep-alives of every client.
 #pragma once
 
 #include "frame/hartip/HartFrame.h"
 #include "frame/hartip/HartIpMessage.h"
 #include "frame/hartip/Socket.h"
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -62,7 +64,9 @@ struct Exchange {
 Outcome CheckAnswer(const HartFrame& request, std::uint16_t sequence, std::span<const std::uint8_t> message,
                     Exchange& result);
 
-// Thread-safe: exchanges are serialised; the keep-alive runs on a thread of its own.
+class CKeepAliveTimer;
+
+// Thread-safe: exchanges are serialised; the keep-alive runs on the process's keep-alive thread.
 class CHartIpClient {
 public:
     // Opens a connected stream; the default dials settings.server over TCP.
@@ -93,12 +97,17 @@ private:
     // before the answer (a late one to an earlier request) are passed over. Under m_mutex.
     bool RoundTrip(MessageId id, std::span<const std::uint8_t> body, Header& header, Bytes* answer = nullptr,
                    std::optional<std::chrono::milliseconds> timeout = std::nullopt);
-    void KeepAliveLoop();
+    friend class CKeepAliveTimer;
+    // The time the next keep-alive is due, 0 without a session; read by the keep-alive thread.
+    Clock::rep KeepAliveDue() const { return m_keepAliveDue.load(); }
+    // Sends the keep-alive when it is due. From the keep-alive thread.
+    void KeepAlive();
+    // Publishes the keep-alive's due time of the session as it is now. Under m_mutex.
+    void PublishDue();
 
     ClientSettings m_settings;
     Connector m_connector;
-    mutable std::mutex m_mutex; // guards everything below
-    std::condition_variable m_wake;
+    mutable std::mutex m_mutex; // guards everything below but the due time and the timer
     Socket m_socket;
     std::uint16_t m_sequence = 0;
     Clock::time_point m_lastActivity;
@@ -106,8 +115,8 @@ private:
     SessionOpening m_lastOpening;
     ConnectError m_connectError = ConnectError::None; // of the default connector's last dial
     int m_sessionsOpened = 0;
-    bool m_stopping = false;
-    std::thread m_keepAlive;
+    std::atomic<Clock::rep> m_keepAliveDue{0};
+    std::shared_ptr<CKeepAliveTimer> m_timer;
 };
 
 } // namespace hartip

@@ -231,9 +231,53 @@ TEST_P(EndToEndOnline, AShutdownWithReadsQueuedDropsThemAndStillSignals) {
     EXPECT_LT(Count(Parent().Records(), L"TransactionRequest") - transactions, static_cast<size_t>(kQueued))
         << "the queued reads were dropped, not run";
     ASSERT_EQ(dtm.Fdt()->ReleaseCommunication(&ok), S_OK);
+    // From here on the channel is neither asked nor answers: nothing of the DTM still holds it.
+    const size_t records = Parent().Records().size();
     CloseUserInterface(online->InvokeId());
     online = nullptr;
     ASSERT_NO_FATAL_FAILURE(Release(dtm));
+    EXPECT_EQ(Parent().Records().size(), records) << "the channel was used after the release";
+}
+
+// A read tells the user interface that the device is being talked to, then each value read, then
+// that the talk is over, and the command's response code; in that order, every read.
+TEST_P(EndToEndOnline, EachReadSendsItsNotificationsInOrder) {
+    Dtm dtm = Create(L"PT-208");
+    CComPtr<frameconsole::CConsoleControl> online;
+    ASSERT_NO_FATAL_FAILURE(GoOnline(dtm, online, true));
+    if (IsSkipped())
+        return;
+    const LONG id = online->AllParameters().front().id;
+    const std::wstring talking = L"<DTMInfo isCommunicating='1' />";
+    const std::wstring done = L"<DTMInfo isCommunicating='0' />";
+    for (int read = 0; read < 2; ++read) {
+        const size_t before = online->NotificationCount();
+        ENDTOEND_DTM_PART(online->Read(id));
+        const auto is = [](LONG n, std::optional<std::wstring> data) {
+            return [n, data](const frameconsole::Notification& x) {
+                return x.id == n && (!data || x.data == *data);
+            };
+        };
+        // The tail of what went before may still arrive after `before`: each is looked for
+        // around the value.
+        std::vector<frameconsole::Notification> notes;
+        using Iterator = std::vector<frameconsole::Notification>::const_iterator;
+        Iterator value, start;
+        const auto complete = [&] {
+            notes = online->Notifications();
+            const auto from = notes.cbegin() + static_cast<std::ptrdiff_t>(before);
+            value = std::find_if(from, notes.cend(), is(frameconsole::kParameterRead, std::to_wstring(id)));
+            start = std::find_if(from, value, is(frameconsole::kDtmInformation, talking));
+            return value != notes.cend() && start != value &&
+                   std::find_if(value, notes.cend(), is(frameconsole::kDtmInformation, done)) !=
+                       notes.cend() &&
+                   std::find_if(start, notes.cend(), is(551, std::nullopt)) != notes.cend();
+        };
+        ASSERT_TRUE(PumpUntil(complete)) << "read " << read << ": the start, the value, the end and the code";
+        const auto code = std::find_if(start, notes.cend(), is(551, std::nullopt));
+        EXPECT_NE(code->data.find(L"<ResponseCodeInfo commandNumber="), std::wstring::npos) << read;
+    }
+    ASSERT_NO_FATAL_FAILURE(Finish(dtm, online));
 }
 
 TEST_P(EndToEndOnline, PrepareToReleaseWithAControlNeverClosedReturnsAndTheControlsCallsFailCleanly) {

@@ -124,3 +124,56 @@ TEST(HartXMLExtractor, MissingOrUnreadableParts) {
     EXPECT_THROW(extractor.LoadXML(L"<FDT>"), CBaseException);
     EXPECT_EQ(extractor.GetStatus(), HartResponseStatus(5, STATUS_RESPONSE_CODE, 2));
 }
+
+namespace {
+
+// The exchange request as a document of its template builds it: the text the builder must write.
+std::wstring DataExchangeThroughADocument(BYTE command, const std::wstring& reference,
+                                          const std::wstring& bytes) {
+    CComPtr<IXMLDOMDocument2> document = GetXMLLoader().LoadFromString(
+        L"<?xml version='1.0'?>\t\t<FDT xmlns='x-schema:FDTHARTCommunicationSchema.xml' "
+        L"xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>\t\t<DataExchangeRequest commandNumber='' "
+        L"communicationReference='' >\t\t</DataExchangeRequest>\t\t</FDT>",
+        false, CNullNamespaceManager());
+    CComPtr<IXMLDOMNode> request;
+    com::ThrowIfFailed(document->selectSingleNode(CComBSTR(L"//DataExchangeRequest"), &request));
+    CComPtr<IXMLDOMElement> element;
+    com::ThrowIfFailed(request->QueryInterface(&element));
+    com::ThrowIfFailed(
+        element->setAttribute(CComBSTR(L"commandNumber"), CComVariant(std::to_wstring(command).c_str())));
+    com::ThrowIfFailed(
+        element->setAttribute(CComBSTR(L"communicationReference"), CComVariant(reference.c_str())));
+    if (!bytes.empty()) {
+        CComPtr<IXMLDOMNode> data;
+        com::ThrowIfFailed(document->createNode(CComVariant(static_cast<LONG>(NODE_ELEMENT)),
+                                                CComBSTR(L"fdt:CommunicationData"),
+                                                CComBSTR(L"x-schema:FDTDataTypesSchema.xml"), &data));
+        CComPtr<IXMLDOMElement> dataElement;
+        com::ThrowIfFailed(data->QueryInterface(&dataElement));
+        com::ThrowIfFailed(dataElement->setAttribute(CComBSTR(L"byteArray"), CComVariant(bytes.c_str())));
+        CComPtr<IXMLDOMNode> first, inserted;
+        com::ThrowIfFailed(request->get_firstChild(&first));
+        com::ThrowIfFailed(request->insertBefore(data, CComVariant(first.p), &inserted));
+    }
+    CComBSTR xml;
+    com::ThrowIfFailed(document->get_xml(&xml));
+    return std::wstring(xml.m_str, xml.Length());
+}
+
+} // namespace
+
+TEST(HartXMLBuilder, ExchangeRequestsAreTheTextsTheirTemplateDocumentWrites) {
+    struct Case {
+        BYTE command;
+        std::wstring reference;
+        std::wstring bytes;
+    };
+    const Case cases[] = {{0, L"REF", L""},
+                          {255, L"7DF6EEDD-70C5-4A42-AEA5-1A7545008A68", L"0102"},
+                          {1, L"a&b<c>\"d'\t", L"0A"}};
+    CHartXMLBuilder builder;
+    for (const Case& c : cases)
+        EXPECT_EQ(builder.DataExchangeRequest(c.command, c.reference, c.bytes),
+                  DataExchangeThroughADocument(c.command, c.reference, c.bytes))
+            << int(c.command);
+}

@@ -28,7 +28,7 @@ public:
             return std::nullopt;
         CComBSTR text;
         node->get_text(&text);
-        return text ? std::wstring(text) : std::wstring();
+        return com::BstrText(text);
     }
 
 private:

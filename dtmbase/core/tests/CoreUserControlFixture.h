@@ -132,8 +132,8 @@ protected:
         core->SetIdentityState(2);
         frame.Run([this] {
             user->Worker().Start();
-            ASSERT_TRUE(
-                user->m_commandQueue.PushFront(new CommandRequest(COMMAND_EDIT_ACTION, 2, 12, kHold, L"")));
+            auto hold = std::make_unique<CommandRequest>(COMMAND_EDIT_ACTION, 2, 12, kHold, L"");
+            ASSERT_TRUE(user->m_commandQueue.PushFront(hold));
         });
         ASSERT_TRUE(user->held.Wait());
     }

@@ -308,11 +308,9 @@ TEST_F(EditSessionTest, EditActionsRefusedByAStoppingQueueStillEndTheirPage) {
     Hold();
     std::thread stopping([this] { user->m_commandQueue.Stop(false); });
     for (auto probe = std::make_unique<CommandRequest>(COMMAND_EDIT_ACTION, 2, 4, L"", L"");
-         user->m_commandQueue.PushBack(probe.get());
-         probe = std::make_unique<CommandRequest>(COMMAND_EDIT_ACTION, 2, 4, L"", L"")) {
-        probe.release();
+         user->m_commandQueue.PushBack(probe);
+         probe = std::make_unique<CommandRequest>(COMMAND_EDIT_ACTION, 2, 4, L"", L""))
         SwitchToThread();
-    }
     user->m_commandQueue.RemoveIf(all);
     VARIANT_BOOL answer = VARIANT_TRUE;
     EXPECT_EQ(S_OK,

@@ -152,7 +152,8 @@ TEST_F(PrintTest, ASecondRequestTurnedAwayLeavesTheFirstOneItsAnswer) {
     const std::wstring call = WaitingRequest();
     ASSERT_TRUE(frame.Run([&] {
         // Inside the first one's wait: its answer is built and signalled before the second comes.
-        user->m_commandQueue.PushBack(new CommandRequest(COMMAND_EDIT_ACTION, 2, 12, kSecondHold, L""));
+        auto second = std::make_unique<CommandRequest>(COMMAND_EDIT_ACTION, 2, 12, kSecondHold, L"");
+        user->m_commandQueue.PushBack(second);
         Release();
         ASSERT_TRUE(user->secondHeld.Wait());
         EXPECT_EQ(L"", DocumentHere(call));

@@ -626,3 +626,40 @@ TEST_F(ParentChannelTest, SupportedProtocolsNameTheHartBusCategory) {
     auto cache = frameschemas::LoadSchemaCache(Flavour::Fdt121);
     EXPECT_TRUE(frameschemas::LoadValidated(cache, text));
 }
+
+// Channels share one apartment thread, each with its own session to the device; a channel whose
+// host is gone answers a late request as disconnected and calls its sink no more, while the
+// others go on.
+TEST_F(ParentChannelTest, ChannelsShareTheirThreadAndAGoneOneStaysDisconnected) {
+    Start();
+    const std::wstring reference = Connected();
+    ParentSettings s;
+    s.hartIp.server = "127.0.0.1:" + std::to_string(m_server.Port());
+    auto other = std::make_unique<CParentChannelHost>(s);
+    EXPECT_EQ(other->ThreadId(), m_host->ThreadId());
+    CComPtr<IFdtCommunication> otherParent = other->GetCommunication();
+    CSinkApartment otherSink(true);
+    CComPtr<IFdtCommunicationEvents> otherEvents = otherSink.Proxy();
+    VARIANT_BOOL accepted = VARIANT_FALSE;
+    const std::wstring connect = NextInvokeId();
+    ASSERT_EQ(otherParent->ConnectRequest(otherEvents, CComBSTR(connect), CComBSTR(kHartProtocolId),
+                                          CComBSTR(ConnectXml(0)), &accepted),
+              S_OK);
+    ASSERT_EQ(accepted, VARIANT_TRUE);
+    const auto otherAnswer = otherSink.answers.For(connect);
+    ASSERT_TRUE(otherAnswer);
+    const std::wstring otherReference = Attr(otherAnswer->response, L"communicationReference");
+    EXPECT_EQ(other->Client().SessionsOpened(), 1);
+    EXPECT_EQ(m_host->Client().SessionsOpened(), 1);
+
+    other.reset();
+    const std::size_t answered = otherSink.answers.Count();
+    accepted = VARIANT_TRUE;
+    EXPECT_EQ(otherParent->TransactionRequest(CComBSTR(NextInvokeId()),
+                                              CComBSTR(ExchangeXml(otherReference, 1)), &accepted),
+              RPC_E_DISCONNECTED);
+    const auto exchanged = Exchange(ExchangeXml(reference, 1));
+    ASSERT_TRUE(exchanged);
+    EXPECT_NE(exchanged->response.find(L"DataExchangeResponse"), std::wstring::npos);
+    EXPECT_EQ(otherSink.answers.Count(), answered);
+}

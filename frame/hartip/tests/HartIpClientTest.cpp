@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -188,6 +190,52 @@ TEST(HartIpClientSession, KeepAlivesComeWithinTheGrantedTimer) {
     for (std::size_t i = 1; i < got.size(); ++i)
         EXPECT_LT(got[i].at - got[i - 1].at, 400ms) << i;
     EXPECT_EQ(client.SessionsOpened(), 1);
+}
+
+std::size_t Threads() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+// One keep-alive thread serves every client, each at its own interval; a client that goes leaves
+// the others' keep-alives going.
+TEST(HartIpClientSession, ClientsShareOneKeepAliveThreadEachAtItsOwnTimer) {
+    const std::uint32_t timers[] = {300, 600, 900};
+    std::vector<std::unique_ptr<ScriptedPeer>> peers;
+    std::vector<std::unique_ptr<CHartIpClient>> clients;
+    std::size_t threads = 0;
+    for (const std::uint32_t timer : timers) {
+        peers.push_back(std::make_unique<ScriptedPeer>());
+        peers.back()->initiateStatus = kStatusSetToNearest;
+        peers.back()->grantedTimerMs = timer;
+        clients.push_back(std::make_unique<CHartIpClient>(Quick(), peers.back()->Connector()));
+        if (threads == 0)
+            threads = Threads();
+    }
+    EXPECT_EQ(Threads(), threads) << "a client started a thread of its own";
+    for (auto& client : clients)
+        ASSERT_EQ(client->Open().start, SessionStart::Opened);
+    const auto keepAlive = static_cast<std::uint8_t>(MessageId::KeepAlive);
+    const auto keepAlives = [&](ScriptedPeer& peer, long count) {
+        return peer.WaitFor([&](const auto& got) {
+            return std::count_if(got.begin(), got.end(),
+                                 [&](const auto& g) { return g.messageId == keepAlive; }) >= count;
+        });
+    };
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        ASSERT_TRUE(keepAlives(*peers[i], 3)) << timers[i];
+        const auto got = peers[i]->GotOn(1);
+        for (std::size_t k = 1; k < got.size(); ++k)
+            EXPECT_LT(got[k].at - got[k - 1].at, std::chrono::milliseconds(timers[i])) << timers[i];
+    }
+    clients.front().reset();
+    const auto seen = peers[1]->GotOn(1).size();
+    EXPECT_TRUE(keepAlives(*peers[1], static_cast<long>(seen) + 2));
+    for (std::size_t i = 1; i < clients.size(); ++i)
+        EXPECT_EQ(clients[i]->SessionsOpened(), 1) << timers[i];
+    clients.clear();
 }
 
 TEST(HartIpClientSession, NoKeepAliveWhileRequestsFlow) {
