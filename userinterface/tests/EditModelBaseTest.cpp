@@ -1,6 +1,9 @@
 #include "userinterface/editmodelbase.h"
 
 #include "userinterface/tests/ControllerDouble.h"
+#include "userinterface/testsupport/scripteddtm.h"
+
+#include "platform/com/Apartment.h"
 
 #include <gtest/gtest.h>
 
@@ -89,4 +92,25 @@ TEST(EditModelBase, WithoutADtmTextsAreTheKeyMarkedUnresolved) {
     EXPECT_EQ(model.GetText(L"ID_TITLE"), L"##ID_TITLE");
     EXPECT_EQ(model.GetDtmServices(), nullptr);
     EXPECT_TRUE(model.CanClose());
+}
+
+TEST(EditModelBase, TextsComeFromTheDtmAsItAnswersUntilItIsReleased) {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    {
+        CComPtr<uitest::CScriptedDtm> dtm = MakeComObject<uitest::CScriptedDtm>();
+        dtm->SetText(L"ID_TITLE", L"Pressure");
+        CPlainEditModel model;
+        model.Initialize(nullptr, nullptr, dtm, L"tag", L"Prog.Id");
+        EXPECT_EQ(model.GetText(L"ID_TITLE"), L"Pressure");
+        EXPECT_EQ(model.GetText(L"ID_NONE"), L"##ID_NONE");
+        EXPECT_NE(model.GetDtmServices(), nullptr);
+        model.ReleaseDtm();
+        EXPECT_EQ(model.GetText(L"ID_TITLE"), L"##ID_TITLE");
+        EXPECT_EQ(model.GetDtmServices(), nullptr);
+
+        dtm->Omit(uitest::DtmInterface::BaseServices);
+        model.Initialize(nullptr, nullptr, dtm, L"tag", L"Prog.Id");
+        EXPECT_EQ(model.GetText(L"ID_TITLE"), L"##ID_TITLE") << "a DTM without the services";
+    }
+    CoUninitialize();
 }

@@ -142,11 +142,11 @@ private:
 
 // A view named "view <id>" with a plain child window of parent; writes activations, deactivations,
 // notifications, user-level changes and its deletion. throwOnDeactivate makes Deactivate throw.
-class CViewDouble : public IApplicationView {
+class CRecordingView : public IApplicationView {
 public:
-    CViewDouble(CallLog& log, int id, HWND parent)
+    CRecordingView(CallLog& log, int id, HWND parent)
         : m_log(log), m_id(id), m_window(MakePlainWindow(parent)) {}
-    ~CViewDouble() override { Write(L"deleted"); }
+    ~CRecordingView() override { Write(L"deleted"); }
 
     ULONG GetViewId() override { return static_cast<ULONG>(m_id); }
     HWND GetWindow() override { return m_window; }

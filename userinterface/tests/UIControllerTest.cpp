@@ -15,7 +15,7 @@
 using testing::ElementsAre;
 using testing::IsEmpty;
 using uitest::CallLog;
-using uitest::CViewDouble;
+using uitest::CRecordingView;
 
 namespace {
 
@@ -47,7 +47,7 @@ protected:
         ::DestroyWindow(m_parent);
     }
 
-    CViewDouble* MakeView(int id) { return new CViewDouble(m_log, id, m_splitter.m_hWnd); }
+    CRecordingView* MakeView(int id) { return new CRecordingView(m_log, id, m_splitter.m_hWnd); }
     HWND WindowOf(int id) { return m_controller.GetView(id)->GetWindow(); }
     // The log from here on.
     void Clear() { m_log.clear(); }
@@ -114,8 +114,8 @@ TEST_F(UIControllerTest, AnIdNobodyCreatesChangesNothingAndFiresNothing) {
 }
 
 TEST_F(UIControllerTest, RegistryRefusesUsedIdsAndDestroysWhatItRemoves) {
-    CViewDouble* first = MakeView(7);
-    CViewDouble rejected(m_log, 7, m_splitter.m_hWnd);
+    CRecordingView* first = MakeView(7);
+    CRecordingView rejected(m_log, 7, m_splitter.m_hWnd);
     EXPECT_TRUE(m_controller.RegisterView(7, first));
     EXPECT_FALSE(m_controller.RegisterView(7, &rejected)) << "the caller keeps the rejected view";
     EXPECT_FALSE(m_controller.RegisterView(8, nullptr));
@@ -127,7 +127,7 @@ TEST_F(UIControllerTest, RegistryRefusesUsedIdsAndDestroysWhatItRemoves) {
     EXPECT_FALSE(::IsWindow(window));
     EXPECT_EQ(m_controller.GetView(7), nullptr);
 
-    CViewDouble* registered = MakeView(4);
+    CRecordingView* registered = MakeView(4);
     m_controller.RegisterView(4, registered);
     m_controller.DestroyView(registered);
     EXPECT_EQ(m_controller.GetView(4), nullptr) << "no entry outlives its view";
@@ -154,7 +154,7 @@ TEST_F(UIControllerTest, ReleaseGoesOnPastAViewThatThrowsAndDropsTheWiring) {
     m_controller.ActivateView(1);
     m_controller.ActivateView(2);
     m_controller.ActivateView(3);
-    static_cast<CViewDouble*>(m_controller.GetView(2))->m_throwOnDeactivate = true;
+    static_cast<CRecordingView*>(m_controller.GetView(2))->m_throwOnDeactivate = true;
     m_controller.ActivateView(2); // leaves 2 activated as the shown view
     HWND third = WindowOf(3);
     Clear();
