@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 
 using testing::Contains;
 using testing::ElementsAre;
@@ -55,7 +57,11 @@ protected:
         ASSERT_EQ(m_container->Host(static_cast<IDtmActiveXControl*>(m_control.p)), S_OK);
         m_container->PumpUntilIdle();
     }
+    // As the frame does: the release before the window goes (the DTM holds a registered control).
     void TearDown() override {
+        VARIANT_BOOL released = VARIANT_FALSE;
+        m_control->editModel.canClose = true;
+        m_control->PrepareToRelease(&released);
         m_container.reset();
         m_control = nullptr;
         m_dtm = nullptr;
@@ -76,6 +82,24 @@ protected:
         return answer;
     }
     CUIController& Controller() { return m_control->GetController(); }
+    // Dispatches every message but one until done answers true; false after 30 s.
+    static bool PumpAllBut(UINT kept, const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            MSG msg{};
+            bool any = false;
+            while (::PeekMessageW(&msg, nullptr, 0, kept - 1, PM_REMOVE) ||
+                   ::PeekMessageW(&msg, nullptr, kept + 1, 0xFFFFFFFF, PM_REMOVE)) {
+                ::DispatchMessageW(&msg);
+                any = true;
+            }
+            if (!any)
+                ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        }
+        return true;
+    }
     std::vector<std::wstring> Log() const { return m_control->log; }
     // The window's place in the control's client area.
     RECT PlaceOf(HWND window) {
@@ -227,6 +251,43 @@ TEST_F(FdtActiveXImplTest, WorkerNotificationsRunOnTheUserInterfaceThreadAsText)
     EXPECT_THAT(log, Contains(L"notification 110 7"));
     EXPECT_THAT(log, Contains(L"notification 140 50"));
     EXPECT_EQ(m_dtm->WorkerResults(), (std::vector<HRESULT>{S_OK, S_OK}));
+}
+
+// Two worker notifications arrive while an event handler pumps messages. A loop that has not come
+// to the posted replays yet leaves them for after the handler, in order; one that dispatches them
+// inside the handler drops them.
+TEST_F(FdtActiveXImplTest, WorkerNotificationsDuringAnEventAreAppliedAfterItOrDroppedInsideIt) {
+    InitAnswer();
+    for (bool pumpReplays : {false, true}) {
+        SCOPED_TRACE(pumpReplays);
+        m_control->log.clear();
+        std::vector<std::wstring> during;
+        const size_t delivered = m_dtm->WorkerResults().size() + 2;
+        m_control->editModel.onAction = [this, &during, pumpReplays, delivered] {
+            m_dtm->NotifyFromWorker({{110, CComVariant(L"7")}, {110, CComVariant(L"8")}});
+            if (pumpReplays) {
+                EXPECT_TRUE(m_dtm->WaitForWorkers());
+            } else {
+                EXPECT_TRUE(PumpAllBut(WM_APP_DEFERRED_UPDATE, [this, delivered] {
+                    return m_dtm->WorkerResults().size() == delivered;
+                }));
+            }
+            during = Log();
+        };
+        CActionEventImpl action(ACTION_APPLY);
+        Controller().FireEvent(&action);
+        ASSERT_TRUE(m_dtm->WaitForWorkers());
+        m_container->PumpUntilIdle();
+        EXPECT_THAT(during, testing::Not(Contains(L"notification 110 7")));
+        std::vector<std::wstring> applied;
+        for (const auto& line : Log())
+            if (line.rfind(L"notification 110", 0) == 0)
+                applied.push_back(line);
+        if (pumpReplays)
+            EXPECT_THAT(applied, IsEmpty());
+        else
+            EXPECT_THAT(applied, ElementsAre(L"notification 110 7", L"notification 110 8"));
+    }
 }
 
 TEST_F(FdtActiveXImplTest, TheFrameReadsFromTopToBottomAndShortHeightServesTheStatusBarFirst) {
