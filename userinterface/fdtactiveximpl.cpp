@@ -64,8 +64,10 @@ HRESULT CFdtActiveXImpl::Init(BSTR systemTag, BSTR functionCall, IDtm* dtm, VARI
         return S_OK;
     } catch (...) {
         try {
-            if (m_editModel)
+            if (m_editModel) {
                 m_controller.SetEditModel(nullptr);
+                m_editModel->ReleaseDtm();
+            }
             Unregister();
         } catch (...) {
         }
@@ -193,7 +195,7 @@ BOOL CFdtActiveXImpl::ProcessWindowMessage(HWND, UINT message, WPARAM, LPARAM lP
         return TRUE;
     case WM_NOTIFY: {
         auto* header = reinterpret_cast<NMHDR*>(lParam);
-        if (header->code != TTN_GETDISPINFOW || !m_toolbarArea.IsWindow())
+        if (!header || header->code != TTN_GETDISPINFOW || !m_toolbarArea.IsWindow())
             return FALSE;
         result = 0;
         return m_toolbarArea.GetToolTipText(static_cast<int>(header->idFrom),

@@ -214,6 +214,7 @@ TEST_F(FdtActiveXImplTest, AnExceptionAfterTheRegistrationUndoesIt) {
     EXPECT_EQ(answer, VARIANT_FALSE);
     EXPECT_THAT(m_dtm->CallsTo(L"UnregisterActiveXControl").at(0).args, ElementsAre(L"tag-1", L"true"));
     EXPECT_THAT(m_dtm->Registered(), IsEmpty());
+    EXPECT_THAT(Log(), Contains(L"release dtm")) << "the edit model lets the DTM go too";
 }
 
 TEST_F(FdtActiveXImplTest, PrepareToReleaseKeepsEverythingWhileTheEditModelCannotClose) {
