@@ -6,6 +6,7 @@
 #include "userinterface/testsupport/scripteddtm.h"
 
 #include "platform/com/Apartment.h"
+#include "platform/ui/Snapshot.h"
 #include "platform/ui/TestContainer.h"
 #include "platform/win32/Thread.h"
 
@@ -371,6 +372,23 @@ TEST_F(FdtActiveXImplTest, DestroyingOneOfTwoControlsLeavesTheOtherItsTextsAndHo
     m_container.reset();
     EXPECT_FALSE(CToolTipManager::IsInstalled());
     EXPECT_FALSE(CDialogMessageHook::IsInstalled());
+}
+
+} // namespace
+
+namespace {
+
+// The test control as the frame shows it: header, tree with its three items, the view of the
+// first item, OK, Cancel and Apply and the status bar; for people to look at, and in the dump.
+TEST_F(FdtActiveXImplTest, TheHostedTestControlShowsItsFrameWithTreeViewAndButtons) {
+    ASSERT_EQ(InitAnswer(), VARIANT_TRUE);
+    std::wstring dump = m_container->DumpTree();
+    for (LPCWSTR part :
+         {L"items=3 selected=\"Device\"", L"\"OK\"", L"\"Cancel\"", L"\"Apply\"", L"Pressure 3000"})
+        EXPECT_NE(std::wstring::npos, dump.find(part))
+            << "missing " << std::string(part, part + wcslen(part));
+    EXPECT_THAT(Log(), Contains(L"view 1 activated"));
+    EXPECT_TRUE(ui::SaveSnapshotForPeople(m_container->Window(), L"test-control"));
 }
 
 } // namespace
