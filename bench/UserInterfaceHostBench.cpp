@@ -3,7 +3,7 @@
 // the DTM's worker through the interface table to a control with one view shown; and 1,000 queued
 // while the controller handles an event, replayed after it. Goals in the release preset: under 50
 // microseconds per delivered notification, under 20 ms for the replay of 1,000.
-#include "userinterface/tests/TestControl.h"
+#include "userinterface/testsupport/testcontrol.h"
 #include "userinterface/testsupport/scripteddtm.h"
 
 #include "platform/com/Apartment.h"

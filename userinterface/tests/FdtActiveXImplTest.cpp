@@ -2,7 +2,7 @@
 
 #include "userinterface/tooltipmanager.h"
 
-#include "userinterface/tests/TestControl.h"
+#include "userinterface/testsupport/testcontrol.h"
 #include "userinterface/testsupport/scripteddtm.h"
 
 #include "platform/com/Apartment.h"

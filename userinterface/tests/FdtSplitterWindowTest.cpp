@@ -1,6 +1,6 @@
 #include "userinterface/fdtsplitterwindow.h"
 
-#include "userinterface/tests/FrameDoubles.h"
+#include "userinterface/testsupport/framedoubles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "userinterface/notificationdelivery.h"
 
-#include "userinterface/tests/FrameDoubles.h"
+#include "userinterface/testsupport/framedoubles.h"
 #include "userinterface/uicontroller.h"
 
 #include "platform/com/Bstr.h"

@@ -2,7 +2,7 @@
 
 #include "userinterface/dialogmessagehook.h"
 #include "userinterface/fdtsplitterwindow.h"
-#include "userinterface/tests/FrameDoubles.h"
+#include "userinterface/testsupport/framedoubles.h"
 
 #include "platform/com/ComUtil.h"
 

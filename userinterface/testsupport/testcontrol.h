@@ -5,7 +5,7 @@
 
 #include "userinterface/editmodelbase.h"
 #include "userinterface/fdtactiveximpl.h"
-#include "userinterface/tests/FrameDoubles.h"
+#include "userinterface/testsupport/framedoubles.h"
 
 #include "common/UserInterfaceIds.h"
 #include "platform/fdt/FdtFrame.h"
