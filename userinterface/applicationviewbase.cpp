@@ -52,8 +52,9 @@ std::wstring ControlListOf(ULONG viewId, const std::vector<std::wstring>& tags) 
         CComPtr<IXMLDOMNode> appended;
         xmlcom::Check(root->appendChild(control, &appended), root.p);
     }
+    // The element alone: the document would add a line break.
     CComBSTR xml;
-    xmlcom::Check(document->get_xml(&xml), document.p);
+    xmlcom::Check(root->get_xml(&xml), root.p);
     return xml.str();
 }
 
