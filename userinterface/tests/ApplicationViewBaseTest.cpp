@@ -138,9 +138,12 @@ TEST_F(ApplicationViewTest, UserLevelChangesReachEveryControl) {
     EXPECT_EQ(1, b->enabledUpdates);
 }
 
-TEST_F(ApplicationViewTest, HelpAsksTheControllerWithTheViewIdAndTheMessagesContext) {
-    HELPINFO info{sizeof(HELPINFO), 0, 0, nullptr, 4711, {0, 0}};
-    EXPECT_TRUE(view.SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&info)));
+TEST_F(ApplicationViewTest, F1AsksTheControllerForHelpWithTheViewIdAndTheContextOfTheMessage) {
+    view.ShowWindow(SW_SHOW);
+    SetWindowContextHelpId(view, 4711);
+    ::SetFocus(view);
+    robot.Press(view, VK_F1);
+    robot.PumpUntilIdle();
     EXPECT_EQ(std::vector<std::wstring>{L"OnHelpRequest 12 4711"}, controller.Calls(L"OnHelpRequest"));
 }
 
