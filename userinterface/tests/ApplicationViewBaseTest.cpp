@@ -130,6 +130,21 @@ TEST_F(ApplicationViewTest, AControlOfAUsedIdIsNeitherAddedNorLaidOut) {
     EXPECT_EQ(L"<ListOfControls id=\"12\"><Control tag=\"First\"/></ListOfControls>", view.GetControlList());
 }
 
+TEST_F(ApplicationViewTest, ALayoutScrollsBackToTheTopOfItsContent) {
+    view.SetLayoutManager(
+        CLayoutManagerFactory::GetInstance().CreateLayoutManager(L"DummyLayout", &view, false));
+    CViewTestControl* deep = Add(1, L"Deep", RECT{10, 500, 70, 520});
+    view.GetLayoutManager()->DoLayout();
+    EXPECT_EQ(70, view.m_sizeAll.cx);
+    EXPECT_EQ(520, view.m_sizeAll.cy);
+    view.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+    ASSERT_GT(view.m_ptOffset.y, 0);
+    EXPECT_EQ(500 - view.m_ptOffset.y, deep->GetPosition().y);
+    view.GetLayoutManager()->DoLayout();
+    EXPECT_EQ(0, view.m_ptOffset.y);
+    EXPECT_EQ(500, deep->GetPosition().y);
+}
+
 TEST_F(ApplicationViewTest, UserLevelChangesReachEveryControl) {
     CViewTestControl* a = Add(1, L"A");
     CViewTestControl* b = Add(2, L"B");
