@@ -33,7 +33,7 @@ bool CTabbedControl::AddPage(const std::wstring& text, IApplicationView* page, b
         mask |= TCIF_IMAGE;
     if (parameter != 0)
         mask |= TCIF_PARAM;
-    const int index = InsertItem(GetItemCount(), mask, text.c_str(), image, parameter);
+    const int index = IsWindow() ? InsertItem(GetItemCount(), mask, text.c_str(), image, parameter) : -1;
     if (index < 0)
         return false;
     if (select || m_pages.size() == 1)

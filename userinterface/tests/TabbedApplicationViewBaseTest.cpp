@@ -138,3 +138,21 @@ TEST_F(TabbedViewTest, ThePageFillsTheAreaBelowTheTabsLessABorder) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TabbedControlTest, APageWithoutATabStaysHiddenAndUnselected) {
+    uitest::CViewHost host;
+    CTabbedControl tabs(nullptr);
+    auto* page = new CGenericTabbedPage;
+    ASSERT_TRUE(page->Create(host));
+    ::ShowWindow(*page, SW_SHOW);
+    EXPECT_FALSE(tabs.AddPage(L"Page", page));
+    EXPECT_EQ(1, tabs.GetPageCount());
+    EXPECT_EQ(nullptr, tabs.GetActivePage());
+    EXPECT_EQ(page, tabs.GetPage(0));
+    EXPECT_EQ(nullptr, tabs.GetPage(1));
+    EXPECT_FALSE(IsWindowVisible(*page));
+}
+
+} // namespace
