@@ -55,7 +55,7 @@ void CMethodProxy::StartMethod(const std::wstring& tag) {
 }
 
 void CMethodProxy::EnterMethodMode() {
-    if (m_running || m_externalMode)
+    if (m_running || m_externalMode || !m_controller)
         return;
     m_externalMode = true;
     TakeFrameOver();
