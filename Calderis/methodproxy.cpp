@@ -11,6 +11,8 @@
 #include "userinterface/iuicontroller.h"
 #include "userinterface/uievents.h"
 
+#include <cstdint>
+
 namespace {
 
 // A page's controls are editable whatever the user's own level; after a button press the page is
@@ -21,6 +23,19 @@ constexpr const wchar_t* kLockedUserLevel = L"observer";
 bool IsFrameAction(int actionId) {
     return actionId == ACTION_OK || actionId == ACTION_CANCEL || actionId == ACTION_APPLY ||
            actionId == ACTION_TOGGLE_NAVIGATION || actionId == ACTION_PRINT;
+}
+
+// Characters a document cannot hold would make the page unreadable to the method.
+std::wstring XmlCharacters(const std::wstring& text) {
+    std::wstring kept;
+    kept.reserve(text.size());
+    for (const wchar_t c : text) {
+        const auto code = static_cast<std::uint32_t>(c);
+        if (code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+            (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF))
+            kept.push_back(c);
+    }
+    return kept;
 }
 
 std::wstring XmlOf(IXMLDOMDocument2* document) {
@@ -172,7 +187,8 @@ void CMethodProxy::SetPageValue(const std::wstring& tag, const std::wstring& val
     // An apostrophe would end the quoted tag and let the query pick another entry.
     if (!m_pageDocument || tag.find(L'\'') != std::wstring::npos)
         return;
-    CGlobalUtilities::SetNodeValue(m_pageDocument, L"//Value[@tag='" + tag + L"']/@value", value);
+    CGlobalUtilities::SetNodeValue(m_pageDocument, L"//Value[@tag='" + tag + L"']/@value",
+                                   XmlCharacters(value));
 }
 
 void CMethodProxy::FocusView(int viewId) {

@@ -178,12 +178,25 @@ TEST_F(MethodProxy, FrameButtonsLockThePageWithoutAnswering) {
     }
 }
 
-TEST_F(MethodProxy, AQuoteInATagSetsNoOtherEntry) {
-    ShowFirstPage();
-    CTextDataSetEventImpl sneaky(999999, 2, L"x' or @tag='zero", L"9", true);
-    EXPECT_TRUE(proxy.OnButtonEvent(&sneaky));
-    EXPECT_TRUE(Press(7, L"next"));
-    EXPECT_EQ(Attribute(SentPage(), L"//Value[@tag='zero']/@value"), L"0");
+// Entries that would set another entry or leave a page the method cannot read.
+TEST_F(MethodProxy, EntriesStayInsideTheirOwnValue) {
+    const struct {
+        const wchar_t* tag;
+        const wchar_t* typed;
+        const wchar_t* sent;
+    } cases[] = {
+        {L"x' or @tag='zero", L"9", L"0"},
+        {L"zero", L"1\x0e.5\x01\tx\xfffe<&", L"1.5\tx<&"},
+    };
+    for (const auto& c : cases) {
+        dtm->ClearCalls();
+        ShowFirstPage();
+        CTextDataSetEventImpl typed(999999, 2, c.tag, c.typed, true);
+        EXPECT_TRUE(proxy.OnButtonEvent(&typed));
+        EXPECT_TRUE(Press(7, L"next"));
+        EXPECT_EQ(Attribute(SentPage(), L"//Value[@tag='zero']/@value"), c.sent) << c.tag;
+        proxy.OnNotification(NOTIFY_METHOD_ENDED, L"");
+    }
 }
 
 TEST_F(MethodProxy, APageThatDoesNotLoadLeavesThePageShown) {
