@@ -97,4 +97,16 @@ void BM_ViewDataList33(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewDataList33)->Unit(benchmark::kMicrosecond);
 
+// The list a console asks after each read of one parameter.
+void BM_ViewDataListOne(benchmark::State& state) {
+    Model model;
+    CParameterDescriptionBuilder descriptions(&model.store);
+    CViewBuilder builder(&descriptions, nullptr, &model.store);
+    const std::wstring list =
+        L"<ListOfControls id=\"0\"><Control tag=\"" + std::to_wstring(kFloat) + L"\"/></ListOfControls>";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(builder.GetViewData(list));
+}
+BENCHMARK(BM_ViewDataListOne)->Unit(benchmark::kMicrosecond);
+
 } // namespace

@@ -190,10 +190,7 @@ void CDTMBaseImpl::SetContainer(IFdtContainer* container) {
 }
 
 void CDTMBaseImpl::SetCommunication(IFdtCommunication* communication) {
-    if (const DWORD old = m_communicationCookie.exchange(0))
-        GetGIT().RevokeInterface(old);
-    if (communication)
-        m_communicationCookie = GetGIT().RegisterInterface(communication);
+    m_communication.Set(communication);
 }
 
 void CDTMBaseImpl::SetFdtVersion(LONG version) {
@@ -249,8 +246,7 @@ CComPtr<IFdtChannel> CDTMBaseImpl::FindChannelByName(const std::wstring& name) {
 // ---- Interface access ----
 
 CComPtr<IFdtCommunication> CDTMBaseImpl::GetFdtCommunication() {
-    const DWORD cookie = m_communicationCookie;
-    return cookie ? GetGIT().FindInterface<IFdtCommunication>(cookie) : nullptr;
+    return m_communication.Get();
 }
 
 CComPtr<IFdtContainer> CDTMBaseImpl::GetFdtContainer() {

@@ -2,6 +2,7 @@
 
 #include "DeviceModel/Descriptions/DescriptionXml.h"
 #include "DeviceModel/Descriptions/ParameterDescriptionBuilder.h"
+#include "DeviceModel/Descriptions/WrittenViewData.h"
 #include "DeviceModel/MethodInterfaces.h"
 #include "DeviceModel/OperationsInterfaces.h"
 #include "DeviceModel/PrimitiveParameter.h"
@@ -92,25 +93,44 @@ std::wstring CViewBuilder::GetMethodDescription(const std::wstring& name) {
     return descxml::Xml(document);
 }
 
+const std::vector<std::wstring>& CViewBuilder::ListedTags(const std::wstring& listOfControls) {
+    // A view asks with the same list after every change; its checked load is done once.
+    if (m_listedRequest && *m_listedRequest == listOfControls)
+        return m_listedTags;
+    m_listedRequest.reset();
+    m_listedTags.clear();
+    CComPtr<IXMLDOMDocument2> request =
+        GetXMLLoader().LoadFromString(listOfControls, true, GetNullNamespaceManager());
+    std::vector<std::wstring> tags;
+    ForEachSelected(request, L"/ListOfControls/Control", [&](IXMLDOMNode* control) {
+        tags.push_back(CXMLUtilities::GetAttributeValue(control, L"", L"tag", false));
+    });
+    m_listedTags = std::move(tags);
+    m_listedRequest = listOfControls;
+    return m_listedTags;
+}
+
 std::wstring CViewBuilder::GetViewData(const std::wstring& listOfControls) {
     try {
-        std::wstring text = L"<ViewData preEditActionFlag='0'>";
+        std::vector<std::wstring> parts;
         bool preEdit = false;
-        CComPtr<IXMLDOMDocument2> request =
-            GetXMLLoader().LoadFromString(listOfControls, true, GetNullNamespaceManager());
-        ForEachSelected(request, L"/ListOfControls/Control", [&](IXMLDOMNode* control) {
-            const std::wstring tag = CXMLUtilities::GetAttributeValue(control, L"", L"tag", false);
+        for (const std::wstring& tag : ListedTags(listOfControls)) {
             LONG id = 0;
             try {
                 id = static_cast<LONG>(CConversions::to_ulong(tag, 10));
             } catch (...) {
-                text += GetMethodDescription(tag);
-                return;
+                parts.push_back(GetMethodDescription(tag));
+                continue;
             }
             if (!preEdit)
                 preEdit = HasPreEditAction(id);
-            text += ParameterDescription(id, true);
-        });
+            parts.push_back(ParameterDescription(id, true));
+        }
+        if (std::optional<std::wstring> written = writtenxml::ViewData(parts, preEdit))
+            return *written;
+        std::wstring text = L"<ViewData preEditActionFlag='0'>";
+        for (const std::wstring& part : parts)
+            text += part;
         text += L"</ViewData>";
         try {
             CComPtr<IXMLDOMDocument2> assembled =
@@ -165,10 +185,8 @@ std::wstring CViewBuilder::GetViewData(const std::wstring& layout, LONG viewId) 
 }
 
 std::wstring CViewBuilder::Finish(const std::wstring& assembled) {
-    m_lastViewData = assembled;
     CComPtr<IXMLDOMDocument2> document =
         GetXMLLoader().LoadFromString(assembled, false, GetNullNamespaceManager());
     CTranslator().TranslateAttributeValues(document);
-    m_lastTranslatedViewData = descxml::Xml(document);
-    return m_lastTranslatedViewData;
+    return descxml::Xml(document);
 }

@@ -4,7 +4,9 @@
 
 #include "platform/base/Types.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 class CVirtualMemory;
 class IOperations;
@@ -21,8 +23,8 @@ public:
     virtual void SetParameterDescriptionBuilder(IParameterDescriptionBuilder* builder) = 0;
 };
 
-// Serves one request at a time on the frame's apartment thread; keeps the store and the last
-// answer between requests. A failed request is logged and answers the empty ViewData of its form.
+// Serves one request at a time on the frame's apartment thread; keeps the store and the tags of
+// the last list between requests. A failed request is logged and answers the empty ViewData of its form.
 // Nothing is owned.
 class CViewBuilder : public IViewBuilder {
 public:
@@ -43,10 +45,12 @@ private:
     std::wstring ParameterDescription(LONG id, bool editable);
     bool HasPreEditAction(LONG id) const;
     std::wstring Finish(const std::wstring& assembled);
+    // The tags of the list's controls in order; a list that does not load throws.
+    const std::vector<std::wstring>& ListedTags(const std::wstring& listOfControls);
 
     IParameterDescriptionBuilder* m_pDescriptionBuilder;
     IOperations* m_pOperations;
     CVirtualMemory* m_pStore;
-    std::wstring m_lastTranslatedViewData;
-    std::wstring m_lastViewData;
+    std::optional<std::wstring> m_listedRequest;
+    std::vector<std::wstring> m_listedTags;
 };
