@@ -35,9 +35,9 @@ public:
     int GetControlState() override { return m_controlState; }
 
     // The enabled flag, while the controller allows editing; false without a controller.
-    virtual bool IsEnabled();
+    bool IsEnabled() override;
     // Sends the icon to an existing window; the previous icon, or null without the window.
-    virtual HICON SetStateIcon(HWND window, HICON icon);
+    HICON SetStateIcon(HWND window, HICON icon) override;
 
     int GetContextValue() const { return m_contextValue; }
     void SetTag(const std::wstring& tag) { m_tag = tag; }

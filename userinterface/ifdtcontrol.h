@@ -1,5 +1,5 @@
-// A control of a view in its two roles: towards views and factories (windows, data, state) and
-// towards the layout managers (size, position and placement hints).
+// A control of a view in its two roles: towards views and the factory (its windows, its data, its
+// state) and towards the layout managers (its size, its place, its row and column hints).
 #pragma once
 
 #include "platform/base/Types.h"
@@ -9,13 +9,12 @@
 
 class IFdtControl {
 public:
-    // Deleting through the interface frees the whole control.
+    // Deleting a control through this interface frees the whole control object.
     virtual ~IFdtControl() = default;
-    // The windows, as children of the parent view's window.
+    // Creates the windows as children of the parent view's window.
     virtual void CreateControl() = 0;
-    // Only the windows the control created; windows it attached to stay.
+    // Destroys the windows the control created; windows it only attached to stay.
     virtual void DestroyControl() = 0;
-    // The label; for a button, an image or a caption the window text.
     virtual void SetLabel(const std::wstring& text) = 0;
     // The element name of the control's class ("FdtTextControl", ...).
     virtual std::wstring GetControlType() = 0;
@@ -25,21 +24,24 @@ public:
     virtual void SetContextValue(int value) = 0;
     // A control element or a ControlData element.
     virtual void SetControlData(IXMLDOMNode* node) = 0;
-    // A ControlState (common/UserInterfaceIds.h).
+    // A ControlState (0 normal ... 4 invalid).
     virtual int GetControlState() = 0;
-    // After a change of the user level.
+    // Re-applies the enabled state to the windows, after the user level changed.
     virtual void UpdateEnabledState() = 0;
+    // The enabled flag is set and the controller allows editing.
+    virtual bool IsEnabled() = 0;
+    // Sends the icon to the window when it exists; the previous icon, or none.
+    virtual HICON SetStateIcon(HWND window, HICON icon) = 0;
 };
 
-// Placement hints with their state; size, position and moving come from each control.
 class ILayoutItem {
 public:
     virtual ~ILayoutItem() = default;
-    // All windows of the item together.
+    // All windows of the control together.
     virtual SIZE GetSize() = 0;
-    // The top-left corner of the item in the client coordinates of the parent view's window.
+    // Top-left corner of the bounding rectangle, in the parent view's client coordinates.
     virtual POINT GetPosition() = 0;
-    // Moves every window by one offset, so that the item's top-left corner lands on (x, y).
+    // Moves every window by one offset, so the arrangement inside the item stays.
     virtual void MoveTo(int x, int y) = 0;
     virtual int GetGroupType() { return m_groupType; }
     virtual bool IsNewRow() { return m_newRow; }
