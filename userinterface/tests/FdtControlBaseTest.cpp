@@ -2,7 +2,7 @@
 #include "userinterface/tests/AreaHost.h"
 #include "userinterface/tests/AreaWindow.h"
 #include "userinterface/tests/ControllerDouble.h"
-#include "userinterface/tests/TestControl.h"
+#include "userinterface/tests/FdtTestControls.h"
 #include "userinterface/textprovider.h"
 #include "userinterface/globalutilities.h"
 
@@ -15,8 +15,8 @@
 
 namespace {
 
+using uitest::CFdtTestControl;
 using uitest::CRecordingView;
-using uitest::CTestControl;
 
 class FdtControlBase : public uitest::AreaTest {
 protected:
@@ -26,7 +26,7 @@ protected:
     }
 
     // Applies a ControlData element with these attributes.
-    void Apply(CTestControl& target, const std::wstring& attributes) {
+    void Apply(CFdtTestControl& target, const std::wstring& attributes) {
         auto document = CGlobalUtilities::LoadXmlDocument(L"<ControlData tag='T' " + attributes + L"/>");
         ASSERT_TRUE(document);
         CComPtr<IXMLDOMElement> element;
@@ -37,7 +37,7 @@ protected:
     CTextProvider texts;
     uitest::CRecordingController controller;
     CRecordingView view{12};
-    CTestControl control{5, &view, &controller, true};
+    CFdtTestControl control{5, &view, &controller, true};
 };
 
 struct FlagCase {
@@ -95,7 +95,7 @@ TEST_F(FdtControlBase, TheViewHearsOnlyOfChangedStates) {
 }
 
 TEST_F(FdtControlBase, StateIconShowsTheStateAndItsTextWhenIconTooltipsAreOn) {
-    CTestControl quiet{6, &view, &controller, false};
+    CFdtTestControl quiet{6, &view, &controller, false};
     ASSERT_NE(nullptr, CSharedIcons::GetIcon(ICON_MODIFIED));
     control.CreateControl();
     quiet.CreateControl();
@@ -121,7 +121,7 @@ TEST_F(FdtControlBase, StateIconShowsTheStateAndItsTextWhenIconTooltipsAreOn) {
 TEST_F(FdtControlBase, IconTooltipTextsNeedAControllerWithTexts) {
     EXPECT_EQ(L"Value is not available!", control.GetIconToolTipText(CONTROL_STATE_NOT_AVAILABLE));
     EXPECT_EQ(L"", control.GetIconToolTipText(CONTROL_STATE_INVALID));
-    CTestControl orphan{6, &view, nullptr, true};
+    CFdtTestControl orphan{6, &view, nullptr, true};
     EXPECT_EQ(L"", orphan.GetIconToolTipText(CONTROL_STATE_MODIFIED));
     controller.SetTextResource(nullptr);
     EXPECT_EQ(L"", control.GetIconToolTipText(CONTROL_STATE_MODIFIED));
@@ -177,7 +177,7 @@ TEST_F(FdtControlBase, EnabledNeedsTheFlagAndTheControllersPermission) {
     EXPECT_TRUE(control.IsEnabled());
     controller.editingAllowed = false;
     EXPECT_FALSE(control.IsEnabled());
-    CTestControl orphan{6, &view, nullptr, true};
+    CFdtTestControl orphan{6, &view, nullptr, true};
     EXPECT_FALSE(orphan.IsEnabled());
 }
 
@@ -198,7 +198,7 @@ TEST_F(FdtControlBase, ControlsTakeTheLabelWidthOfTheirConstruction) {
     EXPECT_EQ(kDefaultLabelWidth, control.LabelWidth());
     const int saved = g_labelWidth;
     g_labelWidth = 90;
-    CTestControl narrow{6, &view, &controller, true};
+    CFdtTestControl narrow{6, &view, &controller, true};
     g_labelWidth = saved;
     EXPECT_EQ(90, narrow.LabelWidth());
 }

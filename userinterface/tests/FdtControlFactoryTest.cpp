@@ -1,7 +1,7 @@
 #include "userinterface/fdtcontrolfactory.h"
 #include "userinterface/globalutilities.h"
 #include "userinterface/tests/ControllerDouble.h"
-#include "userinterface/tests/TestControl.h"
+#include "userinterface/tests/FdtTestControls.h"
 
 #include "common/XMLComHelpers.h"
 #include "platform/win32/Window.h"
@@ -14,8 +14,8 @@
 
 namespace {
 
+using uitest::CFdtTestControl;
 using uitest::CRecordingView;
-using uitest::CTestControl;
 
 class FdtControlFactory : public ::testing::Test {
 protected:
@@ -42,13 +42,13 @@ protected:
     }
     CComPtr<IXMLDOMNode> Element(const std::wstring& element) { return Nodes(element).at(0); }
 
-    std::unique_ptr<CTestControl> Build(IXMLDOMNode* element) {
+    std::unique_ptr<CFdtTestControl> Build(IXMLDOMNode* element) {
         auto built = factory.CreateControl(element, &view, &controller);
-        return std::unique_ptr<CTestControl>(dynamic_cast<CTestControl*>(built.release()));
+        return std::unique_ptr<CFdtTestControl>(dynamic_cast<CFdtTestControl*>(built.release()));
     }
 
     CFdtControlFactory& factory = CFdtControlFactory::GetInstance();
-    uitest::CTestControlFactory& custom = uitest::InstallTestControlFactory();
+    uitest::CFdtTestControlFactory& custom = uitest::InstallFdtTestControlFactory();
     CComPtr<IXMLDOMDocument2> document;
     uitest::CRecordingController controller;
     CRecordingView view;

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <algorithm>
 #include <vector>
 
 namespace uitest {
@@ -51,21 +52,29 @@ public:
 };
 
 // Label, state icon and edit field in a row, the label as wide as the control was given.
-class CTestControl : public CFdtControlBase {
+class CFdtTestControl : public CFdtControlBase {
 public:
     static constexpr int kIconSize = 16;
     static constexpr int kEditWidth = 80;
 
-    CTestControl(int controlId, IApplicationView* parentView, IUIController* controller, bool iconToolTips)
+    CFdtTestControl(int controlId, IApplicationView* parentView, IUIController* controller, bool iconToolTips)
         : CFdtControlBase(controlId, parentView, controller, iconToolTips) {
         m_labelHeight = 20;
         m_labelGap = 4;
         m_iconGap = 4;
         m_controlWidth = kEditWidth;
         m_controlHeight = 20;
+        Living().push_back(this);
     }
     // As a real control, deleting it leaves its windows to DestroyControl or to the view's window.
+    ~CFdtTestControl() override { std::erase(Living(), this); }
 
+    // The test controls that exist, in construction order.
+    static std::vector<CFdtTestControl*>& Living() {
+        static std::vector<CFdtTestControl*> controls;
+        return controls;
+    }
+    IApplicationView* ParentView() const { return m_parentView; }
     void CreateControl() override {
         HWND parent = m_parentView->GetWindow();
         label = Child(parent, WC_STATICW, 0, 0, m_labelWidth, m_labelHeight);
@@ -125,15 +134,16 @@ private:
 
 // Builds a test control for every element, configured as the standard controls are, and keeps
 // the element names it was asked for.
-class CTestControlFactory : public ICustomFdtControlFactory {
+class CFdtTestControlFactory : public ICustomFdtControlFactory {
 public:
     std::unique_ptr<IFdtControl> CreateControl(IXMLDOMNode* element, IApplicationView* parentView,
                                                IUIController* controller) override {
         auto& factory = CFdtControlFactory::GetInstance();
         names.push_back(xmlcom::NodeName(element));
-        auto control = std::make_unique<CTestControl>(factory.ReadControlId(element), parentView, controller,
-                                                      CFdtControlFactory::ReadEnableIconTooltip(element));
-        return CFdtControlFactory::CreateWindows(std::move(control), [element](CTestControl& built) {
+        auto control =
+            std::make_unique<CFdtTestControl>(factory.ReadControlId(element), parentView, controller,
+                                              CFdtControlFactory::ReadEnableIconTooltip(element));
+        return CFdtControlFactory::CreateWindows(std::move(control), [element](CFdtTestControl& built) {
             const bool enabled = CFdtControlFactory::ReadEnabled(element);
             ::EnableWindow(built.edit, enabled);
             built.SetReadOnly(!enabled);
@@ -147,8 +157,8 @@ public:
 };
 
 // The module's factory keeps the custom factory for good, so the tests share one that lives as long.
-inline CTestControlFactory& InstallTestControlFactory() {
-    static CTestControlFactory factory;
+inline CFdtTestControlFactory& InstallFdtTestControlFactory() {
+    static CFdtTestControlFactory factory;
     CFdtControlFactory::GetInstance().SetCustomControlFactory(&factory);
     factory.names.clear();
     return factory;
