@@ -18,6 +18,9 @@
 class CDialogMessageHook {
 public:
     static constexpr int kSlotCount = 5;
+    static constexpr int kSlotNavigationTree = 0;
+    static constexpr int kSlotShownView = 1;
+    static constexpr int kSlotActionArea = 2;
 
     CDialogMessageHook() = default;
     ~CDialogMessageHook();
