@@ -16,7 +16,7 @@
 namespace {
 
 using uitest::CFdtTestControl;
-using uitest::CRecordingView;
+using uitest::CFdtTestView;
 
 class FdtControlBase : public uitest::AreaTest {
 protected:
@@ -36,7 +36,7 @@ protected:
 
     CTextProvider texts;
     uitest::CRecordingController controller;
-    CRecordingView view{12};
+    CFdtTestView view{12};
     CFdtTestControl control{5, &view, &controller, true};
 };
 

@@ -15,7 +15,7 @@
 namespace {
 
 using uitest::CFdtTestControl;
-using uitest::CRecordingView;
+using uitest::CFdtTestView;
 
 class FdtControlFactory : public ::testing::Test {
 protected:
@@ -51,7 +51,7 @@ protected:
     uitest::CFdtTestControlFactory& custom = uitest::InstallFdtTestControlFactory();
     CComPtr<IXMLDOMDocument2> document;
     uitest::CRecordingController controller;
-    CRecordingView view;
+    CFdtTestView view;
 };
 
 TEST_F(FdtControlFactory, AutomaticIdsCountOnInBuildOrderAndAGivenIdLeavesTheCounter) {

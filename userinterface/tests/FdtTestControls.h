@@ -20,18 +20,18 @@
 namespace uitest {
 
 // A plain window standing for a view: its tooltips and the state changes its controls report.
-class CRecordingView : public CViewDouble,
-                       public CWindowImpl<CRecordingView, CWindow, CWinTraits<WS_POPUP | WS_VISIBLE, 0>> {
+class CFdtTestView : public CViewDouble,
+                     public CWindowImpl<CFdtTestView, CWindow, CWinTraits<WS_POPUP | WS_VISIBLE, 0>> {
 public:
-    DECLARE_WND_CLASS(L"DtmTestControlView")
-    BEGIN_MSG_MAP(CRecordingView)
+    DECLARE_WND_CLASS(L"DtmFdtTestView")
+    BEGIN_MSG_MAP(CFdtTestView)
     END_MSG_MAP()
 
-    explicit CRecordingView(ULONG viewId = 1) : CViewDouble(viewId) {
+    explicit CFdtTestView(ULONG viewId = 1) : CViewDouble(viewId) {
         RECT frame{30, 40, 430, 340}; // off the screen origin, so that client and screen differ
         Create(nullptr, frame);
     }
-    ~CRecordingView() override {
+    ~CFdtTestView() override {
         if (IsWindow())
             DestroyWindow();
     }
