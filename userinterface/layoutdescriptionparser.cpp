@@ -110,17 +110,12 @@ void CLayoutDescriptionParser::Parse(const std::wstring& layout) {
 bool CLayoutDescriptionParser::ParseNavigationArea(IXMLDOMDocument2* document) {
     bool rebuilt = false;
     if (m_navigationArea) {
-        CComPtr<IXMLDOMNodeList> entries;
-        xmlcom::Check(document->selectNodes(CComBSTR(L"//NavigationArea/Entry"), &entries), document);
-        long count = 0;
-        if (entries)
-            entries->get_length(&count);
-        if (count > 0) {
-            m_navigationArea->DeleteAllItems();
-            ForEachNode(document, L"//NavigationArea/Entry",
-                        [this](IXMLDOMNode* entry) { ParseEntry(TVI_ROOT, entry); });
+        ForEachNode(document, L"//NavigationArea/Entry", [&](IXMLDOMNode* entry) {
+            if (!rebuilt)
+                m_navigationArea->DeleteAllItems();
             rebuilt = true;
-        }
+            ParseEntry(TVI_ROOT, entry);
+        });
     }
     if (Value(document, L"//NavigationArea/@hide", L"0") == L"1" && m_controller)
         m_controller->HideNavigationArea(true);
