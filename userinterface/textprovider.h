@@ -15,6 +15,9 @@ enum UITextId : int {
     kTextNotAWholeNumber = 22,
     kTextNotAFloatingNumber = 23,
     kTextNotDivisibleByStep = 24, // "{step}"
+    kTextValueNotAvailable = 28,
+    kTextValueRefreshed = 29,
+    kTextValueModified = 30,
 };
 
 // How the framework reads texts. A key nobody can resolve comes back as "##" and the key.

@@ -1,0 +1,100 @@
+// Feeds layout descriptions to the layout parser over a navigation tree, with every control element
+// built as a test control, and view data to a view built from a fixed layout: the first byte picks
+// (even: a layout, odd: view data), the rest is the text. Only conversion and XML errors may leave,
+// and once the views are gone no window of theirs may be left.
+#include "userinterface/layoutdescriptionparser.h"
+#include "userinterface/navigationarea.h"
+#include "userinterface/tests/ControllerDouble.h"
+#include "userinterface/tests/FdtTestControls.h"
+#include "userinterface/textprovider.h"
+
+#include "fuzz/FuzzSupport.h"
+#include "platform/base/Text.h"
+#include "platform/com/ComUtil.h"
+#include "platform/win32/Window.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// Owns the views it registers, as the real controller does.
+class COwningController : public uitest::CRecordingController {
+public:
+    bool RegisterView(int viewId, IApplicationView* view) override {
+        if (!views.emplace(viewId, view).second)
+            return false;
+        owned[viewId].reset(view);
+        return true;
+    }
+    void RemoveView(int viewId) override {
+        views.erase(viewId);
+        owned.erase(viewId);
+    }
+    void RemoveAllViews() override {
+        views.clear();
+        owned.clear();
+    }
+    std::map<int, std::unique_ptr<IApplicationView>> owned;
+};
+
+struct Host {
+    Host() {
+        window = ::CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
+                                   nullptr, nullptr);
+        RECT pane{0, 0, 150, 300};
+        tree.Create(window, pane, nullptr, WS_CHILD | WS_VISIBLE);
+        tree.SetController(&controller);
+        controller.navigationArea = &tree;
+        controller.applicationAreaWindow = window;
+        uitest::InstallFdtTestControlFactory();
+    }
+
+    void Parse(const std::wstring& layout) {
+        CLayoutDescriptionParser parser;
+        parser.Initialize(window, &controller, &tree, &texts);
+        parser.Parse(layout);
+    }
+
+    HWND window = nullptr;
+    CTextProvider texts;
+    COwningController controller;
+    CNavigationArea tree;
+};
+
+const wchar_t kView[] =
+    L"<UILayoutDescription><ApplicationArea enableIconTooltip='1'><GenericView viewId='1' "
+    L"layoutManager='SingleColumnLayout'><FdtTextControl tag='a' label='A'/><FdtTextControl tag='b'/>"
+    L"</GenericView></ApplicationArea></UILayoutDescription>";
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0)
+        return 0;
+    static Host host;
+    const std::wstring text = text::FromUtf8(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+    const size_t windows = win32::LiveWindowCount();
+    try {
+        if (data[0] % 2 == 0) {
+            host.Parse(text);
+        } else {
+            host.Parse(kView);
+            if (IApplicationView* view = host.controller.GetView(1))
+                view->SetViewData(text);
+        }
+    } catch (const std::runtime_error&) {
+    } catch (const std::invalid_argument&) {
+    } catch (const _com_error&) {
+    }
+    fuzz::Require(g_labelWidth == kDefaultLabelWidth);
+    host.controller.RemoveAllViews();
+    host.controller.calls.clear();
+    host.tree.DeleteAllItems();
+    fuzz::Require(win32::LiveWindowCount() == windows);
+    return 0;
+}

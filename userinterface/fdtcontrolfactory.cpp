@@ -1,0 +1,183 @@
+#include "userinterface/fdtcontrolfactory.h"
+
+#include "userinterface/globalutilities.h"
+
+#include "common/Conversions.h"
+#include "common/XMLComHelpers.h"
+
+#include <algorithm>
+#include <array>
+#include <exception>
+
+namespace {
+
+using Builder = std::unique_ptr<IFdtControl> (*)(CFdtControlFactory& factory, IXMLDOMNode* element,
+                                                 IApplicationView* parentView, IUIController* controller,
+                                                 bool iconToolTips);
+
+struct StandardControl {
+    const wchar_t* elementName;
+    Builder build;
+};
+
+// The controls the framework builds itself, matched exactly by element name in this order.
+constexpr std::array<StandardControl, 0> kStandardControls{};
+
+std::wstring Value(IXMLDOMNode* element, const wchar_t* xpath, const wchar_t* defaultValue) {
+    return CGlobalUtilities::GetNodeValue(element, xpath, defaultValue);
+}
+
+bool Flag(IXMLDOMNode* element, const wchar_t* xpath, const wchar_t* defaultValue) {
+    return Value(element, xpath, defaultValue) == L"1";
+}
+
+int Signed(IXMLDOMNode* element, const wchar_t* xpath, const wchar_t* defaultValue) {
+    return static_cast<int>(CConversions::to_long(Value(element, xpath, defaultValue), 10));
+}
+
+ULONG Unsigned(IXMLDOMNode* element, const wchar_t* xpath, const wchar_t* defaultValue) {
+    return CGlobalUtilities::ToULong(Value(element, xpath, defaultValue));
+}
+
+} // namespace
+
+CFdtControlFactory& CFdtControlFactory::GetInstance() {
+    static CFdtControlFactory factory;
+    return factory;
+}
+
+void CFdtControlFactory::SetCustomControlFactory(ICustomFdtControlFactory* factory) {
+    if (factory)
+        m_customFactory = factory;
+}
+
+std::unique_ptr<IFdtControl> CFdtControlFactory::CreateControl(IXMLDOMNode* element,
+                                                               IApplicationView* parentView,
+                                                               IUIController* controller) {
+    if (!element || xmlcom::NodeType(element) != NODE_ELEMENT)
+        return nullptr;
+    const bool iconToolTips = ReadEnableIconTooltip(element);
+    const std::wstring name = xmlcom::NodeName(element);
+    auto standard = std::find_if(kStandardControls.begin(), kStandardControls.end(),
+                                 [&name](const StandardControl& row) { return name == row.elementName; });
+    if (standard != kStandardControls.end())
+        return standard->build(*this, element, parentView, controller, iconToolTips);
+    if (m_customFactory)
+        return m_customFactory->CreateControl(element, parentView, controller);
+    return nullptr;
+}
+
+int CFdtControlFactory::NextControlId() {
+    return m_nextControlId++;
+}
+
+void CFdtControlFactory::ApplyPlacement(CFdtControlBase& control, IXMLDOMNode* element) {
+    control.SetNewRow(ReadNewRow(element));
+    control.SetColumn(ReadColumn(element));
+    const POINT location = ReadLocation(element);
+    if (location.x != 0 || location.y != 0)
+        control.MoveTo(location.x, location.y);
+    control.SetGroupType(ReadGroupType(element));
+}
+
+bool CFdtControlFactory::ReadEnableIconTooltip(IXMLDOMNode* element) {
+    return Flag(element, L"//ApplicationArea/@enableIconTooltip", L"0");
+}
+
+int CFdtControlFactory::ReadControlId(IXMLDOMNode* element) {
+    const auto id = static_cast<int>(Unsigned(element, L"./@controlId", L"0"));
+    return id == 0 ? NextControlId() : id;
+}
+
+std::wstring CFdtControlFactory::ReadLabel(IXMLDOMNode* element) {
+    return Value(element, L"./@label", L"");
+}
+
+std::wstring CFdtControlFactory::ReadUnit(IXMLDOMNode* element) {
+    return Value(element, L"./@unit", L"");
+}
+
+std::wstring CFdtControlFactory::ReadTag(IXMLDOMNode* element) {
+    return Value(element, L"./@tag", L"");
+}
+
+bool CFdtControlFactory::ReadEnabled(IXMLDOMNode* element) {
+    return Flag(element, L"./@enabled", L"1");
+}
+
+bool CFdtControlFactory::ReadNewRow(IXMLDOMNode* element) {
+    return Value(element, L".//Location/@newRow", L"1") != L"0";
+}
+
+int CFdtControlFactory::ReadColumn(IXMLDOMNode* element) {
+    const std::wstring text = Value(element, L".//Location/@column", L"0");
+    try {
+        return static_cast<int>(CConversions::to_long(text, 10));
+    } catch (const std::exception&) {
+        return 1;
+    }
+}
+
+POINT CFdtControlFactory::ReadLocation(IXMLDOMNode* element) {
+    return {static_cast<LONG>(Unsigned(element, L".//Location/@x", L"0")),
+            static_cast<LONG>(Unsigned(element, L".//Location/@y", L"0"))};
+}
+
+int CFdtControlFactory::ReadControlWidth(IXMLDOMNode* element) {
+    return Signed(element, L"./OverwriteSize/@controlWidth", L"-1");
+}
+
+int CFdtControlFactory::ReadControlHeight(IXMLDOMNode* element) {
+    return Signed(element, L"./OverwriteSize/@controlHeight", L"-1");
+}
+
+int CFdtControlFactory::ReadLabelLines(IXMLDOMNode* element) {
+    return Signed(element, L"./OverwriteLabelLines/@labelLines", L"1");
+}
+
+int CFdtControlFactory::ReadGroupType(IXMLDOMNode* element) {
+    return Signed(element, L"./@groupType", L"0");
+}
+
+int CFdtControlFactory::ReadStringLength(IXMLDOMNode* element) {
+    return Signed(element, L"./@stringLength", L"-1");
+}
+
+bool CFdtControlFactory::ReadAutoSize(IXMLDOMNode* element) {
+    return Flag(element, L"./@autoSize", L"0");
+}
+
+ULONG CFdtControlFactory::ReadActionId(IXMLDOMNode* element) {
+    return Unsigned(element, L"./@actionId", L"-1");
+}
+
+std::wstring CFdtControlFactory::ReadImagePath(IXMLDOMNode* element) {
+    return Value(element, L"./@imagePath", L"");
+}
+
+ULONG CFdtControlFactory::ReadResourceId(IXMLDOMNode* element) {
+    return Unsigned(element, L"./@resourceId", L"0");
+}
+
+SIZE CFdtControlFactory::ReadImageSize(IXMLDOMNode* element) {
+    return {static_cast<LONG>(Unsigned(element, L"./@width", L"0")),
+            static_cast<LONG>(Unsigned(element, L"./@height", L"0"))};
+}
+
+CChoiceList CFdtControlFactory::ReadChoices(IXMLDOMNode* element) {
+    if (!element)
+        xmlcom::ThrowPointer();
+    CChoiceList choices;
+    CComPtr<IXMLDOMNodeList> nodes;
+    xmlcom::Check(element->selectNodes(CComBSTR(L".//Choice"), &nodes), element);
+    long count = 0;
+    if (nodes)
+        nodes->get_length(&count);
+    for (long i = 0; i < count; ++i) {
+        CComPtr<IXMLDOMNode> choice;
+        if (FAILED(nodes->get_item(i, &choice)) || !choice)
+            continue;
+        choices.Add(CChoice(Value(choice, L"./@caption", L""), Value(choice, L"./@tag", L""), 0));
+    }
+    return choices;
+}
