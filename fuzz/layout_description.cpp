@@ -56,7 +56,7 @@ struct Host {
 
     void Parse(const std::wstring& layout) {
         CLayoutDescriptionParser parser;
-        parser.Initialize(window, &controller, &tree, &texts);
+        parser.Initialize(window, &controller, &tree, tree.m_hWnd, &texts);
         parser.Parse(layout);
     }
 

@@ -7,7 +7,7 @@
 #include "userinterface/globalutilities.h"
 #include "userinterface/iuicontroller.h"
 #include "userinterface/layoutmanagerfactory.h"
-#include "userinterface/navigationarea.h"
+#include "userinterface/inavigationarea.h"
 #include "userinterface/tabbedapplicationviewbase.h"
 
 #include "common/Conversions.h"
@@ -76,10 +76,12 @@ bool ReadVerticalDivider(IXMLDOMNode* element) {
 } // namespace
 
 void CLayoutDescriptionParser::Initialize(HWND applicationArea, IUIController* controller,
-                                          CNavigationArea* navigationArea, ITextResource* textResource) {
+                                          INavigationArea* navigationArea, HWND navigationTree,
+                                          ITextResource* textResource) {
     m_applicationArea = applicationArea;
     m_controller = controller;
     m_navigationArea = navigationArea;
+    m_navigationTree = navigationTree;
     m_textResource = textResource;
 }
 
@@ -89,22 +91,22 @@ void CLayoutDescriptionParser::Parse(const std::wstring& layout) {
         return;
     bool hadSelection = false;
     ULONG selectedViewId = 0;
-    if (m_navigationArea) {
-        if (TreeItemInfo* info = m_navigationArea->GetItemInfo(m_navigationArea->GetSelectedItem())) {
+    CTreeViewCtrl tree(m_navigationTree);
+    if (m_navigationArea && m_navigationTree) {
+        if (TreeItemInfo* info = m_navigationArea->GetItemInfo(tree.GetSelectedItem())) {
             hadSelection = true;
             selectedViewId = info->viewId;
         }
     }
     const bool rebuilt = ParseNavigationArea(document);
     ParseApplicationArea(document);
-    if (!rebuilt || !m_navigationArea)
+    if (!rebuilt || !m_navigationArea || !m_navigationTree)
         return;
-    HTREEITEM chosen =
-        hadSelection ? m_navigationArea->GetItemByViewId(selectedViewId) : m_navigationArea->GetRootItem();
+    HTREEITEM chosen = hadSelection ? m_navigationArea->GetItemByViewId(selectedViewId) : tree.GetRootItem();
     if (!chosen)
         return;
-    m_navigationArea->SelectItem(chosen);
-    ::SetFocus(m_navigationArea->m_hWnd);
+    tree.SelectItem(chosen);
+    ::SetFocus(m_navigationTree);
 }
 
 bool CLayoutDescriptionParser::ParseNavigationArea(IXMLDOMDocument2* document) {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-class CNavigationArea;
+class INavigationArea;
 class IApplicationView;
 class IUIController;
 class ITextResource;
@@ -21,8 +21,9 @@ public:
     CLayoutDescriptionParser() = default;
     virtual ~CLayoutDescriptionParser() = default;
 
-    void Initialize(HWND applicationArea, IUIController* controller, CNavigationArea* navigationArea,
-                    ITextResource* textResource);
+    // navigationTree: the area's tree window, which gets the focus after a rebuild.
+    void Initialize(HWND applicationArea, IUIController* controller, INavigationArea* navigationArea,
+                    HWND navigationTree, ITextResource* textResource);
     // A text that is no well-formed document changes nothing. A view whose building fails is
     // destroyed and its error passed on; the views registered before it stay.
     void Parse(const std::wstring& layout);
@@ -43,6 +44,7 @@ private:
 
     HWND m_applicationArea = nullptr;
     IUIController* m_controller = nullptr;
-    CNavigationArea* m_navigationArea = nullptr;
+    INavigationArea* m_navigationArea = nullptr;
+    HWND m_navigationTree = nullptr;
     ITextResource* m_textResource = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "userinterface/globalutilities.h"
 #include "userinterface/iapplicationview.h"
 #include "userinterface/iuieditmodel.h"
+#include "userinterface/layoutdescriptionparser.h"
 #include "userinterface/uievents.h"
 
 #include "common/AutoFlag.h"
@@ -61,9 +62,13 @@ void CUIController::SetViewData(int viewId, const std::wstring& data) {
         view->SetViewData(data);
 }
 
-void CUIController::SetLayoutDescription(const std::wstring&) {
-    // Layouts are read by the layout parser, which builds the tree and the views; without one the
-    // edit model builds them itself.
+void CUIController::SetLayoutDescription(const std::wstring& layout) {
+    if (layout.empty() || !m_navigationArea)
+        return;
+    CLayoutDescriptionParser parser;
+    parser.Initialize(GetApplicationAreaWindow(), this, m_navigationArea,
+                      m_navigationWindow ? m_navigationWindow->m_hWnd : nullptr, m_textResource);
+    parser.Parse(layout);
 }
 
 bool CUIController::RegisterView(int viewId, IApplicationView* view) {

@@ -15,6 +15,8 @@
 
 #include "platform/win32/WindowImpl.h"
 
+#include <type_traits>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -100,7 +102,14 @@ public:
         m_toolbarUpdates = area;
         m_toolbarVisibility = area;
     }
-    void SetNavigationArea(INavigationArea* area) { m_navigationArea = area; }
+    // A window area (the real tree) also gets the focus after a layout rebuilds it.
+    template <class Area> void SetNavigationArea(Area* area) {
+        m_navigationArea = area;
+        if constexpr (std::is_base_of_v<CWindow, Area>)
+            m_navigationWindow = area;
+        else
+            m_navigationWindow = nullptr;
+    }
     void SetEditModel(IUIEditModel* editModel) { m_editModel = editModel; }
 
     // -1: the splitter's middle.
@@ -139,6 +148,7 @@ private:
     IStatusArea* m_statusArea = nullptr;
     IInternalUpdateUI* m_statusUpdates = nullptr;
     INavigationArea* m_navigationArea = nullptr;
+    const CWindow* m_navigationWindow = nullptr;
     IToolbarArea* m_toolbarArea = nullptr;
     IInternalUpdateUI* m_toolbarUpdates = nullptr;
     IWindowVisibility* m_toolbarVisibility = nullptr;

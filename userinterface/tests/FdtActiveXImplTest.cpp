@@ -392,3 +392,25 @@ TEST_F(FdtActiveXImplTest, TheHostedTestControlShowsItsFrameWithTreeViewAndButto
 }
 
 } // namespace
+
+namespace {
+
+// The layout road: the controller hands a description to the parser, which rebuilds the control's
+// tree, registers the view and gives the tree the focus; an empty text changes nothing.
+TEST_F(FdtActiveXImplTest, ALayoutDescriptionRebuildsTheTreeAndRegistersItsViews) {
+    ASSERT_EQ(InitAnswer(), VARIANT_TRUE);
+    Controller().SetLayoutDescription(L"");
+    Controller().SetLayoutDescription(
+        L"<UILayoutDescription><NavigationArea><Entry label='Setup' assignedApplicationViewId='77'/>"
+        L"</NavigationArea><ApplicationArea><GenericView viewId='77' layoutManager='SingleColumnLayout'/>"
+        L"</ApplicationArea></UILayoutDescription>");
+    m_container->PumpUntilIdle();
+    EXPECT_NE(nullptr, Controller().GetView(77));
+    CTreeViewCtrl focused(::GetFocus());
+    wchar_t label[16] = L"";
+    ASSERT_TRUE(focused.GetItemText(focused.GetRootItem(), label, 16));
+    EXPECT_STREQ(L"Setup", label);
+    EXPECT_EQ(nullptr, focused.GetNextSiblingItem(focused.GetRootItem()));
+}
+
+} // namespace

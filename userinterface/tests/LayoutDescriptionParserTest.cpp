@@ -68,7 +68,7 @@ protected:
 
     void Parse(const std::wstring& layout) {
         CLayoutDescriptionParser parser;
-        parser.Initialize(parent, &controller, &tree, &texts);
+        parser.Initialize(parent, &controller, &tree, tree.m_hWnd, &texts);
         parser.Parse(layout);
     }
     // The items below the parent in order, as "view/tag" with their children in brackets.
