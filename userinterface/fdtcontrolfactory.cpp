@@ -1,5 +1,7 @@
 #include "userinterface/fdtcontrolfactory.h"
 
+#include "userinterface/fdtcaptioncontrol.h"
+#include "userinterface/fdtstatictextcontrol.h"
 #include "userinterface/globalutilities.h"
 
 #include "common/Conversions.h"
@@ -20,8 +22,27 @@ struct StandardControl {
     Builder build;
 };
 
+// Static text and caption: a positive overwritten size, then text and placement.
+template <class Control>
+std::unique_ptr<IFdtControl> BuildTextOnly(CFdtControlFactory& factory, IXMLDOMNode* element,
+                                           IApplicationView* parentView, IUIController* controller, bool) {
+    auto control = std::make_unique<Control>(factory.ReadControlId(element), parentView, controller);
+    if (const int width = CFdtControlFactory::ReadControlWidth(element); width > 0)
+        control->SetOverwriteWidth(width);
+    if (const int height = CFdtControlFactory::ReadControlHeight(element); height > 0)
+        control->SetOverwriteHeight(height);
+    return CFdtControlFactory::CreateWindows(std::move(control), [element](Control& built) {
+        built.SetLabel(CFdtControlFactory::ReadLabel(element));
+        built.SetTag(CFdtControlFactory::ReadTag(element));
+        CFdtControlFactory::ApplyPlacement(built, element);
+    });
+}
+
 // The controls the framework builds itself, matched exactly by element name in this order.
-constexpr std::array<StandardControl, 0> kStandardControls{};
+constexpr std::array kStandardControls{
+    StandardControl{L"FdtCaptionControl", &BuildTextOnly<CFdtCaptionControl>},
+    StandardControl{L"FdtStaticTextControl", &BuildTextOnly<CFdtStaticTextControl>},
+};
 
 std::wstring Value(IXMLDOMNode* element, const wchar_t* xpath, const wchar_t* defaultValue) {
     return CGlobalUtilities::GetNodeValue(element, xpath, defaultValue);
