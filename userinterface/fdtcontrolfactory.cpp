@@ -1,5 +1,6 @@
 #include "userinterface/fdtcontrolfactory.h"
 
+#include "userinterface/fdtbuttoncontrol.h"
 #include "userinterface/fdtcaptioncontrol.h"
 #include "userinterface/fdtstatictextcontrol.h"
 #include "userinterface/globalutilities.h"
@@ -38,8 +39,24 @@ std::unique_ptr<IFdtControl> BuildTextOnly(CFdtControlFactory& factory, IXMLDOMN
     });
 }
 
+std::unique_ptr<IFdtControl> BuildButton(CFdtControlFactory& factory, IXMLDOMNode* element,
+                                         IApplicationView* parentView, IUIController* controller, bool) {
+    auto control =
+        std::make_unique<CFdtButtonControl>(factory.ReadControlId(element), parentView, controller);
+    return CFdtControlFactory::CreateWindows(std::move(control), [element](CFdtButtonControl& built) {
+        built.SetActionId(static_cast<int>(CFdtControlFactory::ReadActionId(element)));
+        ::EnableWindow(built.m_hWnd, CFdtControlFactory::ReadEnabled(element));
+        built.SetLabel(CFdtControlFactory::ReadLabel(element));
+        built.SetTag(CFdtControlFactory::ReadTag(element));
+        CFdtControlFactory::ApplyPlacement(built, element);
+        // The element's own tooltip, enabled flag and caption take effect at once.
+        built.SetControlData(element);
+    });
+}
+
 // The controls the framework builds itself, matched exactly by element name in this order.
 constexpr std::array kStandardControls{
+    StandardControl{L"FdtButtonControl", &BuildButton},
     StandardControl{L"FdtCaptionControl", &BuildTextOnly<CFdtCaptionControl>},
     StandardControl{L"FdtStaticTextControl", &BuildTextOnly<CFdtStaticTextControl>},
 };
