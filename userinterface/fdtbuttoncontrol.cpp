@@ -4,7 +4,6 @@
 #include "userinterface/iuicontroller.h"
 #include "userinterface/uievents.h"
 
-#include "common/Conversions.h"
 #include "common/XMLComHelpers.h"
 
 CFdtButtonControl::CFdtButtonControl(int controlId, IApplicationView* parentView, IUIController* controller)
@@ -34,8 +33,7 @@ void CFdtButtonControl::DestroyControl() {
 
 void CFdtButtonControl::SetControlData(IXMLDOMNode* node) {
     ReadToolTip(node, m_hWnd);
-    CComPtr<IXMLDOMNode> enabled = xmlcom::SelectSingleNode(node, L"./@enabled");
-    m_enabled = !enabled || CConversions::to_bool(CGlobalUtilities::GetNodeValue(node, L"./@enabled", L""));
+    ReadEnabledFlag(node);
     if (xmlcom::SelectSingleNode(node, L"./@label"))
         SetLabel(CGlobalUtilities::GetNodeValue(node, L"./@label", L""));
     UpdateEnabledState();

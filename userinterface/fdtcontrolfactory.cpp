@@ -2,6 +2,7 @@
 
 #include "userinterface/fdtbuttoncontrol.h"
 #include "userinterface/fdtcaptioncontrol.h"
+#include "userinterface/fdtimagecontrol.h"
 #include "userinterface/fdtstatictextcontrol.h"
 #include "userinterface/globalutilities.h"
 
@@ -54,9 +55,30 @@ std::unique_ptr<IFdtControl> BuildButton(CFdtControlFactory& factory, IXMLDOMNod
     });
 }
 
+// No control when the bitmap does not load.
+std::unique_ptr<IFdtControl> BuildImage(CFdtControlFactory& factory, IXMLDOMNode* element,
+                                        IApplicationView* parentView, IUIController* controller, bool) {
+    auto control = std::make_unique<CFdtImageControl>(factory.ReadControlId(element), parentView, controller);
+    if (const std::wstring path = CFdtControlFactory::ReadImagePath(element); !path.empty())
+        control->SetImagePath(path);
+    else
+        control->SetResourceId(static_cast<int>(CFdtControlFactory::ReadResourceId(element)));
+    const SIZE size = CFdtControlFactory::ReadImageSize(element);
+    control->SetImageSize(size.cx, size.cy);
+    control->SetActionId(static_cast<int>(CFdtControlFactory::ReadActionId(element)));
+    control->CreateControl();
+    if (control->HasNoBitmap())
+        return nullptr;
+    CFdtControlFactory::ApplyPlacement(*control, element);
+    control->SetLabel(CFdtControlFactory::ReadLabel(element));
+    control->SetTag(CFdtControlFactory::ReadTag(element));
+    return control;
+}
+
 // The controls the framework builds itself, matched exactly by element name in this order.
 constexpr std::array kStandardControls{
     StandardControl{L"FdtButtonControl", &BuildButton},
+    StandardControl{L"FdtImageControl", &BuildImage},
     StandardControl{L"FdtCaptionControl", &BuildTextOnly<CFdtCaptionControl>},
     StandardControl{L"FdtStaticTextControl", &BuildTextOnly<CFdtStaticTextControl>},
 };
