@@ -3,8 +3,11 @@
 #include "userinterface/fdtbuttoncontrol.h"
 #include "userinterface/fdtcaptioncontrol.h"
 #include "userinterface/fdtimagecontrol.h"
+#include "userinterface/fdtpackedasciicontrol.h"
 #include "userinterface/fdtstatictextcontrol.h"
+#include "userinterface/fdttextcontrol.h"
 #include "userinterface/globalutilities.h"
+#include "userinterface/validators.h"
 
 #include "common/Conversions.h"
 #include "common/XMLComHelpers.h"
@@ -23,6 +26,35 @@ struct StandardControl {
     const wchar_t* elementName;
     Builder build;
 };
+
+// Text and packed ASCII: sizes of 0 count; auto-size needs a string length.
+template <class Control>
+std::unique_ptr<IFdtControl> BuildText(CFdtControlFactory& factory, IXMLDOMNode* element,
+                                       IApplicationView* parentView, IUIController* controller,
+                                       bool iconToolTips) {
+    auto control =
+        std::make_unique<Control>(factory.ReadControlId(element), parentView, controller, iconToolTips);
+    if (const int width = CFdtControlFactory::ReadControlWidth(element); width >= 0)
+        control->SetOverwriteWidth(width);
+    if (const int height = CFdtControlFactory::ReadControlHeight(element); height >= 0)
+        control->SetOverwriteHeight(height);
+    if (const int lines = CFdtControlFactory::ReadLabelLines(element); lines > 1)
+        control->SetLabelLines(static_cast<unsigned>(lines));
+    if (const int length = CFdtControlFactory::ReadStringLength(element); length > 0) {
+        control->SetStringLength(length);
+        control->SetAutoSize(CFdtControlFactory::ReadAutoSize(element));
+    }
+    return CFdtControlFactory::CreateWindows(std::move(control), [element](Control& built) {
+        const bool enabled = CFdtControlFactory::ReadEnabled(element);
+        built.SendMessage(EM_SETREADONLY, !enabled);
+        built.SetReadOnly(!enabled);
+        built.SetLabel(CFdtControlFactory::ReadLabel(element));
+        built.SetTag(CFdtControlFactory::ReadTag(element));
+        built.SetUnit(CFdtControlFactory::ReadUnit(element));
+        CFdtControlFactory::ApplyPlacement(built, element);
+        built.SetValidator(CValidatorFactory::GetInstance().CreateValidator(element));
+    });
+}
 
 // Static text and caption: a positive overwritten size, then text and placement.
 template <class Control>
@@ -77,6 +109,8 @@ std::unique_ptr<IFdtControl> BuildImage(CFdtControlFactory& factory, IXMLDOMNode
 
 // The controls the framework builds itself, matched exactly by element name in this order.
 constexpr std::array kStandardControls{
+    StandardControl{L"FdtTextControl", &BuildText<CFdtTextControl>},
+    StandardControl{L"FdtPackedAsciiControl", &BuildText<CFdtPackedAsciiControl>},
     StandardControl{L"FdtButtonControl", &BuildButton},
     StandardControl{L"FdtImageControl", &BuildImage},
     StandardControl{L"FdtCaptionControl", &BuildTextOnly<CFdtCaptionControl>},

@@ -22,15 +22,33 @@
 namespace uitest {
 
 // Geometry as text, so that a failure shows the whole of it.
-// Keeps also what each action event carried to the edit model.
+// A text data event as the edit model saw it.
+struct FiredText {
+    int viewId;
+    int controlId;
+    std::wstring tag;
+    std::wstring value;
+    bool valid;
+};
+
+// Keeps also what each action and text event carried to the edit model, and can answer a text
+// event with a reply.
 class CActionRecordingController : public CRecordingController {
 public:
     bool FireEvent(CUIEventBase* event) override {
         if (auto* action = dynamic_cast<CActionEvent*>(event))
             resultData.push_back(action->GetResultData());
+        if (auto* text = dynamic_cast<CTextDataSetEvent*>(event)) {
+            texts.push_back(
+                {text->GetViewId(), text->GetControlId(), text->GetTag(), text->GetValue(), text->IsValid()});
+            if (!reply.empty())
+                event->SetReplyText(reply);
+        }
         return CRecordingController::FireEvent(event);
     }
     std::vector<std::wstring> resultData;
+    std::vector<FiredText> texts;
+    std::wstring reply; // empty: none
 };
 
 // Keeps the last tooltip text of each child besides showing it.
