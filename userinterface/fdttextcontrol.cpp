@@ -12,6 +12,7 @@
 #include "platform/win32/Input.h"
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -97,6 +98,31 @@ void CFdtTextControl::DestroyControl() {
 
 void CFdtTextControl::SetLabel(const std::wstring& text) {
     SetWindowTextOf(m_label, text);
+}
+
+void CFdtTextControl::AttachWindows(HWND label, HWND stateIcon, HWND edit, HWND unit) {
+    SetSubclassed(true);
+    const auto addStyle = [](HWND window, DWORD style) {
+        ::SetWindowLongW(window, GWL_STYLE, ::GetWindowLongW(window, GWL_STYLE) | static_cast<LONG>(style));
+    };
+    for (auto [window, kept] : {std::pair{label, &m_label}, std::pair{stateIcon, &m_stateIcon}}) {
+        if (!::IsWindow(window))
+            continue;
+        *kept = window;
+        addStyle(window, SS_NOTIFY);
+    }
+    if (::IsWindow(edit)) {
+        if ((::GetWindowLongW(edit, GWL_STYLE) & ES_READONLY) || !::IsWindowEnabled(edit))
+            SetReadOnly(true);
+        SubclassWindow(edit);
+        addStyle(edit, ES_AUTOHSCROLL | ExtraEditStyle());
+        if (m_stringLength >= 0) {
+            SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(m_stringLength));
+            TruncateToLimit();
+        }
+    }
+    if (::IsWindow(unit))
+        m_unit = unit;
 }
 
 void CFdtTextControl::SetUnit(const std::wstring& text) {

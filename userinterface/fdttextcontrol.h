@@ -48,6 +48,9 @@ public:
     POINT GetPosition() override;
     void MoveTo(int x, int y) override { MoveItemTo(Windows(), x, y); }
 
+    // Works on windows the control neither created nor owns (a dialog template's); handles that
+    // are no windows are skipped. A read-only or disabled edit makes the control read-only.
+    virtual void AttachWindows(HWND label, HWND stateIcon, HWND edit, HWND unit);
     virtual void SetUnit(const std::wstring& text);
     virtual void SetValidator(std::unique_ptr<IValidator> validator) { m_validator = std::move(validator); }
     // Negative: no limit.

@@ -189,4 +189,28 @@ TEST_F(FdtTextControl, PackedAsciiTakesOnlyItsCharactersAndShowsLettersInUpperCa
     EXPECT_EQ(L"PT1PT1", controller.texts[0].value);
 }
 
+TEST_F(FdtTextControl, AttachedWindowsAreWorkedButLeftToTheirOwner) {
+    const auto child = [this](const wchar_t* className, DWORD style) {
+        return ::CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 50, 20, view,
+                                 nullptr, nullptr, nullptr);
+    };
+    HWND label = child(WC_STATICW, 0);
+    HWND edit = child(WC_EDITW, ES_READONLY);
+    {
+        CFdtPackedAsciiControl packed(7, &view, &controller, false);
+        packed.SetStringLength(3);
+        ::SetWindowTextW(edit, L"abcdef");
+        packed.AttachWindows(label, nullptr, edit, nullptr);
+        packed.CreateControl(); // makes nothing over attached windows
+        EXPECT_TRUE(packed.IsReadOnly());
+        EXPECT_EQ(L"abc", CFdtControlBase::ReadWindowText(edit));
+        EXPECT_TRUE(::GetWindowLongW(edit, GWL_STYLE) & ES_UPPERCASE);
+        EXPECT_TRUE(::GetWindowLongW(label, GWL_STYLE) & SS_NOTIFY);
+        packed.SetLabel(L"Attached");
+        EXPECT_EQ(L"Attached", CFdtControlBase::ReadWindowText(label));
+    }
+    EXPECT_TRUE(::IsWindow(edit));
+    EXPECT_TRUE(::IsWindow(label));
+}
+
 } // namespace
