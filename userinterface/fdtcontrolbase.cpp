@@ -5,6 +5,7 @@
 #include "userinterface/sharedicons.h"
 #include "userinterface/textprovider.h"
 
+#include "common/Conversions.h"
 #include "common/UserInterfaceIds.h"
 #include "common/XMLComHelpers.h"
 
@@ -174,6 +175,11 @@ void CFdtControlBase::ReadSemanticError(IXMLDOMNode* node) {
         SetSemanticError(xmlcom::NodeValueText(attribute));
     else
         ClearSemanticError();
+}
+
+void CFdtControlBase::ReadEnabledFlag(IXMLDOMNode* node) {
+    auto attribute = Attribute(node, L"./@enabled");
+    m_enabled = !attribute || CConversions::to_bool(xmlcom::NodeValueText(attribute));
 }
 
 void CFdtControlBase::ReadUnit(IXMLDOMNode* node, HWND unitWindow) {

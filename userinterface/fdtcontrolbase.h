@@ -87,6 +87,8 @@ public:
     void ReadAvailable(IXMLDOMNode* node);
     void ReadRefreshing(IXMLDOMNode* node);
     void ReadSemanticError(IXMLDOMNode* node);
+    // Enabled unless the attribute is there and a false flag; a value that is no flag throws.
+    void ReadEnabledFlag(IXMLDOMNode* node);
     // Present attributes become the window's text; absent ones leave it.
     void ReadUnit(IXMLDOMNode* node, HWND unitWindow);
     void ReadLabel(IXMLDOMNode* node, HWND labelWindow);

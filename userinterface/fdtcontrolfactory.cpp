@@ -1,6 +1,13 @@
 #include "userinterface/fdtcontrolfactory.h"
 
+#include "userinterface/fdtbuttoncontrol.h"
+#include "userinterface/fdtcaptioncontrol.h"
+#include "userinterface/fdtimagecontrol.h"
+#include "userinterface/fdtpackedasciicontrol.h"
+#include "userinterface/fdtstatictextcontrol.h"
+#include "userinterface/fdttextcontrol.h"
 #include "userinterface/globalutilities.h"
+#include "userinterface/validators.h"
 
 #include "common/Conversions.h"
 #include "common/XMLComHelpers.h"
@@ -20,8 +27,95 @@ struct StandardControl {
     Builder build;
 };
 
+// Text and packed ASCII: sizes of 0 count; auto-size needs a string length.
+template <class Control>
+std::unique_ptr<IFdtControl> BuildText(CFdtControlFactory& factory, IXMLDOMNode* element,
+                                       IApplicationView* parentView, IUIController* controller,
+                                       bool iconToolTips) {
+    auto control =
+        std::make_unique<Control>(factory.ReadControlId(element), parentView, controller, iconToolTips);
+    if (const int width = CFdtControlFactory::ReadControlWidth(element); width >= 0)
+        control->SetOverwriteWidth(width);
+    if (const int height = CFdtControlFactory::ReadControlHeight(element); height >= 0)
+        control->SetOverwriteHeight(height);
+    if (const int lines = CFdtControlFactory::ReadLabelLines(element); lines > 1)
+        control->SetLabelLines(static_cast<unsigned>(lines));
+    if (const int length = CFdtControlFactory::ReadStringLength(element); length > 0) {
+        control->SetStringLength(length);
+        control->SetAutoSize(CFdtControlFactory::ReadAutoSize(element));
+    }
+    return CFdtControlFactory::CreateWindows(std::move(control), [element](Control& built) {
+        const bool enabled = CFdtControlFactory::ReadEnabled(element);
+        built.SendMessage(EM_SETREADONLY, !enabled);
+        built.SetReadOnly(!enabled);
+        built.SetLabel(CFdtControlFactory::ReadLabel(element));
+        built.SetTag(CFdtControlFactory::ReadTag(element));
+        built.SetUnit(CFdtControlFactory::ReadUnit(element));
+        CFdtControlFactory::ApplyPlacement(built, element);
+        built.SetValidator(CValidatorFactory::GetInstance().CreateValidator(element));
+    });
+}
+
+// Static text and caption: a positive overwritten size, then text and placement.
+template <class Control>
+std::unique_ptr<IFdtControl> BuildTextOnly(CFdtControlFactory& factory, IXMLDOMNode* element,
+                                           IApplicationView* parentView, IUIController* controller, bool) {
+    auto control = std::make_unique<Control>(factory.ReadControlId(element), parentView, controller);
+    if (const int width = CFdtControlFactory::ReadControlWidth(element); width > 0)
+        control->SetOverwriteWidth(width);
+    if (const int height = CFdtControlFactory::ReadControlHeight(element); height > 0)
+        control->SetOverwriteHeight(height);
+    return CFdtControlFactory::CreateWindows(std::move(control), [element](Control& built) {
+        built.SetLabel(CFdtControlFactory::ReadLabel(element));
+        built.SetTag(CFdtControlFactory::ReadTag(element));
+        CFdtControlFactory::ApplyPlacement(built, element);
+    });
+}
+
+std::unique_ptr<IFdtControl> BuildButton(CFdtControlFactory& factory, IXMLDOMNode* element,
+                                         IApplicationView* parentView, IUIController* controller, bool) {
+    auto control =
+        std::make_unique<CFdtButtonControl>(factory.ReadControlId(element), parentView, controller);
+    return CFdtControlFactory::CreateWindows(std::move(control), [element](CFdtButtonControl& built) {
+        built.SetActionId(static_cast<int>(CFdtControlFactory::ReadActionId(element)));
+        ::EnableWindow(built.m_hWnd, CFdtControlFactory::ReadEnabled(element));
+        built.SetLabel(CFdtControlFactory::ReadLabel(element));
+        built.SetTag(CFdtControlFactory::ReadTag(element));
+        CFdtControlFactory::ApplyPlacement(built, element);
+        // The element's own tooltip, enabled flag and caption take effect at once.
+        built.SetControlData(element);
+    });
+}
+
+// No control when the bitmap does not load.
+std::unique_ptr<IFdtControl> BuildImage(CFdtControlFactory& factory, IXMLDOMNode* element,
+                                        IApplicationView* parentView, IUIController* controller, bool) {
+    auto control = std::make_unique<CFdtImageControl>(factory.ReadControlId(element), parentView, controller);
+    if (const std::wstring path = CFdtControlFactory::ReadImagePath(element); !path.empty())
+        control->SetImagePath(path);
+    else
+        control->SetResourceId(static_cast<int>(CFdtControlFactory::ReadResourceId(element)));
+    const SIZE size = CFdtControlFactory::ReadImageSize(element);
+    control->SetImageSize(size.cx, size.cy);
+    control->SetActionId(static_cast<int>(CFdtControlFactory::ReadActionId(element)));
+    control->CreateControl();
+    if (control->HasNoBitmap())
+        return nullptr;
+    CFdtControlFactory::ApplyPlacement(*control, element);
+    control->SetLabel(CFdtControlFactory::ReadLabel(element));
+    control->SetTag(CFdtControlFactory::ReadTag(element));
+    return control;
+}
+
 // The controls the framework builds itself, matched exactly by element name in this order.
-constexpr std::array<StandardControl, 0> kStandardControls{};
+constexpr std::array kStandardControls{
+    StandardControl{L"FdtTextControl", &BuildText<CFdtTextControl>},
+    StandardControl{L"FdtPackedAsciiControl", &BuildText<CFdtPackedAsciiControl>},
+    StandardControl{L"FdtButtonControl", &BuildButton},
+    StandardControl{L"FdtImageControl", &BuildImage},
+    StandardControl{L"FdtCaptionControl", &BuildTextOnly<CFdtCaptionControl>},
+    StandardControl{L"FdtStaticTextControl", &BuildTextOnly<CFdtStaticTextControl>},
+};
 
 std::wstring Value(IXMLDOMNode* element, const wchar_t* xpath, const wchar_t* defaultValue) {
     return CGlobalUtilities::GetNodeValue(element, xpath, defaultValue);
