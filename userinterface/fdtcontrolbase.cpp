@@ -5,6 +5,7 @@
 #include "userinterface/sharedicons.h"
 #include "userinterface/textprovider.h"
 
+#include "common/Conversions.h"
 #include "common/UserInterfaceIds.h"
 #include "common/XMLComHelpers.h"
 
@@ -163,6 +164,19 @@ void CFdtControlBase::ReadModified(IXMLDOMNode* node) {
 
 void CFdtControlBase::ReadAvailable(IXMLDOMNode* node) {
     m_available = !AttributeIs(node, L"./@available", L"0");
+}
+
+void CFdtControlBase::ReadEnabled(IXMLDOMNode* node) {
+    if (auto text = ReadAttribute(node, L"./@enabled"))
+        m_enabled = CConversions::to_bool(*text);
+    else
+        m_enabled = true;
+}
+
+std::optional<std::wstring> CFdtControlBase::ReadAttribute(IXMLDOMNode* node, const wchar_t* xpath) {
+    if (auto attribute = Attribute(node, xpath))
+        return xmlcom::NodeValueText(attribute);
+    return std::nullopt;
 }
 
 void CFdtControlBase::ReadRefreshing(IXMLDOMNode* node) {

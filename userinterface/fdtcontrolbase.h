@@ -7,6 +7,7 @@
 #include "platform/base/Types.h"
 #include "platform/xml/XmlDom.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,11 @@ public:
     void ReadLabel(IXMLDOMNode* node, HWND labelWindow);
     // Present and not empty: the window's tooltip; present and empty: no tooltip; absent: as it was.
     void ReadToolTip(IXMLDOMNode* node, HWND window);
+    // Disabled only by a present "enabled" that converts to false; one that does not convert
+    // raises the conversion error with the flag unchanged.
+    void ReadEnabled(IXMLDOMNode* node);
+    // The attribute's text; none when the node lacks it.
+    static std::optional<std::wstring> ReadAttribute(IXMLDOMNode* node, const wchar_t* xpath);
 
 protected:
     // Shows the state's icon and tooltip on the icon window and tells the view when the state

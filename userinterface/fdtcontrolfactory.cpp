@@ -20,12 +20,34 @@ struct StandardControl {
     Builder build;
 };
 
-// The controls the framework builds itself, matched exactly by element name in this order.
-constexpr std::array<StandardControl, 0> kStandardControls{};
-
 std::wstring Value(IXMLDOMNode* element, const wchar_t* xpath, const wchar_t* defaultValue) {
     return CGlobalUtilities::GetNodeValue(element, xpath, defaultValue);
 }
+
+std::unique_ptr<IFdtControl> BuildBitEnumerated(CFdtControlFactory& factory, IXMLDOMNode* element,
+                                                IApplicationView* parentView, IUIController* controller,
+                                                bool iconToolTips) {
+    auto control = std::make_unique<CFdtBitEnumeratedControl>(factory.ReadControlId(element), parentView,
+                                                              controller, iconToolTips);
+    const int labelLines = CFdtControlFactory::ReadLabelLines(element);
+    if (labelLines > 1)
+        control->SetLabelLines(static_cast<unsigned>(labelLines));
+    control->SetBitEnumerators(CFdtControlFactory::ReadBitEnumerators(element));
+    return CFdtControlFactory::CreateWindows(std::move(control), [element](CFdtBitEnumeratedControl& built) {
+        built.SetLabel(CFdtControlFactory::ReadLabel(element));
+        built.SetTag(CFdtControlFactory::ReadTag(element));
+        CFdtControlFactory::ApplyPlacement(built, element);
+        const bool enabled = CFdtControlFactory::ReadEnabled(element);
+        built.EnableCheckBoxes(enabled);
+        built.SetReadOnly(!enabled);
+        built.SetValidator(CValidatorFactory::GetInstance().CreateValidator(element));
+    });
+}
+
+// The controls the framework builds itself, matched exactly by element name in this order.
+constexpr std::array kStandardControls{
+    StandardControl{L"FdtBitEnumeratedControl", BuildBitEnumerated},
+};
 
 bool Flag(IXMLDOMNode* element, const wchar_t* xpath, const wchar_t* defaultValue) {
     return Value(element, xpath, defaultValue) == L"1";
@@ -165,19 +187,18 @@ SIZE CFdtControlFactory::ReadImageSize(IXMLDOMNode* element) {
 }
 
 CChoiceList CFdtControlFactory::ReadChoices(IXMLDOMNode* element) {
-    if (!element)
-        xmlcom::ThrowPointer();
     CChoiceList choices;
-    CComPtr<IXMLDOMNodeList> nodes;
-    xmlcom::Check(element->selectNodes(CComBSTR(L".//Choice"), &nodes), element);
-    long count = 0;
-    if (nodes)
-        nodes->get_length(&count);
-    for (long i = 0; i < count; ++i) {
-        CComPtr<IXMLDOMNode> choice;
-        if (FAILED(nodes->get_item(i, &choice)) || !choice)
-            continue;
+    CGlobalUtilities::ForEachNode(element, L".//Choice", [&choices](IXMLDOMNode* choice) {
         choices.Add(CChoice(Value(choice, L"./@caption", L""), Value(choice, L"./@tag", L""), 0));
-    }
+    });
     return choices;
+}
+
+std::vector<CBitEnumerator> CFdtControlFactory::ReadBitEnumerators(IXMLDOMNode* element) {
+    std::vector<CBitEnumerator> entries;
+    CGlobalUtilities::ForEachNode(element, L".//BitEnumerator", [&entries](IXMLDOMNode* entry) {
+        entries.emplace_back(Value(entry, L"./@label", L""), Value(entry, L"./@tooltip", L""),
+                             static_cast<std::uint32_t>(Unsigned(entry, L"./@value", L"")));
+    });
+    return entries;
 }
