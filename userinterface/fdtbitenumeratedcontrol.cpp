@@ -17,23 +17,9 @@
 namespace {
 
 constexpr int kLabelHeight = 32;
-constexpr int kIconSize = 16;
 constexpr int kIconGap = 10;
 constexpr int kCheckBoxHeight = 16;
 constexpr int kCheckBoxExtra = 30; // the box and its gap before the text
-constexpr int kNormalIcon = 34;
-
-void SetDefaultFont(HWND window) {
-    ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), TRUE);
-}
-
-HWND CreateChild(HWND parent, const wchar_t* className, RECT rect, DWORD style) {
-    HWND window =
-        ::CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE | style, rect.left, rect.top,
-                          rect.right - rect.left, rect.bottom - rect.top, parent, nullptr, nullptr, nullptr);
-    SetDefaultFont(window);
-    return window;
-}
 
 } // namespace
 
@@ -76,18 +62,13 @@ CFdtBitEnumeratedControl::CFdtBitEnumeratedControl(int controlId, IApplicationVi
 CFdtBitEnumeratedControl::~CFdtBitEnumeratedControl() = default;
 
 void CFdtBitEnumeratedControl::CreateControl() {
-    HWND parent = m_parentView ? m_parentView->GetWindow() : nullptr;
-    m_label =
-        CreateChild(parent, WC_STATICW, {0, 0, m_labelWidth, m_labelHeight}, WS_CLIPCHILDREN | SS_NOTIFY);
-    const int iconLeft = m_labelWidth + m_labelGap;
-    m_icon =
-        CreateChild(parent, WC_STATICW, {iconLeft, 0, iconLeft + kIconSize, kIconSize}, SS_NOTIFY | SS_ICON);
-    SetStateIcon(m_icon, CSharedIcons::GetIcon(kNormalIcon));
+    HWND parent = ParentWindow();
+    const int iconRight = CreateLabelAndIcon(m_label, m_icon);
     const auto font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
     for (const auto& entry : m_entries)
         m_checkBoxTextWidth = std::max(m_checkBoxTextWidth, GetTextWidth(entry.GetLabel(), font));
 
-    const int x = iconLeft + kIconSize + m_iconGap;
+    const int x = iconRight + m_iconGap;
     int y = 0;
     for (auto& entry : m_entries) {
         auto box = std::make_unique<CBitEnumeratedCheckBox>(entry.GetValue(), this);

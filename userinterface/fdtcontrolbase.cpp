@@ -238,6 +238,51 @@ void CFdtControlBase::ShowControlState(int state, HWND iconWindow, const std::ws
     }
 }
 
+void CFdtControlBase::ShowFlagState(HWND iconWindow) {
+    int state = CONTROL_STATE_NORMAL;
+    if (!IsAvailable())
+        state = CONTROL_STATE_NOT_AVAILABLE;
+    else if (IsRefreshing())
+        state = CONTROL_STATE_REFRESHING;
+    else if (HasSemanticError())
+        state = CONTROL_STATE_INVALID;
+    else if (IsModified())
+        state = CONTROL_STATE_MODIFIED;
+    ShowControlState(state, iconWindow, GetSemanticErrorText());
+}
+
+HWND CFdtControlBase::ParentWindow() const {
+    return m_parentView ? m_parentView->GetWindow() : nullptr;
+}
+
+int CFdtControlBase::CreateLabelAndIcon(HWND& label, HWND& icon) {
+    constexpr int kIconSize = 16;
+    constexpr int kNormalIcon = 34;
+    HWND parent = ParentWindow();
+    label = CreateChildWindow(parent, WC_STATICW, {0, 0, m_labelWidth, m_labelHeight},
+                              WS_CLIPCHILDREN | SS_NOTIFY);
+    const int iconLeft = m_labelWidth + m_labelGap;
+    icon = CreateChildWindow(parent, WC_STATICW, {iconLeft, 0, iconLeft + kIconSize, kIconSize},
+                             SS_NOTIFY | SS_ICON);
+    SetStateIcon(icon, CSharedIcons::GetIcon(kNormalIcon));
+    return iconLeft + kIconSize;
+}
+
+HWND CFdtControlBase::CreateChildWindow(HWND parent, const wchar_t* className, RECT rect, DWORD style,
+                                        DWORD exStyle) {
+    HWND window =
+        ::CreateWindowExW(exStyle, className, L"", WS_CHILD | WS_VISIBLE | style, rect.left, rect.top,
+                          rect.right - rect.left, rect.bottom - rect.top, parent, nullptr, nullptr, nullptr);
+    SetDefaultFont(window);
+    return window;
+}
+
+void CFdtControlBase::SetDefaultFont(HWND window) {
+    if (window)
+        ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)),
+                       TRUE);
+}
+
 RECT CFdtControlBase::GetItemScreenRect(const std::vector<HWND>& windows) {
     RECT rect{};
     for (HWND window : windows)

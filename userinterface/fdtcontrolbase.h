@@ -77,6 +77,10 @@ public:
     static void UnionWindowRect(RECT& rect, HWND window);
     // Keeps the size and repaints.
     static void OffsetWindow(HWND window, int dx, int dy);
+    // A visible child with no text and id 0, in the stock GUI font.
+    static HWND CreateChildWindow(HWND parent, const wchar_t* className, RECT rect, DWORD style,
+                                  DWORD exStyle = 0);
+    static void SetDefaultFont(HWND window);
 
     // The controller's text for the states modified, refreshing and not available; empty for
     // the others and without a controller or text resource.
@@ -103,6 +107,13 @@ protected:
     // Shows the state's icon and tooltip on the icon window and tells the view when the state
     // changed. invalidText is the tooltip of the invalid state, shown with or without icon tooltips.
     void ShowControlState(int state, HWND iconWindow, const std::wstring& invalidText);
+    // The label at (0, 0) and the state icon after it, showing the normal state, as children of
+    // the parent view's window; the icon's right edge.
+    int CreateLabelAndIcon(HWND& label, HWND& icon);
+    HWND ParentWindow() const;
+    // The first of not available, refreshing, semantic error and modified that holds, shown with
+    // the semantic-error text.
+    void ShowFlagState(HWND iconWindow);
 
     // The item made of these windows, for the layout operations of the concrete controls.
     SIZE GetItemSize(const std::vector<HWND>& windows) const;

@@ -1,5 +1,6 @@
 #include "userinterface/fdtcontrolfactory.h"
 
+#include "userinterface/fdtcomboboxcontrol.h"
 #include "userinterface/globalutilities.h"
 
 #include "common/Conversions.h"
@@ -24,14 +25,18 @@ std::wstring Value(IXMLDOMNode* element, const wchar_t* xpath, const wchar_t* de
     return CGlobalUtilities::GetNodeValue(element, xpath, defaultValue);
 }
 
+void ApplyLabelLines(CFdtControlBase& control, IXMLDOMNode* element) {
+    const int labelLines = CFdtControlFactory::ReadLabelLines(element);
+    if (labelLines > 1)
+        control.SetLabelLines(static_cast<unsigned>(labelLines));
+}
+
 std::unique_ptr<IFdtControl> BuildBitEnumerated(CFdtControlFactory& factory, IXMLDOMNode* element,
                                                 IApplicationView* parentView, IUIController* controller,
                                                 bool iconToolTips) {
     auto control = std::make_unique<CFdtBitEnumeratedControl>(factory.ReadControlId(element), parentView,
                                                               controller, iconToolTips);
-    const int labelLines = CFdtControlFactory::ReadLabelLines(element);
-    if (labelLines > 1)
-        control->SetLabelLines(static_cast<unsigned>(labelLines));
+    ApplyLabelLines(*control, element);
     control->SetBitEnumerators(CFdtControlFactory::ReadBitEnumerators(element));
     return CFdtControlFactory::CreateWindows(std::move(control), [element](CFdtBitEnumeratedControl& built) {
         built.SetLabel(CFdtControlFactory::ReadLabel(element));
@@ -44,9 +49,31 @@ std::unique_ptr<IFdtControl> BuildBitEnumerated(CFdtControlFactory& factory, IXM
     });
 }
 
+std::unique_ptr<IFdtControl> BuildComboBox(CFdtControlFactory& factory, IXMLDOMNode* element,
+                                           IApplicationView* parentView, IUIController* controller,
+                                           bool iconToolTips) {
+    auto control = std::make_unique<CFdtComboBoxControl>(factory.ReadControlId(element), parentView,
+                                                         controller, iconToolTips);
+    const int width = CFdtControlFactory::ReadControlWidth(element);
+    if (width > 0)
+        control->SetOverwriteWidth(width);
+    ApplyLabelLines(*control, element);
+    return CFdtControlFactory::CreateWindows(std::move(control), [element](CFdtComboBoxControl& built) {
+        const bool enabled = CFdtControlFactory::ReadEnabled(element);
+        built.EnableWindow(enabled);
+        built.SetReadOnly(!enabled);
+        built.SetLabel(CFdtControlFactory::ReadLabel(element));
+        built.SetTag(CFdtControlFactory::ReadTag(element));
+        built.SetUnit(CFdtControlFactory::ReadUnit(element));
+        CFdtControlFactory::ApplyPlacement(built, element);
+        built.SetChoices(CFdtControlFactory::ReadChoices(element));
+    });
+}
+
 // The controls the framework builds itself, matched exactly by element name in this order.
 constexpr std::array kStandardControls{
     StandardControl{L"FdtBitEnumeratedControl", BuildBitEnumerated},
+    StandardControl{L"FdtComboBoxControl", BuildComboBox},
 };
 
 bool Flag(IXMLDOMNode* element, const wchar_t* xpath, const wchar_t* defaultValue) {

@@ -4,7 +4,7 @@
 #include "userinterface/genericapplicationview.h"
 #include "userinterface/globalutilities.h"
 #include "userinterface/tests/ControllerDouble.h"
-#include "userinterface/tests/ViewTestControl.h"
+#include "userinterface/tests/ControlViewFixture.h"
 
 #include "common/UserInterfaceIds.h"
 #include "platform/ui/Controls.h"
@@ -37,38 +37,20 @@ public:
     std::wstring reply;
 };
 
-class BitEnumeratedControl : public ::testing::Test {
+class BitEnumeratedControl : public uitest::ControlViewFixture<CBitController> {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(view.Create(host));
-        view.ShowWindow(SW_SHOW);
-        view.SetViewId(7);
-        view.SetController(&controller);
-    }
-
     CFdtBitEnumeratedControl* Build(const std::wstring& bits) {
-        auto document =
-            CGlobalUtilities::LoadXmlDocument(L"<FdtBitEnumeratedControl tag='P1' label='Flags'>"
-                                              L"<BitEnumeratorList>" +
-                                              bits + L"</BitEnumeratorList></FdtBitEnumeratedControl>");
-        CComPtr<IXMLDOMElement> element;
-        document->get_documentElement(&element);
-        auto built = CFdtControlFactory::GetInstance().CreateControl(element, &view, &controller);
-        auto* control = dynamic_cast<CFdtBitEnumeratedControl*>(built.get());
-        EXPECT_NE(nullptr, control);
-        EXPECT_TRUE(view.AddControl(built.release()));
-        return control;
+        return ControlViewFixture::Build<CFdtBitEnumeratedControl>(
+            L"<FdtBitEnumeratedControl tag='P1' label='Flags'><BitEnumeratorList>" + bits +
+            L"</BitEnumeratorList></FdtBitEnumeratedControl>");
     }
     CFdtBitEnumeratedControl* BuildOneTwoFourSix() {
         return Build(L"<BitEnumerator label='One' value='1'/><BitEnumerator label='Two' value='2'/>"
                      L"<BitEnumerator label='Four' value='4'/><BitEnumerator label='Both' value='6'/>");
     }
-    void Apply(const std::wstring& attributes) {
-        view.SetViewData(L"<ViewData><ControlData tag='P1' " + attributes + L"/></ViewData>");
-    }
+    void Apply(const std::wstring& attributes) { ControlViewFixture::Apply(L"P1", attributes); }
     void Click(CFdtBitEnumeratedControl* control, size_t box) {
-        robot.Click(control->GetCheckBoxWindow(box));
-        robot.PumpUntilIdle();
+        ControlViewFixture::Click(control->GetCheckBoxWindow(box));
     }
     std::vector<bool> Ticks(CFdtBitEnumeratedControl* control, size_t count) {
         std::vector<bool> ticks;
@@ -76,11 +58,6 @@ protected:
             ticks.push_back(::SendMessageW(control->GetCheckBoxWindow(i), BM_GETCHECK, 0, 0) == BST_CHECKED);
         return ticks;
     }
-
-    uitest::CViewHost host;
-    CBitController controller;
-    CGenericApplicationView view;
-    ui::CRobot robot;
 };
 
 TEST_F(BitEnumeratedControl, TicksTheBoxesWhoseBitsAreAllSetWithoutFiring) {
@@ -107,7 +84,7 @@ TEST_F(BitEnumeratedControl, ClicksReportTheNewMaskOnlyWhenItChanges) {
     Click(control, 3); // clears 2 and 4
     ASSERT_EQ(std::vector<std::uint32_t>{1u}, controller.masks);
     EXPECT_EQ(L"P1", controller.tags[0]);
-    EXPECT_EQ(7, controller.viewIds[0]);
+    EXPECT_EQ(kViewId, controller.viewIds[0]);
     EXPECT_EQ(1u, control->GetValue());
 
     Apply(L"value='6'");
@@ -160,18 +137,12 @@ TEST_F(BitEnumeratedControl, BadControlDataFailsWithTheStepsBeforeKeptAndEventsF
     auto* control = BuildOneTwoFourSix();
     Apply(L"value='5'");
     for (const wchar_t* value : {L"", L"-1", L"x", L"4294967296"}) {
-        auto document = CGlobalUtilities::LoadXmlDocument(std::wstring(L"<ControlData label='New' value='") +
-                                                          value + L"'/>");
-        CComPtr<IXMLDOMElement> node;
-        document->get_documentElement(&node);
-        EXPECT_ANY_THROW(control->SetControlData(node)) << value;
+        EXPECT_ANY_THROW(ApplyTo(control, std::wstring(L"<ControlData label='New' value='") + value + L"'/>"))
+            << value;
         EXPECT_EQ(L"New", CFdtControlBase::ReadWindowText(control->GetLabelWindow()));
         EXPECT_EQ(5u, control->GetValue());
     }
-    auto document = CGlobalUtilities::LoadXmlDocument(L"<ControlData value='1' enabled='maybe'/>");
-    CComPtr<IXMLDOMElement> node;
-    document->get_documentElement(&node);
-    EXPECT_ANY_THROW(control->SetControlData(node));
+    EXPECT_ANY_THROW(ApplyTo(control, L"<ControlData value='1' enabled='maybe'/>"));
     EXPECT_EQ(1u, control->GetValue());
     Click(control, 1);
     EXPECT_EQ(std::vector<std::uint32_t>{3u}, controller.masks);
