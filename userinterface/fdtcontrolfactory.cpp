@@ -1,6 +1,7 @@
 #include "userinterface/fdtcontrolfactory.h"
 
 #include "userinterface/fdtcomboboxcontrol.h"
+#include "userinterface/fdtoptioncontrol.h"
 #include "userinterface/globalutilities.h"
 
 #include "common/Conversions.h"
@@ -70,10 +71,28 @@ std::unique_ptr<IFdtControl> BuildComboBox(CFdtControlFactory& factory, IXMLDOMN
     });
 }
 
+std::unique_ptr<IFdtControl> BuildOption(CFdtControlFactory& factory, IXMLDOMNode* element,
+                                         IApplicationView* parentView, IUIController* controller,
+                                         bool iconToolTips) {
+    auto control = std::make_unique<CFdtOptionControl>(factory.ReadControlId(element), parentView, controller,
+                                                       iconToolTips);
+    ApplyLabelLines(*control, element);
+    control->SetChoices(CFdtControlFactory::ReadChoices(element));
+    return CFdtControlFactory::CreateWindows(std::move(control), [element](CFdtOptionControl& built) {
+        built.SetLabel(CFdtControlFactory::ReadLabel(element));
+        built.SetTag(CFdtControlFactory::ReadTag(element));
+        CFdtControlFactory::ApplyPlacement(built, element);
+        const bool enabled = CFdtControlFactory::ReadEnabled(element);
+        built.EnableButtons(enabled);
+        built.SetReadOnly(!enabled);
+    });
+}
+
 // The controls the framework builds itself, matched exactly by element name in this order.
 constexpr std::array kStandardControls{
     StandardControl{L"FdtBitEnumeratedControl", BuildBitEnumerated},
     StandardControl{L"FdtComboBoxControl", BuildComboBox},
+    StandardControl{L"FdtOptionControl", BuildOption},
 };
 
 bool Flag(IXMLDOMNode* element, const wchar_t* xpath, const wchar_t* defaultValue) {
