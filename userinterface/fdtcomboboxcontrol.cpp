@@ -18,12 +18,6 @@ namespace {
 constexpr int kLabelHeight = 32;
 constexpr int kGap = 10;
 
-void DestroyIfWindow(HWND& window) {
-    if (window && ::IsWindow(window))
-        ::DestroyWindow(window);
-    window = nullptr;
-}
-
 } // namespace
 
 CFdtComboBoxControl::CFdtComboBoxControl(int controlId, IApplicationView* parentView,
@@ -60,9 +54,9 @@ void CFdtComboBoxControl::CreateControl() {
 }
 
 void CFdtComboBoxControl::DestroyControl() {
-    DestroyIfWindow(m_label);
-    DestroyIfWindow(m_icon);
-    DestroyIfWindow(m_unit);
+    DestroyWindowOf(m_label);
+    DestroyWindowOf(m_icon);
+    DestroyWindowOf(m_unit);
     if (IsWindow())
         DestroyWindow();
 }

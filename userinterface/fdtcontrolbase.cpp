@@ -277,6 +277,12 @@ HWND CFdtControlBase::CreateChildWindow(HWND parent, const wchar_t* className, R
     return window;
 }
 
+void CFdtControlBase::DestroyWindowOf(HWND& window) {
+    if (window && ::IsWindow(window))
+        ::DestroyWindow(window);
+    window = nullptr;
+}
+
 void CFdtControlBase::SetDefaultFont(HWND window) {
     if (window)
         ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)),

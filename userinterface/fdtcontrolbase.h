@@ -81,6 +81,8 @@ public:
     static HWND CreateChildWindow(HWND parent, const wchar_t* className, RECT rect, DWORD style,
                                   DWORD exStyle = 0);
     static void SetDefaultFont(HWND window);
+    // Destroys the window when it exists and forgets it.
+    static void DestroyWindowOf(HWND& window);
 
     // The controller's text for the states modified, refreshing and not available; empty for
     // the others and without a controller or text resource.

@@ -1,6 +1,7 @@
 #include "userinterface/fdtcontrolfactory.h"
 
 #include "userinterface/fdtcomboboxcontrol.h"
+#include "userinterface/fdtipaddresscontrol.h"
 #include "userinterface/fdtoptioncontrol.h"
 #include "userinterface/globalutilities.h"
 
@@ -88,11 +89,28 @@ std::unique_ptr<IFdtControl> BuildOption(CFdtControlFactory& factory, IXMLDOMNod
     });
 }
 
+std::unique_ptr<IFdtControl> BuildIPAddress(CFdtControlFactory& factory, IXMLDOMNode* element,
+                                            IApplicationView* parentView, IUIController* controller,
+                                            bool iconToolTips) {
+    auto control = std::make_unique<CFdtIPAddressControl>(factory.ReadControlId(element), parentView,
+                                                          controller, iconToolTips);
+    return CFdtControlFactory::CreateWindows(std::move(control), [element](CFdtIPAddressControl& built) {
+        built.SetLabel(CFdtControlFactory::ReadLabel(element));
+        built.SetTag(CFdtControlFactory::ReadTag(element));
+        CFdtControlFactory::ApplyPlacement(built, element);
+        const bool enabled = CFdtControlFactory::ReadEnabled(element);
+        built.EnableWindow(enabled);
+        built.SetReadOnly(!enabled);
+        built.SetControlData(element);
+    });
+}
+
 // The controls the framework builds itself, matched exactly by element name in this order.
 constexpr std::array kStandardControls{
     StandardControl{L"FdtBitEnumeratedControl", BuildBitEnumerated},
     StandardControl{L"FdtComboBoxControl", BuildComboBox},
     StandardControl{L"FdtOptionControl", BuildOption},
+    StandardControl{L"FdtIPAddressControl", BuildIPAddress},
 };
 
 bool Flag(IXMLDOMNode* element, const wchar_t* xpath, const wchar_t* defaultValue) {
