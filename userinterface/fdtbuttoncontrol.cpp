@@ -33,7 +33,7 @@ void CFdtButtonControl::DestroyControl() {
 
 void CFdtButtonControl::SetControlData(IXMLDOMNode* node) {
     ReadToolTip(node, m_hWnd);
-    ReadEnabledFlag(node);
+    ReadEnabled(node);
     if (xmlcom::SelectSingleNode(node, L"./@label"))
         SetLabel(CGlobalUtilities::GetNodeValue(node, L"./@label", L""));
     UpdateEnabledState();

@@ -166,6 +166,19 @@ void CFdtControlBase::ReadAvailable(IXMLDOMNode* node) {
     m_available = !AttributeIs(node, L"./@available", L"0");
 }
 
+void CFdtControlBase::ReadEnabled(IXMLDOMNode* node) {
+    if (auto text = ReadAttribute(node, L"./@enabled"))
+        m_enabled = CConversions::to_bool(*text);
+    else
+        m_enabled = true;
+}
+
+std::optional<std::wstring> CFdtControlBase::ReadAttribute(IXMLDOMNode* node, const wchar_t* xpath) {
+    if (auto attribute = Attribute(node, xpath))
+        return xmlcom::NodeValueText(attribute);
+    return std::nullopt;
+}
+
 void CFdtControlBase::ReadRefreshing(IXMLDOMNode* node) {
     m_refreshing = AttributeIs(node, L"./@refreshing", L"1");
 }
@@ -175,11 +188,6 @@ void CFdtControlBase::ReadSemanticError(IXMLDOMNode* node) {
         SetSemanticError(xmlcom::NodeValueText(attribute));
     else
         ClearSemanticError();
-}
-
-void CFdtControlBase::ReadEnabledFlag(IXMLDOMNode* node) {
-    auto attribute = Attribute(node, L"./@enabled");
-    m_enabled = !attribute || CConversions::to_bool(xmlcom::NodeValueText(attribute));
 }
 
 void CFdtControlBase::ReadUnit(IXMLDOMNode* node, HWND unitWindow) {
@@ -228,6 +236,57 @@ void CFdtControlBase::ShowControlState(int state, HWND iconWindow, const std::ws
         if (m_parentView)
             m_parentView->UpdateViewState(static_cast<ULONG>(m_controlId));
     }
+}
+
+void CFdtControlBase::ShowFlagState(HWND iconWindow) {
+    int state = CONTROL_STATE_NORMAL;
+    if (!IsAvailable())
+        state = CONTROL_STATE_NOT_AVAILABLE;
+    else if (IsRefreshing())
+        state = CONTROL_STATE_REFRESHING;
+    else if (HasSemanticError())
+        state = CONTROL_STATE_INVALID;
+    else if (IsModified())
+        state = CONTROL_STATE_MODIFIED;
+    ShowControlState(state, iconWindow, GetSemanticErrorText());
+}
+
+HWND CFdtControlBase::ParentWindow() const {
+    return m_parentView ? m_parentView->GetWindow() : nullptr;
+}
+
+int CFdtControlBase::CreateLabelAndIcon(HWND& label, HWND& icon) {
+    constexpr int kIconSize = 16;
+    constexpr int kNormalIcon = 34;
+    HWND parent = ParentWindow();
+    label = CreateChildWindow(parent, WC_STATICW, {0, 0, m_labelWidth, m_labelHeight},
+                              WS_CLIPCHILDREN | SS_NOTIFY);
+    const int iconLeft = m_labelWidth + m_labelGap;
+    icon = CreateChildWindow(parent, WC_STATICW, {iconLeft, 0, iconLeft + kIconSize, kIconSize},
+                             SS_NOTIFY | SS_ICON);
+    SetStateIcon(icon, CSharedIcons::GetIcon(kNormalIcon));
+    return iconLeft + kIconSize;
+}
+
+HWND CFdtControlBase::CreateChildWindow(HWND parent, const wchar_t* className, RECT rect, DWORD style,
+                                        DWORD exStyle) {
+    HWND window =
+        ::CreateWindowExW(exStyle, className, L"", WS_CHILD | WS_VISIBLE | style, rect.left, rect.top,
+                          rect.right - rect.left, rect.bottom - rect.top, parent, nullptr, nullptr, nullptr);
+    SetDefaultFont(window);
+    return window;
+}
+
+void CFdtControlBase::DestroyWindowOf(HWND& window) {
+    if (window && ::IsWindow(window))
+        ::DestroyWindow(window);
+    window = nullptr;
+}
+
+void CFdtControlBase::SetDefaultFont(HWND window) {
+    if (window)
+        ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)),
+                       TRUE);
 }
 
 RECT CFdtControlBase::GetItemScreenRect(const std::vector<HWND>& windows) {

@@ -7,6 +7,7 @@
 #include "platform/base/Types.h"
 #include "platform/xml/XmlDom.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,12 @@ public:
     static void UnionWindowRect(RECT& rect, HWND window);
     // Keeps the size and repaints.
     static void OffsetWindow(HWND window, int dx, int dy);
+    // A visible child with no text and id 0, in the stock GUI font.
+    static HWND CreateChildWindow(HWND parent, const wchar_t* className, RECT rect, DWORD style,
+                                  DWORD exStyle = 0);
+    static void SetDefaultFont(HWND window);
+    // Destroys the window when it exists and forgets it.
+    static void DestroyWindowOf(HWND& window);
 
     // The controller's text for the states modified, refreshing and not available; empty for
     // the others and without a controller or text resource.
@@ -87,18 +94,28 @@ public:
     void ReadAvailable(IXMLDOMNode* node);
     void ReadRefreshing(IXMLDOMNode* node);
     void ReadSemanticError(IXMLDOMNode* node);
-    // Enabled unless the attribute is there and a false flag; a value that is no flag throws.
-    void ReadEnabledFlag(IXMLDOMNode* node);
     // Present attributes become the window's text; absent ones leave it.
     void ReadUnit(IXMLDOMNode* node, HWND unitWindow);
     void ReadLabel(IXMLDOMNode* node, HWND labelWindow);
     // Present and not empty: the window's tooltip; present and empty: no tooltip; absent: as it was.
     void ReadToolTip(IXMLDOMNode* node, HWND window);
+    // Disabled only by a present "enabled" that converts to false; one that does not convert
+    // raises the conversion error with the flag unchanged.
+    void ReadEnabled(IXMLDOMNode* node);
+    // The attribute's text; none when the node lacks it.
+    static std::optional<std::wstring> ReadAttribute(IXMLDOMNode* node, const wchar_t* xpath);
 
 protected:
     // Shows the state's icon and tooltip on the icon window and tells the view when the state
     // changed. invalidText is the tooltip of the invalid state, shown with or without icon tooltips.
     void ShowControlState(int state, HWND iconWindow, const std::wstring& invalidText);
+    // The label at (0, 0) and the state icon after it, showing the normal state, as children of
+    // the parent view's window; the icon's right edge.
+    int CreateLabelAndIcon(HWND& label, HWND& icon);
+    HWND ParentWindow() const;
+    // The first of not available, refreshing, semantic error and modified that holds, shown with
+    // the semantic-error text.
+    void ShowFlagState(HWND iconWindow);
 
     // The item made of these windows, for the layout operations of the concrete controls.
     SIZE GetItemSize(const std::vector<HWND>& windows) const;

@@ -1,8 +1,12 @@
 #include "userinterface/fdtcontrolfactory.h"
 
+#include "userinterface/fdtbitenumeratedcontrol.h"
 #include "userinterface/fdtbuttoncontrol.h"
 #include "userinterface/fdtcaptioncontrol.h"
+#include "userinterface/fdtcomboboxcontrol.h"
 #include "userinterface/fdtimagecontrol.h"
+#include "userinterface/fdtipaddresscontrol.h"
+#include "userinterface/fdtoptioncontrol.h"
 #include "userinterface/fdtpackedasciicontrol.h"
 #include "userinterface/fdtstatictextcontrol.h"
 #include "userinterface/fdttextcontrol.h"
@@ -107,6 +111,88 @@ std::unique_ptr<IFdtControl> BuildImage(CFdtControlFactory& factory, IXMLDOMNode
     return control;
 }
 
+std::wstring Value(IXMLDOMNode* element, const wchar_t* xpath, const wchar_t* defaultValue) {
+    return CGlobalUtilities::GetNodeValue(element, xpath, defaultValue);
+}
+
+void ApplyLabelLines(CFdtControlBase& control, IXMLDOMNode* element) {
+    const int labelLines = CFdtControlFactory::ReadLabelLines(element);
+    if (labelLines > 1)
+        control.SetLabelLines(static_cast<unsigned>(labelLines));
+}
+
+std::unique_ptr<IFdtControl> BuildBitEnumerated(CFdtControlFactory& factory, IXMLDOMNode* element,
+                                                IApplicationView* parentView, IUIController* controller,
+                                                bool iconToolTips) {
+    auto control = std::make_unique<CFdtBitEnumeratedControl>(factory.ReadControlId(element), parentView,
+                                                              controller, iconToolTips);
+    ApplyLabelLines(*control, element);
+    control->SetBitEnumerators(CFdtControlFactory::ReadBitEnumerators(element));
+    return CFdtControlFactory::CreateWindows(std::move(control), [element](CFdtBitEnumeratedControl& built) {
+        built.SetLabel(CFdtControlFactory::ReadLabel(element));
+        built.SetTag(CFdtControlFactory::ReadTag(element));
+        CFdtControlFactory::ApplyPlacement(built, element);
+        const bool enabled = CFdtControlFactory::ReadEnabled(element);
+        built.EnableCheckBoxes(enabled);
+        built.SetReadOnly(!enabled);
+        built.SetValidator(CValidatorFactory::GetInstance().CreateValidator(element));
+    });
+}
+
+std::unique_ptr<IFdtControl> BuildComboBox(CFdtControlFactory& factory, IXMLDOMNode* element,
+                                           IApplicationView* parentView, IUIController* controller,
+                                           bool iconToolTips) {
+    auto control = std::make_unique<CFdtComboBoxControl>(factory.ReadControlId(element), parentView,
+                                                         controller, iconToolTips);
+    const int width = CFdtControlFactory::ReadControlWidth(element);
+    if (width > 0)
+        control->SetOverwriteWidth(width);
+    ApplyLabelLines(*control, element);
+    return CFdtControlFactory::CreateWindows(std::move(control), [element](CFdtComboBoxControl& built) {
+        const bool enabled = CFdtControlFactory::ReadEnabled(element);
+        built.EnableWindow(enabled);
+        built.SetReadOnly(!enabled);
+        built.SetLabel(CFdtControlFactory::ReadLabel(element));
+        built.SetTag(CFdtControlFactory::ReadTag(element));
+        built.SetUnit(CFdtControlFactory::ReadUnit(element));
+        CFdtControlFactory::ApplyPlacement(built, element);
+        built.SetChoices(CFdtControlFactory::ReadChoices(element));
+    });
+}
+
+std::unique_ptr<IFdtControl> BuildOption(CFdtControlFactory& factory, IXMLDOMNode* element,
+                                         IApplicationView* parentView, IUIController* controller,
+                                         bool iconToolTips) {
+    auto control = std::make_unique<CFdtOptionControl>(factory.ReadControlId(element), parentView, controller,
+                                                       iconToolTips);
+    ApplyLabelLines(*control, element);
+    control->SetChoices(CFdtControlFactory::ReadChoices(element));
+    return CFdtControlFactory::CreateWindows(std::move(control), [element](CFdtOptionControl& built) {
+        built.SetLabel(CFdtControlFactory::ReadLabel(element));
+        built.SetTag(CFdtControlFactory::ReadTag(element));
+        CFdtControlFactory::ApplyPlacement(built, element);
+        const bool enabled = CFdtControlFactory::ReadEnabled(element);
+        built.EnableButtons(enabled);
+        built.SetReadOnly(!enabled);
+    });
+}
+
+std::unique_ptr<IFdtControl> BuildIPAddress(CFdtControlFactory& factory, IXMLDOMNode* element,
+                                            IApplicationView* parentView, IUIController* controller,
+                                            bool iconToolTips) {
+    auto control = std::make_unique<CFdtIPAddressControl>(factory.ReadControlId(element), parentView,
+                                                          controller, iconToolTips);
+    return CFdtControlFactory::CreateWindows(std::move(control), [element](CFdtIPAddressControl& built) {
+        built.SetLabel(CFdtControlFactory::ReadLabel(element));
+        built.SetTag(CFdtControlFactory::ReadTag(element));
+        CFdtControlFactory::ApplyPlacement(built, element);
+        const bool enabled = CFdtControlFactory::ReadEnabled(element);
+        built.EnableWindow(enabled);
+        built.SetReadOnly(!enabled);
+        built.SetControlData(element);
+    });
+}
+
 // The controls the framework builds itself, matched exactly by element name in this order.
 constexpr std::array kStandardControls{
     StandardControl{L"FdtTextControl", &BuildText<CFdtTextControl>},
@@ -115,11 +201,11 @@ constexpr std::array kStandardControls{
     StandardControl{L"FdtImageControl", &BuildImage},
     StandardControl{L"FdtCaptionControl", &BuildTextOnly<CFdtCaptionControl>},
     StandardControl{L"FdtStaticTextControl", &BuildTextOnly<CFdtStaticTextControl>},
+    StandardControl{L"FdtBitEnumeratedControl", BuildBitEnumerated},
+    StandardControl{L"FdtComboBoxControl", BuildComboBox},
+    StandardControl{L"FdtOptionControl", BuildOption},
+    StandardControl{L"FdtIPAddressControl", BuildIPAddress},
 };
-
-std::wstring Value(IXMLDOMNode* element, const wchar_t* xpath, const wchar_t* defaultValue) {
-    return CGlobalUtilities::GetNodeValue(element, xpath, defaultValue);
-}
 
 bool Flag(IXMLDOMNode* element, const wchar_t* xpath, const wchar_t* defaultValue) {
     return Value(element, xpath, defaultValue) == L"1";
@@ -259,19 +345,18 @@ SIZE CFdtControlFactory::ReadImageSize(IXMLDOMNode* element) {
 }
 
 CChoiceList CFdtControlFactory::ReadChoices(IXMLDOMNode* element) {
-    if (!element)
-        xmlcom::ThrowPointer();
     CChoiceList choices;
-    CComPtr<IXMLDOMNodeList> nodes;
-    xmlcom::Check(element->selectNodes(CComBSTR(L".//Choice"), &nodes), element);
-    long count = 0;
-    if (nodes)
-        nodes->get_length(&count);
-    for (long i = 0; i < count; ++i) {
-        CComPtr<IXMLDOMNode> choice;
-        if (FAILED(nodes->get_item(i, &choice)) || !choice)
-            continue;
+    CGlobalUtilities::ForEachNode(element, L".//Choice", [&choices](IXMLDOMNode* choice) {
         choices.Add(CChoice(Value(choice, L"./@caption", L""), Value(choice, L"./@tag", L""), 0));
-    }
+    });
     return choices;
+}
+
+std::vector<CBitEnumerator> CFdtControlFactory::ReadBitEnumerators(IXMLDOMNode* element) {
+    std::vector<CBitEnumerator> entries;
+    CGlobalUtilities::ForEachNode(element, L".//BitEnumerator", [&entries](IXMLDOMNode* entry) {
+        entries.emplace_back(Value(entry, L"./@label", L""), Value(entry, L"./@tooltip", L""),
+                             static_cast<std::uint32_t>(Unsigned(entry, L"./@value", L"")));
+    });
+    return entries;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "userinterface/choicelist.h"
+#include "userinterface/fdtbitenumeratedcontrol.h"
 #include "userinterface/fdtcontrolbase.h"
 
 #include "platform/base/Types.h"
@@ -10,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class IApplicationView;
 class IUIController;
@@ -88,6 +90,8 @@ public:
     static SIZE ReadImageSize(IXMLDOMNode* element);
     // Caption and tag of each Choice below the element, in document order.
     static CChoiceList ReadChoices(IXMLDOMNode* element);
+    // Label, tooltip and unsigned mask of each BitEnumerator below the element, in document order.
+    static std::vector<CBitEnumerator> ReadBitEnumerators(IXMLDOMNode* element);
 
 private:
     CFdtControlFactory() = default;

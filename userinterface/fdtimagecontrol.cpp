@@ -88,7 +88,7 @@ void CFdtImageControl::ApplyControlData(IXMLDOMNode* node) {
     ReadAvailable(node);
     ReadSemanticError(node);
     ReadRefreshing(node);
-    ReadEnabledFlag(node);
+    ReadEnabled(node);
     UpdateEnabledState();
     ReadModified(node);
     const auto number = [node](const wchar_t* xpath) {

@@ -152,7 +152,7 @@ void CFdtTextControl::ApplyControlData(IXMLDOMNode* node) {
     ReadLabel(node, m_label);
     ReadToolTip(node, m_label);
     ReadRefreshing(node);
-    ReadEnabledFlag(node);
+    ReadEnabled(node);
     UpdateEnabledState();
     ReadModified(node);
     if (auto length = xmlcom::SelectSingleNode(node, L"./@stringLength"))

@@ -126,6 +126,22 @@ bool CGlobalUtilities::SetAttribute(IXMLDOMNode* node, const std::wstring& xpath
     return true;
 }
 
+void CGlobalUtilities::ForEachNode(IXMLDOMNode* context, const std::wstring& xpath,
+                                   const std::function<void(IXMLDOMNode*)>& visit) {
+    if (!context)
+        xmlcom::ThrowPointer();
+    CComPtr<IXMLDOMNodeList> nodes;
+    xmlcom::Check(context->selectNodes(CComBSTR(xpath.c_str()), &nodes), context);
+    long count = 0;
+    if (nodes)
+        nodes->get_length(&count);
+    for (long i = 0; i < count; ++i) {
+        CComPtr<IXMLDOMNode> node;
+        if (SUCCEEDED(nodes->get_item(i, &node)) && node)
+            visit(node);
+    }
+}
+
 void CGlobalUtilities::CopyChildNodes(IXMLDOMNode* target, IXMLDOMNode* source) {
     RequireNode(target);
     RequireNode(source);

@@ -6,6 +6,7 @@
 #include "platform/win32/Registry.h"
 #include "platform/xml/XmlDom.h"
 
+#include <functional>
 #include <string>
 
 // Stateless; any thread that has initialised COM, the documents on their creating thread. DOM
@@ -29,6 +30,10 @@ public:
     // adding it when missing. False for a null node or when nothing is selected.
     static bool SetAttribute(IXMLDOMNode* node, const std::wstring& xpath, const std::wstring& name,
                              const std::wstring& value);
+    // Each node the XPath selects below context, in document order; a null context fails with
+    // E_POINTER.
+    static void ForEachNode(IXMLDOMNode* context, const std::wstring& xpath,
+                            const std::function<void(IXMLDOMNode*)>& visit);
     // Replaces the children of target by deep copies of the children of source, in order.
     static void CopyChildNodes(IXMLDOMNode* target, IXMLDOMNode* source);
 

@@ -40,19 +40,6 @@ ULONG Unsigned(IXMLDOMNode* node, const wchar_t* xpath) {
     return CGlobalUtilities::ToULong(Value(node, xpath, L"0"));
 }
 
-void ForEachNode(IXMLDOMNode* context, const wchar_t* xpath, const std::function<void(IXMLDOMNode*)>& visit) {
-    CComPtr<IXMLDOMNodeList> nodes;
-    xmlcom::Check(context->selectNodes(CComBSTR(xpath), &nodes), context);
-    long count = 0;
-    if (nodes)
-        nodes->get_length(&count);
-    for (long i = 0; i < count; ++i) {
-        CComPtr<IXMLDOMNode> node;
-        if (SUCCEEDED(nodes->get_item(i, &node)) && node)
-            visit(node);
-    }
-}
-
 void ForEachChild(IXMLDOMNode* parent, const std::function<void(IXMLDOMNode*)>& visit) {
     CComPtr<IXMLDOMNode> child;
     parent->get_firstChild(&child);
@@ -112,7 +99,7 @@ void CLayoutDescriptionParser::Parse(const std::wstring& layout) {
 bool CLayoutDescriptionParser::ParseNavigationArea(IXMLDOMDocument2* document) {
     bool rebuilt = false;
     if (m_navigationArea) {
-        ForEachNode(document, L"//NavigationArea/Entry", [&](IXMLDOMNode* entry) {
+        CGlobalUtilities::ForEachNode(document, L"//NavigationArea/Entry", [&](IXMLDOMNode* entry) {
             if (!rebuilt)
                 m_navigationArea->DeleteAllItems();
             rebuilt = true;
@@ -132,7 +119,8 @@ void CLayoutDescriptionParser::ParseEntry(HTREEITEM parent, IXMLDOMNode* entry) 
         return;
     info->tag = Value(entry, L"./@tag", L"");
     const HTREEITEM item = info->item;
-    ForEachNode(entry, L"./Entry", [this, item](IXMLDOMNode* child) { ParseEntry(item, child); });
+    CGlobalUtilities::ForEachNode(entry, L"./Entry",
+                                  [this, item](IXMLDOMNode* child) { ParseEntry(item, child); });
 }
 
 void CLayoutDescriptionParser::ParseApplicationArea(IXMLDOMDocument2* document) {
@@ -217,7 +205,7 @@ std::unique_ptr<IApplicationView> CLayoutDescriptionParser::CreateTabbedContaine
     PrepareWindow(*view, window, viewId, helpContextId);
     if (autoSizeLabels)
         g_labelWidth = GetMaxLabelWidth(element, view.get());
-    ForEachNode(element, L"./GenericView", [&](IXMLDOMNode* node) {
+    CGlobalUtilities::ForEachNode(element, L"./GenericView", [&](IXMLDOMNode* node) {
         std::unique_ptr<IApplicationView> page = BuildView<CGenericTabbedPage>(node, window);
         view->AddPage(Value(node, L"./@label", L"GenericView"), page.release());
     });
@@ -226,7 +214,7 @@ std::unique_ptr<IApplicationView> CLayoutDescriptionParser::CreateTabbedContaine
 
 int CLayoutDescriptionParser::GetMaxLabelWidth(IXMLDOMNode* element, IApplicationView* view) {
     int widest = 0;
-    ForEachNode(element, L"./*/@label", [&](IXMLDOMNode* label) {
+    CGlobalUtilities::ForEachNode(element, L"./*/@label", [&](IXMLDOMNode* label) {
         const std::wstring text = xmlcom::NodeValueText(label);
         CClientDC dc(view->GetWindow());
         SIZE extent{};

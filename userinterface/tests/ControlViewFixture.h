@@ -1,0 +1,63 @@
+// A shown generic view with a controller, in which the factory builds one control from its element
+// and the robot works it.
+#pragma once
+
+#include "userinterface/fdtcontrolfactory.h"
+#include "userinterface/genericapplicationview.h"
+#include "userinterface/globalutilities.h"
+#include "userinterface/tests/ViewTestControl.h"
+
+#include "platform/ui/Input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace uitest {
+
+template <class Controller> class ControlViewFixture : public ::testing::Test {
+protected:
+    static constexpr int kViewId = 7;
+
+    void SetUp() override {
+        ASSERT_TRUE(view.Create(host));
+        view.ShowWindow(SW_SHOW);
+        view.SetViewId(kViewId);
+        view.SetController(&controller);
+    }
+
+    // The view owns the control.
+    template <class Control> Control* Build(const std::wstring& elementXml) {
+        auto document = CGlobalUtilities::LoadXmlDocument(elementXml);
+        CComPtr<IXMLDOMElement> element;
+        document->get_documentElement(&element);
+        auto built = CFdtControlFactory::GetInstance().CreateControl(element, &view, &controller);
+        auto* control = dynamic_cast<Control*>(built.get());
+        EXPECT_NE(nullptr, control);
+        EXPECT_TRUE(view.AddControl(built.release()));
+        return control;
+    }
+    // One ControlData for the tag through the view.
+    void Apply(const std::wstring& tag, const std::wstring& attributes, const std::wstring& children = L"") {
+        view.SetViewData(L"<ViewData><ControlData tag='" + tag + L"' " + attributes + L">" + children +
+                         L"</ControlData></ViewData>");
+    }
+    // Straight to the control, for what the view would not let out.
+    static void ApplyTo(IFdtControl* control, const std::wstring& controlDataXml) {
+        auto document = CGlobalUtilities::LoadXmlDocument(controlDataXml);
+        CComPtr<IXMLDOMElement> node;
+        document->get_documentElement(&node);
+        control->SetControlData(node);
+    }
+    void Click(HWND window) {
+        robot.Click(window);
+        robot.PumpUntilIdle();
+    }
+
+    CViewHost host;
+    Controller controller;
+    CGenericApplicationView view;
+    ui::CRobot robot;
+};
+
+} // namespace uitest

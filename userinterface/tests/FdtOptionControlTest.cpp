@@ -1,0 +1,84 @@
+#include "userinterface/fdtoptioncontrol.h"
+
+#include "userinterface/tests/ControlViewFixture.h"
+#include "userinterface/tests/ControllerDouble.h"
+
+#include "common/UserInterfaceIds.h"
+#include "platform/ui/Controls.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records the value of each option event.
+class COptionController : public uitest::CRecordingController {
+public:
+    bool FireEvent(CUIEventBase* event) override {
+        if (auto* option = dynamic_cast<COptionSetEvent*>(event))
+            values.push_back(option->GetChoice().GetValue() + L" " + option->GetTag());
+        return CRecordingController::FireEvent(event);
+    }
+    std::vector<std::wstring> values;
+};
+
+class OptionControl : public uitest::ControlViewFixture<COptionController> {
+protected:
+    CFdtOptionControl* Build() {
+        return ControlViewFixture::Build<CFdtOptionControl>(
+            L"<FdtOptionControl tag='O1' label='Mode'><Choice caption='Alpha' tag='a'/>"
+            L"<Choice caption='Beta' tag='b'/><Choice caption='Gamma' tag='c'/></FdtOptionControl>");
+    }
+    static std::vector<bool> Ticks(CFdtOptionControl* control) {
+        std::vector<bool> ticks;
+        for (size_t i = 0; i < 3; ++i)
+            ticks.push_back(::SendMessageW(control->GetButtonWindow(i), BM_GETCHECK, 0, 0) == BST_CHECKED);
+        return ticks;
+    }
+};
+
+TEST_F(OptionControl, ValueTicksItsButtonTheFirstWithoutOneNoneForAnUnknownOne) {
+    auto* control = Build();
+    EXPECT_EQ((std::vector<bool>{true, false, false}), Ticks(control));
+    struct Case {
+        const wchar_t* attributes;
+        std::vector<bool> ticks;
+    } cases[] = {
+        {L"value='c'", {false, false, true}},
+        {L"value='z'", {false, false, false}},
+        {L"", {true, false, false}},
+    };
+    for (const auto& c : cases) {
+        Apply(L"O1", c.attributes);
+        EXPECT_EQ(c.ticks, Ticks(control)) << c.attributes;
+    }
+    Apply(L"O1", L"refreshing='1'");
+    EXPECT_EQ(CONTROL_STATE_REFRESHING, control->GetControlState());
+    EXPECT_TRUE(controller.values.empty());
+}
+
+TEST_F(OptionControl, OnlyClickingAnotherButtonFiresOnce) {
+    auto* control = Build();
+    Apply(L"O1", L"value='a'");
+    Click(control->GetButtonWindow(0));
+    EXPECT_TRUE(controller.values.empty());
+    Click(control->GetButtonWindow(1));
+    EXPECT_EQ(std::vector<std::wstring>{L"b O1"}, controller.values);
+    EXPECT_EQ((std::vector<bool>{false, true, false}), Ticks(control));
+}
+
+TEST_F(OptionControl, TheFirstButtonAloneStartsTheGroupAndTakesTheTab) {
+    auto* control = Build();
+    for (size_t i = 0; i < 3; ++i) {
+        const auto style = static_cast<DWORD>(::GetWindowLongW(control->GetButtonWindow(i), GWL_STYLE));
+        EXPECT_EQ(i == 0, (style & WS_GROUP) != 0) << i;
+        EXPECT_EQ(i == 0, (style & WS_TABSTOP) != 0) << i;
+    }
+    EXPECT_ANY_THROW(ApplyTo(control, L"<ControlData value='b' enabled='never'/>"));
+    Click(control->GetButtonWindow(2));
+    EXPECT_EQ(std::vector<std::wstring>{L"c O1"}, controller.values);
+}
+
+} // namespace
