@@ -3,7 +3,7 @@
 // a tree item selected; the tree is rebuilt, the selection found again, and the views built and laid
 // out. And a layout of one view without entries, which leaves the tree. Goals in the release
 // preset: under 50 ms for the full layout, under 5 ms for the single view.
-#include "bench/HostedTestControl.h"
+#include "userinterface/testsupport/hostedcontrol.h"
 #include "userinterface/navigationarea.h"
 #include "userinterface/tests/FdtTestControls.h"
 
@@ -81,7 +81,7 @@ public:
     // The host's tree is the framework's window tree.
     CNavigationArea& tree() { return dynamic_cast<CNavigationArea&>(*controller().GetNavigationArea()); }
 
-    benchui::CHostedControl hosted;
+    uitest::CHostedControl hosted;
 };
 
 void BM_FullLayout(benchmark::State& state) {

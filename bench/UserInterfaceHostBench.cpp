@@ -3,7 +3,7 @@
 // the DTM's worker through the interface table to a control with one view shown; and 1,000 queued
 // while the controller handles an event, replayed after it. Goals in the release preset: under 50
 // microseconds per delivered notification, under 20 ms for the replay of 1,000.
-#include "bench/HostedTestControl.h"
+#include "userinterface/testsupport/hostedcontrol.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +15,7 @@ namespace {
 constexpr int kNotifications = 1000;
 
 void BM_NotificationsFromTheWorker(benchmark::State& state) {
-    benchui::CHostedControl hosted;
+    uitest::CHostedControl hosted;
     const std::vector<uitest::Notification> batch(kNotifications, {110, CComVariant(L"7")});
     for (auto _ : state) {
         hosted.dtm->NotifyFromWorker(batch);
@@ -30,7 +30,7 @@ void BM_NotificationsFromTheWorker(benchmark::State& state) {
 BENCHMARK(BM_NotificationsFromTheWorker)->Unit(benchmark::kMillisecond);
 
 void BM_ReplayOfQueuedNotifications(benchmark::State& state) {
-    benchui::CHostedControl hosted;
+    uitest::CHostedControl hosted;
     CComVariant data(L"7");
     hosted.control->editModel.onAction = [&hosted, &data] {
         for (int i = 0; i < kNotifications; ++i)

@@ -2,14 +2,13 @@
 // view of the offline and the online tree builds without an error, one test control per element.
 #include "frame/tests/EndToEnd.h"
 #include "userinterface/tests/FdtTestControls.h"
-#include "userinterface/testsupport/scripteddtm.h"
-#include "userinterface/testsupport/testcontrol.h"
+#include "userinterface/testsupport/hostedcontrol.h"
 
 #include "platform/base/Text.h"
-#include "platform/ui/TestContainer.h"
 
 #include <pugixml.hpp>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,26 +31,15 @@ class DtmLayouts : public EndToEnd {
 protected:
     void SetUp() override {
         EndToEnd::SetUp();
-        m_container = std::make_unique<ui::CTestContainer>(SIZE{800, 600});
-        m_container->Host(static_cast<IDtmActiveXControl*>(m_control.p));
-        m_container->PumpUntilIdle();
-        VARIANT_BOOL answer = VARIANT_FALSE;
-        m_control->Init(CComBSTR(L"layouts"),
-                        CComBSTR(L"<FunctionCall xmlns='x-schema:DTMFunctionCallSchema.xml'/>"), m_scripted,
-                        &answer);
-        m_container->PumpUntilIdle();
+        m_hosted = std::make_unique<uitest::CHostedControl>();
         m_factory = &uitest::InstallFdtTestControlFactory();
     }
     void TearDown() override {
-        VARIANT_BOOL released = VARIANT_FALSE;
-        m_control->PrepareToRelease(&released);
-        m_container.reset();
-        m_control = nullptr;
-        m_scripted = nullptr;
+        m_hosted.reset();
         EndToEnd::TearDown();
     }
 
-    CUIController& Controller() { return m_control->GetController(); }
+    CUIController& Controller() { return m_hosted->control->GetController(); }
 
     // The tree's layout, then every view its entries name, through the controller.
     void CheckTree(Dtm& dtm, const Tree& tree) {
@@ -146,9 +134,7 @@ protected:
     }
 
     size_t m_besideNeighbours = 0; // rows checked for their right column
-    CComPtr<uitest::CScriptedDtm> m_scripted = MakeComObject<uitest::CScriptedDtm>();
-    CComPtr<uitest::CTestControl> m_control = MakeComObject<uitest::CTestControl>();
-    std::unique_ptr<ui::CTestContainer> m_container;
+    std::unique_ptr<uitest::CHostedControl> m_hosted;
     uitest::CFdtTestControlFactory* m_factory = nullptr;
 };
 

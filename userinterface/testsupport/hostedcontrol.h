@@ -1,5 +1,5 @@
-// The test control of the user-interface framework hosted and initialised against the scripted DTM,
-// for the benchmarks of the framework.
+// The test control hosted in a test container and initialised against the scripted DTM, for tests
+// and benchmarks that drive its controller.
 #pragma once
 
 #include "userinterface/testsupport/scripteddtm.h"
@@ -10,9 +10,9 @@
 
 #include <memory>
 
-namespace benchui {
+namespace uitest {
 
-// The test control hosted and initialised against the scripted DTM; its first view is shown.
+// Its first view is shown. Joins the thread's apartment, or makes it single-threaded.
 class CHostedControl {
 public:
     CHostedControl() {
@@ -21,7 +21,7 @@ public:
         m_container->Host(static_cast<IDtmActiveXControl*>(control.p));
         m_container->PumpUntilIdle();
         VARIANT_BOOL answer = VARIANT_FALSE;
-        control->Init(CComBSTR(L"bench"),
+        control->Init(CComBSTR(L"hosted"),
                       CComBSTR(L"<FunctionCall xmlns='x-schema:DTMFunctionCallSchema.xml'/>"), dtm, &answer);
         m_container->PumpUntilIdle();
     }
@@ -35,11 +35,11 @@ public:
     }
     void Pump() { m_container->PumpUntilIdle(); }
 
-    CComPtr<uitest::CScriptedDtm> dtm = MakeComObject<uitest::CScriptedDtm>();
-    CComPtr<uitest::CTestControl> control = MakeComObject<uitest::CTestControl>();
+    CComPtr<CScriptedDtm> dtm = MakeComObject<uitest::CScriptedDtm>();
+    CComPtr<CTestControl> control = MakeComObject<uitest::CTestControl>();
 
 private:
     std::unique_ptr<ui::CTestContainer> m_container;
 };
 
-} // namespace benchui
+} // namespace uitest
