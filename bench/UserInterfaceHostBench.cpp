@@ -3,11 +3,7 @@
 // the DTM's worker through the interface table to a control with one view shown; and 1,000 queued
 // while the controller handles an event, replayed after it. Goals in the release preset: under 50
 // microseconds per delivered notification, under 20 ms for the replay of 1,000.
-#include "userinterface/testsupport/testcontrol.h"
-#include "userinterface/testsupport/scripteddtm.h"
-
-#include "platform/com/Apartment.h"
-#include "platform/ui/TestContainer.h"
+#include "userinterface/testsupport/hostedcontrol.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,38 +14,8 @@ namespace {
 
 constexpr int kNotifications = 1000;
 
-// The test control hosted and initialised against the scripted DTM; its first view is shown.
-class CHostedControl {
-public:
-    CHostedControl() {
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        m_container = std::make_unique<ui::CTestContainer>(SIZE{600, 400});
-        m_container->Host(static_cast<IDtmActiveXControl*>(control.p));
-        m_container->PumpUntilIdle();
-        VARIANT_BOOL answer = VARIANT_FALSE;
-        control->Init(CComBSTR(L"bench"),
-                      CComBSTR(L"<FunctionCall xmlns='x-schema:DTMFunctionCallSchema.xml'/>"), dtm, &answer);
-        m_container->PumpUntilIdle();
-    }
-    ~CHostedControl() {
-        VARIANT_BOOL released = VARIANT_FALSE;
-        control->PrepareToRelease(&released);
-        m_container.reset();
-        control = nullptr;
-        dtm = nullptr;
-        CoUninitialize();
-    }
-    void Pump() { m_container->PumpUntilIdle(); }
-
-    CComPtr<uitest::CScriptedDtm> dtm = MakeComObject<uitest::CScriptedDtm>();
-    CComPtr<uitest::CTestControl> control = MakeComObject<uitest::CTestControl>();
-
-private:
-    std::unique_ptr<ui::CTestContainer> m_container;
-};
-
 void BM_NotificationsFromTheWorker(benchmark::State& state) {
-    CHostedControl hosted;
+    uitest::CHostedControl hosted;
     const std::vector<uitest::Notification> batch(kNotifications, {110, CComVariant(L"7")});
     for (auto _ : state) {
         hosted.dtm->NotifyFromWorker(batch);
@@ -64,7 +30,7 @@ void BM_NotificationsFromTheWorker(benchmark::State& state) {
 BENCHMARK(BM_NotificationsFromTheWorker)->Unit(benchmark::kMillisecond);
 
 void BM_ReplayOfQueuedNotifications(benchmark::State& state) {
-    CHostedControl hosted;
+    uitest::CHostedControl hosted;
     CComVariant data(L"7");
     hosted.control->editModel.onAction = [&hosted, &data] {
         for (int i = 0; i < kNotifications; ++i)

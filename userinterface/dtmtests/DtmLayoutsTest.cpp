@@ -1,0 +1,172 @@
+// The layouts of the registered DTM's own controls handed to the framework's test control: every
+// view of the offline and the online tree builds without an error, one test control per element.
+#include "frame/tests/EndToEnd.h"
+#include "userinterface/tests/FdtTestControls.h"
+#include "userinterface/testsupport/hostedcontrol.h"
+
+#include "platform/base/Text.h"
+
+#include <pugixml.hpp>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace endtoend {
+namespace {
+
+struct Tree {
+    const wchar_t* progId;
+    LONG mode;
+};
+
+pugi::xml_document Document(const std::wstring& text) {
+    pugi::xml_document document;
+    EXPECT_TRUE(document.load_string(text::ToUtf8(text).c_str())) << text::ToUtf8(text);
+    return document;
+}
+
+class DtmLayouts : public EndToEnd {
+protected:
+    void SetUp() override {
+        EndToEnd::SetUp();
+        m_hosted = std::make_unique<uitest::CHostedControl>();
+        m_factory = &uitest::InstallFdtTestControlFactory();
+    }
+    void TearDown() override {
+        m_hosted.reset();
+        EndToEnd::TearDown();
+    }
+
+    CUIController& Controller() { return m_hosted->control->GetController(); }
+
+    // The tree's layout, then every view its entries name, through the controller.
+    void CheckTree(Dtm& dtm, const Tree& tree) {
+        CComPtr<IParameterAccess> access = dtm.As<IParameterAccess>();
+        ASSERT_TRUE(access);
+        const CComBSTR progId(tree.progId);
+        const std::wstring layout =
+            Text([&](BSTR* out) { return access->GetLayoutDescription(progId, tree.mode, out); });
+        ASSERT_NO_THROW(Controller().SetLayoutDescription(layout));
+
+        std::set<ULONG> viewIds;
+        const pugi::xml_document document = Document(layout);
+        for (const pugi::xpath_node& entry : document.select_nodes("//Entry[@assignedApplicationViewId]"))
+            viewIds.insert(entry.node().attribute("assignedApplicationViewId").as_uint());
+        ASSERT_FALSE(viewIds.empty());
+        for (ULONG viewId : viewIds) {
+            SCOPED_TRACE(viewId);
+            CheckView(access, progId, tree.mode, viewId);
+        }
+    }
+
+    void CheckView(IParameterAccess* access, BSTR progId, LONG mode, ULONG viewId) {
+        const std::wstring layout = Text([&](BSTR* out) {
+            return access->GetMenuLayoutDescription(progId, mode, static_cast<LONG>(viewId), out);
+        });
+        m_factory->names.clear();
+        ASSERT_NO_THROW(Controller().SetLayoutDescription(layout)) << text::ToUtf8(layout);
+        const pugi::xml_document document = Document(layout);
+        size_t elements = 0;
+        for (const pugi::xpath_node& view : document.select_nodes("//GenericView")) {
+            // Controls are numbered as they are built, so id order is document order.
+            std::vector<std::string> tags;
+            std::multiset<std::string> valued; // a caption has no tag and no value
+            for (pugi::xml_node element : view.node().children()) {
+                if (element.type() != pugi::node_element)
+                    continue;
+                ++elements;
+                tags.emplace_back(element.attribute("tag").value());
+                if (!tags.back().empty())
+                    valued.insert(tags.back());
+            }
+            IApplicationView* built = Controller().GetView(view.node().attribute("viewId").as_int());
+            ASSERT_TRUE(built);
+            const std::wstring request = built->GetControlList();
+            std::vector<std::string> listed;
+            const pugi::xml_document list = Document(request);
+            for (const pugi::xpath_node& control : list.select_nodes("//Control"))
+                listed.emplace_back(control.node().attribute("tag").value());
+            EXPECT_EQ(tags, listed) << text::ToUtf8(request);
+
+            CComBSTR data;
+            ASSERT_EQ(S_OK, access->GetViewData(mode, CComBSTR(request.c_str()), &data));
+            std::multiset<std::string> answered;
+            const pugi::xml_document values = Document(data.str());
+            for (const pugi::xpath_node& control : values.select_nodes("//ControlData"))
+                answered.insert(control.node().attribute("tag").value());
+            EXPECT_EQ(valued, answered) << text::ToUtf8(request) << "\n" << text::ToUtf8(data.str());
+            if (std::string(view.node().attribute("layoutManager").value()) == "DoubleColumnLayout")
+                CheckRows(view.node(), built);
+        }
+        EXPECT_EQ(elements, m_factory->names.size());
+    }
+
+    // A row begins at an element whose location has newRow "1"; the elements after it with newRow
+    // "0" continue it, and the first of them in the right column stands beside the row's first.
+    void CheckRows(pugi::xml_node view, IApplicationView* built) {
+        std::vector<uitest::CFdtTestControl*> controls;
+        for (uitest::CFdtTestControl* control : uitest::CFdtTestControl::Living())
+            if (control->ParentView() == built)
+                controls.push_back(control);
+        size_t index = 0, rowStart = 0;
+        bool rightColumnStarted = false;
+        for (pugi::xml_node element : view.children()) {
+            if (element.type() != pugi::node_element)
+                continue;
+            ASSERT_LT(index, controls.size());
+            const pugi::xml_node location = element.child("Location");
+            if (std::string(location.attribute("newRow").value()) != "0") {
+                rowStart = index;
+                rightColumnStarted = false;
+            }
+            if (std::string(location.attribute("column").value()) == "1" && !rightColumnStarted) {
+                rightColumnStarted = true;
+                ++m_besideNeighbours;
+                const POINT first = controls[rowStart]->GetPosition();
+                const POINT beside = controls[index]->GetPosition();
+                EXPECT_EQ(first.y, beside.y) << element.attribute("tag").value();
+                EXPECT_LT(first.x, beside.x) << element.attribute("tag").value();
+            }
+            ++index;
+        }
+    }
+
+    size_t m_besideNeighbours = 0; // rows checked for their right column
+    std::unique_ptr<uitest::CHostedControl> m_hosted;
+    uitest::CFdtTestControlFactory* m_factory = nullptr;
+};
+
+TEST_P(DtmLayouts, OfTheOfflineTree) {
+    Dtm dtm = Create(L"PT-501");
+    ASSERT_NO_FATAL_FAILURE(StartNew(dtm));
+    if (IsSkipped())
+        return;
+    ASSERT_NO_FATAL_FAILURE(CheckTree(dtm, {L"Calderis.KorvanePyrel1Ctrl", 1}));
+    auto& tree = dynamic_cast<CNavigationArea&>(*Controller().GetNavigationArea());
+    HTREEITEM root = tree.GetItemByViewId(1010001);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(nullptr, tree.GetParentItem(root));
+    HTREEITEM below = tree.GetItemByViewId(1010019);
+    ASSERT_TRUE(below);
+    EXPECT_EQ(root, tree.GetParentItem(below));
+    ASSERT_NO_FATAL_FAILURE(Release(dtm));
+}
+
+TEST_P(DtmLayouts, OfTheOnlineTreeOfTheConnectedTransmitter) {
+    Dtm dtm = Create(L"PT-502");
+    ASSERT_NO_FATAL_FAILURE(StartNew(dtm));
+    if (IsSkipped())
+        return;
+    ASSERT_TRUE(Connect(dtm));
+    ASSERT_NO_FATAL_FAILURE(CheckTree(dtm, {L"Sorrelin.KorvanePyrel1Ctrl", 2}));
+    EXPECT_GT(m_besideNeighbours, 0u) << "the online views have double-column rows";
+    ASSERT_NO_FATAL_FAILURE(Disconnect(dtm));
+    ASSERT_NO_FATAL_FAILURE(Release(dtm));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fdt, DtmLayouts, ::testing::Values("1.2"));
+
+} // namespace
+} // namespace endtoend
