@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class ILayoutManager;
 class ITextResource;
@@ -98,6 +99,15 @@ public:
             m_layoutManager->AddItem(dynamic_cast<ILayoutItem*>(control));
         control->SetContextValue(static_cast<int>(m_viewId));
         return true;
+    }
+
+    // The view's controls in id order, which is the order they were built in; still the view's.
+    std::vector<IFdtControl*> GetControls() const {
+        std::vector<IFdtControl*> controls;
+        controls.reserve(m_controls.size());
+        for (const auto& [id, control] : m_controls)
+            controls.push_back(control.get());
+        return controls;
     }
 
     ULONG GetViewId() override { return m_viewId; }

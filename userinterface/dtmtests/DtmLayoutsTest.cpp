@@ -1,6 +1,7 @@
 // The layouts of the registered DTM's own controls handed to the framework's test control: every
 // view of the offline and the online tree builds without an error, one test control per element.
 #include "frame/tests/EndToEnd.h"
+#include "userinterface/genericapplicationview.h"
 #include "userinterface/tests/FdtTestControls.h"
 #include "userinterface/testsupport/hostedcontrol.h"
 
@@ -68,7 +69,7 @@ protected:
         m_factory->names.clear();
         ASSERT_NO_THROW(Controller().SetLayoutDescription(layout)) << text::ToUtf8(layout);
         const pugi::xml_document document = Document(layout);
-        size_t elements = 0;
+        size_t elements = 0, builtControls = 0;
         for (const pugi::xpath_node& view : document.select_nodes("//GenericView")) {
             // Controls are numbered as they are built, so id order is document order.
             std::vector<std::string> tags;
@@ -83,6 +84,8 @@ protected:
             }
             IApplicationView* built = Controller().GetView(view.node().attribute("viewId").as_int());
             ASSERT_TRUE(built);
+            if (auto* generic = dynamic_cast<CGenericApplicationView*>(built))
+                builtControls += generic->GetControls().size();
             const std::wstring request = built->GetControlList();
             std::vector<std::string> listed;
             const pugi::xml_document list = Document(request);
@@ -100,16 +103,18 @@ protected:
             if (std::string(view.node().attribute("layoutManager").value()) == "DoubleColumnLayout")
                 CheckRows(view.node(), built);
         }
-        EXPECT_EQ(elements, m_factory->names.size());
+        // Every element became a control: of the framework's own kinds, else of the test factory.
+        EXPECT_EQ(elements, builtControls);
     }
 
     // A row begins at an element whose location has newRow "1"; the elements after it with newRow
     // "0" continue it, and the first of them in the right column stands beside the row's first.
     void CheckRows(pugi::xml_node view, IApplicationView* built) {
-        std::vector<uitest::CFdtTestControl*> controls;
-        for (uitest::CFdtTestControl* control : uitest::CFdtTestControl::Living())
-            if (control->ParentView() == built)
-                controls.push_back(control);
+        auto* generic = dynamic_cast<CGenericApplicationView*>(built);
+        ASSERT_TRUE(generic);
+        std::vector<ILayoutItem*> controls;
+        for (IFdtControl* control : generic->GetControls())
+            controls.push_back(dynamic_cast<ILayoutItem*>(control));
         size_t index = 0, rowStart = 0;
         bool rightColumnStarted = false;
         for (pugi::xml_node element : view.children()) {
