@@ -1,5 +1,6 @@
 #include "customcontrols/customcontrolfactory.h"
 
+#include "customcontrols/fdtdatepickercontrol.h"
 #include "customcontrols/fdtstaticcontrol.h"
 
 #include "userinterface/globalutilities.h"
@@ -131,7 +132,7 @@ std::unique_ptr<IFdtControl> BuildFloatBar(IXMLDOMNode* element, IApplicationVie
 // Matched exactly by element name.
 constexpr std::array kCustomControls{
     CustomControl{L"FdtStaticControl", BuildStatic<CFdtStaticControl>},
-    CustomControl{L"FdtDatePickerControl", nullptr},
+    CustomControl{L"FdtDatePickerControl", BuildDatePicker<CFdtDatePickerControl>},
     CustomControl{L"FdtNumericControl", nullptr},
     CustomControl{L"FdtCustomComboBoxControl", nullptr},
     CustomControl{L"FdtFloatBarControl", nullptr},
