@@ -1,6 +1,7 @@
 #include "customcontrols/customcontrolfactory.h"
 
 #include "customcontrols/fdtdatepickercontrol.h"
+#include "customcontrols/fdtfloatbarcontrol.h"
 #include "customcontrols/fdtstaticcontrol.h"
 
 #include "userinterface/globalutilities.h"
@@ -135,7 +136,7 @@ constexpr std::array kCustomControls{
     CustomControl{L"FdtDatePickerControl", BuildDatePicker<CFdtDatePickerControl>},
     CustomControl{L"FdtNumericControl", nullptr},
     CustomControl{L"FdtCustomComboBoxControl", nullptr},
-    CustomControl{L"FdtFloatBarControl", nullptr},
+    CustomControl{L"FdtFloatBarControl", BuildFloatBar<CFdtFloatBarControl>},
 };
 
 } // namespace
