@@ -71,6 +71,9 @@ TEST_F(FdtBarControlTest, PaintsAScaleOnBlackWithTheLevelLitFromTheBottom) {
     EXPECT_LE(LitLines(), 1); // at most the bottom line, where the level stands
     EXPECT_GT(full, 10);
     EXPECT_NEAR(full / 2, half, 1);
+
+    Apply(L"<ControlData value='62.5'/>");
+    EXPECT_TRUE(ui::SaveSnapshotForPeople(bar->m_hWnd, L"custom-controls-bar-graph"));
 }
 
 // A value far out of range lights no more than the whole scale, and the text shows two decimals.
