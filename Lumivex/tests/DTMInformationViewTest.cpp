@@ -2,10 +2,13 @@
 // interfaces, the fixed frame and the header.
 #include "Lumivex/tests/AboutFixture.h"
 
+#include "Lumivex/dtminformationview.h"
+
 #include "platform/com/ErrorInfo.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using namespace lumivextest;
@@ -127,4 +130,71 @@ TEST_F(DTMInformationViewTest, OpensOnTheAboutViewWithTheHeaderAndNoButtons) {
     ::GetWindowRect(FindChild(Control(), 59393, L"msctls_statusbar32"), &status);
     EXPECT_EQ(header.bottom, splitter.top);
     EXPECT_EQ(status.top, splitter.bottom);
+}
+
+TEST_F(DTMInformationViewTest, CopyrightLineTakesTheManufacturerOnlyWhereItFits) {
+    struct Case {
+        const wchar_t* copyright;
+        const wchar_t* line;
+    };
+    for (const Case& c :
+         {Case{L"Copyright %s", L"Copyright Orbelle"}, Case{L"Our own words", L"Our own words"},
+          Case{L"100%% %s", L"100% Orbelle"}, Case{L"%d units", L"%d units"},
+          Case{L"%s and %s", L"%s and %s"}, Case{L"%s%n", L"%s%n"}}) {
+        dtm->SetText(L"ABOUTUI_COPYRIGHT", c.copyright);
+        ASSERT_TRUE(Open());
+        EXPECT_EQ(c.line, TextOf(Child(109))) << c.copyright;
+        Release();
+    }
+}
+
+TEST_F(DTMInformationViewTest, ItemsTheDtmCannotAnswerLeaveTheirTextsEmpty) {
+    dtm->SetFailing(L"GetItem");
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(L"", TextOf(Child(110)));
+    EXPECT_EQ(L"Copyright ", TextOf(Child(109)));
+    // Every navigation is cancelled: no address equals one the DTM cannot name.
+    EXPECT_EQ(L"", Location());
+}
+
+namespace {
+
+// An event whose handling runs the test's reaction while the controller is busy.
+class CReactionEvent : public CUIEventBase {
+public:
+    explicit CReactionEvent(std::function<void()> reaction)
+        : CUIEventBase(0), m_reaction(std::move(reaction)) {}
+    bool Dispatch(IUIEventCallback*) override {
+        m_reaction();
+        return true;
+    }
+
+private:
+    std::function<void()> m_reaction;
+};
+
+} // namespace
+
+TEST_F(DTMInformationViewTest, NotificationIsAppliedAtOnceWhileAnEventRuns) {
+    // The control class itself, to reach its controller.
+    container = std::make_unique<ui::CTestContainer>(SIZE{640, 480});
+    CComPtr<CDTMInformationView> view = MakeComObject<CDTMInformationView>();
+    ASSERT_EQ(S_OK, view->FinalConstruct());
+    ASSERT_EQ(S_OK, container->Host(static_cast<IDtmActiveXControl*>(view.p)));
+    control = static_cast<IDtmActiveXControl*>(view.p);
+    container->PumpUntilIdle();
+    VARIANT_BOOL done = VARIANT_FALSE;
+    ASSERT_EQ(S_OK, control->Init(CComBSTR(L"PT-1"), CComBSTR(kFunctionCall), dtm, &done));
+    container->PumpUntilIdle();
+    ASSERT_EQ(L"Copyright Orbelle", TextOf(Child(109)));
+
+    dtm->SetText(L"ABOUTUI_COPYRIGHT", L"(c) %s");
+    std::wstring during;
+    CReactionEvent event([&] {
+        EXPECT_TRUE(view->GetController().IsBusy());
+        dtm->Notify(1, L"<DTMInfo languageChanged='1'/>");
+        during = TextOf(Child(109));
+    });
+    view->GetController().FireEvent(&event);
+    EXPECT_EQ(L"(c) Orbelle", during);
 }
