@@ -363,12 +363,14 @@ public:
         if (it == m_windows.end())
             it = Create(hwnd);
         XMapWindow(m_display, it->second.window);
+        it->second.mapped = true;
         Flush();
     }
 
     void Hidden(HWND hwnd) {
         if (CShown* shown = Find(hwnd)) {
             XUnmapWindow(m_display, shown->window);
+            shown->mapped = false;
             Flush();
         }
     }
@@ -451,6 +453,11 @@ public:
             ReportLoss();
     }
 
+    std::size_t VisibleWindows() const {
+        return size_t(
+            std::count_if(m_windows.begin(), m_windows.end(), [](const auto& w) { return w.second.mapped; }));
+    }
+
     // The seam is told on the thread that made a change; Xlib is used on the owning thread only.
     void Run(std::function<void(CImpl&)> call) {
         if (GetCurrentThreadId() == m_thread) {
@@ -484,6 +491,7 @@ private:
         Window window = 0;
         int width = 1;
         int height = 1;
+        bool mapped = false;
         unsigned long sizeRequest = 0; // the serial of the last request that set the size
         CImageBuffer image;
     };
@@ -888,6 +896,10 @@ bool CX11Backend::ConnectionLost() const {
 
 std::string CX11Backend::DisplayName() const {
     return m_impl->m_name;
+}
+
+std::size_t CX11Backend::VisibleWindows() const {
+    return m_impl->VisibleWindows();
 }
 
 bool CX11Backend::UsesSharedMemory() const {

@@ -6,6 +6,7 @@
 
 #include "platform/ui/Presentation.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +28,8 @@ public:
     bool ConnectionLost() const;
     // The name of the display it is connected to.
     std::string DisplayName() const;
+    // How many of its X windows are mapped (shown and not hidden or destroyed since).
+    std::size_t VisibleWindows() const;
     // Whether pixels go through shared memory (a local display offering MIT-SHM).
     bool UsesSharedMemory() const;
 
