@@ -1,5 +1,6 @@
 #include "customcontrols/customcontrolfactory.h"
 
+#include "customcontrols/fdtcustomcomboboxcontrol.h"
 #include "customcontrols/fdtnumericcontrol.h"
 
 #include "userinterface/globalutilities.h"
@@ -133,7 +134,7 @@ constexpr std::array kCustomControls{
     CustomControl{L"FdtStaticControl", nullptr},
     CustomControl{L"FdtDatePickerControl", nullptr},
     CustomControl{L"FdtNumericControl", &BuildNumeric<CFdtNumericControl>},
-    CustomControl{L"FdtCustomComboBoxControl", nullptr},
+    CustomControl{L"FdtCustomComboBoxControl", &BuildCustomComboBox<CFdtCustomComboBoxControl>},
     CustomControl{L"FdtFloatBarControl", nullptr},
 };
 
