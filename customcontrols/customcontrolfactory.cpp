@@ -1,5 +1,8 @@
 #include "customcontrols/customcontrolfactory.h"
 
+#include "customcontrols/fdtcustomcomboboxcontrol.h"
+#include "customcontrols/fdtnumericcontrol.h"
+
 #include "userinterface/globalutilities.h"
 #include "userinterface/validators.h"
 
@@ -128,8 +131,10 @@ std::unique_ptr<IFdtControl> BuildFloatBar(IXMLDOMNode* element, IApplicationVie
 
 // Matched exactly by element name.
 constexpr std::array kCustomControls{
-    CustomControl{L"FdtStaticControl", nullptr},   CustomControl{L"FdtDatePickerControl", nullptr},
-    CustomControl{L"FdtNumericControl", nullptr},  CustomControl{L"FdtCustomComboBoxControl", nullptr},
+    CustomControl{L"FdtStaticControl", nullptr},
+    CustomControl{L"FdtDatePickerControl", nullptr},
+    CustomControl{L"FdtNumericControl", &BuildNumeric<CFdtNumericControl>},
+    CustomControl{L"FdtCustomComboBoxControl", &BuildCustomComboBox<CFdtCustomComboBoxControl>},
     CustomControl{L"FdtFloatBarControl", nullptr},
 };
 

@@ -238,7 +238,7 @@ void CFdtControlBase::ShowControlState(int state, HWND iconWindow, const std::ws
     }
 }
 
-void CFdtControlBase::ShowFlagState(HWND iconWindow) {
+void CFdtControlBase::ShowFlagState(HWND iconWindow, bool modified) {
     int state = CONTROL_STATE_NORMAL;
     if (!IsAvailable())
         state = CONTROL_STATE_NOT_AVAILABLE;
@@ -246,7 +246,7 @@ void CFdtControlBase::ShowFlagState(HWND iconWindow) {
         state = CONTROL_STATE_REFRESHING;
     else if (HasSemanticError())
         state = CONTROL_STATE_INVALID;
-    else if (IsModified())
+    else if (modified)
         state = CONTROL_STATE_MODIFIED;
     ShowControlState(state, iconWindow, GetSemanticErrorText());
 }

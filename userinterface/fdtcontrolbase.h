@@ -115,7 +115,9 @@ protected:
     HWND ParentWindow() const;
     // The first of not available, refreshing, semantic error and modified that holds, shown with
     // the semantic-error text.
-    void ShowFlagState(HWND iconWindow);
+    void ShowFlagState(HWND iconWindow) { ShowFlagState(iconWindow, IsModified()); }
+    // The same with the control's own modified condition.
+    void ShowFlagState(HWND iconWindow, bool modified);
 
     // The item made of these windows, for the layout operations of the concrete controls.
     SIZE GetItemSize(const std::vector<HWND>& windows) const;
