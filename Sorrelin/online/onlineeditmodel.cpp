@@ -3,6 +3,8 @@
 #include "Sorrelin/online/consistencyview.h"
 #include "Sorrelin/online/onlineids.h"
 
+#include "customcontrols/customcontrolfactory.h"
+
 #include "common/Conversions.h"
 #include "common/NotificationIds.h"
 #include "common/UserInterfaceIds.h"
@@ -79,8 +81,12 @@ void COnlineEditModel::CreateUI() {
     m_parameterAccess.Release();
     if (services)
         services->QueryInterface(&m_parameterAccess);
-    if (m_parameterAccess)
+    if (m_parameterAccess) {
         m_parameterDescriptions = std::make_unique<CParameterDescriptionFactory>(m_parameterAccess);
+        // The module's one factory: the global control factory keeps it past this edit model.
+        static CCustomControlFactory customControls;
+        CFdtControlFactory::GetInstance().SetCustomControlFactory(&customControls);
+    }
     controller->SetNavigationAreaProportion(kNavigationProportion);
     const HWND parent = controller->GetApplicationAreaWindow();
 
