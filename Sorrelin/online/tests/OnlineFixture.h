@@ -8,6 +8,8 @@
 #include "Sorrelin/online/onlineids.h"
 
 #include "userinterface/fdtactiveximpl.h"
+#include "userinterface/fdttextcontrol.h"
+#include "userinterface/genericapplicationview.h"
 #include "userinterface/testsupport/scripteddtm.h"
 
 #include "common/NotificationIds.h"
@@ -79,14 +81,18 @@ inline const std::wstring kLayout =
     L"<UILayoutDescription><NavigationArea>"
     L"<Entry assignedApplicationViewId='10' label='Process' tag='RootItem'/>"
     L"<Entry assignedApplicationViewId='20' label='Setup'/></NavigationArea><ApplicationArea>"
-    L"<GenericView viewId='10'><FdtTextControl tag='1001'/><FdtTextControl tag='1002'/></GenericView>"
-    L"<GenericView viewId='20'><FdtTextControl tag='2001'/><FdtTextControl tag='2002'/></GenericView>"
+    L"<GenericView viewId='10' layoutManager='SingleColumnLayout'><FdtTextControl "
+    L"tag='1001'/><FdtTextControl tag='1002'/></GenericView>"
+    L"<GenericView viewId='20' layoutManager='SingleColumnLayout'><FdtTextControl "
+    L"tag='2001'/><FdtTextControl tag='2002'/></GenericView>"
     L"</ApplicationArea></UILayoutDescription>";
 
 inline const std::wstring kMenuLayouts[] = {
-    L"<UILayoutDescription><ApplicationArea><GenericView viewId='10'><FdtTextControl tag='1001'/>"
+    L"<UILayoutDescription><ApplicationArea><GenericView viewId='10' "
+    L"layoutManager='SingleColumnLayout'><FdtTextControl tag='1001'/>"
     L"<FdtTextControl tag='1002'/></GenericView></ApplicationArea></UILayoutDescription>",
-    L"<UILayoutDescription><ApplicationArea><GenericView viewId='20'><FdtTextControl tag='2001'/>"
+    L"<UILayoutDescription><ApplicationArea><GenericView viewId='20' "
+    L"layoutManager='SingleColumnLayout'><FdtTextControl tag='2001'/>"
     L"<FdtTextControl tag='2002'/></GenericView></ApplicationArea></UILayoutDescription>"};
 
 inline const std::wstring kProcessData =
@@ -194,6 +200,19 @@ protected:
         for (const auto& call : dtm->CallsTo(name))
             texts.push_back(call.Text());
         return texts;
+    }
+    CFdtTextControl* TextControl(int viewId, const std::wstring& tag) {
+        auto* view = dynamic_cast<CGenericApplicationView*>(Controller().GetView(viewId));
+        if (!view)
+            return nullptr;
+        for (IFdtControl* control : view->GetControls())
+            if (control->GetTag() == tag)
+                return dynamic_cast<CFdtTextControl*>(control);
+        return nullptr;
+    }
+    void Select(int viewId) {
+        ASSERT_TRUE(dynamic_cast<CNavigationArea*>(Controller().GetNavigationArea())->SelectView(viewId));
+        Pump();
     }
     void Fire(CUIEventBase& event) {
         Controller().FireEvent(&event);
