@@ -13,6 +13,7 @@ using namespace wendraketest;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 namespace {
 
@@ -75,6 +76,8 @@ TEST_F(ObserveTest, TheFrameIsTheOneViewWithCloseAndTheHeader) {
     Open({L"5"});
     const std::wstring dump = container->DumpTree();
     EXPECT_THAT(dump, HasSubstr(L"\"CLOSE\""));
+    // The one hidden entry of view 0.
+    EXPECT_THAT(dump, HasSubstr(L"hidden enabled focused items=1 selected=\"Root\""));
     // The lock pane says the device is observed, directly.
     EXPECT_THAT(dump, HasSubstr(L"[Device +icon]"));
     EXPECT_THAT(dump, HasSubstr(L"tip=\"Direct mode\""));
@@ -95,6 +98,18 @@ TEST_F(ObserveTest, TheFrameIsTheOneViewWithCloseAndTheHeader) {
         });
         EXPECT_EQ(nullptr, found) << std::string(cls, cls + wcslen(cls));
     }
+}
+
+// A new language brings Close back in it, once.
+TEST_F(ObserveTest, ALanguageChangeRebuildsTheFrameInTheNewTexts) {
+    Open({L"5"});
+    dtm->SetText(L"BUTTON_LABEL_CLOSE", L"Schliessen");
+    dtm->Notify(1, L"<DTMInfo state='Online' languageChanged='1'/>");
+    Pump();
+    const std::wstring dump = container->DumpTree();
+    EXPECT_THAT(dump, HasSubstr(L"\"Schliessen\""));
+    EXPECT_THAT(dump, Not(HasSubstr(L"\"CLOSE\"")));
+    EXPECT_EQ(1, Rows());
 }
 
 TEST_F(ObserveTest, ANewListRemovesWhatLeftKeepsWhatStaysAndAddsWhatCame) {

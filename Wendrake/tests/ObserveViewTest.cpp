@@ -164,13 +164,21 @@ TEST_F(ObserveTest, LabelsStayInsideTheTimeAxisAndExpireAtItsLeftEnd) {
     Advance(30000);
     Deliver(5, L"2.5");
     ASSERT_EQ(2, Labels());
+    // Just inside the left end now: the first label stands right of its point.
+    Advance(29800);
+    Deliver(5, L"3.5");
+    ASSERT_EQ(3, Labels());
+    ASSERT_EQ(S_OK, first->get_X(&x));
+    EXPECT_GT(x, reference);
+    EXPECT_GT(reference, Read(XAxis(), &IChartAxis::get_Min));
+
+    // The first two are left of the axis now: the next value, of the other parameter, takes them.
     Advance(45000);
-    // The first label is now left of the axis: the next value, of the other parameter, takes it.
     Deliver(7, L"9");
-    EXPECT_EQ(2, Labels());
+    ASSERT_EQ(2, Labels());
     CComBSTR text;
     ASSERT_EQ(S_OK, Label(chart, 0)->get_Text(&text));
-    EXPECT_EQ(L"2.5", text.view());
+    EXPECT_EQ(L"3.5", text.view());
 }
 
 // For people: two parameters after a minute of values, both curves with their axes and labels.
