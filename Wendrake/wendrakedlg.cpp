@@ -274,17 +274,12 @@ void CWendrakeDlg::RemoveParameter(const std::wstring& id) {
     if (row >= 0)
         m_list.DeleteItem(row);
     if (m_chart) {
-        long count = 0;
-        ThrowIfFailed(m_chart->get_AnnotationCount(&count));
-        for (long i = 0; i < count;) {
-            CComPtr<IChartAnnotation> annotation;
-            ThrowIfFailed(m_chart->get_Annotation(i, &annotation));
-            if (ChannelNameOf(annotation.p) == id) {
-                ThrowIfFailed(m_chart->RemoveAnnotation(i));
-                --count;
-            } else {
+        SyncLabels();
+        for (size_t i = 0; i < m_labels.size();) {
+            if (m_labels[i].channel == id)
+                RemoveLabel(i);
+            else
                 ++i;
-            }
         }
     }
     m_parameters.erase(id);
@@ -315,6 +310,7 @@ void CWendrakeDlg::SetParameterValue(const std::wstring& id, const std::wstring&
     const double v = CConversions::to_double(value);
 
     if (channel) {
+        SyncLabels();
         long p = -1;
         ThrowIfFailed(channel->AddPoint(v, &p));
         long a = -1;
@@ -346,6 +342,7 @@ void CWendrakeDlg::SetParameterValue(const std::wstring& id, const std::wstring&
         ThrowIfFailed(channel->get_PointY(p, &pointY));
         ThrowIfFailed(label->put_X(pointX));
         ThrowIfFailed(label->put_ReferenceX(pointX));
+        m_labels.push_back(ValueLabel{id, pointX, pointX, value.size()});
 
         CComPtr<IChartPlotArea> plot;
         ThrowIfFailed(m_chart->get_PlotArea(0, &plot));
@@ -389,42 +386,59 @@ void CWendrakeDlg::PlaceLabels(const std::wstring& id, double charWidth) {
     CComPtr<IChartAxis> xAxis = XAxis(m_chart);
     const double xMin = Get(xAxis, &IChartAxis::get_Min);
     const double xMax = Get(xAxis, &IChartAxis::get_Max);
-    long count = 0;
-    ThrowIfFailed(m_chart->get_AnnotationCount(&count));
-    for (long i = 0; i < count; ++i) {
-        CComPtr<IChartAnnotation> annotation;
-        ThrowIfFailed(m_chart->get_Annotation(i, &annotation));
-        if (ChannelNameOf(annotation.p) != id)
+    for (size_t i = 0; i < m_labels.size(); ++i) {
+        ValueLabel& label = m_labels[i];
+        if (label.channel != id)
             continue;
-        CComBSTR text;
-        ThrowIfFailed(annotation->get_Text(&text));
-        const double w = static_cast<double>(text.Length()) * charWidth;
-        double x = 0;
-        ThrowIfFailed(annotation->get_ReferenceX(&x));
+        const double w = static_cast<double>(label.length) * charWidth;
+        const double x = label.referenceX;
+        double placed = x;
         if (xMax < x + w / 2)
-            ThrowIfFailed(annotation->put_X(x - w / 2));
+            placed = x - w / 2;
         else if (xMin > x - w / 2)
-            ThrowIfFailed(annotation->put_X(x + w / 2));
-        else
-            ThrowIfFailed(annotation->put_X(x));
+            placed = x + w / 2;
+        if (placed == label.x)
+            continue;
+        CComPtr<IChartAnnotation> annotation;
+        ThrowIfFailed(m_chart->get_Annotation(static_cast<long>(i), &annotation));
+        ThrowIfFailed(annotation->put_X(placed));
+        label.x = placed;
     }
 }
 
 void CWendrakeDlg::RemoveExpiredLabels() {
     const double xMin = Get(XAxis(m_chart), &IChartAxis::get_Min);
+    for (size_t i = 0; i < m_labels.size();) {
+        if (m_labels[i].x < xMin)
+            RemoveLabel(i);
+        else
+            ++i;
+    }
+}
+
+void CWendrakeDlg::RemoveLabel(size_t index) {
+    ThrowIfFailed(m_chart->RemoveAnnotation(static_cast<long>(index)));
+    m_labels.erase(m_labels.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+// The view is the only one that adds and removes labels; should the chart hold others all the
+// same, what it holds is read again.
+void CWendrakeDlg::SyncLabels() {
     long count = 0;
     ThrowIfFailed(m_chart->get_AnnotationCount(&count));
-    for (long i = 0; i < count;) {
+    if (static_cast<size_t>(count) == m_labels.size())
+        return;
+    m_labels.clear();
+    for (long i = 0; i < count; ++i) {
         CComPtr<IChartAnnotation> annotation;
         ThrowIfFailed(m_chart->get_Annotation(i, &annotation));
-        double x = 0;
-        ThrowIfFailed(annotation->get_X(&x));
-        if (x < xMin) {
-            ThrowIfFailed(m_chart->RemoveAnnotation(i));
-            --count;
-        } else {
-            ++i;
-        }
+        ValueLabel label{ChannelNameOf(annotation.p), 0, 0, 0};
+        ThrowIfFailed(annotation->get_ReferenceX(&label.referenceX));
+        ThrowIfFailed(annotation->get_X(&label.x));
+        CComBSTR text;
+        ThrowIfFailed(annotation->get_Text(&text));
+        label.length = text.Length();
+        m_labels.push_back(std::move(label));
     }
 }
 
@@ -542,13 +556,13 @@ void CWendrakeDlg::SetChannelVisible(const std::wstring& id, bool visible) {
 
 void CWendrakeDlg::SetDigitsVisible(const std::wstring& id, bool shown) {
     if (m_chart) {
-        long count = 0;
-        ThrowIfFailed(m_chart->get_AnnotationCount(&count));
-        for (long i = 0; i < count; ++i) {
+        SyncLabels();
+        for (size_t i = 0; i < m_labels.size(); ++i) {
+            if (m_labels[i].channel != id)
+                continue;
             CComPtr<IChartAnnotation> annotation;
-            ThrowIfFailed(m_chart->get_Annotation(i, &annotation));
-            if (ChannelNameOf(annotation.p) == id)
-                ThrowIfFailed(annotation->put_Visible(shown ? VARIANT_TRUE : VARIANT_FALSE));
+            ThrowIfFailed(m_chart->get_Annotation(static_cast<long>(i), &annotation));
+            ThrowIfFailed(annotation->put_Visible(shown ? VARIANT_TRUE : VARIANT_FALSE));
         }
     }
     const auto found = m_parameters.find(id);

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class IObserveRate;
 class ITextResource;
@@ -35,6 +36,15 @@ struct ObservedParameter {
     double minimum = 0.0;
     double maximum = 0.0;
     bool digitsShown = true;
+};
+
+// What the view knows of each of its value labels, in the chart's order: the placement and expiry
+// pass after every value runs over these instead of asking the chart for each label.
+struct ValueLabel {
+    std::wstring channel;
+    double referenceX;
+    double x;
+    size_t length; // characters of its text
 };
 
 class CWendrakeDlg : public CApplicationViewBase<CWendrakeDlg, 208> {
@@ -98,6 +108,8 @@ private:
     ObservedParameter* RecordOf(int row) const;
     void PlaceLabels(const std::wstring& id, double charWidth);
     void RemoveExpiredLabels();
+    void RemoveLabel(size_t index);
+    void SyncLabels();
     static void FitYAxis(IChartAxis* axis, const ObservedParameter& record);
     std::wstring Text(const wchar_t* key) const;
 
@@ -107,6 +119,7 @@ private:
     HIMAGELIST m_imageList = nullptr;
     IObserveRate* m_rateOwner;
     std::map<std::wstring, std::unique_ptr<ObservedParameter>> m_parameters;
+    std::vector<ValueLabel> m_labels;
     int m_popupRow = -1;
 };
 
