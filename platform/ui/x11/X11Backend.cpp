@@ -574,6 +574,10 @@ private:
                     return;
                 if (n <= 0)
                     continue;
+                // Seen here first, the loss spares Xlib's error path, which hands the display back to
+                // its caller with the lock already released.
+                if (p[0].revents & (POLLHUP | POLLERR))
+                    m_lost.store(true);
                 m_woken = true;
             }
             PostMessageW(m_wake, WM_X11_EVENTS, 0, 0);
