@@ -286,6 +286,8 @@ TEST_F(X11Backend, TheWindowShowsTheCaptionTheSurfaceAndTheGeometry) {
     // Latin-1 for WM_NAME, where the dash has no place.
     EXPECT_EQ(std::optional<std::string>("Druckmessumformer ? PT-101"),
               m_observer->Property(shown, "WM_NAME"));
+    // The test's server is local: the pixels go through shared memory.
+    EXPECT_TRUE(m_backend->UsesSharedMemory());
     std::string difference;
     EXPECT_TRUE(PumpUntil([&] { return m_observer->ShowsSurface(shown, m_dialog, &difference); }))
         << difference;
