@@ -1,6 +1,7 @@
 // The frame hosting a user interface server by ProgID: its window, its refusals and its end.
 #include "frame/console/ConsoleFactory.h"
 #include "frame/services/FrameContainer.h"
+#include "frame/services/UserInterfaceRobot.h"
 #include "frame/services/UserInterfaceHost.h"
 #include "frame/tests/testui/TestUi.h"
 
@@ -8,11 +9,18 @@
 #include "Tessaro/tests/RegisteredServer.h"
 #include "userinterface/testsupport/scripteddtm.h"
 
+#include "common/UserInterfaceIds.h"
+
 #include "platform/base/Text.h"
 #include "platform/com/Apartment.h"
 #include "platform/ui/InPlaceControl.h"
+#include "platform/win32/Input.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -57,6 +65,12 @@ std::vector<HWND> FrameWindows() {
         },
         reinterpret_cast<LPARAM>(&found));
     return found;
+}
+
+frameservices::CUserInterfaceRobot::Settings Patience(std::chrono::milliseconds timeout) {
+    frameservices::CUserInterfaceRobot::Settings settings;
+    settings.timeout = timeout;
+    return settings;
 }
 
 class Hosting : public ::testing::Test {
@@ -104,6 +118,13 @@ protected:
         CComPtr<ITestUiSwitch> hold;
         ASSERT_EQ(control->QueryInterface(__uuidof(ITestUiSwitch), reinterpret_cast<void**>(&hold)), S_OK);
         hold->SetCanClose(canClose);
+    }
+    std::wstring Log(IUnknown* control) {
+        CComPtr<ITestUiSwitch> hold;
+        control->QueryInterface(__uuidof(ITestUiSwitch), reinterpret_cast<void**>(&hold));
+        CComBSTR log;
+        hold->GetLog(&log);
+        return log.str();
     }
 
     static inline CRegisteredServer* server = nullptr;
@@ -214,6 +235,82 @@ TEST_F(Hosting, TheConsoleStandsInWithoutAServerAndWhenAskedFor) {
     isConsole(false);
     frame->Settings().consoleOnly = true;
     isConsole(true);
+}
+
+TEST_F(Hosting, TheRobotWorksTheWindowAndNamesWhatItCannotFind) {
+    CComPtr<IUnknown> control;
+    const std::wstring id = Open(control);
+    frameservices::CUserInterfaceRobot robot(frame->UserInterfaceWindow(id),
+                                             Patience(std::chrono::seconds(10)));
+    ASSERT_TRUE(robot.Settle());
+    EXPECT_EQ(robot.Select(L"Setup"), std::nullopt);
+    EXPECT_EQ(robot.Click(L"Apply"), std::nullopt);
+    EXPECT_EQ(robot.Key("Escape"), std::nullopt);
+    EXPECT_EQ(robot.WaitFor(L"Cancel"), std::nullopt);
+    const std::wstring log = Log(control);
+    EXPECT_NE(log.find(L"view request 3"), std::wstring::npos) << text::ToUtf8(log);
+    EXPECT_NE(log.find(L"action " + std::to_wstring(ACTION_APPLY)), std::wstring::npos) << text::ToUtf8(log);
+
+    EXPECT_EQ(robot.Click(L"Nowhere"), "no window of the user interface shows \"Nowhere\"");
+    EXPECT_EQ(robot.Select(L"Nothing"), "no tree item of the user interface reads \"Nothing\"");
+    EXPECT_EQ(robot.Key("Hyper+Q"), "unknown key name \"Hyper+Q\"");
+    frameservices::CUserInterfaceRobot impatient(frame->UserInterfaceWindow(id),
+                                                 Patience(std::chrono::milliseconds(200)));
+    EXPECT_EQ(impatient.WaitFor(L"Never shown"),
+              "no window of the user interface showed \"Never shown\" within 200 ms");
+    EXPECT_TRUE(frame->CloseUserInterface(id));
+}
+
+TEST_F(Hosting, PicturesAndTreesReplaceTheirFilesWhole) {
+    const std::wstring id = Open();
+    const HWND window = frame->UserInterfaceWindow(id);
+    frameservices::CUserInterfaceRobot robot(window, Patience(std::chrono::seconds(10)));
+    const auto folder = std::filesystem::temp_directory_path() / ("hosting-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const auto picture = folder / "ui.png", tree = folder / "ui.txt";
+    std::ofstream(picture) << "old";
+    ASSERT_EQ(robot.SavePicture(text::FromUtf8(picture.string())), std::nullopt);
+    ASSERT_EQ(robot.SaveTree(text::FromUtf8(tree.string())), std::nullopt);
+    std::ifstream png(picture, std::ios::binary);
+    unsigned char header[24] = {};
+    png.read(reinterpret_cast<char*>(header), 24);
+    RECT r{};
+    GetWindowRect(window, &r);
+    auto big = [&](int at) {
+        return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+    };
+    EXPECT_EQ(big(16), r.right - r.left);
+    EXPECT_EQ(big(20), r.bottom - r.top);
+    std::stringstream dump;
+    dump << std::ifstream(tree).rdbuf();
+    EXPECT_NE(dump.str().find("Apply"), std::string::npos);
+
+    // A folder that does not exist: nothing written.
+    const auto missing = folder / "none" / "ui.png";
+    EXPECT_TRUE(robot.SavePicture(text::FromUtf8(missing.string())));
+    EXPECT_TRUE(robot.SaveTree(text::FromUtf8(missing.string())));
+    EXPECT_FALSE(std::filesystem::exists(folder / "none"));
+    std::filesystem::remove_all(folder);
+    EXPECT_TRUE(frame->CloseUserInterface(id));
+}
+
+TEST(KeyNames, NamesMapToKeysAndModifiers) {
+    struct Case {
+        const char* name;
+        WORD key;
+        bool shift, control;
+    };
+    for (const Case& c : {Case{"Return", VK_RETURN, false, false}, Case{"Shift+Tab", VK_TAB, true, false},
+                          Case{"F12", static_cast<WORD>(VK_F1 + 11), false, false},
+                          Case{"Ctrl+a", 'A', false, true}, Case{"Down", VK_DOWN, false, false}}) {
+        const auto stroke = frameservices::KeyNamed(c.name);
+        ASSERT_TRUE(stroke) << c.name;
+        EXPECT_EQ(stroke->virtualKey, c.key) << c.name;
+        EXPECT_EQ(stroke->shift, c.shift) << c.name;
+        EXPECT_EQ(stroke->control, c.control) << c.name;
+    }
+    for (const char* bad : {"", "F13", "F0", "a", "Ctrl+", "Return+Tab", "tab"})
+        EXPECT_FALSE(frameservices::KeyNamed(bad)) << bad;
 }
 
 } // namespace

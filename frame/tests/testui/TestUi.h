@@ -3,6 +3,7 @@
 // server is registered. Its private interface decides whether it lets itself be closed.
 #pragma once
 
+#include "platform/com/Bstr.h"
 #include "platform/com/Unknown.h"
 
 namespace frametest {
@@ -15,6 +16,8 @@ inline constexpr wchar_t kTestUiProgId[] = L"Calderis.KorvanePyrel1Ctrl";
 struct ITestUiSwitch : IUnknown {
     // false: PrepareToRelease answers VARIANT_FALSE, as while a method runs.
     virtual HRESULT SetCanClose(BOOL canClose) = 0;
+    // What the control's edit model was asked, a line each.
+    virtual HRESULT GetLog(BSTR* log) = 0;
 
 protected:
     ~ITestUiSwitch() = default;

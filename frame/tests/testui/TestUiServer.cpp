@@ -22,6 +22,13 @@ public:
         editModel.canClose = canClose != FALSE;
         return S_OK;
     }
+    HRESULT GetLog(BSTR* text) override {
+        std::wstring joined;
+        for (const std::wstring& line : log)
+            joined += line + L"\n";
+        *text = SysAllocString(joined.c_str());
+        return S_OK;
+    }
 };
 
 HRESULT CreateSwitchedControl(IUnknown* outer, REFIID riid, void** ppv) {
