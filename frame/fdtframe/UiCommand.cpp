@@ -71,8 +71,9 @@ Outcome RunUi(const Invocation& call, Streams io, HANDLE interrupt) {
             bench.OpenFunction(call.arguments[0], call.arguments[1], function, call.Has("--online")))
         return failure;
     if (backend->VisibleWindows() == 0 && !lost)
-        return Failure{kExitFailed, "ui: " + call.arguments[1] + ": the user interface of function " +
-                                        function + " has no window of its own"};
+        return Failure{kExitFailed, "ui: " + call.arguments[1] + ": function " + function +
+                                        " has no window to show: no user interface server is registered "
+                                        "for it, and the console control that stands in has none"};
     PumpWhileShown(*backend, interrupt);
     bench.CloseAll();
     if (lost)

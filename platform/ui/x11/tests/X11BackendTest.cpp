@@ -17,6 +17,7 @@
 
 // After gtest: Xlib's macros (None, Bool) would clash with its names.
 #include <X11/Xlib.h>
+#include "platform/ui/x11/tests/WindowManager.h"
 #include <X11/Xutil.h>
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
@@ -202,17 +203,7 @@ public:
         XFlush(m_display);
     }
     // What a window manager sends for the window's close button; window: the event's window field.
-    void SendDelete(Window to, Window window) {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = window;
-        e.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = long(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(m_display, to, False, NoEventMask, &e);
-        XFlush(m_display);
-    }
+    void SendDelete(Window to, Window window) { xtest::SendCloseRequest(m_display, to, window); }
     void SendConfigure(Window to, Window window, int width, int height) {
         XEvent e{};
         e.xconfigure.type = ConfigureNotify;
