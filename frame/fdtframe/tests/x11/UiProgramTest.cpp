@@ -57,6 +57,7 @@ public:
         if (m_pidfd >= 0)
             close(m_pidfd);
     }
+    void Signal(int signal) { kill(m_pid, signal); }
     // The exit code once it ended within the time; none otherwise.
     std::optional<int> Wait(int milliseconds) {
         if (m_code)
@@ -149,9 +150,9 @@ protected:
     }
 
     std::string Command(const std::string& arguments) const {
-        return "cd '" + m_dir.string() + "' && DISPLAY=" + m_server->Display() + " DTM_REGISTRY_DIR='" +
-               (m_dir / "registry").string() + "' DTM_APPDATA_DIR='" + (m_dir / "data").string() +
-               "' '" FDTFRAME_PROGRAM "' " + arguments + " </dev/null >out 2>err";
+        return "cd '" + m_dir.string() + "' && exec env DISPLAY=" + m_server->Display() +
+               " DTM_REGISTRY_DIR='" + (m_dir / "registry").string() + "' DTM_APPDATA_DIR='" +
+               (m_dir / "data").string() + "' '" FDTFRAME_PROGRAM "' " + arguments + " </dev/null >out 2>err";
     }
     int Run(const std::string& arguments) const {
         const int status = std::system(Command(arguments).c_str());
@@ -175,6 +176,18 @@ TEST_F(UiProgram, TheWindowManagersCloseEndsTheProgramAndLeavesTheProjectAsItWas
     m_desktop->Close(window);
     EXPECT_EQ(std::optional<int>(0), ui.Wait(60000)) << Err();
     EXPECT_EQ("", Err());
+    EXPECT_EQ(saved, ReadAll(m_dir / "plant.fdtproject"));
+}
+
+TEST_F(UiProgram, CtrlCEndsItAsTheFrameEndsAndSaysSo) {
+    const std::string saved = ReadAll(m_dir / "plant.fdtproject");
+    CRunning ui(Command("ui plant.fdtproject PT-1 --function 10"));
+    const Window window = m_desktop->WaitForWindow("PT-1 - About DTM", kWait);
+    ASSERT_NE(0u, window) << Err();
+    ui.Signal(SIGINT);
+    EXPECT_EQ(std::optional<int>(1), ui.Wait(60000)) << Err();
+    EXPECT_TRUE(Contains(Err(), "fdtframe: ui: interrupted: the project stays as it was last saved"))
+        << Err();
     EXPECT_EQ(saved, ReadAll(m_dir / "plant.fdtproject"));
 }
 
