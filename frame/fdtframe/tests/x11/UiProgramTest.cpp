@@ -194,6 +194,8 @@ TEST_F(UiProgram, CtrlCEndsItAsTheFrameEndsAndSaysSo) {
 TEST_F(UiProgram, ADisplayThatGoesAwayClosesTheUserInterfaceWithAMessage) {
     CRunning ui(Command("ui plant.fdtproject PT-1 --function 10"));
     ASSERT_NE(0u, m_desktop->WaitForWindow("PT-1 - About DTM", kWait)) << Err();
+    // Gone at once: the program may be in the middle of a request (Xlib notices) or waiting for
+    // events (the watcher does).
     const std::string display = m_server->Display();
     m_desktop.reset();
     m_server->Kill();
