@@ -309,11 +309,12 @@ POINT CFdtControlBase::GetItemPosition(const std::vector<HWND>& windows) const {
     return topLeft;
 }
 
-void CFdtControlBase::MoveItemTo(const std::vector<HWND>& windows, int x, int y) const {
+void CFdtControlBase::MoveItemTo(const std::vector<HWND>& bounding, const std::vector<HWND>& moved, int x,
+                                 int y) const {
     POINT target{x, y};
     if (m_parentView && m_parentView->GetWindow())
         ::ClientToScreen(m_parentView->GetWindow(), &target);
-    RECT rect = GetItemScreenRect(windows);
-    for (HWND window : windows)
+    RECT rect = GetItemScreenRect(bounding);
+    for (HWND window : moved)
         OffsetWindow(window, target.x - rect.left, target.y - rect.top);
 }

@@ -122,7 +122,11 @@ protected:
     // The item made of these windows, for the layout operations of the concrete controls.
     SIZE GetItemSize(const std::vector<HWND>& windows) const;
     POINT GetItemPosition(const std::vector<HWND>& windows) const;
-    void MoveItemTo(const std::vector<HWND>& windows, int x, int y) const;
+    void MoveItemTo(const std::vector<HWND>& windows, int x, int y) const {
+        MoveItemTo(windows, windows, x, y);
+    }
+    // Places the bounding windows' corner at (x, y), moving every window of the item by as much.
+    void MoveItemTo(const std::vector<HWND>& bounding, const std::vector<HWND>& moved, int x, int y) const;
 
     IApplicationView* m_parentView;
     IUIController* m_controller;

@@ -512,6 +512,38 @@ void CWorkbench::TraceChannel(Open& open) {
     open.traced = records.size();
 }
 
+Outcome CWorkbench::OpenFunction(const std::string& path, const std::string& tag,
+                                 const std::string& functionId, bool online) {
+    Open* open = nullptr;
+    if (auto failure = Entry(path, tag, open))
+        return failure;
+    if (online)
+        if (auto failure = Connect(*open))
+            return failure;
+    std::wstring functions;
+    if (auto failure = open->session->Functions(functions))
+        return Failed(*failure);
+    const auto entries = frameservices::FunctionEntries(functions);
+    const auto it = std::find_if(entries.begin(), entries.end(), [&](const frameservices::FunctionEntry& f) {
+        return f.functionId == Wide(functionId);
+    });
+    if (it == entries.end() || !it->enabled) {
+        std::string listed;
+        for (const auto& f : entries)
+            listed += (listed.empty() ? "" : ", ") + Utf8(f.functionId) + " " + Quoted(Utf8(f.label)) +
+                      (f.enabled ? "" : " (disabled)");
+        const std::string what = it == entries.end() ? " has no function " : " lists function ";
+        return Failed(Quoted(tag) + ": the DTM" + what + Quoted(functionId) +
+                      (it == entries.end() ? "" : " as disabled") +
+                      (it != entries.end() && !online ? " (without --online)" : "") +
+                      "; its functions: " + (listed.empty() ? "none" : listed));
+    }
+    if (auto failure = m_frame->OpenUserInterface(
+            open->session->SystemTag(), frameservices::FunctionCallOf(functionId), nullptr, &open->invokeId))
+        return Failed(Quoted(tag) + ": function " + Quoted(functionId) + ": " + *failure);
+    return std::nullopt;
+}
+
 void CWorkbench::CloseUserInterface(Open& open) {
     if (!open.ui)
         return;
