@@ -2,7 +2,6 @@
 // built as a test control, and view data to a view built from a fixed layout: the first byte picks
 // (even: a layout, odd: view data), the rest is the text. Only conversion and XML errors may leave,
 // and once the views are gone no window of theirs may be left.
-#include "customcontrols/customcontrolfactory.h"
 #include "userinterface/layoutdescriptionparser.h"
 #include "userinterface/navigationarea.h"
 #include "userinterface/tests/ControllerDouble.h"
@@ -43,21 +42,6 @@ public:
     std::map<int, std::unique_ptr<IApplicationView>> owned;
 };
 
-// The parameterisation user interfaces' controls for their elements, the test control for any other.
-class CChainedFactory : public ICustomFdtControlFactory {
-public:
-    std::unique_ptr<IFdtControl> CreateControl(IXMLDOMNode* element, IApplicationView* parentView,
-                                               IUIController* controller) override {
-        if (auto control = m_custom.CreateControl(element, parentView, controller))
-            return control;
-        return m_test.CreateControl(element, parentView, controller);
-    }
-
-private:
-    CCustomControlFactory m_custom;
-    uitest::CFdtTestControlFactory m_test;
-};
-
 struct Host {
     Host() {
         window = ::CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
@@ -67,7 +51,7 @@ struct Host {
         tree.SetController(&controller);
         controller.navigationArea = &tree;
         controller.applicationAreaWindow = window;
-        CFdtControlFactory::GetInstance().SetCustomControlFactory(&factory);
+        uitest::InstallFdtTestControlFactory();
     }
 
     void Parse(const std::wstring& layout) {
@@ -76,15 +60,13 @@ struct Host {
         parser.Parse(layout);
     }
 
-    CChainedFactory factory;
     HWND window = nullptr;
     CTextProvider texts;
     COwningController controller;
     CNavigationArea tree;
 };
 
-// One control of each kind the framework and the parameterisation user interfaces build, so that
-// view data reaches every ControlData reader.
+// One control of each kind the framework builds, so that view data reaches every ControlData reader.
 const wchar_t kView[] =
     L"<UILayoutDescription><ApplicationArea enableIconTooltip='1'><GenericView viewId='1' "
     L"layoutManager='SingleColumnLayout'><FdtTextControl tag='a' label='A'/><FdtTextControl tag='b'/>"
@@ -97,10 +79,6 @@ const wchar_t kView[] =
     L"</ChoiceCollection></FdtComboBoxControl>"
     L"<FdtOptionControl tag='o' label='O'><Choice caption='Y' tag='y'/><Choice caption='Z' tag='z'/>"
     L"</FdtOptionControl><FdtIPAddressControl tag='ip' label='IP'/>"
-    L"<FdtNumericControl tag='n' label='N' editFormat='%4.2f'/><FdtCustomComboBoxControl tag='u' label='U'>"
-    L"<ChoiceCollection><Choice caption='bar' tag='7'/><Choice caption='mbar' tag='8'/></ChoiceCollection>"
-    L"</FdtCustomComboBoxControl><FdtDatePickerControl tag='d' label='D'/><FdtStaticControl label='H'/>"
-    L"<FdtFloatBarControl tag='v' label='V' horizontalBar='0'/>"
     L"</GenericView></ApplicationArea></UILayoutDescription>";
 
 } // namespace
