@@ -1,5 +1,7 @@
 #include "Lumivex/dtminformationview.h"
 
+#include "Lumivex/lumivexcontrolfactory.h"
+
 #include "platform/ui/Dialog.h"
 #include "platform/win32/Module.h"
 
@@ -12,6 +14,7 @@ const ui::DialogTemplate kControlTemplate{WS_CHILD | DS_SETFONT, 0, 0, 0, 218, 1
 
 CDTMInformationView::CDTMInformationView() {
     ui::RegisterDialogTemplate(win32::ThisModule(), IDD, &kControlTemplate);
+    CLumivexControlFactory::Install();
 }
 
 HRESULT CDTMInformationView::FinalConstruct() {

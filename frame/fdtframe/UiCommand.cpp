@@ -6,6 +6,7 @@
 #include "platform/win32/Message.h"
 #include "platform/win32/Sync.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 
@@ -51,6 +52,8 @@ Outcome RunUi(const Invocation& call, Streams io, HANDLE interrupt) {
         return Failure{kExitFailed,
                        "ui needs an X display (DISPLAY is not set); fdtframe snapshot renders the "
                        "same user interface into a PNG file"};
+    // A display that goes away mid-write must end the command as a close does, not the process.
+    std::signal(SIGPIPE, SIG_IGN);
     std::string error;
     auto backend = ui::x11::CX11Backend::Open(display, &error);
     if (!backend)

@@ -198,8 +198,7 @@ CWorkbench::CWorkbench(const Options& options, Streams io, HANDLE interrupt)
         return Wide(line);
     };
     // The console control stands in for the DTM's user interfaces unless real ones are registered.
-    frameconsole::RegisterConsoleControls();
-    settings.consoleControl = frameconsole::CreateConsoleControl;
+    frameconsole::UseConsoleControl(settings);
     m_frame = std::make_unique<frameservices::CFrame>(std::move(settings));
 }
 
@@ -410,7 +409,9 @@ Outcome CWorkbench::UserInterface(Open& open, bool online, IUserInterfaceHost*& 
         return Failed(Quoted(Utf8(open.session->SystemTag())) + ": the DTM offers no " + Utf8(application) +
                       " function");
     CComPtr<IUnknown> control;
-    if (auto failure = m_frame->OpenUserInterface(open.session->SystemTag(), *call, &control, &open.invokeId))
+    // Only the console answers the commands' interface, whatever servers are registered.
+    if (auto failure = m_frame->OpenUserInterface(open.session->SystemTag(), *call, &control, &open.invokeId,
+                                                  frameservices::CFrame::Presentation::Console))
         return Failed(Quoted(Utf8(open.session->SystemTag())) + ": " + *failure);
     CComPtr<IUserInterfaceHost> host;
     if (FAILED(control->QueryInterface(__uuidof(IUserInterfaceHost), reinterpret_cast<void**>(&host)))) {

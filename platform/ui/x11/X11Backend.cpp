@@ -17,6 +17,7 @@
 #include <X11/extensions/XShm.h>
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <unistd.h>
@@ -352,6 +353,11 @@ public:
             *error = "cannot create the window that reads the X events";
             return false;
         }
+        m_stopSignal = eventfd(0, EFD_CLOEXEC);
+        if (m_stopSignal < 0) {
+            *error = "cannot create the X event watcher";
+            return false;
+        }
         m_watcher = std::thread([this] { Watch(); });
         return true;
     }
@@ -560,14 +566,18 @@ private:
     void Watch() {
         int fd = ConnectionNumber(m_display);
         for (;;) {
-            pollfd p{fd, POLLIN, 0};
-            int n = poll(&p, 1, 100);
+            pollfd p[2] = {{fd, POLLIN, 0}, {m_stopSignal, POLLIN, 0}};
+            int n = poll(p, 2, -1);
             {
                 std::unique_lock<std::mutex> g(m_lock);
                 if (m_stop)
                     return;
                 if (n <= 0)
                     continue;
+                // Seen here first, the loss spares Xlib's error path, which hands the display back to
+                // its caller with the lock already released.
+                if (p[0].revents & (POLLHUP | POLLERR))
+                    m_lost.store(true);
                 m_woken = true;
             }
             PostMessageW(m_wake, WM_X11_EVENTS, 0, 0);
@@ -584,8 +594,13 @@ private:
             m_stop = true;
         }
         m_changed.notify_all();
+        if (m_stopSignal >= 0)
+            eventfd_write(m_stopSignal, 1);
         if (m_watcher.joinable())
             m_watcher.join();
+        if (m_stopSignal >= 0)
+            close(m_stopSignal);
+        m_stopSignal = -1;
     }
 
     // Our own calls may have read events into Xlib's queue, where the watcher does not see them.
@@ -611,11 +626,7 @@ private:
         if (m_reported)
             return;
         m_reported = true;
-        {
-            std::lock_guard<std::mutex> g(m_lock);
-            m_stop = true;
-        }
-        m_changed.notify_all();
+        StopWatching();
         if (m_onLost)
             m_onLost("the connection to the X display \"" + m_name + "\" was lost");
     }
@@ -868,6 +879,7 @@ private:
     std::condition_variable m_changed;
     bool m_woken = false;
     bool m_stop = false;
+    int m_stopSignal = -1; // an eventfd that ends the watcher's poll
     std::vector<std::function<void(CImpl&)>> m_calls;
     std::thread m_watcher;
 };

@@ -9,6 +9,7 @@
 #include "platform/win32/Hook.h"
 #include "platform/win32/Input.h"
 #include "platform/win32/Module.h"
+#include "platform/win32/Sync.h"
 #include "platform/win32/Thread.h"
 #include "platform/win32/Time.h"
 
@@ -25,6 +26,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -284,6 +286,8 @@ TEST_F(X11Backend, TheWindowShowsTheCaptionTheSurfaceAndTheGeometry) {
     // Latin-1 for WM_NAME, where the dash has no place.
     EXPECT_EQ(std::optional<std::string>("Druckmessumformer ? PT-101"),
               m_observer->Property(shown, "WM_NAME"));
+    // The test's server is local: the pixels go through shared memory.
+    EXPECT_TRUE(m_backend->UsesSharedMemory());
     std::string difference;
     EXPECT_TRUE(PumpUntil([&] { return m_observer->ShowsSurface(shown, m_dialog, &difference); }))
         << difference;
@@ -436,6 +440,34 @@ TEST_F(X11Backend, TheCloseProtocolClosesAndEventsOfOtherWindowsAreDropped) {
     ASSERT_TRUE(PumpUntil([&] { return g_closed; }));
     EXPECT_FALSE(IsWindow(m_dialog));
     EXPECT_TRUE(PumpUntil([&] { return m_observer->FindByCaption(kDialog.title) == 0; }));
+}
+
+// Xlib is used on the backend's thread only: a window of another thread is shown through it.
+TEST_F(X11Backend, AWindowOfAnotherThreadIsShownThroughTheBackendsThread) {
+    HANDLE made = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HWND window = nullptr;
+    std::thread worker([&] {
+        window = ui::CreateDialogFromTemplate(win32::ThisModule(), kDialog, nullptr, &DialogProc, 0);
+        SetDlgItemTextW(window, IDC_TAG, L"PT-9");
+        ShowWindow(window, SW_SHOW);
+        SetEvent(made);
+        while (MsgWaitForMultipleObjects(1, &done, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0)
+            ui::CRobot().PumpUntilIdle(window);
+        DestroyWindow(window);
+    });
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(made, 15000));
+    Window shown = 0;
+    std::string difference;
+    EXPECT_TRUE(PumpUntil([&] {
+        shown = m_observer->FindByCaption(kDialog.title);
+        return shown && m_observer->ShowsSurface(shown, window, &difference);
+    })) << difference;
+    SetEvent(done);
+    worker.join();
+    EXPECT_TRUE(PumpUntil([&] { return m_observer->FindByCaption(kDialog.title) == 0; }));
+    CloseHandle(made);
+    CloseHandle(done);
 }
 
 TEST(X11BackendDisplay, DisplaysItCannotUseAreRefusedByName) {
