@@ -1,7 +1,9 @@
-// The registered DTM's own views built with both control factories: the offline view of the range,
-// damping and units shows and edits its values as a user expects.
+// The registered DTM's own views built with both control factories: every control element it
+// writes is one they build, so none is skipped, and the offline view of the range, damping, units
+// and date shows and edits its values as a user expects.
 #include "customcontrols/customcontrolfactory.h"
 #include "customcontrols/fdtcustomcomboboxcontrol.h"
+#include "customcontrols/fdtdatepickercontrol.h"
 #include "customcontrols/fdtnumericcontrol.h"
 #include "frame/tests/EndToEnd.h"
 #include "userinterface/genericapplicationview.h"
@@ -15,6 +17,7 @@
 #include <pugixml.hpp>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,18 @@ namespace endtoend {
 namespace {
 
 constexpr LONG kOfflineView = 1010019;
+
+struct Tree {
+    const wchar_t* progId;
+    LONG mode;
+};
+
+// The standard factory's ten and the custom factory's five.
+const std::set<std::string> kBuiltNames{
+    "FdtTextControl",    "FdtPackedAsciiControl",    "FdtButtonControl",        "FdtImageControl",
+    "FdtCaptionControl", "FdtStaticTextControl",     "FdtBitEnumeratedControl", "FdtComboBoxControl",
+    "FdtOptionControl",  "FdtIPAddressControl",      "FdtStaticControl",        "FdtDatePickerControl",
+    "FdtNumericControl", "FdtCustomComboBoxControl", "FdtFloatBarControl"};
 
 pugi::xml_document Document(const std::wstring& text) {
     pugi::xml_document document;
@@ -42,6 +57,40 @@ protected:
         EndToEnd::TearDown();
     }
     CUIController& Controller() { return m_hosted->control->GetController(); }
+
+    // Every view the tree's entries name, built through the controller.
+    void CheckTree(Dtm& dtm, const Tree& tree) {
+        CComPtr<IParameterAccess> access = dtm.As<IParameterAccess>();
+        ASSERT_TRUE(access);
+        const CComBSTR progId(tree.progId);
+        const std::wstring layout =
+            Text([&](BSTR* out) { return access->GetLayoutDescription(progId, tree.mode, out); });
+        std::set<LONG> viewIds;
+        const pugi::xml_document document = Document(layout);
+        for (const pugi::xpath_node& entry : document.select_nodes("//Entry[@assignedApplicationViewId]"))
+            viewIds.insert(entry.node().attribute("assignedApplicationViewId").as_int());
+        ASSERT_FALSE(viewIds.empty());
+        for (LONG viewId : viewIds) {
+            SCOPED_TRACE(viewId);
+            const std::wstring menu = Text(
+                [&](BSTR* out) { return access->GetMenuLayoutDescription(progId, tree.mode, viewId, out); });
+            ASSERT_NO_THROW(Controller().SetLayoutDescription(menu));
+            const pugi::xml_document views = Document(menu);
+            for (const pugi::xpath_node& view : views.select_nodes("//GenericView")) {
+                size_t elements = 0;
+                for (pugi::xml_node element : view.node().children()) {
+                    if (element.type() != pugi::node_element)
+                        continue;
+                    ++elements;
+                    EXPECT_EQ(1u, kBuiltNames.count(element.name())) << element.name();
+                }
+                auto* built = dynamic_cast<CGenericApplicationView*>(
+                    Controller().GetView(view.node().attribute("viewId").as_int()));
+                ASSERT_TRUE(built);
+                EXPECT_EQ(elements, built->GetControls().size());
+            }
+        }
+    }
 
     // The view through the controller, shown and filled from the DTM's view data.
     CGenericApplicationView* ShowOfflineView(Dtm& dtm) {
@@ -86,6 +135,18 @@ protected:
     ui::CRobot m_robot;
 };
 
+TEST_P(DtmCustomControls, EveryElementOfBothTreesIsOneTheFactoriesBuild) {
+    Dtm dtm = Create(L"PT-601");
+    ASSERT_NO_FATAL_FAILURE(StartNew(dtm));
+    if (IsSkipped())
+        return;
+    ASSERT_NO_FATAL_FAILURE(CheckTree(dtm, {L"Calderis.KorvanePyrel1Ctrl", 1}));
+    ASSERT_TRUE(Connect(dtm));
+    ASSERT_NO_FATAL_FAILURE(CheckTree(dtm, {L"Sorrelin.KorvanePyrel1Ctrl", 2}));
+    ASSERT_NO_FATAL_FAILURE(Disconnect(dtm));
+    ASSERT_NO_FATAL_FAILURE(Release(dtm));
+}
+
 TEST_P(DtmCustomControls, TheOfflineRangeViewShowsAndEditsTheDataSetsValues) {
     Dtm dtm = Create(L"PT-602");
     ASSERT_NO_FATAL_FAILURE(StartNew(dtm));
@@ -124,6 +185,11 @@ TEST_P(DtmCustomControls, TheOfflineRangeViewShowsAndEditsTheDataSetsValues) {
     ASSERT_TRUE(units);
     EXPECT_EQ(16, units->SendMessage(CB_GETCOUNT));
     EXPECT_EQ(std::stol(DataOf(L"5", "selectedIndex")), units->SendMessage(CB_GETCURSEL));
+    CFdtDatePickerControl* date = Tagged<CFdtDatePickerControl>(view, L"112");
+    ASSERT_TRUE(date);
+    SYSTEMTIME shown{};
+    date->GetSystemTime(&shown);
+    EXPECT_EQ(DataOf(L"112", "value"), CFdtDatePickerControl::FormatDate(shown));
     ASSERT_NO_FATAL_FAILURE(Release(dtm));
 }
 
