@@ -5,9 +5,8 @@
 #include "customcontrols/fdtcustomcomboboxcontrol.h"
 #include "customcontrols/fdtdatepickercontrol.h"
 #include "customcontrols/fdtnumericcontrol.h"
-#include "frame/tests/EndToEnd.h"
+#include "userinterface/dtmtests/DtmViewFixture.h"
 #include "userinterface/genericapplicationview.h"
-#include "userinterface/testsupport/hostedcontrol.h"
 
 #include "platform/base/Text.h"
 #include "platform/ui/ComboBox.h"
@@ -26,11 +25,6 @@ namespace {
 
 constexpr LONG kOfflineView = 1010019;
 
-struct Tree {
-    const wchar_t* progId;
-    LONG mode;
-};
-
 // The standard factory's ten and the custom factory's five.
 const std::set<std::string> kBuiltNames{
     "FdtTextControl",    "FdtPackedAsciiControl",    "FdtButtonControl",        "FdtImageControl",
@@ -38,39 +32,21 @@ const std::set<std::string> kBuiltNames{
     "FdtOptionControl",  "FdtIPAddressControl",      "FdtStaticControl",        "FdtDatePickerControl",
     "FdtNumericControl", "FdtCustomComboBoxControl", "FdtFloatBarControl"};
 
-pugi::xml_document Document(const std::wstring& text) {
-    pugi::xml_document document;
-    EXPECT_TRUE(document.load_string(text::ToUtf8(text).c_str())) << text::ToUtf8(text);
-    return document;
-}
-
-class DtmCustomControls : public EndToEnd {
+class DtmCustomControls : public DtmViewTest {
 protected:
     void SetUp() override {
-        EndToEnd::SetUp();
+        DtmViewTest::SetUp();
         static CCustomControlFactory factory;
         CFdtControlFactory::GetInstance().SetCustomControlFactory(&factory);
-        m_hosted = std::make_unique<uitest::CHostedControl>();
     }
-    void TearDown() override {
-        m_hosted.reset();
-        EndToEnd::TearDown();
-    }
-    CUIController& Controller() { return m_hosted->control->GetController(); }
 
     // Every view the tree's entries name, built through the controller.
     void CheckTree(Dtm& dtm, const Tree& tree) {
         CComPtr<IParameterAccess> access = dtm.As<IParameterAccess>();
         ASSERT_TRUE(access);
         const CComBSTR progId(tree.progId);
-        const std::wstring layout =
-            Text([&](BSTR* out) { return access->GetLayoutDescription(progId, tree.mode, out); });
-        std::set<LONG> viewIds;
-        const pugi::xml_document document = Document(layout);
-        for (const pugi::xpath_node& entry : document.select_nodes("//Entry[@assignedApplicationViewId]"))
-            viewIds.insert(entry.node().attribute("assignedApplicationViewId").as_int());
-        ASSERT_FALSE(viewIds.empty());
-        for (LONG viewId : viewIds) {
+        for (ULONG id : LoadTree(access, tree)) {
+            const auto viewId = static_cast<LONG>(id);
             SCOPED_TRACE(viewId);
             const std::wstring menu = Text(
                 [&](BSTR* out) { return access->GetMenuLayoutDescription(progId, tree.mode, viewId, out); });
@@ -130,7 +106,6 @@ protected:
         m_hosted->Pump();
     }
 
-    std::unique_ptr<uitest::CHostedControl> m_hosted;
     std::wstring m_viewData;
     ui::CRobot m_robot;
 };
