@@ -63,8 +63,9 @@ inline std::wstring ViewLayout(int viewId) {
     else
         controls = L"<FdtTextControl tag='" + std::to_wstring(200 + viewId) + L"' label='Value " +
                    std::to_wstring(viewId) + L"'/>";
-    return L"<UILayoutDescription><ApplicationArea><GenericView viewId='" + std::to_wstring(viewId) + L"'>" +
-           controls + L"</GenericView></ApplicationArea></UILayoutDescription>";
+    return L"<UILayoutDescription><ApplicationArea><GenericView viewId='" + std::to_wstring(viewId) +
+           L"' layoutManager='SingleColumnLayout'>" + controls +
+           L"</GenericView></ApplicationArea></UILayoutDescription>";
 }
 
 inline const std::wstring kViewData =
