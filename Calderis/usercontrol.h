@@ -4,7 +4,7 @@
 //
 //     inline constexpr ControlIdentity kMyControl{...};
 //     using CMyCtrl = CUserControl<kMyControl, CMyEditModel>;
-//     DTM_OBJECT_ENTRY(ControlClassEntry<kMyControl, CMyCtrl>());
+//     com::ThisComModule().AddClass(ControlClassEntry<kMyControl, CMyCtrl>());  // at load time
 //
 // A deliverable that needs a window message of its own derives from the instantiation and
 // overrides OnControlMessage.

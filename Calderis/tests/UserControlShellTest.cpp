@@ -1,15 +1,11 @@
 #include "Calderis/usercontrol.h"
 #include "userinterface/editmodelbase.h"
+#include "userinterface/testsupport/registrystore.h"
 
 #include "platform/base/Text.h"
 #include "platform/com/Apartment.h"
-#include "platform/win32/Registry.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <optional>
 
 namespace {
 
@@ -52,40 +48,10 @@ TEST(UserControlShellTest, AnswersItsInterfacesAsTheFrameExpects) {
     EXPECT_GT(extent.cx, extent.cy);
 }
 
-std::optional<std::wstring> ReadText(const std::wstring& key, const wchar_t* value = nullptr) {
-    wchar_t buffer[512];
-    DWORD size = sizeof buffer;
-    if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), value, RRF_RT_REG_SZ, nullptr, buffer, &size) !=
-        ERROR_SUCCESS)
-        return std::nullopt;
-    return std::wstring(buffer);
-}
-
-bool HasKey(const std::wstring& key) {
-    HKEY handle = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(handle);
-    return true;
-}
-
 // A registry store of the test's own.
 class ShellRegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/dtm-shell-XXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern));
-        m_root = pattern;
-        setenv("DTM_REGISTRY_DIR", m_root.c_str(), 1);
-        win32::ReloadRegistryForTest();
-    }
-    void TearDown() override {
-        unsetenv("DTM_REGISTRY_DIR");
-        win32::ReloadRegistryForTest();
-        std::filesystem::remove_all(m_root);
-    }
-
-    std::filesystem::path m_root;
+    uitest::CRegistryStore m_store;
 };
 
 TEST_F(ShellRegistryTest, WritesAndRemovesTheControlKeys) {
@@ -94,26 +60,26 @@ TEST_F(ShellRegistryTest, WritesAndRemovesTheControlKeys) {
 
     const std::wstring clsid = L"CLSID\\" + GuidToString(kShellIdentity.clsid);
     const std::wstring appId = GuidToString(kShellIdentity.appId);
-    EXPECT_EQ(L"Shell.TestCtrl Class", ReadText(L"Shell.TestCtrl.1"));
-    EXPECT_EQ(L"Shell.TestCtrl.1", ReadText(L"Shell.TestCtrl\\CurVer"));
-    EXPECT_EQ(L"Apartment", ReadText(clsid + L"\\InprocServer32", L"ThreadingModel"));
-    EXPECT_EQ(appId, ReadText(clsid, L"AppID"));
-    EXPECT_EQ(L"C:\\dtm\\Shell.dll, 102", ReadText(clsid + L"\\ToolboxBitmap32"));
-    EXPECT_EQ(L"0", ReadText(clsid + L"\\MiscStatus"));
-    EXPECT_EQ(L"131473", ReadText(clsid + L"\\MiscStatus\\1"));
-    EXPECT_EQ(GuidToString(kShellIdentity.typeLibrary), ReadText(clsid + L"\\TypeLib"));
-    EXPECT_EQ(L"1.0", ReadText(clsid + L"\\Version"));
-    EXPECT_TRUE(HasKey(clsid + L"\\Programmable"));
-    EXPECT_TRUE(HasKey(clsid + L"\\Control"));
-    EXPECT_EQ(L"Shell", ReadText(L"AppID\\" + appId));
-    EXPECT_EQ(appId, ReadText(L"AppID\\Shell.DLL", L"AppID"));
+    EXPECT_EQ(L"Shell.TestCtrl Class", uitest::ClassesText(L"Shell.TestCtrl.1"));
+    EXPECT_EQ(L"Shell.TestCtrl.1", uitest::ClassesText(L"Shell.TestCtrl\\CurVer"));
+    EXPECT_EQ(L"Apartment", uitest::ClassesText(clsid + L"\\InprocServer32", L"ThreadingModel"));
+    EXPECT_EQ(appId, uitest::ClassesText(clsid, L"AppID"));
+    EXPECT_EQ(L"C:\\dtm\\Shell.dll, 102", uitest::ClassesText(clsid + L"\\ToolboxBitmap32"));
+    EXPECT_EQ(L"0", uitest::ClassesText(clsid + L"\\MiscStatus"));
+    EXPECT_EQ(L"131473", uitest::ClassesText(clsid + L"\\MiscStatus\\1"));
+    EXPECT_EQ(GuidToString(kShellIdentity.typeLibrary), uitest::ClassesText(clsid + L"\\TypeLib"));
+    EXPECT_EQ(L"1.0", uitest::ClassesText(clsid + L"\\Version"));
+    EXPECT_TRUE(uitest::HasClassesKey(clsid + L"\\Programmable"));
+    EXPECT_TRUE(uitest::HasClassesKey(clsid + L"\\Control"));
+    EXPECT_EQ(L"Shell", uitest::ClassesText(L"AppID\\" + appId));
+    EXPECT_EQ(appId, uitest::ClassesText(L"AppID\\Shell.DLL", L"AppID"));
 
     ASSERT_EQ(S_OK, com::UnregisterServerClasses(L"C:\\dtm\\Shell.dll", classes));
     for (const std::wstring& key : {std::wstring(L"Shell.TestCtrl.1"), std::wstring(L"Shell.TestCtrl"), clsid,
                                     L"AppID\\" + appId, std::wstring(L"AppID\\Shell.DLL")})
-        EXPECT_FALSE(HasKey(key)) << text::ToUtf8(key);
-    EXPECT_TRUE(HasKey(L"AppID"));
-    EXPECT_TRUE(HasKey(L"CLSID"));
+        EXPECT_FALSE(uitest::HasClassesKey(key)) << text::ToUtf8(key);
+    EXPECT_TRUE(uitest::HasClassesKey(L"AppID"));
+    EXPECT_TRUE(uitest::HasClassesKey(L"CLSID"));
 }
 
 } // namespace
