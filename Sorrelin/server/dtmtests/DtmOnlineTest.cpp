@@ -18,6 +18,7 @@ namespace endtoend {
 namespace {
 
 constexpr LONG kDeviceInfo = 1005007;
+constexpr LONG kProcessVariables = 1005012;
 
 class DtmOnline : public EndToEnd {
 protected:
@@ -98,13 +99,12 @@ private:
     HMODULE m_server = nullptr;
 };
 
-// The process variables' fields are numeric controls of the custom factory, which builds none yet:
-// the values are looked for on the device information view, whose fields are the framework's.
 TEST_P(DtmOnline, OpensAfterTheUploadAndShowsTheDevicesValuesReadThroughTheDtm) {
     Dtm dtm = Create(L"PT-501");
     ASSERT_NO_FATAL_FAILURE(StartNew(dtm));
     if (IsSkipped())
         return;
+    Transmitter().SetFloat("pressureValue", 12.5f);
     ASSERT_TRUE(Connect(dtm));
     CComPtr<IDtmActiveXControl> control = Open(dtm);
     ASSERT_TRUE(control);
@@ -114,7 +114,14 @@ TEST_P(DtmOnline, OpensAfterTheUploadAndShowsTheDevicesValuesReadThroughTheDtm) 
 
     ASSERT_TRUE(SelectView(dtm, kDeviceInfo)) << text::ToUtf8(Shown());
     EXPECT_TRUE(Shows(L"\"PRESSURE XMTR")) << text::ToUtf8(Shown());
+
+    // The process variables, and the pressure again once the DTM's interval has passed.
+    ASSERT_TRUE(SelectView(dtm, kProcessVariables)) << text::ToUtf8(Shown());
+    EXPECT_TRUE(Shows(L"\"12.5000\"")) << text::ToUtf8(Shown());
     ui::SaveSnapshotForPeople(m_container->Window(), L"online-end-to-end");
+    Transmitter().SetFloat("pressureValue", 13.25f);
+    m_clock.Advance(10000);
+    EXPECT_TRUE(Shows(L"\"13.2500\"")) << text::ToUtf8(Shown());
 
     VARIANT_BOOL released = VARIANT_FALSE;
     EXPECT_EQ(S_OK, control->PrepareToRelease(&released));
