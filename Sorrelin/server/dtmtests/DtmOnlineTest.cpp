@@ -6,12 +6,14 @@
 #include "platform/base/Text.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/TestContainer.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/TreeView.h"
 #include "platform/win32/Path.h"
 #include "platform/win32/Time.h"
 
 #include <pugixml.hpp>
 
+#include <functional>
 #include <memory>
 
 namespace endtoend {
@@ -87,6 +89,48 @@ protected:
         }
         return nullptr;
     }
+    // The first descendant that answers the predicate.
+    static HWND Find(HWND parent, const std::function<bool(HWND)>& match) {
+        for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+            if (match(child))
+                return child;
+            if (HWND found = Find(child, match))
+                return found;
+        }
+        return nullptr;
+    }
+    void Click(const std::wstring& buttonText) {
+        HWND button = Find(m_container->ControlWindow(), [&](HWND window) {
+            wchar_t text[64] = {};
+            ::GetWindowTextW(window, text, 64);
+            return buttonText == text;
+        });
+        ASSERT_TRUE(button);
+        m_container->Robot().Click(button);
+    }
+    void ClickToolbar(int commandId) {
+        // Other windows answer the toolbar's messages with 0.
+        HWND toolbar = Find(m_container->ControlWindow(), [&](HWND window) {
+            return ::SendMessageW(window, TB_BUTTONCOUNT, 0, 0) > 0 &&
+                   ::SendMessageW(window, TB_COMMANDTOINDEX, static_cast<WPARAM>(commandId), 0) >= 0;
+        });
+        ASSERT_TRUE(toolbar);
+        m_container->Robot().ClickToolbarButton(toolbar, commandId);
+    }
+    // The frame thread runs for a while.
+    static void Settle(std::chrono::milliseconds wait) {
+        const auto end = std::chrono::steady_clock::now() + wait;
+        PumpUntil([&] { return std::chrono::steady_clock::now() >= end; });
+    }
+    void Close(Dtm& dtm, CComPtr<IDtmActiveXControl>& control) {
+        VARIANT_BOOL released = VARIANT_FALSE;
+        EXPECT_EQ(S_OK, control->PrepareToRelease(&released));
+        EXPECT_EQ(VARIANT_TRUE, released);
+        control = nullptr;
+        m_container.reset();
+        ASSERT_NO_FATAL_FAILURE(Disconnect(dtm));
+        ASSERT_NO_FATAL_FAILURE(Release(dtm));
+    }
     std::wstring Shown() { return m_container ? m_container->DumpTree() : L""; }
     bool Shows(const std::wstring& text) {
         return PumpUntil([&] { return Shown().find(text) != std::wstring::npos; });
@@ -122,14 +166,49 @@ TEST_P(DtmOnline, OpensAfterTheUploadAndShowsTheDevicesValuesReadThroughTheDtm) 
     Transmitter().SetFloat("pressureValue", 13.25f);
     m_clock.Advance(10000);
     EXPECT_TRUE(Shows(L"\"13.2500\"")) << text::ToUtf8(Shown());
+    ASSERT_NO_FATAL_FAILURE(Close(dtm, control));
+}
 
-    VARIANT_BOOL released = VARIANT_FALSE;
-    EXPECT_EQ(S_OK, control->PrepareToRelease(&released));
-    EXPECT_EQ(VARIANT_TRUE, released);
-    control = nullptr;
-    m_container.reset();
-    ASSERT_NO_FATAL_FAILURE(Disconnect(dtm));
-    ASSERT_NO_FATAL_FAILURE(Release(dtm));
+TEST_P(DtmOnline, PrintAndCloseReachTheFrameThroughTheDtm) {
+    Dtm dtm = Create(L"PT-502");
+    ASSERT_NO_FATAL_FAILURE(StartNew(dtm));
+    if (IsSkipped())
+        return;
+    ASSERT_TRUE(Connect(dtm));
+    CComPtr<IDtmActiveXControl> control = Open(dtm);
+    ASSERT_TRUE(control);
+    ASSERT_TRUE(Shows(L"The device's values are read.")) << text::ToUtf8(Shown());
+    const size_t from = dtm.container->Calls().size();
+    ASSERT_NO_FATAL_FAILURE(ClickToolbar(11));
+    EXPECT_TRUE(WaitForCall(dtm, L"OnPrint", from));
+    ASSERT_NO_FATAL_FAILURE(Click(L"Close"));
+    EXPECT_TRUE(WaitForCall(dtm, L"CloseActiveXControlRequest", from));
+    ASSERT_NO_FATAL_FAILURE(Close(dtm, control));
+}
+
+TEST_P(DtmOnline, AForeignDeviceEndsTheProgressWithTheStopMessageAndShowsNoDeviceValue) {
+    transmitter::Fault foreign;
+    foreign.kind = transmitter::Fault::Kind::IdentityByte;
+    foreign.count = -1;
+    foreign.index = 1; // the manufacturer
+    foreign.value = 0x11;
+    Transmitter().AddFault(foreign);
+    Dtm dtm = Create(L"PT-503");
+    ASSERT_NO_FATAL_FAILURE(StartNew(dtm));
+    if (IsSkipped())
+        return;
+    ASSERT_TRUE(Connect(dtm));
+    CComPtr<IDtmActiveXControl> control = Open(dtm);
+    ASSERT_TRUE(control);
+    ASSERT_TRUE(Shows(L"The identity of the device is checked.")) << text::ToUtf8(Shown());
+    EXPECT_TRUE(WaitForCall(dtm, L"UserDialog", 0)) << "the stop message reaches the frame";
+    ASSERT_TRUE(SelectView(dtm, kDeviceInfo)) << text::ToUtf8(Shown());
+    Settle(std::chrono::seconds(2));
+    EXPECT_EQ(std::wstring::npos, Shown().find(L"PRESSURE XMTR")) << text::ToUtf8(Shown());
+    const size_t from = dtm.container->Calls().size();
+    ASSERT_NO_FATAL_FAILURE(Click(L"Close"));
+    EXPECT_TRUE(WaitForCall(dtm, L"CloseActiveXControlRequest", from));
+    ASSERT_NO_FATAL_FAILURE(Close(dtm, control));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fdt, DtmOnline, ::testing::Values("1.2"));
