@@ -4,10 +4,12 @@
 #include "frame/tests/EndToEnd.h"
 
 #include "platform/base/Text.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/TestContainer.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/TreeView.h"
+#include "platform/win32/Input.h"
 #include "platform/win32/Path.h"
 #include "platform/win32/Time.h"
 
@@ -21,6 +23,12 @@ namespace {
 
 constexpr LONG kDeviceInfo = 1005007;
 constexpr LONG kProcessVariables = 1005012;
+
+std::string Trimmed(std::string text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0'))
+        text.pop_back();
+    return text;
+}
 
 class DtmOnline : public EndToEnd {
 protected:
@@ -166,6 +174,34 @@ TEST_P(DtmOnline, OpensAfterTheUploadAndShowsTheDevicesValuesReadThroughTheDtm) 
     Transmitter().SetFloat("pressureValue", 13.25f);
     m_clock.Advance(10000);
     EXPECT_TRUE(Shows(L"\"13.2500\"")) << text::ToUtf8(Shown());
+    ASSERT_NO_FATAL_FAILURE(Close(dtm, control));
+}
+
+TEST_P(DtmOnline, ATypedDescriptorIsWrittenToTheDeviceAndShownAfterTheReload) {
+    Dtm dtm = Create(L"PT-504");
+    ASSERT_NO_FATAL_FAILURE(StartNew(dtm));
+    if (IsSkipped())
+        return;
+    ASSERT_TRUE(Connect(dtm));
+    CComPtr<IDtmActiveXControl> control = Open(dtm);
+    ASSERT_TRUE(control);
+    ASSERT_TRUE(Shows(L"The device's values are read.")) << text::ToUtf8(Shown());
+    ASSERT_TRUE(SelectView(dtm, kDeviceInfo)) << text::ToUtf8(Shown());
+    ASSERT_TRUE(Shows(L"\"PRESSURE XMTR")) << text::ToUtf8(Shown());
+    HWND descriptor = Find(m_container->ControlWindow(), [](HWND window) {
+        wchar_t text[64] = {};
+        ::GetWindowTextW(window, text, 64);
+        return std::wstring(text).rfind(L"PRESSURE XMTR", 0) == 0;
+    });
+    ASSERT_TRUE(descriptor);
+    ::SetFocus(descriptor);
+    ::SendMessageW(descriptor, EM_SETSEL, 0, -1);
+    m_container->Robot().Type(descriptor, L"LEVEL TANK 4");
+    m_container->Robot().Press(descriptor, VK_RETURN);
+    EXPECT_TRUE(PumpUntil([&] {
+        return Trimmed(Transmitter().GetPackedAscii("descriptor")) == "LEVEL TANK 4";
+    })) << Transmitter().GetPackedAscii("descriptor");
+    EXPECT_TRUE(Shows(L"\"LEVEL TANK 4")) << text::ToUtf8(Shown());
     ASSERT_NO_FATAL_FAILURE(Close(dtm, control));
 }
 
