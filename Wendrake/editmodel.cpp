@@ -146,12 +146,17 @@ void CObserveEditModel::LoadObservedParameters() {
         CComPtr<IXMLDOMNode> node;
         while (SUCCEEDED(nodes->nextNode(&node)) && node) {
             const std::wstring id = Attribute(node, L"parameterID");
+            const std::wstring label = Attribute(node, L"label");
+            const std::wstring unit = Attribute(node, L"unit");
+            node.Release();
+            // A parameter the list names twice is shown and read once.
+            if (std::find(ids.begin(), ids.end(), id) != ids.end())
+                continue;
             if (std::find(m_observedIds.begin(), m_observedIds.end(), id) == m_observedIds.end() && m_view) {
-                m_view->AddParameter(id, Attribute(node, L"label"), Attribute(node, L"unit"));
+                m_view->AddParameter(id, label, unit);
                 shown.push_back(id);
             }
             ids.push_back(id);
-            node.Release();
         }
         shown = ids;
     } catch (...) {
