@@ -164,6 +164,18 @@ TEST_F(ObserveTest, AParameterListedTwiceIsShownOnce) {
     EXPECT_THAT(Reads(), ElementsAre(L"5"));
 }
 
+// Ids are texts of the DTM's: one with a quotation mark goes like any other.
+TEST_F(ObserveTest, AnIdOfAnyCharactersLeavesWithTheList) {
+    Open({L"a\"b", L"7"});
+    ASSERT_EQ(2, Rows());
+    dtm->SetObserveParameters(ObserveList({L"7", L"9"}));
+    dtm->Notify(1700, L"");
+    Pump();
+    ASSERT_EQ(2, Rows());
+    EXPECT_EQ(L"L7", Cell(0, 0));
+    EXPECT_EQ(L"L9", Cell(1, 0));
+}
+
 TEST_F(ObserveTest, AListThatDoesNotLoadKeepsTheRowsAndStopsTheReads) {
     Open({L"5", L"7"});
     dtm->SetObserveParameters(L"<WendrakeParams><Parameter");
