@@ -3,6 +3,8 @@
 // names an about page in a folder of the test's own.
 #pragma once
 
+#include "Lumivex/tests/ControlWindows.h"
+
 #include "userinterface/testsupport/scripteddtm.h"
 
 #include "platform/com/Activation.h"
@@ -88,26 +90,6 @@ private:
     HMODULE m_server = nullptr;
     bool m_registered = false;
 };
-
-// The first descendant of root with the id (and the class, when given).
-inline HWND FindChild(HWND root, int id, const wchar_t* className = nullptr) {
-    for (HWND child = ::GetWindow(root, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t name[64] = {};
-        ::GetClassNameW(child, name, 64);
-        if (::GetDlgCtrlID(child) == id && (!className || std::wstring(name) == className))
-            return child;
-        if (HWND found = FindChild(child, id, className))
-            return found;
-    }
-    return nullptr;
-}
-
-inline std::wstring TextOf(HWND window) {
-    wchar_t text[512] = {};
-    if (window)
-        ::GetWindowTextW(window, text, 512);
-    return text;
-}
 
 class AboutControlTest : public ::testing::Test {
 protected:
