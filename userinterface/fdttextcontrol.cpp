@@ -229,7 +229,7 @@ void CFdtTextControl::CommitValue() {
     const std::wstring text = ReadWindowText(m_hWnd);
     SendMessage(EM_SETMODIFY, FALSE);
     const bool valid = Validate();
-    CTextDataSetEventImpl event(GetContextValue(), m_controlId, m_tag, text, valid);
+    CTextDataSetEventImpl event(GetContextValue(), m_controlId, m_tag, CommittedText(text), valid);
     m_controller->FireEvent(&event);
     if (event.HasReplyText()) {
         SetSemanticError(event.GetReplyText());

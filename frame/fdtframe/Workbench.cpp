@@ -198,8 +198,7 @@ CWorkbench::CWorkbench(const Options& options, Streams io, HANDLE interrupt)
         return Wide(line);
     };
     // The console control stands in for the DTM's user interfaces unless real ones are registered.
-    frameconsole::RegisterConsoleControls();
-    settings.consoleControl = frameconsole::CreateConsoleControl;
+    frameconsole::UseConsoleControl(settings);
     m_frame = std::make_unique<frameservices::CFrame>(std::move(settings));
 }
 
@@ -410,7 +409,9 @@ Outcome CWorkbench::UserInterface(Open& open, bool online, IUserInterfaceHost*& 
         return Failed(Quoted(Utf8(open.session->SystemTag())) + ": the DTM offers no " + Utf8(application) +
                       " function");
     CComPtr<IUnknown> control;
-    if (auto failure = m_frame->OpenUserInterface(open.session->SystemTag(), *call, &control, &open.invokeId))
+    // Only the console answers the commands' interface, whatever servers are registered.
+    if (auto failure = m_frame->OpenUserInterface(open.session->SystemTag(), *call, &control, &open.invokeId,
+                                                  frameservices::CFrame::Presentation::Console))
         return Failed(Quoted(Utf8(open.session->SystemTag())) + ": " + *failure);
     CComPtr<IUserInterfaceHost> host;
     if (FAILED(control->QueryInterface(__uuidof(IUserInterfaceHost), reinterpret_cast<void**>(&host)))) {
@@ -510,6 +511,38 @@ void CWorkbench::TraceChannel(Open& open) {
         trace(L"[thread " + std::to_wstring(records[i].thread) + L"] channel " + records[i].method + L"(" +
               records[i].invokeId + L")");
     open.traced = records.size();
+}
+
+Outcome CWorkbench::OpenFunction(const std::string& path, const std::string& tag,
+                                 const std::string& functionId, bool online) {
+    Open* open = nullptr;
+    if (auto failure = Entry(path, tag, open))
+        return failure;
+    if (online)
+        if (auto failure = Connect(*open))
+            return failure;
+    std::wstring functions;
+    if (auto failure = open->session->Functions(functions))
+        return Failed(*failure);
+    const auto entries = frameservices::FunctionEntries(functions);
+    const auto it = std::find_if(entries.begin(), entries.end(), [&](const frameservices::FunctionEntry& f) {
+        return f.functionId == Wide(functionId);
+    });
+    if (it == entries.end() || !it->enabled) {
+        std::string listed;
+        for (const auto& f : entries)
+            listed += (listed.empty() ? "" : ", ") + Utf8(f.functionId) + " " + Quoted(Utf8(f.label)) +
+                      (f.enabled ? "" : " (disabled)");
+        const std::string what = it == entries.end() ? " has no function " : " lists function ";
+        return Failed(Quoted(tag) + ": the DTM" + what + Quoted(functionId) +
+                      (it == entries.end() ? "" : " as disabled") +
+                      (it != entries.end() && !online ? " (without --online)" : "") +
+                      "; its functions: " + (listed.empty() ? "none" : listed));
+    }
+    if (auto failure = m_frame->OpenUserInterface(
+            open->session->SystemTag(), frameservices::FunctionCallOf(functionId), nullptr, &open->invokeId))
+        return Failed(Quoted(tag) + ": function " + Quoted(functionId) + ": " + *failure);
+    return std::nullopt;
 }
 
 void CWorkbench::CloseUserInterface(Open& open) {

@@ -47,6 +47,10 @@ public:
 
     // new, info, show, set, method, online, export, delete, list.
     Outcome Command(const Invocation& call);
+    // The function's user interface opened for the entry, connected first when online; a function
+    // the DTM does not list, or lists disabled, fails naming the functions it has.
+    Outcome OpenFunction(const std::string& path, const std::string& tag, const std::string& functionId,
+                         bool online);
     // open, select, offline, answer, save, close (words[0] names it).
     Outcome ScriptWord(const std::vector<std::string>& words);
     // The project and tag a script line leaves out, once one is selected.

@@ -69,7 +69,6 @@ std::vector<std::wstring> Dtm::CallsFrom(size_t first) const {
 
 void EndToEnd::SetUp() {
     ASSERT_TRUE(Registration().IsRegistered()) << "the DTM's server did not register";
-    frameconsole::RegisterConsoleControls();
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     m_server = std::make_unique<hartip::CHartIpServer>(m_transmitter, hartip::ServerSettings{"127.0.0.1", 0});
     ASSERT_TRUE(m_server->Start());
@@ -88,7 +87,7 @@ void EndToEnd::SetUp() {
         Dtm dtm{tag, it->second, m_frame->Container(tag), {}};
         return Save(dtm, true) == S_OK;
     };
-    settings.consoleControl = frameconsole::CreateConsoleControl;
+    frameconsole::UseConsoleControl(settings);
     m_frame = std::make_unique<frameservices::CFrame>(std::move(settings));
 }
 
@@ -264,7 +263,8 @@ CComPtr<frameconsole::CConsoleControl> EndToEnd::OpenConsole(Dtm& dtm, bool onli
     EXPECT_FALSE(call.empty()) << text::ToUtf8(functions);
     CComPtr<IUnknown> control;
     std::wstring invokeId;
-    if (const auto failure = m_frame->OpenUserInterface(dtm.tag, call, &control, &invokeId)) {
+    if (const auto failure = m_frame->OpenUserInterface(dtm.tag, call, &control, &invokeId,
+                                                        frameservices::CFrame::Presentation::Console)) {
         ADD_FAILURE() << *failure;
         return nullptr;
     }
