@@ -22,20 +22,11 @@ const std::wstring kAppId = L"{3E529E18-E006-414F-AE57-9079B897F010}";
 
 // "<missing>" when the key or value is not there.
 std::wstring Read(const std::wstring& key, const wchar_t* name = nullptr) {
-    wchar_t buffer[1024] = {};
-    DWORD size = sizeof buffer;
-    if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), name, RRF_RT_REG_SZ, nullptr, buffer, &size) !=
-        ERROR_SUCCESS)
-        return L"<missing>";
-    return buffer;
+    return uitest::ClassesText(key, name).value_or(L"<missing>");
 }
 
 bool KeyExists(const std::wstring& key) {
-    HKEY handle = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(handle);
-    return true;
+    return uitest::HasClassesKey(key);
 }
 
 std::wstring Upper(std::wstring text) {
