@@ -162,7 +162,8 @@ TEST_F(DTMInformationViewTest, CopyrightLineTakesTheManufacturerOnlyWhereItFits)
     for (const Case& c :
          {Case{L"Copyright %s", L"Copyright Orbelle"}, Case{L"Our own words", L"Our own words"},
           Case{L"100%% %s", L"100% Orbelle"}, Case{L"%d units", L"%d units"},
-          Case{L"%s and %s", L"%s and %s"}, Case{L"%s%n", L"%s%n"}}) {
+          Case{L"%s and %s", L"%s and %s"}, Case{L"%s%n", L"%s%n"}, Case{L"%S", L"%S"}, Case{L"%ls", L"%ls"},
+          Case{L"%10s", L"%10s"}, Case{L"%%s", L"%s"}, Case{L"50%", L"50%"}}) {
         dtm->SetText(L"ABOUTUI_COPYRIGHT", c.copyright);
         ASSERT_TRUE(Open());
         EXPECT_EQ(c.line, TextOf(Child(109))) << c.copyright;
