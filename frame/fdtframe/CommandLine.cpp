@@ -45,6 +45,15 @@ const std::vector<CommandSpec>& Commands() {
          "run a method, answering its pages"},
         {"online", {"<project>", "<tag>"}, nullptr, {}, "connect, check the identity, upload, release"},
         {"export", {"<project>", "<tag>"}, nullptr, {}, "print the parameter document"},
+        {"snapshot",
+         {"<project>", "<tag>", "<out.png>"},
+         nullptr,
+         {{"--function", "<id>", false},
+          {"--online", nullptr, false},
+          {"--menu", "<id>", false},
+          {"--wait-for", "<text>", false},
+          {"--tree", "<file>", false}},
+         "render a function's user interface into a PNG file, without a display"},
         {"delete", {"<project>", "<tag>"}, nullptr, {}, "remove an entry and save"},
         {"list", {"<project>"}, nullptr, {}, "list the entries: tag, device type, data-set state, modified"},
         {"run", {"<script>"}, nullptr, {}, "run the commands of a script, one a line (-: standard input)"},
@@ -85,10 +94,13 @@ std::optional<std::string> FrameOption(const std::string& name, const std::optio
             return name + " needs a value (" + name + "=...)";
         return std::nullopt;
     };
-    if (name == "--trace" || name == "--quiet" || name == "--keep-going") {
+    if (name == "--trace" || name == "--quiet" || name == "--keep-going" || name == "--console") {
         if (value)
             return name + " takes no value";
-        (name == "--trace" ? options.trace : name == "--quiet" ? options.quiet : options.keepGoing) = true;
+        (name == "--trace"     ? options.trace
+         : name == "--quiet"   ? options.quiet
+         : name == "--console" ? options.console
+                               : options.keepGoing) = true;
         return std::nullopt;
     }
     if (name != "--fdt" && name != "--user-level" && name != "--schemas" && name != "--answer" &&
@@ -272,6 +284,7 @@ std::string ProgramUsage() {
             "  --quiet               no progress\n"
             "  --log-level=<1-5>     the DTM's log level: set in its XML/DTMSettings.xml, not passed\n"
             "  --keep-going          a script goes on after a failing line\n"
+            "  --console             every user interface is the console control, none in a window\n"
             "  --help, --version\n\n"
             "fdtframe <command> --help shows a command's arguments.\n";
     return text;
@@ -297,7 +310,14 @@ std::string CommandUsage(const std::string& name) {
                 "  offline [<tag>]         release the DTM's communication\n"
                 "  answer <text>...        answers for the next dialogs and method pages\n"
                 "  save [<tag>]            save the DTM's data set (all open ones) into the project\n"
-                "  close [<tag>]           release the DTM (all, and the project)\n"
+                "  close [<tag>]           release the DTM (all, and the project) and its user interface\n"
+                "  snapshot --function <id> <out.png>  open the function's user interface (it stays\n"
+                "                          open from line to line) and render it\n"
+                "  click <text or id>      click the control of the user interface\n"
+                "  type <text>             type into its focused control\n"
+                "  key <name>              Return, Tab, Shift+Tab, Escape, F1, Up, Ctrl+<letter> ...\n"
+                "  select <item>           select its tree item (with no user interface open: an entry)\n"
+                "  wait <text>             wait until a window of it shows the text\n"
                 "  echo <words>, # comment\n";
     return text;
 }
@@ -307,7 +327,8 @@ bool IsCommand(const std::string& name) {
 }
 
 bool IsScriptCommand(const std::string& name) {
-    static const char* const names[] = {"open", "select", "offline", "answer", "save", "close", "echo"};
+    static const char* const names[] = {"open", "select", "offline", "answer", "save", "close",
+                                        "echo", "click",  "type",    "key",    "wait"};
     return std::any_of(std::begin(names), std::end(names), [&](const char* n) { return name == n; });
 }
 

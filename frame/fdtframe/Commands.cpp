@@ -234,7 +234,7 @@ private:
         return command != "new" && command != "list" && command != "register" && command != "unregister";
     }
     static std::size_t Required(const std::string& command) {
-        return command == "set" ? 4 : command == "method" ? 3 : 2;
+        return command == "set" ? 4 : command == "method" || command == "snapshot" ? 3 : 2;
     }
     // Words that are neither the command nor options (nor an option's value).
     static std::size_t Positional(const std::vector<std::string>& words) {
@@ -243,7 +243,8 @@ private:
             if (words[i].starts_with("--")) {
                 if (words[i].find('=') == std::string::npos &&
                     (words[i] == "--menu" || words[i] == "--answer" || words[i] == "--device-type" ||
-                     words[i] == "--slave-address"))
+                     words[i] == "--slave-address" || words[i] == "--function" || words[i] == "--wait-for" ||
+                     words[i] == "--tree"))
                     ++i;
                 continue;
             }

@@ -665,3 +665,91 @@ TEST_F(Program, DemoWalksThroughInAFolderOfItsOwn) {
 }
 
 } // namespace
+
+#ifdef FRAME_TEST_UI_SERVER
+// The framework's test control registered as the DTM's about page: hosted in its frame window,
+// pictured and worked through the robot.
+class ProgramWithUserInterface : public ProgramWithDtm {
+protected:
+    void SetUp() override {
+        ProgramWithDtm::SetUp();
+        if (IsSkipped())
+            return;
+        Result r = Run(std::string("register '") + FRAME_TEST_UI_SERVER + "'");
+        ASSERT_EQ(r.code, 0) << r.err;
+        r = Run("new plant.fdtproject PT-1");
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
+    // The width and height of a PNG file's header; zero for anything else.
+    std::pair<int, int> PngSize(const fs::path& file) {
+        const std::string bytes = ReadAll(file);
+        if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0)
+            return {0, 0};
+        auto big = [&](std::size_t at) {
+            return (static_cast<unsigned char>(bytes[at]) << 24) |
+                   (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+                   (static_cast<unsigned char>(bytes[at + 2]) << 8) |
+                   static_cast<unsigned char>(bytes[at + 3]);
+        };
+        return {big(16), big(20)};
+    }
+};
+
+TEST_F(ProgramWithUserInterface, ASnapshotPicturesTheFrameWindowAndBadInputWritesNothing) {
+    Result r = Run("snapshot plant.fdtproject PT-1 --function 10 --tree tree.txt ui.png");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(PngSize(m_dir / "ui.png"), std::make_pair(450, 325));
+    EXPECT_TRUE(Contains(ReadAll(m_dir / "tree.txt"), "\"PT-1 - About DTM\"")) << ReadAll(m_dir / "tree.txt");
+    const std::string project = ReadAll(m_dir / "plant.fdtproject");
+
+    struct Case {
+        const char* arguments;
+        int code;
+        const char* named;
+    };
+    for (const Case& c :
+         {Case{"--function 99 bad.png", 1, "no function \"99\""},
+          Case{"--function 3 bad.png", 1, "function 3 is disabled offline"}, Case{"bad.png", 2, "--function"},
+          Case{"--function 10 missing/bad.png", 1, "\"missing/bad.png\""},
+          Case{"--function 10 --menu 4711 bad.png", 1, "no menu \"4711\""}}) {
+        r = Run(std::string("snapshot plant.fdtproject PT-1 ") + c.arguments);
+        EXPECT_EQ(r.code, c.code) << c.arguments << ": " << r.err;
+        EXPECT_TRUE(Contains(r.err, c.named)) << c.arguments << ": " << r.err;
+        EXPECT_FALSE(fs::exists(m_dir / "bad.png")) << c.arguments;
+    }
+    r = Run("--console snapshot plant.fdtproject PT-1 --function 10 bad.png");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Contains(r.err, "console control")) << r.err;
+    EXPECT_EQ(ReadAll(m_dir / "plant.fdtproject"), project);
+}
+
+TEST_F(ProgramWithUserInterface, AScriptWorksTheOpenUserInterfaceFromLineToLine) {
+    Result r = Run("run -", "open plant.fdtproject PT-1\n"
+                            "snapshot --function 10 a.png\n"
+                            "select Setup\n"
+                            "click Apply\n"
+                            "key Shift+Tab\n"
+                            "type 12\n"
+                            "wait Cancel\n"
+                            "snapshot --function 10 b.png\n"
+                            "close\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(PngSize(m_dir / "b.png"), std::make_pair(450, 325));
+
+    struct Case {
+        const char* line;
+        const char* named;
+    };
+    for (const Case& c : {Case{"click Nowhere", "\"Nowhere\""}, Case{"key Hyper+Q", "\"Hyper+Q\""},
+                          Case{"select Nothing", "\"Nothing\""}}) {
+        r = Run("run -",
+                std::string("open plant.fdtproject PT-1\nsnapshot --function 10 a.png\n") + c.line + "\n");
+        EXPECT_EQ(r.code, 1) << c.line;
+        EXPECT_TRUE(Contains(r.err, "line 3 (" + std::string(c.line) + ")")) << r.err;
+        EXPECT_TRUE(Contains(r.err, c.named)) << r.err;
+    }
+    r = Run("run -", "open plant.fdtproject PT-1\nclick Apply\n");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Contains(r.err, "click: no user interface is open")) << r.err;
+}
+#endif
