@@ -1,14 +1,14 @@
 # dtm_library(<name> [SHARED] SOURCES <files...> DEPS <targets...> [TEST_DEPS <targets...>]
-#             [RESOURCES <manifest>])
+#             [RESOURCES <manifest>] [TEST_LABELS <labels...>])
 # One library per directory; its tests/ folder becomes one test executable <name>_tests.
 # RESOURCES: the resources the manifest names are compiled into the library (dtm_add_resources).
 # The platform libraries are SHARED: they hold process-wide state (message queues, windows, the
 # registry store, the thread error slot, the interface table) that every loaded module must share.
 # Each library's folder and dependencies are recorded for the layering check (dtm_layering_check):
 # a source may include headers only of its own library and of those DEPS reach; its tests also of
-# those TEST_DEPS reach.
+# those TEST_DEPS reach. TEST_LABELS: the ctest labels of its tests.
 function(dtm_library name)
-  cmake_parse_arguments(ARG "SHARED" "RESOURCES" "SOURCES;DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED" "RESOURCES" "SOURCES;DEPS;TEST_DEPS;TEST_LABELS" ${ARGN})
   if(ARG_SHARED)
     add_library(${name} SHARED ${ARG_SOURCES})
   else()
@@ -25,7 +25,11 @@ function(dtm_library name)
     target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gmock GTest::gtest_main)
     # Parameterised tests are named by their name generators; the printed parameter value would
     # otherwise be appended to every ctest line.
-    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 120)
+    set(properties TIMEOUT 120)
+    if(ARG_TEST_LABELS)
+      list(APPEND properties LABELS "${ARG_TEST_LABELS}")
+    endif()
+    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${properties})
   endif()
 endfunction()
 

@@ -66,9 +66,19 @@ struct Host {
     CNavigationArea tree;
 };
 
+// One control of each kind the framework builds, so that view data reaches every ControlData reader.
 const wchar_t kView[] =
     L"<UILayoutDescription><ApplicationArea enableIconTooltip='1'><GenericView viewId='1' "
     L"layoutManager='SingleColumnLayout'><FdtTextControl tag='a' label='A'/><FdtTextControl tag='b'/>"
+    L"<FdtPackedAsciiControl tag='p' label='P' stringLength='8' autoSize='1'/>"
+    L"<FdtStaticTextControl tag='s' label='S'/><FdtCaptionControl tag='c' label='C'/>"
+    L"<FdtButtonControl tag='m' label='M' actionId='7'/><FdtImageControl tag='i' imagePath='missing.bmp'/>"
+    L"<FdtBitEnumeratedControl tag='f' label='F'><BitEnumeratorList><BitEnumerator label='b1' value='1'/>"
+    L"<BitEnumerator label='b6' value='6'/></BitEnumeratorList></FdtBitEnumeratedControl>"
+    L"<FdtComboBoxControl tag='e' label='E'><ChoiceCollection><Choice caption='X' tag='x'/>"
+    L"</ChoiceCollection></FdtComboBoxControl>"
+    L"<FdtOptionControl tag='o' label='O'><Choice caption='Y' tag='y'/><Choice caption='Z' tag='z'/>"
+    L"</FdtOptionControl><FdtIPAddressControl tag='ip' label='IP'/>"
     L"</GenericView></ApplicationArea></UILayoutDescription>";
 
 } // namespace

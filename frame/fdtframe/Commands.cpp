@@ -1,6 +1,7 @@
 #include "frame/fdtframe/Commands.h"
 
 #include "frame/fdtframe/DebugLog.h"
+#include "frame/fdtframe/UiCommand.h"
 #include "frame/fdtframe/Workbench.h"
 #include "frame/project/Project.h"
 #include "frame/transmitter/SimulatedTransmitter.h"
@@ -183,7 +184,8 @@ public:
         }
         if (IsScriptCommand(command))
             return m_bench.ScriptWord(*words);
-        if (command == "run" || command == "shell" || command == "demo" || command == "simulate")
+        if (command == "run" || command == "shell" || command == "demo" || command == "simulate" ||
+            command == "ui")
             return Failure{kExitUsage, command + " cannot run inside a script"};
         // After open or select, a line may leave out the project and the tag.
         if (m_bench.HasSelection() && NeedsEntry(command) && Positional(*words) < Required(command))
@@ -313,6 +315,8 @@ std::optional<Failure> Dispatch(const Invocation& call, Streams io, HANDLE inter
         return RunScript(call, io, interrupt, c == "shell");
     if (c == "demo")
         return Demo(call, io, interrupt);
+    if (c == "ui")
+        return RunUi(call, io, interrupt);
     if (bench)
         return bench->Command(call);
     CWorkbench single(call.options, io, interrupt);

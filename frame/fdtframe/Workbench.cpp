@@ -583,22 +583,22 @@ Outcome CWorkbench::Host(Open& open, const std::string& functionId, bool online)
     if (auto failure = open.session->Functions(functions))
         return Failed(*failure);
     const auto entries = frameservices::FunctionEntries(functions);
-    std::string listed;
-    for (const auto& entry : entries)
-        listed += (listed.empty() ? "" : ", ") + Utf8(entry.functionId) + " " + Quoted(Utf8(entry.label)) +
-                  (entry.enabled ? "" : " (disabled)");
-    const auto function = std::find_if(entries.begin(), entries.end(), [&](const auto& entry) {
-        return entry.functionId == Wide(functionId);
+    const auto it = std::find_if(entries.begin(), entries.end(), [&](const frameservices::FunctionEntry& f) {
+        return f.functionId == Wide(functionId);
     });
     // The offline data set is there whether or not the DTM lists its function (as for show).
-    const bool offlineDataSet = functionId == "2";
-    if (function == entries.end() && !offlineDataSet)
-        return Failed(tag + ": the DTM lists no function " + Quoted(functionId) +
-                      " (its functions: " + listed + ")");
-    if (function != entries.end() && !function->enabled)
-        return Failed(tag + ": the function " + functionId + " is disabled" +
-                      (online ? "" : " offline (--online connects first)") + " (its functions: " + listed +
-                      ")");
+    const bool offlineDataSet = it == entries.end() && functionId == "2";
+    if (!offlineDataSet && (it == entries.end() || !it->enabled)) {
+        std::string listed;
+        for (const auto& f : entries)
+            listed += (listed.empty() ? "" : ", ") + Utf8(f.functionId) + " " + Quoted(Utf8(f.label)) +
+                      (f.enabled ? "" : " (disabled)");
+        const std::string what = it == entries.end() ? " has no function " : " lists function ";
+        return Failed(tag + ": the DTM" + what + Quoted(functionId) +
+                      (it == entries.end() ? "" : " as disabled") +
+                      (it != entries.end() && !online ? " (without --online)" : "") +
+                      "; its functions: " + (listed.empty() ? "none" : listed));
+    }
     CComPtr<IUnknown> control;
     if (auto failure = m_frame->OpenUserInterface(
             open.session->SystemTag(), frameservices::FunctionCallOf(functionId), &control, &open.hostedId))
@@ -614,15 +614,12 @@ Outcome CWorkbench::Host(Open& open, const std::string& functionId, bool online)
     return std::nullopt;
 }
 
-Outcome CWorkbench::HostUserInterface(const std::string& path, const std::string& tag,
-                                      const std::string& functionId, bool online, HWND& window) {
+Outcome CWorkbench::OpenFunction(const std::string& path, const std::string& tag,
+                                 const std::string& functionId, bool online) {
     Open* open = nullptr;
     if (auto failure = Entry(path, tag, open))
         return failure;
-    if (auto failure = Host(*open, functionId, online))
-        return failure;
-    window = m_frame->UserInterfaceWindow(open->hostedId);
-    return std::nullopt;
+    return Host(*open, functionId, online);
 }
 
 std::optional<frameservices::CUserInterfaceRobot> CWorkbench::Robot() {

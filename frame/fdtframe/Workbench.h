@@ -48,14 +48,14 @@ public:
 
     // new, info, show, set, method, online, export, delete, list.
     Outcome Command(const Invocation& call);
+    // The function's user interface for the entry in a frame window of its own (connected first
+    // when online), unless one is open for it; a function the DTM does not list, or lists disabled,
+    // fails naming the functions it has.
+    Outcome OpenFunction(const std::string& path, const std::string& tag, const std::string& functionId,
+                         bool online);
     // open, select, offline, answer, save, close, and click, type, key, select and wait on the
     // user interface a snapshot opened (words[0] names it).
     Outcome ScriptWord(const std::vector<std::string>& words);
-    // The function's user interface for the entry in a frame window of its own (with online, after
-    // the connection), unless one is open for it; its frame window. A function the DTM does not list,
-    // or lists disabled, fails naming the DTM's functions.
-    Outcome HostUserInterface(const std::string& path, const std::string& tag, const std::string& functionId,
-                              bool online, HWND& window);
     // Pumps the frame thread until the selected entry's hosted user interface has closed or the
     // user interrupted.
     Outcome PumpUntilClosed();

@@ -1,6 +1,9 @@
 // The layouts of the registered DTM's own controls handed to the framework's test control: every
 // view of the offline and the online tree builds without an error, one test control per element.
 #include "frame/tests/EndToEnd.h"
+#include "userinterface/fdtbuttoncontrol.h"
+#include "userinterface/fdtcaptioncontrol.h"
+#include "userinterface/fdtpackedasciicontrol.h"
 #include "userinterface/genericapplicationview.h"
 #include "userinterface/tests/FdtTestControls.h"
 #include "userinterface/testsupport/hostedcontrol.h"
@@ -9,6 +12,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -26,6 +30,12 @@ pugi::xml_document Document(const std::wstring& text) {
     pugi::xml_document document;
     EXPECT_TRUE(document.load_string(text::ToUtf8(text).c_str())) << text::ToUtf8(text);
     return document;
+}
+
+std::wstring WindowTextOf(HWND window) {
+    std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
 }
 
 class DtmLayouts : public EndToEnd {
@@ -138,6 +148,27 @@ protected:
         }
     }
 
+    // One view of a tree through the controller, as a selection in the tree builds it.
+    CGenericApplicationView* BuildView(Dtm& dtm, const Tree& tree, LONG viewId) {
+        CComPtr<IParameterAccess> access = dtm.As<IParameterAccess>();
+        EXPECT_TRUE(access);
+        if (!access)
+            return nullptr;
+        const CComBSTR progId(tree.progId);
+        const std::wstring layout =
+            Text([&](BSTR* out) { return access->GetMenuLayoutDescription(progId, tree.mode, viewId, out); });
+        EXPECT_NO_THROW(Controller().SetLayoutDescription(layout));
+        return dynamic_cast<CGenericApplicationView*>(Controller().GetView(viewId));
+    }
+
+    template <class Control> static std::vector<Control*> ControlsOf(CGenericApplicationView* view) {
+        std::vector<Control*> found;
+        for (IFdtControl* control : view->GetControls())
+            if (auto* typed = dynamic_cast<Control*>(control))
+                found.push_back(typed);
+        return found;
+    }
+
     size_t m_besideNeighbours = 0; // rows checked for their right column
     std::unique_ptr<uitest::CHostedControl> m_hosted;
     uitest::CFdtTestControlFactory* m_factory = nullptr;
@@ -167,6 +198,73 @@ TEST_P(DtmLayouts, OfTheOnlineTreeOfTheConnectedTransmitter) {
     ASSERT_TRUE(Connect(dtm));
     ASSERT_NO_FATAL_FAILURE(CheckTree(dtm, {L"Sorrelin.KorvanePyrel1Ctrl", 2}));
     EXPECT_GT(m_besideNeighbours, 0u) << "the online views have double-column rows";
+    ASSERT_NO_FATAL_FAILURE(Disconnect(dtm));
+    ASSERT_NO_FATAL_FAILURE(Release(dtm));
+}
+
+// The offline identity view: the menu's caption, and packed-ASCII edits for the descriptor and the
+// message showing the data set's texts, each limited to its length.
+TEST_P(DtmLayouts, TheOfflineIdentityViewShowsTheDataSetsTexts) {
+    Dtm dtm = Create(L"PT-503");
+    ASSERT_NO_FATAL_FAILURE(StartNew(dtm));
+    if (IsSkipped())
+        return;
+    CGenericApplicationView* view = BuildView(dtm, {L"Calderis.KorvanePyrel1Ctrl", 1}, 1010019);
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(ControlsOf<CFdtCaptionControl>(view).empty());
+    std::vector<CFdtPackedAsciiControl*> texts;
+    for (CFdtPackedAsciiControl* control : ControlsOf<CFdtPackedAsciiControl>(view))
+        if (control->GetTag() == L"111" || control->GetTag() == L"110")
+            texts.push_back(control);
+    ASSERT_EQ(2u, texts.size());
+
+    CComPtr<IParameterAccess> access = dtm.As<IParameterAccess>();
+    CComBSTR data;
+    ASSERT_EQ(S_OK, access->GetViewData(1, CComBSTR(view->GetControlList().c_str()), &data));
+    view->SetViewData(data.str());
+    const pugi::xml_document values = Document(data.str());
+    for (CFdtPackedAsciiControl* control : texts) {
+        const std::string tag = text::ToUtf8(control->GetTag());
+        const pugi::xml_node controlData =
+            values.select_node(("//ControlData[@tag='" + tag + "']").c_str()).node();
+        ASSERT_TRUE(controlData) << tag;
+        EXPECT_EQ(controlData.attribute("value").value(), text::ToUtf8(WindowTextOf(control->m_hWnd))) << tag;
+        EXPECT_EQ(controlData.attribute("stringLength").as_uint(), control->SendMessage(EM_GETLIMITTEXT))
+            << tag;
+    }
+    const std::set<LRESULT> limits{texts[0]->SendMessage(EM_GETLIMITTEXT),
+                                   texts[1]->SendMessage(EM_GETLIMITTEXT)};
+    EXPECT_EQ((std::set<LRESULT>{16, 32}), limits) << "the descriptor's and the message's lengths";
+    ASSERT_NO_FATAL_FAILURE(Release(dtm));
+}
+
+// The online view of the device's methods: a button per method, its tag the method's name.
+TEST_P(DtmLayouts, TheOnlineMethodsViewGivesAButtonPerMethod) {
+    Dtm dtm = Create(L"PT-504");
+    ASSERT_NO_FATAL_FAILURE(StartNew(dtm));
+    if (IsSkipped())
+        return;
+    ASSERT_TRUE(Connect(dtm));
+    CComPtr<IParameterAccess> access = dtm.As<IParameterAccess>();
+    const CComBSTR progId(L"Sorrelin.KorvanePyrel1Ctrl");
+    const std::wstring layout =
+        Text([&](BSTR* out) { return access->GetMenuLayoutDescription(progId, 2, 1005006, out); });
+    CGenericApplicationView* view = BuildView(dtm, {L"Sorrelin.KorvanePyrel1Ctrl", 2}, 1005006);
+    ASSERT_TRUE(view);
+    std::vector<std::wstring> expected;
+    const pugi::xml_document document = Document(layout);
+    for (const pugi::xpath_node& button : document.select_nodes("//FdtButtonControl"))
+        expected.push_back(text::FromUtf8(button.node().attribute("tag").value()));
+    ASSERT_FALSE(expected.empty()) << text::ToUtf8(layout);
+    std::vector<std::wstring> tags;
+    for (CFdtButtonControl* button : ControlsOf<CFdtButtonControl>(view)) {
+        tags.push_back(button->GetTag());
+        EXPECT_FALSE(tags.back().empty());
+        EXPECT_EQ(std::wstring::npos, tags.back().find_first_not_of(L"abcdefghijklmnopqrstuvwxyz_0123456789"))
+            << text::ToUtf8(tags.back()) << " is a method's name";
+    }
+    EXPECT_EQ(expected, tags);
+    EXPECT_NE(tags.end(), std::find(tags.begin(), tags.end(), L"zero_trim"));
     ASSERT_NO_FATAL_FAILURE(Disconnect(dtm));
     ASSERT_NO_FATAL_FAILURE(Release(dtm));
 }

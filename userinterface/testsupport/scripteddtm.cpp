@@ -138,19 +138,28 @@ void CScriptedDtm::NotifyFromWorker(std::vector<Notification> notifications) {
 
 void CScriptedDtm::Deliver(std::vector<DWORD> cookies, std::vector<Notification> notifications) {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    for (const auto& [id, data] : notifications)
-        for (DWORD cookie : cookies) {
-            CComPtr<IDtmActiveXControl> control;
-            HRESULT hr = com::GetGlobalInterfaceTable()->GetInterfaceFromGlobal(
-                cookie, __uuidof(IDtmActiveXControl), reinterpret_cast<void**>(&control));
+    {
+        // One proxy per control for the whole batch, as a DTM keeps the ones it registered.
+        struct Target {
             CComPtr<IUpdateUI> update;
-            if (SUCCEEDED(hr))
-                hr = control->QueryInterface(__uuidof(IUpdateUI), reinterpret_cast<void**>(&update));
-            if (SUCCEEDED(hr))
-                hr = update->UpdateUI(id, data);
-            std::lock_guard lock(m_lock);
-            m_workerResults.push_back(hr);
+            HRESULT hr = S_OK;
+        };
+        std::vector<Target> targets(cookies.size());
+        for (std::size_t i = 0; i < cookies.size(); ++i) {
+            CComPtr<IDtmActiveXControl> control;
+            targets[i].hr = com::GetGlobalInterfaceTable()->GetInterfaceFromGlobal(
+                cookies[i], __uuidof(IDtmActiveXControl), reinterpret_cast<void**>(&control));
+            if (SUCCEEDED(targets[i].hr))
+                targets[i].hr = control->QueryInterface(__uuidof(IUpdateUI),
+                                                        reinterpret_cast<void**>(&targets[i].update));
         }
+        for (const auto& [id, data] : notifications)
+            for (Target& target : targets) {
+                const HRESULT hr = SUCCEEDED(target.hr) ? target.update->UpdateUI(id, data) : target.hr;
+                std::lock_guard lock(m_lock);
+                m_workerResults.push_back(hr);
+            }
+    }
     CoUninitialize();
     --m_running;
     SetEvent(m_workerEnded);

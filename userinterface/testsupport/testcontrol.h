@@ -75,14 +75,34 @@ public:
             onAction();
         return true;
     }
+    // The data events of the controls, answered with the reply when one is set.
+    bool OnTextDataSetEvent(CTextDataSetEvent* event) override {
+        return Written(event, L"text " + event->GetTag() + L" " + event->GetValue() +
+                                  (event->IsValid() ? L"" : L" invalid"));
+    }
+    bool OnComboBoxSetEvent(CComboBoxSetEvent* event) override {
+        return Written(event,
+                       L"choice " + event->GetTag() + L" " + std::to_wstring(event->GetSelectedIndex()));
+    }
+    bool OnGenericSetEvent(CGenericSetEvent* event) override {
+        return Written(event, L"generic " + event->GetTag() + L" " + event->GetValue());
+    }
 
     bool canClose = true;
     bool failCreateUI = false;
     std::function<void()> onCreateUI;
     std::function<void()> onAction;
     std::function<void(int)> onUpdateUI;
+    std::wstring reply; // of the data events; empty: none
 
 private:
+    bool Written(CUIEventBase* event, const std::wstring& entry) {
+        m_log.push_back(entry);
+        if (!reply.empty())
+            event->SetReplyText(reply);
+        return true;
+    }
+
     CallLog& m_log;
 };
 

@@ -178,14 +178,22 @@ TEST_F(DTMCoreItems, OwnFunctionsCarryTheirControlsAndLabel) {
               CXMLUtilities::GetAttributeValue(dom, L"//*[@functionId='10']", L"label", true));
     EXPECT_EQ(L"1", CXMLUtilities::GetAttributeValue(dom, L"//*[@functionId='3']",
                                                      L"printableStandardFunction", true));
+    EXPECT_EQ(L"fdtObserve", CXMLUtilities::GetAttributeValue(dom, L"//*[@functionId='4']//*[@applicationId]",
+                                                              L"applicationId", true));
+    EXPECT_EQ(L"0", CXMLUtilities::GetAttributeValue(dom, L"//*[@functionId='4']",
+                                                     L"printableStandardFunction", true));
     std::wstring online;
+    std::wstring observe;
     std::wstring about;
     Run([&] {
         online = core->GetFunctionManager().FindActiveXProgId(
             core->GetFunctionManager().GetFunctionCall(3, false));
+        observe = core->GetFunctionManager().FindActiveXProgId(
+            core->GetFunctionManager().GetFunctionCall(4, false));
         about = core->GetFunctionManager().FindActiveXProgId(
             core->GetFunctionManager().GetFunctionCall(10, false));
     });
     EXPECT_EQ(L"Sorrelin.KorvanePyrel1Ctrl", online);
+    EXPECT_EQ(L"Wendrake.UICtrl", observe);
     EXPECT_EQ(L"Lumivex.DTMInformationView", about);
 }

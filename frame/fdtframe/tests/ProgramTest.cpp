@@ -2,6 +2,7 @@
 // store and application-data folder of its own.
 #include "frame/hartip/HartIpMessage.h"
 #include "frame/hartip/Socket.h"
+#include "platform/ui/x11/tests/Xvfb.h"
 #include "platform/win32/Registry.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,23 @@ TEST_F(Program, HelpVersionAndUsageErrors) {
         EXPECT_EQ(r.code, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_TRUE(Contains(r.err, expected)) << r.err;
+    }
+}
+
+TEST_F(Program, UiNeedsADisplayItCanOpenAndTouchesNothingWithout) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"unset DISPLAY; ",
+         "fdtframe: ui needs an X display (DISPLAY is not set); fdtframe snapshot renders the "
+         "same user interface into a PNG file\n"},
+        {"export DISPLAY=:4093; ", "fdtframe: ui: cannot open the X display \":4093\"\n"},
+    };
+    for (const auto& [prefix, expected] : cases) {
+        SCOPED_TRACE(prefix);
+        const Result r = Run("ui plant.fdtproject PT-1", {}, prefix);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, expected);
+        EXPECT_FALSE(fs::exists(m_dir / "plant.fdtproject"));
     }
 }
 
@@ -310,6 +328,29 @@ TEST_F(ProgramWithDtm, NewInfoListExportAndDeleteThroughTheRealDtm) {
     r = Run("delete plant.fdtproject PT-1");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_FALSE(Contains(ReadAll(m_dir / "plant.fdtproject"), "PT-1"));
+}
+
+TEST_F(ProgramWithDtm, UiNamesAFunctionTheDtmDoesNotOfferAndTheFunctionsItHas) {
+    std::unique_ptr<xtest::CXvfb> server;
+    XTEST_START_XVFB(server, "1024x768x24");
+    Result r = Run("new plant.fdtproject PT-1");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string saved = ReadAll(m_dir / "plant.fdtproject");
+    const std::pair<const char*, const char*> cases[] = {
+        {"--function 77", "the DTM has no function \"77\"; its functions: "},
+        {"--function x", "the DTM has no function \"x\"; its functions: "},
+        // The online functions are disabled while the DTM is not connected.
+        {"--function 3", "the DTM lists function \"3\" as disabled (without --online); its functions: "},
+    };
+    for (const auto& [arguments, expected] : cases) {
+        SCOPED_TRACE(arguments);
+        r = Run(std::string("ui plant.fdtproject PT-1 ") + arguments, {},
+                "export DISPLAY=" + server->Display() + "; ");
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(Contains(r.err, expected)) << r.err;
+        EXPECT_TRUE(Contains(r.err, "(disabled)")) << r.err;
+        EXPECT_EQ(ReadAll(m_dir / "plant.fdtproject"), saved);
+    }
 }
 
 // The DTM's debugger output (its information document) goes to the log file; standard error gets
@@ -709,8 +750,8 @@ TEST_F(ProgramWithUserInterface, ASnapshotPicturesTheFrameWindowAndBadInputWrite
     };
     for (const Case& c :
          {Case{"--function 99 bad.png", 1, "no function \"99\""},
-          Case{"--function 3 bad.png", 1, "function 3 is disabled offline"}, Case{"bad.png", 2, "--function"},
-          Case{"--function 10 missing/bad.png", 1, "\"missing/bad.png\""},
+          Case{"--function 3 bad.png", 1, "function \"3\" as disabled (without --online)"},
+          Case{"bad.png", 2, "--function"}, Case{"--function 10 missing/bad.png", 1, "\"missing/bad.png\""},
           Case{"--function 10 --menu 4711 bad.png", 1, "no menu \"4711\""}}) {
         r = Run(std::string("snapshot plant.fdtproject PT-1 ") + c.arguments);
         EXPECT_EQ(r.code, c.code) << c.arguments << ": " << r.err;

@@ -1,0 +1,152 @@
+// The COM shell of a parameterisation user interface: the control class the frame creates by
+// ProgID, its class-table entry and its registry keys. Each deliverable instantiates it with the
+// table of its own identities and its own edit model:
+//
+//     inline constexpr ControlIdentity kMyControl{...};
+//     using CMyCtrl = CUserControl<kMyControl, CMyEditModel>;
+//     com::ThisComModule().AddClass(ControlClassEntry<kMyControl, CMyCtrl>());  // at load time
+//
+// A deliverable that needs a window message of its own derives from the instantiation and
+// overrides OnControlMessage.
+#pragma once
+
+#include "userinterface/fdtactiveximpl.h"
+#include "userinterface/iuieditmodel.h"
+
+#include "platform/com/ClassFactory.h"
+#include "platform/com/ComModule.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/fdt/FdtFrame.h"
+#include "platform/ui/CompositeControl.h"
+#include "platform/ui/Dialog.h"
+#include "platform/win32/Module.h"
+
+#include <string>
+
+// What differs between the deliverables that share the shell.
+struct ControlIdentity {
+    CLSID clsid;
+    IID controlInterface; // the control's own dual interface
+    GUID typeLibrary;     // named by the class's "TypeLib" key
+    GUID appId;
+    const wchar_t* progId; // versioned
+    const wchar_t* versionIndependentProgId;
+    const wchar_t* description; // of the class and both ProgID keys
+    const wchar_t* appIdName;   // default value of HKCR\AppID\{appId}
+    const wchar_t* appIdModule; // HKCR\AppID\<appIdModule> names the AppID
+    short dialogWidth;          // dialog units
+    short dialogHeight;
+};
+
+// The control's own interface; it adds nothing to IDispatch. One interface type per deliverable.
+template <const ControlIdentity& Identity> struct IKorvanePyrel1Ctrl : IDispatch {
+protected:
+    ~IKorvanePyrel1Ctrl() = default;
+};
+template <const ControlIdentity& Identity> struct InterfaceId<IKorvanePyrel1Ctrl<Identity>> {
+    static constexpr IID value = Identity.controlInterface;
+};
+
+// The control's dialog resource: a child dialog without items; the host makes its frame in code.
+constexpr int kControlDialogId = 104;
+// The bitmap the class names as its toolbox picture.
+constexpr int kToolboxBitmapId = 102;
+// OLE misc status: recompose on resize, can't link inside, inside-out, activate when visible, set
+// client site first.
+constexpr DWORD kControlMiscStatus = 0x20191;
+
+// The keys beyond the standard ones: the control keys of the class and the module's AppID.
+HRESULT WriteControlKeys(const ControlIdentity& identity, bool doRegister, const std::wstring& modulePath);
+
+// The FDT calls go to the hosting base unchanged; the edit model is a member, made after the bases
+// and gone before them. User-interface thread only.
+template <const ControlIdentity& Identity, class EditModel>
+class CUserControl
+    : public CComCompositeControl<CUserControl<Identity, EditModel>, IKorvanePyrel1Ctrl<Identity>,
+                                  ISupportErrorInfo, IUpdateUI, IDtmActiveXControl>,
+      public CFdtActiveXImpl {
+public:
+    using CompositeBase = CComCompositeControl<CUserControl, IKorvanePyrel1Ctrl<Identity>, ISupportErrorInfo,
+                                               IUpdateUI, IDtmActiveXControl>;
+    enum { IDD = kControlDialogId };
+
+    CUserControl() {
+        ui::RegisterDialogTemplate(win32::ThisModule(), IDD, &DialogTemplate());
+        SetProgId(Identity.versionIndependentProgId);
+        SetDeferUpdates(true);
+        SetEditModel(&m_editModel);
+    }
+
+    static const ui::DialogTemplate& DialogTemplate() {
+        static const ui::DialogTemplate dialog{WS_CHILD | DS_SETFONT,
+                                               WS_EX_CONTROLPARENT,
+                                               0,
+                                               0,
+                                               Identity.dialogWidth,
+                                               Identity.dialogHeight,
+                                               L"",
+                                               8,
+                                               L"MS Sans Serif",
+                                               {}};
+        return dialog;
+    }
+
+    // IDispatch is the one of IUpdateUI.
+    void* QueryInterfaceExtra(REFIID riid) {
+        if (riid == IID_IDispatch)
+            return static_cast<IUpdateUI*>(this);
+        return nullptr;
+    }
+
+    HRESULT InterfaceSupportsErrorInfo(REFIID riid) override {
+        return riid == Identity.controlInterface ? S_OK : S_FALSE;
+    }
+    HRESULT Init(BSTR systemTag, BSTR functionCall, IDtm* dtm, VARIANT_BOOL* result) override {
+        return CFdtActiveXImpl::Init(systemTag, functionCall, dtm, result);
+    }
+    HRESULT PrepareToRelease(VARIANT_BOOL* result) override {
+        return CFdtActiveXImpl::PrepareToRelease(result);
+    }
+    HRESULT UpdateUI(LONG id, VARIANT data) override { return CFdtActiveXImpl::OnUpdateUI(id, data); }
+    HRESULT GetControlWindow(HWND* window) override { return CompositeBase::GetControlWindow(window); }
+
+    BEGIN_MSG_MAP(CUserControl)
+    CHAIN_MSG_MAP(CFdtActiveXImpl)
+    CHAIN_MSG_MAP(CompositeBase)
+    if (OnControlMessage(uMsg, wParam, lParam, lResult))
+        return TRUE;
+    REFLECT_NOTIFICATIONS()
+    END_MSG_MAP()
+
+    EditModel& GetEditModel() { return m_editModel; }
+
+protected:
+    // A message of the deliverable's own, after the host's and the composite control's; true when
+    // it took the message.
+    virtual bool OnControlMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
+
+    CComPtr<IUnknown> GetControlInterface() override {
+        return static_cast<IKorvanePyrel1Ctrl<Identity>*>(this);
+    }
+    HWND GetControlWindow() override { return this->m_hWnd; }
+
+private:
+    EditModel m_editModel;
+};
+
+template <const ControlIdentity& Identity>
+HRESULT ControlRegistryHook(bool doRegister, const std::wstring& path) {
+    return WriteControlKeys(Identity, doRegister, path);
+}
+
+// The class-table entry of the control: apartment-threaded, with its control keys.
+template <const ControlIdentity& Identity, class Control> com::ComClassEntry ControlClassEntry() {
+    return {Identity.clsid,
+            Identity.progId,
+            Identity.versionIndependentProgId,
+            Identity.description,
+            L"Apartment",
+            {},
+            &com::CreateComInstance<Control>,
+            &ControlRegistryHook<Identity>};
+}
