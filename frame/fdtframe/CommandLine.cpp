@@ -69,8 +69,8 @@ const std::vector<CommandSpec>& Commands() {
          {},
          "[<library>...]",
          {},
-         "register DTM libraries (default: Tessaro beside the program)"},
-        {"unregister", {}, "[<library>...]", {}, "unregister DTM libraries"},
+         "register DTM libraries (default: the DTM and its user interfaces beside the program)"},
+        {"unregister", {}, "[<library>...]", {}, "unregister DTM libraries (default: as register)"},
     };
     return commands;
 }

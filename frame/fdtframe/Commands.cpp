@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <pthread.h>
 #include <mutex>
 #include <thread>
@@ -33,23 +34,44 @@ namespace {
 
 using frameservices::DescribeHResult;
 
-// The library beside the program, else the build tree's.
-std::string DefaultLibrary() {
+// The DTM's library and those of its user interfaces: beside the program, in lib/<name>/ of an
+// installed tree, else in the build tree. The DTM's always (loading it names it when it is missing),
+// the user interfaces' where they are.
+std::vector<std::string> DefaultLibraries() {
     std::vector<std::filesystem::path> folders;
     std::error_code ec;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
+    if (!ec)
         folders.push_back(self.parent_path());
-        folders.push_back(self.parent_path().parent_path() / "lib" / "Tessaro"); // an installed tree
+    std::map<std::string, std::string> built;
+#ifdef FDTFRAME_BUILD_SERVERS
+    // name=path;name=path...
+    std::string list = FDTFRAME_BUILD_SERVERS;
+    for (std::size_t start = 0; start < list.size();) {
+        const std::size_t end = std::min(list.find(';', start), list.size());
+        const std::string item = list.substr(start, end - start);
+        if (const auto equals = item.find('='); equals != std::string::npos)
+            built[item.substr(0, equals)] = item.substr(equals + 1);
+        start = end + 1;
     }
-#ifdef FDTFRAME_SERVER_BUILD_DIR
-    folders.emplace_back(FDTFRAME_SERVER_BUILD_DIR);
 #endif
-    for (const auto& folder : folders)
-        for (const char* name : {"Tessaro.so", "libTessaro.so"})
-            if (std::filesystem::exists(folder / name, ec))
-                return (folder / name).string();
-    return folders.empty() ? "Tessaro.so" : (folders.front() / "Tessaro.so").string();
+    std::vector<std::string> libraries;
+    for (const char* name : {"Tessaro", "Calderis", "Sorrelin", "Wendrake", "Lumivex"}) {
+        std::vector<std::filesystem::path> candidates;
+        for (const auto& folder : folders) {
+            candidates.push_back(folder / (std::string(name) + ".so"));
+            candidates.push_back(folder.parent_path() / "lib" / name / (std::string(name) + ".so"));
+        }
+        if (const auto it = built.find(name); it != built.end())
+            candidates.emplace_back(it->second);
+        const auto found = std::find_if(candidates.begin(), candidates.end(),
+                                        [&](const auto& file) { return std::filesystem::exists(file, ec); });
+        if (found != candidates.end())
+            libraries.push_back(found->string());
+        else if (libraries.empty())
+            libraries.push_back(candidates.empty() ? "Tessaro.so" : candidates.front().string());
+    }
+    return libraries;
 }
 
 std::optional<Failure> CallServer(const std::string& library, const char* entryPoint) {
@@ -92,7 +114,7 @@ void WriteMachineDefaults() {
 std::optional<Failure> Register(const Invocation& call, bool add, Streams io) {
     std::vector<std::string> libraries = call.arguments;
     if (libraries.empty())
-        libraries.push_back(DefaultLibrary());
+        libraries = DefaultLibraries();
     for (const std::string& library : libraries) {
         if (auto failure = CallServer(library, add ? "DllRegisterServer" : "DllUnregisterServer"))
             return failure;
@@ -269,10 +291,11 @@ std::optional<Failure> Demo(const Invocation& call, Streams io, HANDLE interrupt
             io.out << "demo: " << text << std::endl;
     };
     step("working in " + folder);
-    const std::string library = DefaultLibrary();
-    step("register " + library);
-    if (auto failure = CallServer(library, "DllRegisterServer"))
-        return Failure{failure->code, "demo: " + failure->message};
+    for (const std::string& library : DefaultLibraries()) {
+        step("register " + library);
+        if (auto failure = CallServer(library, "DllRegisterServer"))
+            return Failure{failure->code, "demo: " + failure->message};
+    }
     WriteMachineDefaults();
     const std::string project = folder + "/demo.fdtproject";
     CScript script(call.options, io, interrupt);

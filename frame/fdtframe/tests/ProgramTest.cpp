@@ -3,6 +3,7 @@
 #include "frame/hartip/HartIpMessage.h"
 #include "frame/hartip/Socket.h"
 #include "platform/ui/x11/tests/Xvfb.h"
+#include "platform/base/Text.h"
 #include "platform/win32/Registry.h"
 
 #include <gtest/gtest.h>
@@ -296,6 +297,68 @@ protected:
     }
     std::string m_library;
 };
+
+// Reads and writes the program's registry store from the test process.
+class StoreAccess {
+public:
+    explicit StoreAccess(const fs::path& folder) {
+        ::setenv("DTM_REGISTRY_DIR", folder.c_str(), 1);
+        win32::ReloadRegistryForTest();
+    }
+    ~StoreAccess() {
+        ::unsetenv("DTM_REGISTRY_DIR");
+        win32::ReloadRegistryForTest();
+    }
+    std::optional<std::wstring> Text(HKEY root, const wchar_t* key, const wchar_t* name) {
+        wchar_t value[256] = {};
+        DWORD size = sizeof value;
+        if (RegGetValueW(root, key, name, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+            return std::nullopt;
+        return std::wstring(value);
+    }
+    bool Has(HKEY root, const wchar_t* key, const wchar_t* name) {
+        DWORD size = 0;
+        return RegGetValueW(root, key, name, RRF_RT_ANY, nullptr, nullptr, &size) == ERROR_SUCCESS;
+    }
+};
+
+TEST_F(Program, RegisterWithoutLibrariesTakesTheDtmAndItsUserInterfacesAndKeepsMachineValues) {
+    if (DtmLibrary().empty())
+        GTEST_SKIP() << "the DTM's library is not built";
+    const wchar_t* const explorer = L"SOFTWARE\\Microsoft\\Internet Explorer";
+    const wchar_t* const windows = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Windows";
+    {
+        StoreAccess store(m_dir / "registry");
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, explorer, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                  nullptr),
+                  ERROR_SUCCESS);
+        const wchar_t version[] = L"9.0";
+        RegSetValueExW(key, L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version), sizeof version);
+        RegCloseKey(key);
+    }
+    Result r = Run("register");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const char* const servers[] = {"Tessaro.so", "Calderis.so", "Sorrelin.so", "Wendrake.so", "Lumivex.so"};
+    for (const char* server : servers)
+        EXPECT_TRUE(Contains(r.out, std::string("/") + server + "\n")) << server << ": " << r.out;
+    {
+        StoreAccess store(m_dir / "registry");
+        EXPECT_EQ(store.Text(HKEY_LOCAL_MACHINE, explorer, L"Version"), L"9.0");
+        EXPECT_TRUE(store.Has(HKEY_LOCAL_MACHINE, windows, L"GDIProcessHandleQuota"));
+        EXPECT_TRUE(store.Has(HKEY_LOCAL_MACHINE, windows, L"USERProcessHandleQuota"));
+        for (const wchar_t* progId : {L"Tessaro.DTMCore", L"Calderis.KorvanePyrel1Ctrl",
+                                      L"Sorrelin.KorvanePyrel1Ctrl", L"Lumivex.DTMInformationView"})
+            EXPECT_TRUE(store.Has(HKEY_CLASSES_ROOT, (std::wstring(progId) + L"\\CLSID").c_str(), nullptr))
+                << text::ToUtf8(progId);
+    }
+    r = Run("unregister");
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const char* server : servers)
+        EXPECT_TRUE(Contains(r.out, std::string("unregistered ")) && Contains(r.out, server)) << r.out;
+    StoreAccess store(m_dir / "registry");
+    EXPECT_FALSE(store.Has(HKEY_CLASSES_ROOT, L"Calderis.KorvanePyrel1Ctrl\\CLSID", nullptr));
+}
 
 TEST_F(ProgramWithDtm, NewInfoListExportAndDeleteThroughTheRealDtm) {
     Result r = Run("new plant.fdtproject PT-1 --slave-address 2");
