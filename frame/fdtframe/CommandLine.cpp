@@ -63,7 +63,12 @@ const std::vector<CommandSpec>& Commands() {
         {"list", {"<project>"}, nullptr, {}, "list the entries: tag, device type, data-set state, modified"},
         {"run", {"<script>"}, nullptr, {}, "run the commands of a script, one a line (-: standard input)"},
         {"shell", {"<project>"}, nullptr, {}, "read commands from the terminal"},
-        {"demo", {}, nullptr, {}, "walk through a session against the simulator in a temporary folder"},
+        {"demo",
+         {},
+         nullptr,
+         {{"--snapshots", "<dir>", false}},
+         "walk through a session against the simulator in a temporary folder (--snapshots: and picture "
+         "the user interfaces into the folder)"},
         {"simulate", {}, nullptr, {{"--port", "<n>", false}}, "serve the simulated transmitter over HART-IP"},
         {"register",
          {},

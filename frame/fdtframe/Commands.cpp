@@ -163,12 +163,14 @@ std::optional<Failure> Simulate(const Invocation& call, Streams io, HANDLE inter
     return std::nullopt;
 }
 
-// The demo's walk as script lines; "{p}" is the project file.
+// The demo's walk as script lines; "{p}" is the project file, "{s}" the folder of the pictures
+// (lines with it only with --snapshots).
 const char* const kDemoLines[] = {
     "new {p} PT-101",
     "show {p} PT-101",
     "show {p} PT-101 --menu 1010019",
     "set {p} PT-101 111 \"DEMO PT-101\"",
+    "snapshot {p} PT-101 --function 2 --menu 1010019 {s}/offline-ui.png",
     "save",
     "close",
     "open {p} PT-101",
@@ -176,6 +178,9 @@ const char* const kDemoLines[] = {
     "show {p} PT-101 --online --menu 1005012",
     "set {p} PT-101 111 \"FRAME DEMO\" --online",
     "method {p} PT-101 zero_trim",
+    "snapshot {p} PT-101 --function 3 --online --menu 1005012 {s}/online-ui.png",
+    "snapshot {p} PT-101 --function 4 --online {s}/observe-ui.png",
+    "snapshot {p} PT-101 --function 10 {s}/about-ui.png",
     "offline",
     "save",
     "close",
@@ -298,12 +303,30 @@ std::optional<Failure> Demo(const Invocation& call, Streams io, HANDLE interrupt
     }
     WriteMachineDefaults();
     const std::string project = folder + "/demo.fdtproject";
+    std::string pictures;
+    if (call.Has("--snapshots")) {
+        std::error_code ec;
+        pictures = std::filesystem::absolute(call.Flag("--snapshots", "."), ec).string();
+        if (!std::filesystem::is_directory(pictures, ec))
+            return Failure{kExitFailed, "demo: --snapshots: no folder \"" + call.Flag("--snapshots") + "\""};
+    }
     CScript script(call.options, io, interrupt);
     for (std::string line : kDemoLines) {
         if (const auto at = line.find("{p}"); at != std::string::npos)
             line.replace(at, 3, "\"" + project + "\"");
+        const auto at = line.find("{s}");
+        if (at != std::string::npos && pictures.empty())
+            continue;
+        if (at != std::string::npos)
+            line.replace(at, 3, "\"" + pictures + "\"");
         step(line);
-        if (auto failure = script.Line(line))
+        auto failure = script.Line(line);
+        // A picture the DTM or the servers cannot give yet does not end the walk.
+        if (failure && at != std::string::npos) {
+            io.err << "fdtframe: demo: no picture: " << failure->message << "\n";
+            continue;
+        }
+        if (failure)
             return Failure{failure->code, "demo: " + line + ": " + failure->message};
         if (script.Interrupted())
             return Failure{kExitFailed, "demo: interrupted"};

@@ -378,6 +378,13 @@ Outcome CWorkbench::Connect(Open& open) {
 Outcome CWorkbench::Disconnect(Open& open) {
     if (open.uiOnline)
         CloseUserInterface(open);
+    // A hosted user interface that works with the device goes before the connection.
+    if (open.hostedOnline && !open.hostedId.empty()) {
+        if (m_frame->IsUserInterfaceOpen(open.hostedId) && !m_frame->CloseUserInterface(open.hostedId))
+            return Failed(Quoted(Utf8(open.session->SystemTag())) +
+                          ": its user interface stays open, so the connection does");
+        open.hostedId.clear();
+    }
     auto failure = open.session->Disconnect();
     TraceChannel(open);
     if (failure)
@@ -572,9 +579,14 @@ Outcome CWorkbench::Command(const Invocation& call) {
 
 Outcome CWorkbench::Host(Open& open, const std::string& functionId, bool online) {
     const std::string tag = Quoted(Utf8(open.session->SystemTag()));
-    // One stays open from line to line.
-    if (!open.hostedId.empty() && m_frame->IsUserInterfaceOpen(open.hostedId))
-        return std::nullopt;
+    // One stays open from line to line; another function's goes first.
+    if (!open.hostedId.empty() && m_frame->IsUserInterfaceOpen(open.hostedId)) {
+        if (open.hostedFunction == functionId && (open.hostedOnline || !online))
+            return std::nullopt;
+        if (!m_frame->CloseUserInterface(open.hostedId))
+            return Failed(tag + ": the open user interface of the function " + open.hostedFunction +
+                          " stays open");
+    }
     open.hostedId.clear();
     if (online)
         if (auto failure = Connect(open))
@@ -611,6 +623,7 @@ Outcome CWorkbench::Host(Open& open, const std::string& functionId, bool online)
             " is the console control (no server is registered for it, or --console): it has no window");
     }
     open.hostedFunction = functionId;
+    open.hostedOnline = online;
     return std::nullopt;
 }
 

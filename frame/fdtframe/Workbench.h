@@ -76,6 +76,7 @@ private:
         std::wstring invokeId;
         std::wstring hostedId; // the hosted user interface's
         std::string hostedFunction;
+        bool hostedOnline = false;
         std::size_t traced = 0; // channel records traced so far
     };
 
