@@ -144,7 +144,6 @@ public:
         XTestFakeKeyEvent(m_display, code, False, CurrentTime);
         XFlush(m_display);
     }
-
     std::string Caption(Window w) {
         Atom type = 0;
         int format = 0;
