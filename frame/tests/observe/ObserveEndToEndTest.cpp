@@ -142,6 +142,13 @@ TEST_P(ObserveEndToEnd, FunctionFourShowsTheTransmittersValuesAtTheRateAndCloses
     ASSERT_TRUE(PumpUntil([&] { return std::abs(std::wcstod(Cell(0, 1).c_str(), nullptr) - 150.5) < 0.01; }))
         << text::ToUtf8(Cell(0, 1));
 
+    // At the rate "1 sec" a value a second.
+    m_container->Robot().PickComboItem(::GetDlgItem(::GetParent(List()), 225), 0);
+    Transmitter().SetFloat("pressureValue", 160.5f);
+    m_clock.Advance(1000);
+    ASSERT_TRUE(PumpUntil([&] { return std::abs(std::wcstod(Cell(0, 1).c_str(), nullptr) - 160.5) < 0.01; }))
+        << text::ToUtf8(Cell(0, 1));
+
     // Close: the DTM asks the frame to close the user interface, which lets go of it.
     HWND close = nullptr;
     ::EnumChildWindows(
