@@ -37,10 +37,11 @@ protected:
         ASSERT_TRUE(Registration().IsRegistered());
         RegisterOfflineUserInterface();
         EndToEnd::SetUp();
+        // The frame closes the user interface once the call that asked has returned, as a frame's
+        // own loop would.
         Frame().Settings().closeUserInterface = [this](const std::wstring&) {
-            const bool open = control != nullptr;
-            Close();
-            return open;
+            closeRequested = control != nullptr;
+            return closeRequested;
         };
     }
     void TearDown() override {
@@ -97,6 +98,7 @@ protected:
     }
     std::unique_ptr<ui::CTestContainer> container;
     CComPtr<IDtmActiveXControl> control;
+    bool closeRequested = false;
 };
 
 TEST_P(OfflineUserInterface, OpensOnTheDtmsOfflineTreeWithTheDtmsHeader) {
@@ -124,7 +126,8 @@ TEST_P(OfflineUserInterface, CancelClosesThroughTheFramesCloseRequest) {
     Open(dtm);
     const size_t before = dtm.container->Calls().size();
     Click(L"Cancel");
-    ASSERT_TRUE(PumpUntil([&] { return control == nullptr; })) << "the close request did not reach the frame";
+    ASSERT_TRUE(PumpUntil([&] { return closeRequested; })) << "the close request did not reach the frame";
+    Close();
     const std::vector<std::wstring> calls = dtm.CallsFrom(before);
     EXPECT_EQ(calls.end(), std::find(calls.begin(), calls.end(), L"UserDialog")) << "nothing was modified";
     EXPECT_NE(calls.end(), std::find(calls.begin(), calls.end(), L"UnlockDataSet"));
@@ -160,7 +163,8 @@ TEST_P(OfflineUserInterface, ReleasingTheDtmClosesTheUserInterface) {
     Open(dtm);
     HWND window = container->ControlWindow();
     Release(dtm);
-    EXPECT_FALSE(control);
+    EXPECT_TRUE(closeRequested);
+    Close();
     EXPECT_FALSE(IsWindow(window));
 }
 
