@@ -606,13 +606,17 @@ void CFrame::Release(const std::wstring& invokeId) {
 }
 
 bool CFrame::CloseUserInterface(const std::wstring& invokeId) {
+    return Close(invokeId, true);
+}
+
+bool CFrame::Close(const std::wstring& invokeId, bool sayWhy) {
     const auto it = m_controls.find(invokeId);
     if (it == m_controls.end())
         return false;
     CComPtr<IUnknown> control = it->second.control;
     if (!PreparedToRelease(control)) {
         const auto still = m_controls.find(invokeId);
-        if (still != m_controls.end())
+        if (still != m_controls.end() && sayWhy)
             m_settings.error(still->second.systemTag + L": the user interface \"" + still->second.progId +
                              L"\" stays open: it cannot close now (a method may still run)");
         return false;
@@ -628,7 +632,7 @@ void CFrame::CloseUserInterfaces(const std::wstring& systemTag) {
             ids.push_back(id);
     for (const std::wstring& id : ids) {
         const auto deadline = std::chrono::steady_clock::now() + m_settings.timeout;
-        while (IsUserInterfaceOpen(id) && !CloseUserInterface(id)) {
+        for (bool first = true; IsUserInterfaceOpen(id) && !Close(id, first); first = false) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0 || !PumpFor(std::min(left, std::chrono::milliseconds(100))))

@@ -224,6 +224,8 @@ private:
     // PrepareToRelease's answer; true also for a control that is no user interface.
     static bool PreparedToRelease(IUnknown* control);
     void Release(const std::wstring& invokeId);
+    // Asks it to close; a refusal keeps it, said when sayWhy.
+    bool Close(const std::wstring& invokeId, bool sayWhy);
     // Waits for messages or the interrupt, at most the time given; false once interrupted.
     bool PumpFor(std::chrono::milliseconds wait);
     FrameSettings m_settings;

@@ -60,11 +60,18 @@ bool IsTree(HWND window) {
     return CTreeViewCtrl(window).GetRootItem() != nullptr;
 }
 
+std::wstring Trimmed(const std::wstring& text) {
+    const auto first = text.find_first_not_of(L" \t");
+    return first == std::wstring::npos ? std::wstring()
+                                       : text.substr(first, text.find_last_not_of(L" \t") - first + 1);
+}
+
+// Labels compare without the blanks around them (menu listings indent them).
 HTREEITEM FindItem(const CTreeViewCtrl& tree, HTREEITEM first, const std::wstring& text) {
     for (HTREEITEM item = first; item; item = tree.GetNextSiblingItem(item)) {
         wchar_t label[256] = {};
         tree.GetItemText(item, label, 256);
-        if (label == text)
+        if (Trimmed(label) == Trimmed(text))
             return item;
         if (HTREEITEM found = FindItem(tree, tree.GetChildItem(item), text))
             return found;

@@ -50,4 +50,12 @@ DTM_OBJECT_ENTRY({frametest::kTestUiClass,
                   {},
                   &CreateSwitchedControl});
 
+DTM_OBJECT_ENTRY({frametest::kTestAboutClass,
+                  frametest::kTestAboutProgId,
+                  nullptr,
+                  L"Frame test about page",
+                  L"Apartment",
+                  {},
+                  &CreateSwitchedControl});
+
 DTM_COM_SERVER_EXPORTS();

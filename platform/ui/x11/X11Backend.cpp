@@ -295,9 +295,9 @@ private:
 class CX11Backend::CImpl {
 public:
     ~CImpl() {
+        StopWatching();
         if (m_wake)
             DestroyWindow(m_wake);
-        StopWatching();
         if (!m_display)
             return;
         for (auto& [hwnd, shown] : m_windows) {
@@ -307,6 +307,7 @@ public:
                 XDestroyWindow(m_display, shown.window);
         }
         m_windows.clear();
+        // A lost display is left as it is: closing it would write to the dead connection.
         if (!m_lost) {
             for (auto& [shape, cursor] : m_cursors)
                 XFreeCursor(m_display, cursor);
@@ -408,13 +409,14 @@ public:
         if (m_lost) {
             it->second.image.Abandon();
         } else {
+            // The input context goes before the window it was made for.
+            if (m_ic && m_icWindow == it->second.window) {
+                XDestroyIC(m_ic);
+                m_ic = nullptr;
+            }
             it->second.image.Release();
             XDestroyWindow(m_display, it->second.window);
             Flush();
-        }
-        if (m_ic && m_icWindow == it->second.window && !m_lost) {
-            XDestroyIC(m_ic);
-            m_ic = nullptr;
         }
         m_byWindow.erase(it->second.window);
         m_windows.erase(it);
