@@ -75,8 +75,10 @@ CUserInterfaceWindow::~CUserInterfaceWindow() {
     m_window->owner = nullptr;
     m_window->control = nullptr;
     m_window->closeAsked = nullptr;
+    // Through the handle: the window's last message deletes the object, which CWindow::DestroyWindow
+    // would still write to.
     if (m_window->IsWindow())
-        m_window->DestroyWindow();
+        ::DestroyWindow(m_window->m_hWnd);
     else
         delete m_window;
 }

@@ -35,6 +35,10 @@
 
 namespace ui::x11 {
 
+namespace detail {
+void RelockDisplay(Display* display); // XlibLock.cpp
+} // namespace detail
+
 namespace {
 
 // Posted to the message-only window: the connection has something to read.
@@ -504,9 +508,12 @@ private:
         CImageBuffer image;
     };
 
-    static void OnConnectionLost(Display*, void* self) {
+    static void OnConnectionLost(Display* display, void* self) {
         // Inside Xlib: only note it; the reader reports once it is out.
         static_cast<CImpl*>(self)->m_lost.store(true);
+        // Xlib's error path released the display's lock before calling here, and the call it came
+        // from releases it again on the way out: taken back, the two balance.
+        detail::RelockDisplay(display);
     }
 
     bool IsLocal() const { return !m_name.empty() && (m_name[0] == ':' || m_name.rfind("unix:", 0) == 0); }

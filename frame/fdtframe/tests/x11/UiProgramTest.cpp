@@ -9,6 +9,9 @@
 #include <X11/Xlib.h>
 #include "platform/ui/x11/tests/WindowManager.h"
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <X11/extensions/XTest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -17,7 +20,9 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include <png.h>
 #include <poll.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -108,6 +113,38 @@ public:
         return 0;
     }
 
+    // The window's pixels, 0x00RRGGBB, rows top first.
+    std::vector<uint32_t> Pixels(Window w, int* width, int* height) {
+        XWindowAttributes a{};
+        XGetWindowAttributes(m_display, w, &a);
+        *width = a.width;
+        *height = a.height;
+        std::vector<uint32_t> pixels;
+        XImage* image =
+            XGetImage(m_display, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+        if (!image)
+            return pixels;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                pixels.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF);
+        XDestroyImage(image);
+        return pixels;
+    }
+
+    void PointAt(Window w, int x, int y) {
+        int rootX = 0, rootY = 0;
+        Window child = 0;
+        XTranslateCoordinates(m_display, w, DefaultRootWindow(m_display), x, y, &rootX, &rootY, &child);
+        XTestFakeMotionEvent(m_display, -1, rootX, rootY, CurrentTime);
+        XFlush(m_display);
+    }
+    void Tap(KeySym keysym) {
+        const KeyCode code = XKeysymToKeycode(m_display, keysym);
+        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+        XFlush(m_display);
+    }
+
     std::string Caption(Window w) {
         Atom type = 0;
         int format = 0;
@@ -138,7 +175,9 @@ protected:
         fs::remove_all(m_dir);
         fs::create_directories(m_dir / "registry");
         fs::create_directories(m_dir / "data");
-        ASSERT_EQ(0, Run("register '" FDTFRAME_DTM_LIBRARY "' '" FDTFRAME_ABOUT_LIBRARY "'")) << Err();
+        ASSERT_EQ(0, Run("register '" FDTFRAME_DTM_LIBRARY "' '" FDTFRAME_ABOUT_LIBRARY
+                         "' '" FDTFRAME_OFFLINE_LIBRARY "'"))
+            << Err();
         ASSERT_EQ(0, Run("new plant.fdtproject PT-1")) << Err();
         m_desktop = std::make_unique<CDesktop>(m_server->Display());
         ASSERT_TRUE(m_desktop->Connected());
@@ -179,6 +218,77 @@ TEST_F(UiProgram, TheWindowManagersCloseEndsTheProgramAndLeavesTheProjectAsItWas
     EXPECT_EQ(saved, ReadAll(m_dir / "plant.fdtproject"));
 }
 
+// A PNG's pixels, 0x00RRGGBB; empty when it cannot be read.
+std::vector<uint32_t> PngPixels(const fs::path& file, int* width, int* height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<uint32_t> pixels;
+    if (!png_image_begin_read_from_file(&image, file.c_str()))
+        return pixels;
+    image.format = PNG_FORMAT_BGRA;
+    pixels.resize(size_t(image.width) * image.height);
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+        return {};
+    *width = int(image.width);
+    *height = int(image.height);
+    for (uint32_t& p : pixels)
+        p &= 0xFFFFFF;
+    return pixels;
+}
+
+void SavePng(const fs::path& file, const std::vector<uint32_t>& pixels, int width, int height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = PNG_FORMAT_BGRA;
+    std::vector<uint32_t> opaque(pixels);
+    for (uint32_t& p : opaque)
+        p |= 0xFF000000;
+    png_image_write_to_file(&image, file.c_str(), 0, opaque.data(), 0, nullptr);
+}
+
+// What the window shows is what fdtframe snapshot renders of the same user interface after the same
+// steps: the key goes to the tree through the display here, through the robot there.
+TEST_F(UiProgram, TheWindowShowsWhatASnapshotRendersAfterTheSameSteps) {
+    std::ofstream(m_dir / "steps")
+        << "open plant.fdtproject PT-1\nsnapshot --function 2 before.png\nkey Down\n"
+           "snapshot --function 2 after.png\nclose\n";
+    ASSERT_EQ(0, Run("run steps")) << Err();
+    CRunning ui(Command("ui plant.fdtproject PT-1"));
+    const Window window = m_desktop->WaitForWindow("PT-1 - fdtOfflineParameterize", kWait);
+    ASSERT_NE(0u, window) << Err();
+    // The pointer rests on the header, where nothing answers it; the keys go to the window under it.
+    m_desktop->PointAt(window, 650, 60);
+    for (const char* picture : {"before.png", "after.png"}) {
+        SCOPED_TRACE(picture);
+        if (std::string(picture) == "after.png")
+            m_desktop->Tap(XK_Down);
+        int width = 0, height = 0, shownWidth = 0, shownHeight = 0;
+        const auto wanted = PngPixels(m_dir / picture, &width, &height);
+        ASSERT_FALSE(wanted.empty());
+        std::vector<uint32_t> shown;
+        const auto end = std::chrono::steady_clock::now() + kWait;
+        while (std::chrono::steady_clock::now() < end &&
+               (shown = m_desktop->Pixels(window, &shownWidth, &shownHeight)) != wanted) {
+            pollfd none{-1, 0, 0};
+            poll(&none, 0, 20); // the program paints meanwhile; XGetImage is a round trip of its own
+        }
+        EXPECT_EQ(width, shownWidth);
+        EXPECT_EQ(height, shownHeight);
+        if (shown != wanted) {
+            SavePng(fs::path(::testing::TempDir()) / ("shown-" + std::string(picture)), shown, shownWidth,
+                    shownHeight);
+            fs::copy_file(m_dir / picture, fs::path(::testing::TempDir()) / picture,
+                          fs::copy_options::overwrite_existing);
+            ADD_FAILURE() << "the window never showed " << picture << "; both pictures are in "
+                          << ::testing::TempDir();
+        }
+    }
+    m_desktop->Close(window);
+    EXPECT_EQ(std::optional<int>(0), ui.Wait(60000)) << Err();
+}
+
 TEST_F(UiProgram, CtrlCEndsItAsTheFrameEndsAndSaysSo) {
     const std::string saved = ReadAll(m_dir / "plant.fdtproject");
     CRunning ui(Command("ui plant.fdtproject PT-1 --function 10"));
@@ -194,6 +304,8 @@ TEST_F(UiProgram, CtrlCEndsItAsTheFrameEndsAndSaysSo) {
 TEST_F(UiProgram, ADisplayThatGoesAwayClosesTheUserInterfaceWithAMessage) {
     CRunning ui(Command("ui plant.fdtproject PT-1 --function 10"));
     ASSERT_NE(0u, m_desktop->WaitForWindow("PT-1 - About DTM", kWait)) << Err();
+    // Gone at once: the program may be in the middle of a request (Xlib notices) or waiting for
+    // events (the watcher does).
     const std::string display = m_server->Display();
     m_desktop.reset();
     m_server->Kill();
