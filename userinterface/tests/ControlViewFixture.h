@@ -49,6 +49,12 @@ protected:
         document->get_documentElement(&node);
         control->SetControlData(node);
     }
+    // A window of the view as a dialog template would have made it.
+    HWND DialogWindow(const wchar_t* className, DWORD style, RECT rect, const wchar_t* text = L"") {
+        return ::CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, rect.left, rect.top,
+                                 rect.right - rect.left, rect.bottom - rect.top, view, nullptr, nullptr,
+                                 nullptr);
+    }
     void Click(HWND window) {
         robot.Click(window);
         robot.PumpUntilIdle();

@@ -1,0 +1,61 @@
+// Windows a control works on without owning them: a dialog's, which the control attached to in
+// place of creating its own.
+#pragma once
+
+#include "platform/win32/WindowImpl.h"
+
+// The WM_DESTROY of an attached window: its own procedure takes the window back and handles the
+// message itself, so that the window's class tears down as it would without the control.
+template <class TImpl>
+LRESULT GiveBackAttachedWindow(TImpl& impl, UINT message, WPARAM wParam, LPARAM lParam) {
+    const WNDPROC own = impl.m_pfnSuperWindowProc;
+    HWND window = impl.UnsubclassWindow(TRUE);
+    return ::CallWindowProcW(own, window, message, wParam, lParam);
+}
+
+// A button a control creates for one of its entries, or a dialog's that it attached to: an attached
+// button is given back when the object goes, and one the dialog disabled stays disabled.
+template <class T> class CAttachableButton : public CWindowImpl<T, CWindow, CControlWinTraits> {
+public:
+    BEGIN_MSG_MAP(CAttachableButton)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    END_MSG_MAP()
+
+    CAttachableButton() = default;
+    CAttachableButton(const CAttachableButton&) = delete;
+    CAttachableButton& operator=(const CAttachableButton&) = delete;
+    // The window must not outlive the object that handles its messages.
+    ~CAttachableButton() override {
+        if (!this->IsWindow())
+            return;
+        if (m_attached)
+            this->UnsubclassWindow(TRUE);
+        else
+            this->DestroyWindow();
+    }
+
+    // False when the window does not exist or has an object already.
+    bool Attach(HWND window) {
+        if (!this->SubclassWindow(window))
+            return false;
+        m_attached = true;
+        m_disabledAtAttach = !::IsWindowEnabled(window);
+        return true;
+    }
+    void Enable(bool enabled) {
+        if (this->IsWindow())
+            this->EnableWindow(enabled && !m_disabledAtAttach);
+    }
+
+private:
+    LRESULT OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+        if (!m_attached) {
+            handled = FALSE;
+            return 0;
+        }
+        return GiveBackAttachedWindow(*this, message, wParam, lParam);
+    }
+
+    bool m_attached = false;
+    bool m_disabledAtAttach = false;
+};
