@@ -13,6 +13,17 @@ LRESULT GiveBackAttachedWindow(TImpl& impl, UINT message, WPARAM wParam, LPARAM 
     return ::CallWindowProcW(own, window, message, wParam, lParam);
 }
 
+// The window must not outlive the object that handles its messages: an attached one is given
+// back to its owner, one of the object's own is destroyed.
+template <class TImpl> void ReleaseWindow(TImpl& impl, bool attached) {
+    if (!impl.IsWindow())
+        return;
+    if (attached)
+        impl.UnsubclassWindow(TRUE);
+    else
+        impl.DestroyWindow();
+}
+
 // A button a control creates for one of its entries, or a dialog's that it attached to: an attached
 // button is given back when the object goes, and one the dialog disabled stays disabled.
 template <class T> class CAttachableButton : public CWindowImpl<T, CWindow, CControlWinTraits> {
@@ -24,15 +35,7 @@ public:
     CAttachableButton() = default;
     CAttachableButton(const CAttachableButton&) = delete;
     CAttachableButton& operator=(const CAttachableButton&) = delete;
-    // The window must not outlive the object that handles its messages.
-    ~CAttachableButton() override {
-        if (!this->IsWindow())
-            return;
-        if (m_attached)
-            this->UnsubclassWindow(TRUE);
-        else
-            this->DestroyWindow();
-    }
+    ~CAttachableButton() override { ReleaseWindow(*this, m_attached); }
 
     // False when the window does not exist or has an object already.
     bool Attach(HWND window) {
