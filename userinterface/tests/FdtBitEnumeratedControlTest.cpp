@@ -220,20 +220,14 @@ TEST_F(BitEnumeratedControl, AttachedDialogBoxesWorkAsCreatedOnesAndStayTheDialo
         EXPECT_TRUE(::IsWindowEnabled(one));
         EXPECT_FALSE(::IsWindowEnabled(locked));
 
-        control.MoveTo(10, 50);
-        EXPECT_EQ(10, control.GetPosition().x);
-        EXPECT_EQ(50, control.GetPosition().y);
-        EXPECT_EQ(220, control.GetSize().cx);
-        EXPECT_EQ(56, control.GetSize().cy);
         ::DestroyWindow(four); // the dialog may take its windows back at any time
         EXPECT_EQ(nullptr, control.GetCheckBoxWindow(1));
-        control.DestroyControl();
-        for (HWND kept : {label, icon, one, locked})
-            EXPECT_TRUE(::IsWindow(kept));
+        ExpectMovesAndLeaves(control, {label, icon, one, locked});
+        EXPECT_EQ(220, control.GetSize().cx);
+        EXPECT_EQ(56, control.GetSize().cy);
     }
-    for (HWND kept : {label, icon, one, locked})
-        EXPECT_TRUE(::IsWindow(kept));
-    ControlViewFixture::Click(one); // its own procedure again: ticks without an owner
+    ExpectWindowsExist({label, icon, one, locked});
+    ControlViewFixture::Click(one); // its own procedure again: the click reaches no owner
     EXPECT_EQ(BST_UNCHECKED, ::SendMessageW(one, BM_GETCHECK, 0, 0));
     EXPECT_EQ(1u, controller.masks.size());
 }

@@ -137,16 +137,10 @@ TEST_F(ComboBoxControl, AttachedDialogWindowsWorkAsCreatedOnesAndStayTheDialogs)
         ApplyTo(&control, L"<ControlData value='a' enabled='false'/>");
         EXPECT_FALSE(::IsWindowEnabled(combo));
 
-        control.MoveTo(10, 50);
-        EXPECT_EQ(10, control.GetPosition().x);
-        EXPECT_EQ(50, control.GetPosition().y);
+        ExpectMovesAndLeaves(control, {label, icon, combo, unit});
         EXPECT_EQ(260, control.GetSize().cx);
-        control.DestroyControl();
-        for (HWND kept : {label, icon, combo, unit})
-            EXPECT_TRUE(::IsWindow(kept));
     }
-    for (HWND kept : {label, icon, combo, unit})
-        EXPECT_TRUE(::IsWindow(kept));
+    ExpectWindowsExist({label, icon, combo, unit});
     ::EnableWindow(combo, TRUE);
     robot.PickComboItem(combo, 1); // its own procedure again
     EXPECT_EQ(1, static_cast<int>(::SendMessageW(combo, CB_GETCURSEL, 0, 0)));

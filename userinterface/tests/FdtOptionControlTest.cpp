@@ -136,16 +136,10 @@ TEST_F(OptionControl, AttachedDialogButtonsWorkAsCreatedOnesAndStayTheDialogs) {
         EXPECT_TRUE(::IsWindowEnabled(alpha));
         EXPECT_FALSE(::IsWindowEnabled(gamma));
 
-        control.MoveTo(10, 50);
-        EXPECT_EQ(10, control.GetPosition().x);
-        EXPECT_EQ(50, control.GetPosition().y);
+        ExpectMovesAndLeaves(control, {label, icon, alpha, beta, gamma});
         EXPECT_EQ(56, control.GetSize().cy);
-        control.DestroyControl();
-        for (HWND kept : {label, icon, alpha, beta, gamma})
-            EXPECT_TRUE(::IsWindow(kept));
     }
-    for (HWND kept : {label, icon, alpha, beta, gamma})
-        EXPECT_TRUE(::IsWindow(kept));
+    ExpectWindowsExist({label, icon, alpha, beta, gamma});
     Click(beta); // its own procedure again
     EXPECT_EQ(BST_CHECKED, ::SendMessageW(beta, BM_GETCHECK, 0, 0));
     EXPECT_EQ(1u, controller.values.size());
