@@ -4,10 +4,16 @@
 
 #include "platform/win32/WindowImpl.h"
 
-// The WM_DESTROY of an attached window: its own procedure takes the window back and handles the
-// message itself, so that the window's class tears down as it would without the control.
+// The WM_DESTROY handler of a window the object may have attached to: an attached window's own
+// procedure takes it back and handles the message itself, so that the window's class tears down
+// as it would without the control; one of the object's own goes on to default processing.
 template <class TImpl>
-LRESULT GiveBackAttachedWindow(TImpl& impl, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT OnWindowDestroy(TImpl& impl, bool attached, UINT message, WPARAM wParam, LPARAM lParam,
+                        BOOL& handled) {
+    if (!attached) {
+        handled = FALSE;
+        return 0;
+    }
     const WNDPROC own = impl.m_pfnSuperWindowProc;
     HWND window = impl.UnsubclassWindow(TRUE);
     return ::CallWindowProcW(own, window, message, wParam, lParam);
@@ -52,11 +58,7 @@ public:
 
 private:
     LRESULT OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
-        if (!m_attached) {
-            handled = FALSE;
-            return 0;
-        }
-        return GiveBackAttachedWindow(*this, message, wParam, lParam);
+        return OnWindowDestroy(*this, m_attached, message, wParam, lParam, handled);
     }
 
     bool m_attached = false;

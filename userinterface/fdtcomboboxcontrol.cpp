@@ -136,10 +136,7 @@ LRESULT CFdtComboBoxControl::OnReflectedCommand(UINT, WPARAM wParam, LPARAM, BOO
 }
 
 LRESULT CFdtComboBoxControl::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
-    if (IsSubclassed())
-        return GiveBackAttachedWindow(*this, message, wParam, lParam);
-    handled = FALSE;
-    return 0;
+    return OnWindowDestroy(*this, IsSubclassed(), message, wParam, lParam, handled);
 }
 
 void CFdtComboBoxControl::SelectValue(int index, bool) {

@@ -134,10 +134,7 @@ LRESULT CFdtIPAddressControl::OnReflectedCommand(UINT, WPARAM wParam, LPARAM, BO
 }
 
 LRESULT CFdtIPAddressControl::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
-    if (IsSubclassed())
-        return GiveBackAttachedWindow(*this, message, wParam, lParam);
-    handled = FALSE;
-    return 0;
+    return OnWindowDestroy(*this, IsSubclassed(), message, wParam, lParam, handled);
 }
 
 void CFdtIPAddressControl::OnKillFocus() {

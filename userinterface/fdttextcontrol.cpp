@@ -245,10 +245,7 @@ LRESULT CFdtTextControl::OnKillFocus(UINT, WPARAM, LPARAM, BOOL& handled) {
 }
 
 LRESULT CFdtTextControl::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
-    if (IsSubclassed())
-        return GiveBackAttachedWindow(*this, message, wParam, lParam);
-    handled = FALSE;
-    return 0;
+    return OnWindowDestroy(*this, IsSubclassed(), message, wParam, lParam, handled);
 }
 
 LRESULT CFdtTextControl::OnReflectedCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
