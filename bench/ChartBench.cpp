@@ -8,6 +8,8 @@
 #include "platform/ui/Snapshot.h"
 #include "platform/win32/Time.h"
 
+#include "bench/ChartValues.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -65,37 +67,7 @@ struct CFilledChart {
     }
     ~CFilledChart() { DestroyWindow(top); }
 
-    // What the view does with a new value: the point, then its label placed above the point.
-    void AddValue(int c, double value) {
-        IChartChannel* channel = channels[c];
-        long p = 0, a = 0;
-        channel->AddPoint(value, &p);
-        chart->AddAnnotation(&a);
-        CComPtr<IChartAnnotation> label;
-        chart->get_Annotation(a, &label);
-        label->put_PositionMode(0);
-        label->put_Alignment(1);
-        CComBSTR name;
-        channel->get_Name(&name);
-        label->put_ChannelName(name);
-        OLE_COLOR color = 0;
-        channel->get_Color(&color);
-        label->put_Color(color);
-        wchar_t text[32];
-        swprintf(text, 32, L"%.2f", value);
-        label->put_Text(CComBSTR(text));
-        CComPtr<IFont> font;
-        label->get_Font(&font);
-        font->put_Bold(TRUE);
-        TEXTMETRICOLE tm{};
-        font->QueryTextMetrics(&tm);
-        double x = 0;
-        channel->get_PointX(p, &x);
-        label->put_X(x);
-        label->put_ReferenceX(x);
-        label->put_Y(value + 2);
-        label->put_Visible(VARIANT_TRUE);
-    }
+    void AddValue(int c, double value) { benchchart::AddValue(chart, channels[c], value); }
 
     // The view's pass over every label after a value: its channel's labels placed within X axis 0,
     // those left of it removed.

@@ -49,7 +49,6 @@ class COnline {
 public:
     COnline() {
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        frameconsole::RegisterConsoleControls();
         m_server =
             std::make_unique<hartip::CHartIpServer>(m_transmitter, hartip::ServerSettings{"127.0.0.1", 0});
         if (!m_registration.IsRegistered() || !m_server->Start())
@@ -59,7 +58,7 @@ public:
         frameservices::FrameSettings settings;
         settings.fdtVersion = "1.2";
         settings.schemaRoot = FRAME_SCHEMA_ROOT;
-        settings.consoleControl = frameconsole::CreateConsoleControl;
+        frameconsole::UseConsoleControl(settings);
         m_frame = std::make_unique<frameservices::CFrame>(std::move(settings));
         m_cache = frameschemas::LoadSchemaCache(m_parentSettings.flavour);
         m_raw = std::make_unique<hartip::CHartIpClient>(m_parentSettings.hartIp);
@@ -190,7 +189,8 @@ private:
         const std::wstring call = frameconsole::FunctionCall(found.attribute("functionId").as_int());
         CComPtr<IUnknown> control;
         std::wstring invokeId;
-        if (m_frame->OpenUserInterface(L"PT-1", call, &control, &invokeId))
+        if (m_frame->OpenUserInterface(L"PT-1", call, &control, &invokeId,
+                                       frameservices::CFrame::Presentation::Console))
             return nullptr;
         void* console = nullptr;
         if (FAILED(control->QueryInterface(frameconsole::kConsoleControlIid, &console)))

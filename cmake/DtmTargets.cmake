@@ -1,14 +1,14 @@
 # dtm_library(<name> [SHARED] SOURCES <files...> DEPS <targets...> [TEST_DEPS <targets...>]
-#             [RESOURCES <manifest>])
+#             [RESOURCES <manifest>] [TEST_LABELS <labels...>])
 # One library per directory; its tests/ folder becomes one test executable <name>_tests.
 # RESOURCES: the resources the manifest names are compiled into the library (dtm_add_resources).
 # The platform libraries are SHARED: they hold process-wide state (message queues, windows, the
 # registry store, the thread error slot, the interface table) that every loaded module must share.
 # Each library's folder and dependencies are recorded for the layering check (dtm_layering_check):
 # a source may include headers only of its own library and of those DEPS reach; its tests also of
-# those TEST_DEPS reach.
+# those TEST_DEPS reach. TEST_LABELS: the ctest labels of its tests.
 function(dtm_library name)
-  cmake_parse_arguments(ARG "SHARED" "RESOURCES" "SOURCES;DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED" "RESOURCES" "SOURCES;DEPS;TEST_DEPS;TEST_LABELS" ${ARGN})
   if(ARG_SHARED)
     add_library(${name} SHARED ${ARG_SOURCES})
   else()
@@ -25,7 +25,11 @@ function(dtm_library name)
     target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gmock GTest::gtest_main)
     # Parameterised tests are named by their name generators; the printed parameter value would
     # otherwise be appended to every ctest line.
-    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 120)
+    set(properties TIMEOUT 120)
+    if(ARG_TEST_LABELS)
+      list(APPEND properties LABELS "${ARG_TEST_LABELS}")
+    endif()
+    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${properties})
   endif()
 endfunction()
 
@@ -113,6 +117,33 @@ function(dtm_record_tests name)
                "${name}\t${folder}\t${deps_text}\t${test_deps_text}\t${files_text}")
 endfunction()
 
+# dtm_add_dtm_tests(<library> [TEST_DEPS <targets...>])
+# <library>_dtm_tests from the library's dtmtests/ folder: the registered DTM driven by the frame's
+# end-to-end fixture, which connects it to the simulated transmitter for the online data set.
+# TEST_DEPS: what the tests include beyond the library and the fixture, linked too unless they are
+# test executables (*_tests). Nothing without the DTM's server and the fixture in the tree.
+function(dtm_add_dtm_tests library)
+  cmake_parse_arguments(ARG "" "" "TEST_DEPS" ${ARGN})
+  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/Tessaro/CMakeLists.txt OR NOT EXISTS ${CMAKE_SOURCE_DIR}/frame/tests/EndToEnd.cpp)
+    return()
+  endif()
+  set(name ${library}_dtm_tests)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/dtmtests/*.cpp)
+  add_executable(${name} ${sources} ${CMAKE_SOURCE_DIR}/frame/tests/EndToEnd.cpp)
+  set(libraries ${ARG_TEST_DEPS})
+  list(FILTER libraries EXCLUDE REGEX "_tests$")
+  target_link_libraries(${name} PRIVATE ${library} ${libraries} frame_console frame_channel frame_transmitter
+                        platform_fdt pugixml::pugixml GTest::gmock GTest::gtest_main)
+  add_dependencies(${name} Tessaro)
+  target_compile_definitions(${name} PRIVATE FRAME_DTM_SERVER="$<TARGET_FILE:Tessaro>"
+                             FRAME_SCHEMA_ROOT="${CMAKE_SOURCE_DIR}/frame/schemas")
+  # The frame's libraries come later in the build order: they are test dependencies here.
+  dtm_record_tests(${name} FILES ${sources} DEPS ${library}
+                   TEST_DEPS ${ARG_TEST_DEPS} frame_console frame_channel frame_transmitter frame_endtoend_tests
+                   Tessaro_tests)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
+endfunction()
+
 # dtm_layering_check(): called once at the end of the root CMakeLists.txt, when every library is
 # known. Writes the manifest and adds the ctest test "layering", and "layering.check",
 # "layering.order" and "layering.tests" for the check itself on a small tree: one forbidden
@@ -137,4 +168,16 @@ function(dtm_layering_check)
   set_tests_properties(layering.tests PROPERTIES
     PASS_REGULAR_EXPRESSION "tests/LowerTest.cpp:3: library 'lower_tests' includes \"upper/Upper.h\" of library 'upper', which it does not depend on"
     FAIL_REGULAR_EXPRESSION "tests/UpperTest.cpp|tests/Helper.h")
+endfunction()
+
+# dtm_user_interface_servers(<var>)
+# The user interfaces' COM servers this build has, of those the frame hosts by ProgID.
+function(dtm_user_interface_servers var)
+  set(found "")
+  foreach(server Calderis Sorrelin Wendrake Lumivex)
+    if(TARGET ${server})
+      list(APPEND found ${server})
+    endif()
+  endforeach()
+  set(${var} ${found} PARENT_SCOPE)
 endfunction()

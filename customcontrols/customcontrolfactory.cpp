@@ -1,5 +1,11 @@
 #include "customcontrols/customcontrolfactory.h"
 
+#include "customcontrols/fdtcustomcomboboxcontrol.h"
+#include "customcontrols/fdtdatepickercontrol.h"
+#include "customcontrols/fdtfloatbarcontrol.h"
+#include "customcontrols/fdtnumericcontrol.h"
+#include "customcontrols/fdtstaticcontrol.h"
+
 #include "userinterface/globalutilities.h"
 #include "userinterface/validators.h"
 
@@ -128,9 +134,11 @@ std::unique_ptr<IFdtControl> BuildFloatBar(IXMLDOMNode* element, IApplicationVie
 
 // Matched exactly by element name.
 constexpr std::array kCustomControls{
-    CustomControl{L"FdtStaticControl", nullptr},   CustomControl{L"FdtDatePickerControl", nullptr},
-    CustomControl{L"FdtNumericControl", nullptr},  CustomControl{L"FdtCustomComboBoxControl", nullptr},
-    CustomControl{L"FdtFloatBarControl", nullptr},
+    CustomControl{L"FdtStaticControl", &BuildStatic<CFdtStaticControl>},
+    CustomControl{L"FdtDatePickerControl", &BuildDatePicker<CFdtDatePickerControl>},
+    CustomControl{L"FdtNumericControl", &BuildNumeric<CFdtNumericControl>},
+    CustomControl{L"FdtCustomComboBoxControl", &BuildCustomComboBox<CFdtCustomComboBoxControl>},
+    CustomControl{L"FdtFloatBarControl", &BuildFloatBar<CFdtFloatBarControl>},
 };
 
 } // namespace

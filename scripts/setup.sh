@@ -7,7 +7,7 @@ jobs=${JOBS:-$(nproc)}
 top=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
-          libfreetype-dev fonts-dejavu-core libpng-dev)
+          libfreetype-dev fonts-dejavu-core libpng-dev libx11-dev libxext-dev libxtst-dev xvfb)
 # The clang presets: the lock-annotation check, and libFuzzer with its sanitizers.
 case "$preset" in
   clang|fuzz) packages+=(clang libclang-rt-dev) ;;

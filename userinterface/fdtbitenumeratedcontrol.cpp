@@ -159,15 +159,7 @@ void CFdtBitEnumeratedControl::UpdateCheckStates() {
 }
 
 bool CFdtBitEnumeratedControl::Validate() {
-    if (!m_validator)
-        return true;
-    VARIANT value;
-    ::VariantInit(&value);
-    value.vt = VT_I4;
-    value.lVal = static_cast<LONG>(m_value);
-    const bool valid = m_validator->Validate(value);
-    m_validatorMessage = valid ? std::wstring() : m_validator->GetErrorText();
-    return valid;
+    return ValidateValue(m_validator.get(), CComVariant(static_cast<LONG>(m_value)), m_validatorMessage);
 }
 
 void CFdtBitEnumeratedControl::UpdateStateIcon() {

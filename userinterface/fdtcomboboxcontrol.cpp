@@ -86,8 +86,7 @@ void CFdtComboBoxControl::SetControlData(IXMLDOMNode* node) {
     if (!IsAvailable())
         SendMessage(CB_SETCURSEL, static_cast<WPARAM>(-1));
     const auto value = ReadAttribute(node, L"./@value");
-    const int index = value ? m_choices.Find(*value) : -1;
-    SendMessage(CB_SETCURSEL, static_cast<WPARAM>(index));
+    SelectValue(value ? m_choices.Find(*value) : -1, value.has_value());
     ReadSemanticError(node);
     ReadToolTip(node, m_label);
     ReadUnit(node, m_unit);
@@ -122,17 +121,25 @@ LRESULT CFdtComboBoxControl::OnReflectedCommand(UINT, WPARAM wParam, LPARAM, BOO
     return 0;
 }
 
+void CFdtComboBoxControl::SelectValue(int index, bool) {
+    SendMessage(CB_SETCURSEL, static_cast<WPARAM>(index));
+}
+
 void CFdtComboBoxControl::OnSelChange() {
     if (m_blockEvents)
         return;
-    if (m_controller) {
-        const int index = static_cast<int>(SendMessage(CB_GETCURSEL));
-        CComboBoxSetEventImpl event(GetContextValue(), m_controlId, m_tag, m_choices.GetAt(index), index);
-        m_controller->FireEvent(&event);
-        if (event.HasReplyText())
-            SetSemanticError(event.GetReplyText());
-    }
+    FireSelectionEvent();
     ShowFlagState(m_icon);
+}
+
+void CFdtComboBoxControl::FireSelectionEvent() {
+    if (!m_controller)
+        return;
+    const int index = static_cast<int>(SendMessage(CB_GETCURSEL));
+    CComboBoxSetEventImpl event(GetContextValue(), m_controlId, m_tag, m_choices.GetAt(index), index);
+    m_controller->FireEvent(&event);
+    if (event.HasReplyText())
+        SetSemanticError(event.GetReplyText());
 }
 
 void CFdtComboBoxControl::OnDropDown() {

@@ -48,15 +48,23 @@ public:
     HWND GetUnitWindow() const { return m_unit; }
     HWND GetIconWindow() const { return m_icon; }
 
+protected:
+    // The value step of ControlData: the list index of the value, -1 for none.
+    virtual void SelectValue(int index, bool hasValue);
+    // The combo box set event of the current selection; a reply becomes the semantic error.
+    void FireSelectionEvent();
+    // The opened list shows kVisibleItems items.
+    void OnDropDown();
+
+    bool m_blockEvents = false;
+
 private:
     LRESULT OnReflectedCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled);
     void OnSelChange();
-    void OnDropDown();
     std::vector<HWND> ItemWindows() const { return {m_label, m_icon, m_hWnd, m_unit}; }
 
     HWND m_label = nullptr;
     HWND m_unit = nullptr;
     HWND m_icon = nullptr;
-    bool m_blockEvents = false;
     CChoiceList m_choices;
 };

@@ -238,7 +238,7 @@ void CFdtControlBase::ShowControlState(int state, HWND iconWindow, const std::ws
     }
 }
 
-void CFdtControlBase::ShowFlagState(HWND iconWindow) {
+void CFdtControlBase::ShowFlagState(HWND iconWindow, bool modified) {
     int state = CONTROL_STATE_NORMAL;
     if (!IsAvailable())
         state = CONTROL_STATE_NOT_AVAILABLE;
@@ -246,7 +246,7 @@ void CFdtControlBase::ShowFlagState(HWND iconWindow) {
         state = CONTROL_STATE_REFRESHING;
     else if (HasSemanticError())
         state = CONTROL_STATE_INVALID;
-    else if (IsModified())
+    else if (modified)
         state = CONTROL_STATE_MODIFIED;
     ShowControlState(state, iconWindow, GetSemanticErrorText());
 }
@@ -309,11 +309,12 @@ POINT CFdtControlBase::GetItemPosition(const std::vector<HWND>& windows) const {
     return topLeft;
 }
 
-void CFdtControlBase::MoveItemTo(const std::vector<HWND>& windows, int x, int y) const {
+void CFdtControlBase::MoveItemTo(const std::vector<HWND>& bounding, const std::vector<HWND>& moved, int x,
+                                 int y) const {
     POINT target{x, y};
     if (m_parentView && m_parentView->GetWindow())
         ::ClientToScreen(m_parentView->GetWindow(), &target);
-    RECT rect = GetItemScreenRect(windows);
-    for (HWND window : windows)
+    RECT rect = GetItemScreenRect(bounding);
+    for (HWND window : moved)
         OffsetWindow(window, target.x - rect.left, target.y - rect.top);
 }

@@ -115,12 +115,18 @@ protected:
     HWND ParentWindow() const;
     // The first of not available, refreshing, semantic error and modified that holds, shown with
     // the semantic-error text.
-    void ShowFlagState(HWND iconWindow);
+    void ShowFlagState(HWND iconWindow) { ShowFlagState(iconWindow, IsModified()); }
+    // The same with the control's own modified condition.
+    void ShowFlagState(HWND iconWindow, bool modified);
 
     // The item made of these windows, for the layout operations of the concrete controls.
     SIZE GetItemSize(const std::vector<HWND>& windows) const;
     POINT GetItemPosition(const std::vector<HWND>& windows) const;
-    void MoveItemTo(const std::vector<HWND>& windows, int x, int y) const;
+    void MoveItemTo(const std::vector<HWND>& windows, int x, int y) const {
+        MoveItemTo(windows, windows, x, y);
+    }
+    // Places the bounding windows' corner at (x, y), moving every window of the item by as much.
+    void MoveItemTo(const std::vector<HWND>& bounding, const std::vector<HWND>& moved, int x, int y) const;
 
     IApplicationView* m_parentView;
     IUIController* m_controller;

@@ -120,6 +120,13 @@ std::vector<HWND> CFdtOptionControl::ItemWindows() const {
     return windows;
 }
 
+std::vector<HWND> CFdtOptionControl::AllWindows() const {
+    std::vector<HWND> windows{m_label, m_icon};
+    for (const auto& button : m_buttons)
+        windows.push_back(button->m_hWnd);
+    return windows;
+}
+
 void CFdtOptionControl::UpdateButtons() {
     const int selected = m_choices.GetSelectedIndex();
     for (const auto& button : m_buttons) {

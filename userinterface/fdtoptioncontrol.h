@@ -50,7 +50,7 @@ public:
 
     SIZE GetSize() override { return GetItemSize(ItemWindows()); }
     POINT GetPosition() override { return GetItemPosition(ItemWindows()); }
-    void MoveTo(int x, int y) override { MoveItemTo(ItemWindows(), x, y); }
+    void MoveTo(int x, int y) override { MoveItemTo(ItemWindows(), AllWindows(), x, y); }
 
     // Before CreateControl; without a selected choice the first is selected.
     void SetChoices(const CChoiceList& choices);
@@ -63,7 +63,9 @@ public:
     }
 
 private:
+    // Label, icon and the last button bound the item; every button moves with them.
     std::vector<HWND> ItemWindows() const;
+    std::vector<HWND> AllWindows() const;
     void UpdateButtons();
 
     HWND m_label = nullptr;

@@ -204,10 +204,7 @@ void CFdtTextControl::ShowControl(bool visible) {
 bool CFdtTextControl::Validate() {
     if (!m_validator)
         return true;
-    CComVariant value(ReadWindowText(m_hWnd).c_str());
-    const bool valid = m_validator->Validate(value);
-    m_validationMessage = valid ? std::wstring() : m_validator->GetErrorText();
-    return valid;
+    return ValidateValue(m_validator.get(), CComVariant(ReadWindowText(m_hWnd).c_str()), m_validationMessage);
 }
 
 void CFdtTextControl::UpdateStateIcon() {
@@ -232,7 +229,7 @@ void CFdtTextControl::CommitValue() {
     const std::wstring text = ReadWindowText(m_hWnd);
     SendMessage(EM_SETMODIFY, FALSE);
     const bool valid = Validate();
-    CTextDataSetEventImpl event(GetContextValue(), m_controlId, m_tag, text, valid);
+    CTextDataSetEventImpl event(GetContextValue(), m_controlId, m_tag, CommittedText(text), valid);
     m_controller->FireEvent(&event);
     if (event.HasReplyText()) {
         SetSemanticError(event.GetReplyText());

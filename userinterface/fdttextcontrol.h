@@ -71,6 +71,8 @@ public:
 protected:
     // The edit window's style bits a derived control adds.
     virtual DWORD ExtraEditStyle() const { return 0; }
+    // The text a commit reports for the edit's text.
+    virtual std::wstring CommittedText(const std::wstring& text) const { return text; }
 
 private:
     LRESULT OnKeyUp(UINT, WPARAM wParam, LPARAM, BOOL&);

@@ -196,3 +196,13 @@ std::unique_ptr<IValidator> CValidatorFactory::CreateBinaryValidator(const std::
         BoundOr(min, ULONG{0}, convert), BoundOr(max, std::numeric_limits<ULONG>::max(), convert), min, max,
         m_texts);
 }
+
+bool ValidateValue(IValidator* validator, const VARIANT& value, std::wstring& message) {
+    if (!validator) {
+        message.clear();
+        return true;
+    }
+    const bool valid = validator->Validate(value);
+    message = valid ? std::wstring() : validator->GetErrorText();
+    return valid;
+}

@@ -20,6 +20,10 @@ public:
     virtual std::wstring GetErrorText() const = 0;
 };
 
+// A control's check of its value: valid without a validator; message becomes the validator's text
+// after a refusal and empty otherwise.
+bool ValidateValue(IValidator* validator, const VARIANT& value, std::wstring& message);
+
 // Where an application could add validator types; nothing in the system installs one.
 class ICustomValidatorFactory {
 public:

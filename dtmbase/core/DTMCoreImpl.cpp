@@ -182,6 +182,24 @@ void CDTMCoreImpl::Callback_SetDeviceType(CDeviceType& deviceType) {
     m_partsRegistered = true;
 }
 
+namespace {
+
+// The process values: what the device measures and the user interfaces show as numbers. Only what
+// can be read can be observed.
+void ObserveProcessValues(const CVirtualMemory& online, IObserveService& observe) {
+    std::vector<LONG> readable;
+    // In id order, as the store keeps them.
+    online.GetReadableParameters(readable);
+    for (LONG id : readable) {
+        const CPrimitiveParameter* parameter = online.GetPrimitiveParameter(id);
+        const LONG type = parameter->GetDataType();
+        if (parameter->IsDynamic() && parameter->IsVisible() && (type == EFloat || type == EDouble))
+            observe.AddParameter(id);
+    }
+}
+
+} // namespace
+
 void CDTMCoreImpl::PrepareDeviceModel(CDeviceType& deviceType) {
     auto* model = dynamic_cast<CHARTDeviceModel*>(m_pDeviceModel.get());
     if (!model) {
@@ -200,8 +218,11 @@ void CDTMCoreImpl::PrepareDeviceModel(CDeviceType& deviceType) {
         ui->SetBrandingManager(&m_branding);
         ui->SetValidityPeriod(10);
     }
-    if (CVirtualMemory* online = model->GetParameters()->GetStore(kOnlineStore))
+    if (CVirtualMemory* online = model->GetParameters()->GetStore(kOnlineStore)) {
         online->AddNotificationKey(L"Wendrake.UICtrl");
+        if (IObserveService* observe = model->GetObserveService())
+            ObserveProcessValues(*online, *observe);
+    }
 }
 
 std::wstring CDTMCoreImpl::Callback_GetTag() {

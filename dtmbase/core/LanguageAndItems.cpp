@@ -21,6 +21,7 @@ const wchar_t kLanguageFile[] = L".\\NLS\\Language.xml";
 const wchar_t kLanguageChanged[] = L"<DTMInfo languageChanged='1'/>";
 constexpr LONG kOfflineParameterize = 10;
 constexpr LONG kOnlineParameterize = 12;
+constexpr LONG kObserve = 8;
 constexpr LONG kAvailableWithCommunication = 0;
 constexpr LONG kAlwaysAvailable = 2;
 
@@ -125,6 +126,7 @@ void CLanguageAndItems::RegisterOwnFunctions() {
     CFunctionManagerImpl& functions = m_context.Dtm().GetFunctionManager();
     functions.AddStandardFunction(3, kOnlineParameterize, L"Sorrelin.KorvanePyrel1Ctrl",
                                   kAvailableWithCommunication, true);
+    functions.AddStandardFunction(4, kObserve, L"Wendrake.UICtrl", kAvailableWithCommunication, false);
     functions.AddActiveXFunction(10, L"DTMCOREIMPL_ABOUTDTM_FUNCTION_LABEL", L"Lumivex.DTMInformationView",
                                  kAlwaysAvailable, false);
     // The offline user interface: what a frame finds to open it, and what its print request and

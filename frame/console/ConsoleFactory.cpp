@@ -26,13 +26,22 @@ void RegisterConsoleControls() {
     static std::once_flag once;
     std::call_once(once, [] {
         for (const auto& [clsid, progId, mode] : {std::tuple{kOfflineClass, kOfflineProgId, Mode::Offline},
-                                                  std::tuple{kOnlineClass, kOnlineProgId, Mode::Online}}) {
-            CLSID registered{};
-            // A real control installed under the name keeps it.
-            if (FAILED(CLSIDFromProgID(progId, &registered)))
-                com::RegisterBuiltinClass(clsid, progId, Creator(mode));
-        }
+                                                  std::tuple{kOnlineClass, kOnlineProgId, Mode::Online}})
+            com::RegisterBuiltinClass(clsid, progId, Creator(mode));
     });
+    GiveWayToRegisteredServers();
+}
+
+void GiveWayToRegisteredServers() {
+    // Built-in classes are found first: a server registered under the class keeps it.
+    for (const GUID& clsid : {kOfflineClass, kOnlineClass})
+        com::SetBuiltinClassEnabled(clsid, !frameservices::RegisteredServer(clsid));
+}
+
+void UseConsoleControl(frameservices::FrameSettings& settings) {
+    RegisterConsoleControls();
+    settings.consoleControl = CreateConsoleControl;
+    settings.beforeCreate = GiveWayToRegisteredServers;
 }
 
 CComPtr<IUnknown> CreateConsoleControl(const std::wstring& progId) {

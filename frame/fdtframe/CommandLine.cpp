@@ -44,19 +44,38 @@ const std::vector<CommandSpec>& Commands() {
          {{"--answer", "<text>", true}},
          "run a method, answering its pages"},
         {"online", {"<project>", "<tag>"}, nullptr, {}, "connect, check the identity, upload, release"},
+        {"ui",
+         {"<project>", "<tag>"},
+         nullptr,
+         {{"--function", "<id>", false}, {"--online", nullptr, false}},
+         "show a function's user interface in an X window (default 2; --online: connected, default 3)"},
         {"export", {"<project>", "<tag>"}, nullptr, {}, "print the parameter document"},
+        {"snapshot",
+         {"<project>", "<tag>", "<out.png>"},
+         nullptr,
+         {{"--function", "<id>", false},
+          {"--online", nullptr, false},
+          {"--menu", "<id>", false},
+          {"--wait-for", "<text>", false},
+          {"--tree", "<file>", false}},
+         "render a function's user interface into a PNG file, without a display"},
         {"delete", {"<project>", "<tag>"}, nullptr, {}, "remove an entry and save"},
         {"list", {"<project>"}, nullptr, {}, "list the entries: tag, device type, data-set state, modified"},
         {"run", {"<script>"}, nullptr, {}, "run the commands of a script, one a line (-: standard input)"},
         {"shell", {"<project>"}, nullptr, {}, "read commands from the terminal"},
-        {"demo", {}, nullptr, {}, "walk through a session against the simulator in a temporary folder"},
+        {"demo",
+         {},
+         nullptr,
+         {{"--snapshots", "<dir>", false}},
+         "walk through a session against the simulator in a temporary folder (--snapshots: and picture "
+         "the user interfaces into the folder)"},
         {"simulate", {}, nullptr, {{"--port", "<n>", false}}, "serve the simulated transmitter over HART-IP"},
         {"register",
          {},
          "[<library>...]",
          {},
-         "register DTM libraries (default: Tessaro beside the program)"},
-        {"unregister", {}, "[<library>...]", {}, "unregister DTM libraries"},
+         "register DTM libraries (default: the DTM and its user interfaces beside the program)"},
+        {"unregister", {}, "[<library>...]", {}, "unregister DTM libraries (default: as register)"},
     };
     return commands;
 }
@@ -85,10 +104,13 @@ std::optional<std::string> FrameOption(const std::string& name, const std::optio
             return name + " needs a value (" + name + "=...)";
         return std::nullopt;
     };
-    if (name == "--trace" || name == "--quiet" || name == "--keep-going") {
+    if (name == "--trace" || name == "--quiet" || name == "--keep-going" || name == "--console") {
         if (value)
             return name + " takes no value";
-        (name == "--trace" ? options.trace : name == "--quiet" ? options.quiet : options.keepGoing) = true;
+        (name == "--trace"     ? options.trace
+         : name == "--quiet"   ? options.quiet
+         : name == "--console" ? options.console
+                               : options.keepGoing) = true;
         return std::nullopt;
     }
     if (name != "--fdt" && name != "--user-level" && name != "--schemas" && name != "--answer" &&
@@ -272,6 +294,7 @@ std::string ProgramUsage() {
             "  --quiet               no progress\n"
             "  --log-level=<1-5>     the DTM's log level: set in its XML/DTMSettings.xml, not passed\n"
             "  --keep-going          a script goes on after a failing line\n"
+            "  --console             every user interface is the console control, none in a window\n"
             "  --help, --version\n\n"
             "fdtframe <command> --help shows a command's arguments.\n";
     return text;
@@ -297,7 +320,14 @@ std::string CommandUsage(const std::string& name) {
                 "  offline [<tag>]         release the DTM's communication\n"
                 "  answer <text>...        answers for the next dialogs and method pages\n"
                 "  save [<tag>]            save the DTM's data set (all open ones) into the project\n"
-                "  close [<tag>]           release the DTM (all, and the project)\n"
+                "  close [<tag>]           release the DTM (all, and the project) and its user interface\n"
+                "  snapshot --function <id> <out.png>  open the function's user interface (it stays\n"
+                "                          open from line to line) and render it\n"
+                "  click <text or id>      click the control of the user interface\n"
+                "  type <text>             type into its focused control\n"
+                "  key <name>              Return, Tab, Shift+Tab, Escape, F1, Up, Ctrl+<letter> ...\n"
+                "  select <item>           select its tree item (with no user interface open: an entry)\n"
+                "  wait <text>             wait until a window of it shows the text\n"
                 "  echo <words>, # comment\n";
     return text;
 }
@@ -307,7 +337,8 @@ bool IsCommand(const std::string& name) {
 }
 
 bool IsScriptCommand(const std::string& name) {
-    static const char* const names[] = {"open", "select", "offline", "answer", "save", "close", "echo"};
+    static const char* const names[] = {"open", "select", "offline", "answer", "save", "close",
+                                        "echo", "click",  "type",    "key",    "wait"};
     return std::any_of(std::begin(names), std::end(names), [&](const char* n) { return name == n; });
 }
 

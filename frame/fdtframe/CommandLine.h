@@ -21,6 +21,7 @@ struct Options {
     bool trace = false;
     bool quiet = false;
     bool keepGoing = false;
+    bool console = false;        // every user interface is the console control
     std::optional<int> logLevel; // the DTM reads its own from its settings file
 };
 

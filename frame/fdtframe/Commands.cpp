@@ -1,6 +1,7 @@
 #include "frame/fdtframe/Commands.h"
 
 #include "frame/fdtframe/DebugLog.h"
+#include "frame/fdtframe/UiCommand.h"
 #include "frame/fdtframe/Workbench.h"
 #include "frame/project/Project.h"
 #include "frame/transmitter/SimulatedTransmitter.h"
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <pthread.h>
 #include <mutex>
 #include <thread>
@@ -32,23 +34,44 @@ namespace {
 
 using frameservices::DescribeHResult;
 
-// The library beside the program, else the build tree's.
-std::string DefaultLibrary() {
+// The DTM's library and those of its user interfaces: beside the program, in lib/<name>/ of an
+// installed tree, else in the build tree. The DTM's always (loading it names it when it is missing),
+// the user interfaces' where they are.
+std::vector<std::string> DefaultLibraries() {
     std::vector<std::filesystem::path> folders;
     std::error_code ec;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
+    if (!ec)
         folders.push_back(self.parent_path());
-        folders.push_back(self.parent_path().parent_path() / "lib" / "Tessaro"); // an installed tree
+    std::map<std::string, std::string> built;
+#ifdef FDTFRAME_BUILD_SERVERS
+    // name=path;name=path...
+    std::string list = FDTFRAME_BUILD_SERVERS;
+    for (std::size_t start = 0; start < list.size();) {
+        const std::size_t end = std::min(list.find(';', start), list.size());
+        const std::string item = list.substr(start, end - start);
+        if (const auto equals = item.find('='); equals != std::string::npos)
+            built[item.substr(0, equals)] = item.substr(equals + 1);
+        start = end + 1;
     }
-#ifdef FDTFRAME_SERVER_BUILD_DIR
-    folders.emplace_back(FDTFRAME_SERVER_BUILD_DIR);
 #endif
-    for (const auto& folder : folders)
-        for (const char* name : {"Tessaro.so", "libTessaro.so"})
-            if (std::filesystem::exists(folder / name, ec))
-                return (folder / name).string();
-    return folders.empty() ? "Tessaro.so" : (folders.front() / "Tessaro.so").string();
+    std::vector<std::string> libraries;
+    for (const char* name : {"Tessaro", "Calderis", "Sorrelin", "Wendrake", "Lumivex"}) {
+        std::vector<std::filesystem::path> candidates;
+        for (const auto& folder : folders) {
+            candidates.push_back(folder / (std::string(name) + ".so"));
+            candidates.push_back(folder.parent_path() / "lib" / name / (std::string(name) + ".so"));
+        }
+        if (const auto it = built.find(name); it != built.end())
+            candidates.emplace_back(it->second);
+        const auto found = std::find_if(candidates.begin(), candidates.end(),
+                                        [&](const auto& file) { return std::filesystem::exists(file, ec); });
+        if (found != candidates.end())
+            libraries.push_back(found->string());
+        else if (libraries.empty())
+            libraries.push_back(candidates.empty() ? "Tessaro.so" : candidates.front().string());
+    }
+    return libraries;
 }
 
 std::optional<Failure> CallServer(const std::string& library, const char* entryPoint) {
@@ -91,7 +114,7 @@ void WriteMachineDefaults() {
 std::optional<Failure> Register(const Invocation& call, bool add, Streams io) {
     std::vector<std::string> libraries = call.arguments;
     if (libraries.empty())
-        libraries.push_back(DefaultLibrary());
+        libraries = DefaultLibraries();
     for (const std::string& library : libraries) {
         if (auto failure = CallServer(library, add ? "DllRegisterServer" : "DllUnregisterServer"))
             return failure;
@@ -140,12 +163,14 @@ std::optional<Failure> Simulate(const Invocation& call, Streams io, HANDLE inter
     return std::nullopt;
 }
 
-// The demo's walk as script lines; "{p}" is the project file.
+// The demo's walk as script lines; "{p}" is the project file, "{s}" the folder of the pictures
+// (lines with it only with --snapshots).
 const char* const kDemoLines[] = {
     "new {p} PT-101",
     "show {p} PT-101",
     "show {p} PT-101 --menu 1010019",
     "set {p} PT-101 111 \"DEMO PT-101\"",
+    "snapshot {p} PT-101 --function 2 --menu 1010019 {s}/offline-ui.png",
     "save",
     "close",
     "open {p} PT-101",
@@ -153,6 +178,9 @@ const char* const kDemoLines[] = {
     "show {p} PT-101 --online --menu 1005012",
     "set {p} PT-101 111 \"FRAME DEMO\" --online",
     "method {p} PT-101 zero_trim",
+    "snapshot {p} PT-101 --function 3 --online --menu 1005012 {s}/online-ui.png",
+    "snapshot {p} PT-101 --function 4 --online {s}/observe-ui.png",
+    "snapshot {p} PT-101 --function 10 {s}/about-ui.png",
     "offline",
     "save",
     "close",
@@ -183,7 +211,8 @@ public:
         }
         if (IsScriptCommand(command))
             return m_bench.ScriptWord(*words);
-        if (command == "run" || command == "shell" || command == "demo" || command == "simulate")
+        if (command == "run" || command == "shell" || command == "demo" || command == "simulate" ||
+            command == "ui")
             return Failure{kExitUsage, command + " cannot run inside a script"};
         // After open or select, a line may leave out the project and the tag.
         if (m_bench.HasSelection() && NeedsEntry(command) && Positional(*words) < Required(command))
@@ -234,7 +263,7 @@ private:
         return command != "new" && command != "list" && command != "register" && command != "unregister";
     }
     static std::size_t Required(const std::string& command) {
-        return command == "set" ? 4 : command == "method" ? 3 : 2;
+        return command == "set" ? 4 : command == "method" || command == "snapshot" ? 3 : 2;
     }
     // Words that are neither the command nor options (nor an option's value).
     static std::size_t Positional(const std::vector<std::string>& words) {
@@ -243,7 +272,8 @@ private:
             if (words[i].starts_with("--")) {
                 if (words[i].find('=') == std::string::npos &&
                     (words[i] == "--menu" || words[i] == "--answer" || words[i] == "--device-type" ||
-                     words[i] == "--slave-address"))
+                     words[i] == "--slave-address" || words[i] == "--function" || words[i] == "--wait-for" ||
+                     words[i] == "--tree"))
                     ++i;
                 continue;
             }
@@ -266,18 +296,37 @@ std::optional<Failure> Demo(const Invocation& call, Streams io, HANDLE interrupt
             io.out << "demo: " << text << std::endl;
     };
     step("working in " + folder);
-    const std::string library = DefaultLibrary();
-    step("register " + library);
-    if (auto failure = CallServer(library, "DllRegisterServer"))
-        return Failure{failure->code, "demo: " + failure->message};
+    for (const std::string& library : DefaultLibraries()) {
+        step("register " + library);
+        if (auto failure = CallServer(library, "DllRegisterServer"))
+            return Failure{failure->code, "demo: " + failure->message};
+    }
     WriteMachineDefaults();
     const std::string project = folder + "/demo.fdtproject";
+    std::string pictures;
+    if (call.Has("--snapshots")) {
+        std::error_code ec;
+        pictures = std::filesystem::absolute(call.Flag("--snapshots", "."), ec).string();
+        if (!std::filesystem::is_directory(pictures, ec))
+            return Failure{kExitFailed, "demo: --snapshots: no folder \"" + call.Flag("--snapshots") + "\""};
+    }
     CScript script(call.options, io, interrupt);
     for (std::string line : kDemoLines) {
         if (const auto at = line.find("{p}"); at != std::string::npos)
             line.replace(at, 3, "\"" + project + "\"");
+        const auto at = line.find("{s}");
+        if (at != std::string::npos && pictures.empty())
+            continue;
+        if (at != std::string::npos)
+            line.replace(at, 3, "\"" + pictures + "\"");
         step(line);
-        if (auto failure = script.Line(line))
+        auto failure = script.Line(line);
+        // A picture the DTM or the servers cannot give yet does not end the walk.
+        if (failure && at != std::string::npos) {
+            io.err << "fdtframe: demo: no picture: " << failure->message << "\n";
+            continue;
+        }
+        if (failure)
             return Failure{failure->code, "demo: " + line + ": " + failure->message};
         if (script.Interrupted())
             return Failure{kExitFailed, "demo: interrupted"};
@@ -312,6 +361,8 @@ std::optional<Failure> Dispatch(const Invocation& call, Streams io, HANDLE inter
         return RunScript(call, io, interrupt, c == "shell");
     if (c == "demo")
         return Demo(call, io, interrupt);
+    if (c == "ui")
+        return RunUi(call, io, interrupt);
     if (bench)
         return bench->Command(call);
     CWorkbench single(call.options, io, interrupt);

@@ -45,6 +45,7 @@ frameservices::FrameSettings MakeFrameSettings(const Options& options, std::ostr
     frameservices::FrameSettings settings;
     settings.fdtVersion = options.fdtVersion;
     settings.schemaRoot = options.schemas;
+    settings.consoleOnly = options.console;
     if (options.answer)
         settings.answer = text::FromUtf8(*options.answer);
     settings.show = [&out, &progress](const std::wstring& line) {

@@ -198,8 +198,7 @@ CWorkbench::CWorkbench(const Options& options, Streams io, HANDLE interrupt)
         return Wide(line);
     };
     // The console control stands in for the DTM's user interfaces unless real ones are registered.
-    frameconsole::RegisterConsoleControls();
-    settings.consoleControl = frameconsole::CreateConsoleControl;
+    frameconsole::UseConsoleControl(settings);
     m_frame = std::make_unique<frameservices::CFrame>(std::move(settings));
 }
 
@@ -379,6 +378,13 @@ Outcome CWorkbench::Connect(Open& open) {
 Outcome CWorkbench::Disconnect(Open& open) {
     if (open.uiOnline)
         CloseUserInterface(open);
+    // A hosted user interface that works with the device goes before the connection.
+    if (open.hostedOnline && !open.hostedId.empty()) {
+        if (m_frame->IsUserInterfaceOpen(open.hostedId) && !m_frame->CloseUserInterface(open.hostedId))
+            return Failed(Quoted(Utf8(open.session->SystemTag())) +
+                          ": its user interface stays open, so the connection does");
+        open.hostedId.clear();
+    }
     auto failure = open.session->Disconnect();
     TraceChannel(open);
     if (failure)
@@ -410,7 +416,9 @@ Outcome CWorkbench::UserInterface(Open& open, bool online, IUserInterfaceHost*& 
         return Failed(Quoted(Utf8(open.session->SystemTag())) + ": the DTM offers no " + Utf8(application) +
                       " function");
     CComPtr<IUnknown> control;
-    if (auto failure = m_frame->OpenUserInterface(open.session->SystemTag(), *call, &control, &open.invokeId))
+    // Only the console answers the commands' interface, whatever servers are registered.
+    if (auto failure = m_frame->OpenUserInterface(open.session->SystemTag(), *call, &control, &open.invokeId,
+                                                  frameservices::CFrame::Presentation::Console))
         return Failed(Quoted(Utf8(open.session->SystemTag())) + ": " + *failure);
     CComPtr<IUserInterfaceHost> host;
     if (FAILED(control->QueryInterface(__uuidof(IUserInterfaceHost), reinterpret_cast<void**>(&host)))) {
@@ -564,7 +572,174 @@ Outcome CWorkbench::Command(const Invocation& call) {
     }
     if (c == "delete")
         return Delete(*open);
+    if (c == "snapshot")
+        return Snapshot(call, *open);
     return Failure{kExitUsage, "unknown command " + Quoted(c)};
+}
+
+Outcome CWorkbench::Host(Open& open, const std::string& functionId, bool online) {
+    const std::string tag = Quoted(Utf8(open.session->SystemTag()));
+    // One stays open from line to line; another function's goes first.
+    if (!open.hostedId.empty() && m_frame->IsUserInterfaceOpen(open.hostedId)) {
+        if (open.hostedFunction == functionId && (open.hostedOnline || !online))
+            return std::nullopt;
+        if (!m_frame->CloseUserInterface(open.hostedId))
+            return Failed(tag + ": the open user interface of the function " + open.hostedFunction +
+                          " stays open");
+    }
+    open.hostedId.clear();
+    if (online)
+        if (auto failure = Connect(open))
+            return failure;
+    std::wstring functions;
+    if (auto failure = open.session->Functions(functions))
+        return Failed(*failure);
+    const auto entries = frameservices::FunctionEntries(functions);
+    const auto it = std::find_if(entries.begin(), entries.end(), [&](const frameservices::FunctionEntry& f) {
+        return f.functionId == Wide(functionId);
+    });
+    // The offline data set is there whether or not the DTM lists its function (as for show).
+    const bool offlineDataSet = it == entries.end() && functionId == "2";
+    if (!offlineDataSet && (it == entries.end() || !it->enabled)) {
+        std::string listed;
+        for (const auto& f : entries)
+            listed += (listed.empty() ? "" : ", ") + Utf8(f.functionId) + " " + Quoted(Utf8(f.label)) +
+                      (f.enabled ? "" : " (disabled)");
+        const std::string what = it == entries.end() ? " has no function " : " lists function ";
+        return Failed(tag + ": the DTM" + what + Quoted(functionId) +
+                      (it == entries.end() ? "" : " as disabled") +
+                      (it != entries.end() && !online ? " (without --online)" : "") +
+                      "; its functions: " + (listed.empty() ? "none" : listed));
+    }
+    CComPtr<IUnknown> control;
+    if (auto failure = m_frame->OpenUserInterface(
+            open.session->SystemTag(), frameservices::FunctionCallOf(functionId), &control, &open.hostedId))
+        return Failed(tag + ": " + *failure);
+    if (!m_frame->UserInterfaceWindow(open.hostedId)) {
+        m_frame->CloseUserInterface(open.hostedId);
+        open.hostedId.clear();
+        return Failed(
+            tag + ": the user interface of the function " + functionId +
+            " is the console control (no server is registered for it, or --console): it has no window");
+    }
+    open.hostedFunction = functionId;
+    open.hostedOnline = online;
+    return std::nullopt;
+}
+
+Outcome CWorkbench::OpenFunction(const std::string& path, const std::string& tag,
+                                 const std::string& functionId, bool online) {
+    Open* open = nullptr;
+    if (auto failure = Entry(path, tag, open))
+        return failure;
+    return Host(*open, functionId, online);
+}
+
+std::optional<frameservices::CUserInterfaceRobot> CWorkbench::Robot() {
+    const auto it = m_open.find(m_selected);
+    if (it == m_open.end() || it->second->hostedId.empty())
+        return std::nullopt;
+    const HWND window = m_frame->UserInterfaceWindow(it->second->hostedId);
+    if (!window)
+        return std::nullopt;
+    frameservices::CUserInterfaceRobot::Settings settings;
+    settings.timeout = m_frame->Settings().timeout;
+    settings.interrupt = m_frame->Settings().interrupt;
+    // The parent channel is busy while its record grows.
+    Open* open = it->second.get();
+    settings.busy = [open, seen = std::size_t(0)]() mutable {
+        const std::size_t now = open->channel ? open->channel->Records().size() : 0;
+        return std::exchange(seen, now) != now;
+    };
+    return frameservices::CUserInterfaceRobot(window, std::move(settings));
+}
+
+Outcome CWorkbench::PumpUntilClosed() {
+    const auto it = m_open.find(m_selected);
+    if (it == m_open.end() || it->second->hostedId.empty())
+        return std::nullopt;
+    while (m_frame->IsUserInterfaceOpen(it->second->hostedId))
+        if (!m_frame->PumpUntilClosed(it->second->hostedId, std::chrono::hours(24)) && m_interrupt &&
+            WaitForSingleObject(m_interrupt, 0) == WAIT_OBJECT_0)
+            return Failed("interrupted");
+    return std::nullopt;
+}
+
+Outcome CWorkbench::Snapshot(const Invocation& call, Open& open) {
+    if (!call.Has("--function"))
+        return Failure{kExitUsage, "snapshot needs --function <id>"};
+    const bool online = call.Has("--online");
+    const std::string picture = call.arguments[2];
+    // Nothing is written unless every file can be.
+    for (const std::string& file : {picture, call.Flag("--tree")}) {
+        std::error_code ec;
+        const auto folder = std::filesystem::absolute(file, ec).parent_path();
+        if (!file.empty() && !std::filesystem::is_directory(folder, ec))
+            return Failed("cannot write " + Quoted(file) + ": no folder " + Quoted(folder.string()));
+    }
+    std::wstring menuLabel;
+    if (call.Has("--menu")) {
+        // The menu's label, as the DTM names it: the tree item of its view.
+        IUserInterfaceHost* ui = nullptr;
+        if (auto failure = UserInterface(open, online, ui))
+            return failure;
+        std::vector<frameservices::UiMenu> menus;
+        std::wstring text;
+        if (const HRESULT hr = ui->GetMenus(menus, text); FAILED(hr))
+            return FromDtm("reading the menus", hr, text);
+        CloseUserInterface(open);
+        const auto menu = std::find_if(menus.begin(), menus.end(),
+                                       [&](const auto& m) { return m.id == Wide(call.Flag("--menu")); });
+        if (menu == menus.end())
+            return Failed(Quoted(Utf8(open.session->SystemTag())) + ": the DTM has no menu " +
+                          Quoted(call.Flag("--menu")));
+        menuLabel = menu->label;
+    }
+    if (auto failure = Host(open, call.Flag("--function"), online))
+        return failure;
+    auto robot = Robot();
+    // The settle serves people: a picture of a user interface still busy is still a picture.
+    robot->Settle();
+    if (!menuLabel.empty())
+        if (auto failure = robot->Select(menuLabel))
+            return Failed(*failure);
+    if (call.Has("--wait-for"))
+        if (auto failure = robot->WaitFor(Wide(call.Flag("--wait-for"))))
+            return Failed(*failure);
+    if (call.Has("--tree"))
+        if (auto failure = robot->SaveTree(Wide(call.Flag("--tree"))))
+            return Failed(*failure);
+    if (auto failure = robot->SavePicture(Wide(picture)))
+        return Failed(*failure);
+    if (!m_options.quiet)
+        m_io.out << picture << "\n";
+    return std::nullopt;
+}
+
+Outcome CWorkbench::RobotWord(const std::vector<std::string>& words) {
+    const std::string& word = words[0];
+    auto robot = Robot();
+    if (!robot)
+        return Failed(word + ": no user interface is open (snapshot --function <id> opens one)");
+    std::string rest;
+    for (std::size_t i = 1; i < words.size(); ++i)
+        rest += (i > 1 ? " " : "") + words[i];
+    if (rest.empty())
+        return Failure{kExitUsage, "usage: " + word + (word == "key" ? " <name>" : " <text>")};
+    frameservices::CUserInterfaceRobot::Result failure;
+    if (word == "click")
+        failure = robot->Click(Wide(rest));
+    else if (word == "type")
+        failure = robot->Type(Wide(rest));
+    else if (word == "key")
+        failure = robot->Key(rest);
+    else if (word == "select")
+        failure = robot->Select(Wide(rest));
+    else
+        failure = robot->WaitFor(Wide(rest));
+    if (failure)
+        return Failed(word + ": " + *failure);
+    return std::nullopt;
 }
 
 Outcome CWorkbench::New(const Invocation& call) {
@@ -765,6 +940,9 @@ Outcome CWorkbench::ScriptWord(const std::vector<std::string>& words) {
         }
         return std::nullopt;
     }
+    // With a user interface open, select chooses its tree item.
+    if (word == "click" || word == "type" || word == "key" || word == "wait" || (word == "select" && Robot()))
+        return RobotWord(words);
     if (m_projectPath.empty())
         return Failed(word + ": no project is open");
     if (word == "select") {

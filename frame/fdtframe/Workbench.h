@@ -8,6 +8,7 @@
 #include "frame/fdtframe/Progress.h"
 #include "frame/hartip/HartIpServer.h"
 #include "frame/services/DtmSession.h"
+#include "frame/services/UserInterfaceRobot.h"
 #include "frame/services/UserInterfaceHost.h"
 #include "frame/transmitter/SimulatedTransmitter.h"
 
@@ -47,8 +48,19 @@ public:
 
     // new, info, show, set, method, online, export, delete, list.
     Outcome Command(const Invocation& call);
-    // open, select, offline, answer, save, close (words[0] names it).
+    // The function's user interface for the entry in a frame window of its own (connected first
+    // when online), unless one is open for it; a function the DTM does not list, or lists disabled,
+    // fails naming the functions it has.
+    Outcome OpenFunction(const std::string& path, const std::string& tag, const std::string& functionId,
+                         bool online);
+    // open, select, offline, answer, save, close, and click, type, key, select and wait on the
+    // user interface a snapshot opened (words[0] names it).
     Outcome ScriptWord(const std::vector<std::string>& words);
+    // Pumps the frame thread until the selected entry's hosted user interface has closed or the
+    // user interrupted.
+    Outcome PumpUntilClosed();
+    // The robot on the selected entry's hosted user interface, settling after each step.
+    std::optional<frameservices::CUserInterfaceRobot> Robot();
     // The project and tag a script line leaves out, once one is selected.
     bool HasSelection() const { return !m_projectPath.empty() && !m_selected.empty(); }
     const std::string& ProjectPath() const { return m_projectPath; }
@@ -62,6 +74,9 @@ private:
         CComPtr<IUserInterfaceHost> ui;
         bool uiOnline = false;
         std::wstring invokeId;
+        std::wstring hostedId; // the hosted user interface's
+        std::string hostedFunction;
+        bool hostedOnline = false;
         std::size_t traced = 0; // channel records traced so far
     };
 
@@ -101,6 +116,10 @@ private:
     Outcome Method(const Invocation& call, Open& open);
     Outcome Online(Open& open);
     Outcome Delete(Open& open);
+    Outcome Snapshot(const Invocation& call, Open& open);
+    Outcome Host(Open& open, const std::string& functionId, bool online);
+    // The robot word on the selected entry's hosted user interface.
+    Outcome RobotWord(const std::vector<std::string>& words);
     Outcome List();
 
     Options m_options;

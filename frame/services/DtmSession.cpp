@@ -171,6 +171,13 @@ std::optional<std::wstring> FunctionCallFor(const std::wstring& functions,
     return std::nullopt;
 }
 
+std::wstring FunctionIdOf(const std::wstring& functionCall) {
+    pugi::xml_document document;
+    if (!Load(document, functionCall))
+        return {};
+    return text::FromUtf8(Attribute(First(document, "FDTFunctionCall"), "functionId").value());
+}
+
 std::wstring UserInformation(const std::string& userLevel) {
     return text::FromUtf8(
         "<FDT xmlns=\"x-schema:FDTUserInformationSchema.xml\"><UserInformation userLevel=\"" + userLevel +
@@ -384,10 +391,7 @@ Failure CDtmSession::Information(std::wstring& document) {
 
 Failure CDtmSession::Functions(std::wstring& document) {
     CComBSTR text;
-    // The frame works in engineering.
-    const HRESULT hr = As<IDtm>()->GetFunctions(
-        CComBSTR(L"<FDT xmlns=\"x-schema:FDTOperationPhaseSchema.xml\" operationPhase=\"engineering\"/>"),
-        &text);
+    const HRESULT hr = As<IDtm>()->GetFunctions(CComBSTR(kEngineeringPhase), &text);
     if (!Done("IDtm::GetFunctions", hr) || text.Length() == 0)
         return Refused("IDtm::GetFunctions", hr);
     document = text.str();

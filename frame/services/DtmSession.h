@@ -33,6 +33,11 @@ std::optional<std::wstring> WithSlaveAddress(const std::wstring& parameters, int
 std::optional<std::wstring> FunctionCallFor(const std::wstring& functions, const std::wstring& applicationId);
 std::wstring UserInformation(const std::string& userLevel);
 std::wstring FunctionCallOf(const std::string& functionId);
+// The operation phase the frame works in: engineering.
+inline constexpr wchar_t kEngineeringPhase[] =
+    L"<FDT xmlns=\"x-schema:FDTOperationPhaseSchema.xml\" operationPhase=\"engineering\"/>";
+// The function id a DTMFunctionCall document names; empty when it names none.
+std::wstring FunctionIdOf(const std::wstring& functionCall);
 
 // What a parameter document tells of a data set.
 struct DataSetSummary {

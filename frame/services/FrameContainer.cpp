@@ -1,9 +1,15 @@
 #include "frame/services/FrameContainer.h"
 
 #include "frame/schemas/SchemaFolder.h"
+#include "frame/services/DtmSession.h"
+#include "frame/services/UserInterfaceHost.h"
 #include "platform/base/Text.h"
 #include "platform/com/Activation.h"
 #include "platform/com/Bstr.h"
+#include "platform/com/Memory.h"
+#include "platform/com/Stream.h"
+#include "platform/ui/Browser.h"
+#include "platform/win32/Registry.h"
 #include "platform/win32/Message.h"
 #include "platform/win32/Sync.h"
 #include "platform/win32/Thread.h"
@@ -12,6 +18,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <cwchar>
 #include <sstream>
 
 namespace frameservices {
@@ -447,12 +454,67 @@ std::string CFrame::SchemaFolder() const {
     return m_settings.schemaRoot + (old ? "/FDT1.2" : "/FDT1.2.1");
 }
 
+std::optional<std::wstring> RegisteredServer(REFCLSID clsid) {
+    wchar_t* text = nullptr;
+    if (FAILED(StringFromCLSID(clsid, &text)))
+        return std::nullopt;
+    const std::wstring key = L"CLSID\\" + std::wstring(text) + L"\\InprocServer32";
+    CoTaskMemFree(text);
+    DWORD size = 0;
+    if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, nullptr, &size) !=
+        ERROR_SUCCESS)
+        return std::nullopt;
+    std::wstring path(size / sizeof(wchar_t), L'\0');
+    if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, path.data(), &size) !=
+        ERROR_SUCCESS)
+        return std::nullopt;
+    path.resize(std::wcslen(path.c_str()));
+    if (path.empty())
+        return std::nullopt;
+    return path;
+}
+
+namespace {
+
+// The folder of the DTM's server library, where its pages and pictures lie; empty when unknown.
+std::wstring DtmFolder(IUnknown* dtm) {
+    CComPtr<IPersist> persist;
+    CLSID clsid{};
+    if (FAILED(dtm->QueryInterface(__uuidof(IPersist), reinterpret_cast<void**>(&persist))) ||
+        FAILED(persist->GetClassID(&clsid)))
+        return {};
+    const std::wstring path = RegisteredServer(clsid).value_or(L"");
+    const auto slash = path.find_last_of(L"/\\");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+// "<tag> - <label>" of the function the call names, as the DTM lists it.
+std::wstring Caption(IDtm* dtm, const std::wstring& systemTag, const std::wstring& functionCall) {
+    const std::wstring id = FunctionIdOf(functionCall);
+    CComBSTR functions;
+    std::wstring label;
+    if (SUCCEEDED(dtm->GetFunctions(CComBSTR(kEngineeringPhase), &functions)))
+        for (const FunctionEntry& entry : FunctionEntries(functions.str()))
+            if (entry.functionId == id)
+                label = entry.label;
+    if (label.empty())
+        label = L"function " + id;
+    return systemTag + L" - " + label;
+}
+
+std::string Quoted(const std::wstring& text) {
+    return "\"" + text::ToUtf8(text) + "\"";
+}
+
+} // namespace
+
 std::optional<std::string> CFrame::OpenUserInterface(const std::wstring& systemTag,
                                                      const std::wstring& functionCall, IUnknown** control,
-                                                     std::wstring* invokeId) {
+                                                     std::wstring* invokeId, Presentation presentation) {
+    LetGoOfReleased();
     CFrameContainer* container = Container(systemTag);
     if (!container || !container->Dtm())
-        return "no DTM is open under \"" + text::ToUtf8(systemTag) + "\"";
+        return "no DTM is open under " + Quoted(systemTag);
     CComPtr<IDtmActiveXInformation> information;
     CComPtr<IDtm> dtm;
     container->Dtm()->QueryInterface(__uuidof(IDtmActiveXInformation),
@@ -466,27 +528,57 @@ std::optional<std::string> CFrame::OpenUserInterface(const std::wstring& systemT
         SUCCEEDED(information->GetActiveXProgId(CComBSTR(functionCall), &progId)) && progId.Length() != 0;
     if (!named && !m_settings.consoleControl)
         return "the DTM names no user interface for the function";
+    const bool console = presentation == Presentation::Console || m_settings.consoleOnly;
     CComPtr<IUnknown> created;
     CLSID clsid{};
-    if (!named || FAILED(CLSIDFromProgID(progId, &clsid)) ||
-        FAILED(::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IUnknown),
-                                  reinterpret_cast<void**>(&created))))
+    if (named) {
+        if (m_settings.beforeCreate)
+            m_settings.beforeCreate();
+        if (FAILED(CLSIDFromProgID(progId, &clsid)) ||
+            FAILED(::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IUnknown),
+                                      reinterpret_cast<void**>(&created))))
+            created = nullptr;
+    }
+    // The console's work needs a control that answers the commands' interface.
+    CComPtr<IUserInterfaceHost> consoleHost;
+    if (created && console &&
+        FAILED(created->QueryInterface(__uuidof(IUserInterfaceHost), reinterpret_cast<void**>(&consoleHost))))
         created = nullptr;
     if (!created && m_settings.consoleControl)
         created = m_settings.consoleControl(progId.str());
     if (!created)
-        return "cannot create the user interface \"" + text::ToUtf8(progId.str()) + "\"";
+        return "cannot create the user interface " + Quoted(progId.str());
     CComPtr<IDtmActiveXControl> activeX;
     if (FAILED(created->QueryInterface(__uuidof(IDtmActiveXControl), reinterpret_cast<void**>(&activeX))))
-        return "\"" + text::ToUtf8(progId.str()) + "\" is no user interface of a DTM";
+        return Quoted(progId.str()) + " is no user interface of a DTM";
+
+    OpenControl open{systemTag, progId.str(), created, nullptr};
+    // Only the console works without a window; every other control gets its window before Init.
+    consoleHost = nullptr;
+    if (FAILED(
+            created->QueryInterface(__uuidof(IUserInterfaceHost), reinterpret_cast<void**>(&consoleHost)))) {
+        if (const std::wstring folder = DtmFolder(container->Dtm()); !folder.empty())
+            ui::SetBrowserRoot(folder);
+        std::string why;
+        open.window = CUserInterfaceWindow::Create(created, Caption(dtm, systemTag, functionCall), &why);
+        if (!open.window)
+            return "the user interface " + Quoted(progId.str()) + " cannot be hosted: " + why;
+    }
     const std::wstring id = L"fdtframe-ui-" + std::to_wstring(m_nextInvokeId++);
     // Registered first: the control may ask the frame to close it while it starts.
-    m_controls[id] = {systemTag, created};
+    m_controls[id] = std::move(open);
     VARIANT_BOOL ok = VARIANT_FALSE;
     const HRESULT hr = activeX->Init(CComBSTR(id), CComBSTR(functionCall), dtm, &ok);
-    if (FAILED(hr) || !ok) {
-        m_controls.erase(id);
-        return "the user interface \"" + text::ToUtf8(progId.str()) + "\" refused to start";
+    const auto it = m_controls.find(id);
+    if (FAILED(hr) || !ok || it == m_controls.end()) {
+        // Its window goes before the control is let go.
+        if (it != m_controls.end())
+            m_controls.erase(it);
+        return "the user interface " + Quoted(progId.str()) + " refused to start";
+    }
+    if (it->second.window) {
+        it->second.window->OnCloseAsked([this, id] { CloseUserInterface(id); });
+        it->second.window->Show();
     }
     if (control)
         *control = created.Detach();
@@ -495,16 +587,42 @@ std::optional<std::string> CFrame::OpenUserInterface(const std::wstring& systemT
     return std::nullopt;
 }
 
+bool CFrame::PreparedToRelease(IUnknown* control) {
+    CComPtr<IDtmActiveXControl> activeX;
+    if (FAILED(control->QueryInterface(__uuidof(IDtmActiveXControl), reinterpret_cast<void**>(&activeX))))
+        return true;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    return SUCCEEDED(activeX->PrepareToRelease(&ok)) && ok != VARIANT_FALSE;
+}
+
+void CFrame::Release(const std::wstring& invokeId) {
+    const auto it = m_controls.find(invokeId);
+    if (it == m_controls.end())
+        return;
+    // Out of the table first: the control's release may reach the frame again.
+    OpenControl open = std::move(it->second);
+    m_controls.erase(it);
+    open.window.reset();
+    m_released.push_back(std::move(open.control));
+}
+
 bool CFrame::CloseUserInterface(const std::wstring& invokeId) {
+    return Close(invokeId, true);
+}
+
+bool CFrame::Close(const std::wstring& invokeId, bool sayWhy) {
     const auto it = m_controls.find(invokeId);
     if (it == m_controls.end())
         return false;
     CComPtr<IUnknown> control = it->second.control;
-    m_controls.erase(it);
-    CComPtr<IDtmActiveXControl> activeX;
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    if (SUCCEEDED(control->QueryInterface(__uuidof(IDtmActiveXControl), reinterpret_cast<void**>(&activeX))))
-        activeX->PrepareToRelease(&ok);
+    if (!PreparedToRelease(control)) {
+        const auto still = m_controls.find(invokeId);
+        if (still != m_controls.end() && sayWhy)
+            m_settings.error(still->second.systemTag + L": the user interface \"" + still->second.progId +
+                             L"\" stays open: it cannot close now (a method may still run)");
+        return false;
+    }
+    Release(invokeId);
     return true;
 }
 
@@ -513,8 +631,48 @@ void CFrame::CloseUserInterfaces(const std::wstring& systemTag) {
     for (const auto& [id, open] : m_controls)
         if (open.systemTag == systemTag)
             ids.push_back(id);
-    for (const std::wstring& id : ids)
-        CloseUserInterface(id);
+    for (const std::wstring& id : ids) {
+        const auto deadline = std::chrono::steady_clock::now() + m_settings.timeout;
+        for (bool first = true; IsUserInterfaceOpen(id) && !Close(id, first); first = false) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !PumpFor(std::min(left, std::chrono::milliseconds(100))))
+                break;
+        }
+        Release(id);
+    }
+    LetGoOfReleased();
+}
+
+HWND CFrame::UserInterfaceWindow(const std::wstring& invokeId) const {
+    const auto it = m_controls.find(invokeId);
+    return it == m_controls.end() || !it->second.window ? nullptr : it->second.window->Window();
+}
+
+bool CFrame::PumpFor(std::chrono::milliseconds wait) {
+    const HANDLE interrupt = m_settings.interrupt;
+    const DWORD r = MsgWaitForMultipleObjects(interrupt ? 1 : 0, interrupt ? &interrupt : nullptr, FALSE,
+                                              static_cast<DWORD>(wait.count()), QS_ALLINPUT);
+    if (interrupt && r == WAIT_OBJECT_0)
+        return false;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    LetGoOfReleased();
+    return true;
+}
+
+bool CFrame::PumpUntilClosed(const std::wstring& invokeId, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (IsUserInterfaceOpen(invokeId)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !PumpFor(std::min(left, std::chrono::milliseconds(1000))))
+            return false;
+    }
+    return true;
 }
 
 } // namespace frameservices

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "frame/project/Project.h"
+#include "frame/services/UserInterfaceWindow.h"
 #include "platform/com/ComObject.h"
 #include "platform/fdt/FdtDtmObject.h"
 #include "platform/fdt/FdtFrame.h"
@@ -15,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
@@ -46,6 +48,11 @@ struct FrameSettings {
     std::function<bool(const std::wstring& invokeId)> closeUserInterface;
     // The user interface for a ProgID that cannot be created (the console control); null: none.
     std::function<CComPtr<IUnknown>(const std::wstring& progId)> consoleControl;
+    // Called before a user interface is made by its class: where classes standing in for servers
+    // give way to those registered since.
+    std::function<void()> beforeCreate;
+    // Every user interface is the console control (--console).
+    bool consoleOnly = false;
     // How long a wait for a DTM's event lasts.
     std::chrono::milliseconds timeout{30000};
     // Set when the user interrupts (Ctrl-C): every wait ends at once. Null: never.
@@ -53,6 +60,10 @@ struct FrameSettings {
 };
 
 class CFrame;
+
+// The library path a class is registered with (HKCR\\CLSID\\{clsid}\\InprocServer32); none for
+// classes only built in.
+std::optional<std::wstring> RegisteredServer(REFCLSID clsid);
 
 class CFrameContainer : public CComObjectBase<CFrameContainer, IFdtContainer, IDtmEvents, IDtmEvents2,
                                               IDtmAuditTrailEvents, IFdtTopology, IFdtDialog, IFdtActiveX> {
@@ -179,27 +190,53 @@ public:
     bool Locked(const std::wstring& systemTag) const { return m_locks.count(systemTag) != 0; }
     std::string SchemaFolder() const;
 
-    // Opens the user interface of a DTM function (the ProgID the DTM names, else the console
-    // control) and initialises it with a new invoke id; an error text when it could not be.
+    // Hosted: the class registered under the ProgID the DTM names, in a frame window of its own
+    // (the console control, windowless, when there is none); Console: the console control always.
+    enum class Presentation { Hosted, Console };
+    // Opens the user interface of a DTM function and initialises it with a new invoke id; an error
+    // text when it could not be. A hosted one is shown once initialised.
     std::optional<std::string> OpenUserInterface(const std::wstring& systemTag,
                                                  const std::wstring& functionCall,
                                                  IUnknown** control = nullptr,
-                                                 std::wstring* invokeId = nullptr);
+                                                 std::wstring* invokeId = nullptr,
+                                                 Presentation presentation = Presentation::Hosted);
+    // Asks the user interface to close (PrepareToRelease): false when it refuses, which keeps it
+    // open and says why, or when no user interface has the invoke id.
     bool CloseUserInterface(const std::wstring& invokeId);
-    // Closes every user interface open for the DTM.
+    // Lets go of every user interface open for the DTM: one that refuses is asked again until the
+    // time-out, then let go all the same (the DTM goes, or the user interrupted).
     void CloseUserInterfaces(const std::wstring& systemTag);
     std::size_t OpenUserInterfaces() const { return m_controls.size(); }
+    bool IsUserInterfaceOpen(const std::wstring& invokeId) const { return m_controls.count(invokeId) != 0; }
+    // The frame window of a hosted user interface; null for the console and unknown invoke ids.
+    HWND UserInterfaceWindow(const std::wstring& invokeId) const;
+    // Pumps the frame thread until the user interface has closed (true), the time-out has passed
+    // or the interrupt is set.
+    bool PumpUntilClosed(const std::wstring& invokeId, std::chrono::milliseconds timeout);
 
 private:
     struct OpenControl {
         std::wstring systemTag;
+        std::wstring progId;
         CComPtr<IUnknown> control;
+        std::unique_ptr<CUserInterfaceWindow> window; // null for the console
     };
+    // PrepareToRelease's answer; true also for a control that is no user interface.
+    static bool PreparedToRelease(IUnknown* control);
+    void Release(const std::wstring& invokeId);
+    void LetGoOfReleased() { std::exchange(m_released, {}).clear(); }
+    // Asks it to close; a refusal keeps it, said when sayWhy.
+    bool Close(const std::wstring& invokeId, bool sayWhy);
+    // Waits for messages or the interrupt, at most the time given; false once interrupted.
+    bool PumpFor(std::chrono::milliseconds wait);
     FrameSettings m_settings;
     frameproject::CProject m_project;
     std::map<std::wstring, CComPtr<CFrameContainer>> m_containers;
     std::set<std::wstring> m_locks;
     std::map<std::wstring, OpenControl> m_controls; // by invoke id
+    // Closed from inside their own calls (a close button, the DTM's request): let go once those
+    // calls are done.
+    std::vector<CComPtr<IUnknown>> m_released;
     int m_nextInvokeId = 1;
 };
 

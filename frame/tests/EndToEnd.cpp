@@ -42,12 +42,33 @@ class CRegistration : public ::testing::Environment {
 public:
     void TearDown() override { m_server.reset(); }
     CRegisteredServer& Server() {
-        if (!m_server)
+        if (!m_server) {
             m_server = std::make_unique<CRegisteredServer>(FRAME_DTM_SERVER);
+            RegisterUserInterfaces();
+        }
         return *m_server;
     }
 
 private:
+    // The user interfaces' servers of the build, in the same registry: the frame hosts them by ProgID.
+    static void RegisterUserInterfaces() {
+#ifdef FRAME_UI_SERVERS
+        const std::string list = FRAME_UI_SERVERS;
+        for (std::size_t start = 0; start < list.size();) {
+            const std::size_t end = std::min(list.find(';', start), list.size());
+            const std::string path = list.substr(start, end - start);
+            start = end + 1;
+            HMODULE module = LoadLibraryW(win32::WindowsPath(path).c_str());
+            using Entry = HRESULT (*)();
+            const auto entry =
+                module ? reinterpret_cast<Entry>(GetProcAddress(module, "DllRegisterServer")) : nullptr;
+            EXPECT_TRUE(entry && entry() == S_OK) << "cannot register " << path;
+            if (module)
+                FreeLibrary(module);
+        }
+#endif
+    }
+
     std::unique_ptr<CRegisteredServer> m_server;
 };
 
@@ -69,7 +90,6 @@ std::vector<std::wstring> Dtm::CallsFrom(size_t first) const {
 
 void EndToEnd::SetUp() {
     ASSERT_TRUE(Registration().IsRegistered()) << "the DTM's server did not register";
-    frameconsole::RegisterConsoleControls();
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     m_server = std::make_unique<hartip::CHartIpServer>(m_transmitter, hartip::ServerSettings{"127.0.0.1", 0});
     ASSERT_TRUE(m_server->Start());
@@ -88,7 +108,7 @@ void EndToEnd::SetUp() {
         Dtm dtm{tag, it->second, m_frame->Container(tag), {}};
         return Save(dtm, true) == S_OK;
     };
-    settings.consoleControl = frameconsole::CreateConsoleControl;
+    frameconsole::UseConsoleControl(settings);
     m_frame = std::make_unique<frameservices::CFrame>(std::move(settings));
 }
 
@@ -264,7 +284,8 @@ CComPtr<frameconsole::CConsoleControl> EndToEnd::OpenConsole(Dtm& dtm, bool onli
     EXPECT_FALSE(call.empty()) << text::ToUtf8(functions);
     CComPtr<IUnknown> control;
     std::wstring invokeId;
-    if (const auto failure = m_frame->OpenUserInterface(dtm.tag, call, &control, &invokeId)) {
+    if (const auto failure = m_frame->OpenUserInterface(dtm.tag, call, &control, &invokeId,
+                                                        frameservices::CFrame::Presentation::Console)) {
         ADD_FAILURE() << *failure;
         return nullptr;
     }

@@ -81,4 +81,26 @@ TEST_F(OptionControl, TheFirstButtonAloneStartsTheGroupAndTakesTheTab) {
     EXPECT_EQ(std::vector<std::wstring>{L"c O1"}, controller.values);
 }
 
+// The layout moves the whole group: every button keeps its place beside the label.
+TEST_F(OptionControl, MovingTheControlTakesEveryButtonAlong) {
+    auto* control = Build();
+    const auto offsets = [&] {
+        std::vector<std::string> out;
+        const POINT origin = control->GetPosition();
+        for (size_t i = 0; i < 3; ++i) {
+            RECT button{};
+            ::GetWindowRect(control->GetButtonWindow(i), &button);
+            POINT corner{button.left, button.top};
+            ::ScreenToClient(::GetParent(control->GetButtonWindow(i)), &corner);
+            out.push_back(std::to_string(corner.x - origin.x) + "," + std::to_string(corner.y - origin.y));
+        }
+        return out;
+    };
+    const std::vector<std::string> before = offsets();
+    control->MoveTo(40, 90);
+    EXPECT_EQ(40, control->GetPosition().x);
+    EXPECT_EQ(90, control->GetPosition().y);
+    EXPECT_EQ(before, offsets());
+}
+
 } // namespace

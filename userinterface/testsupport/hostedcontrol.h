@@ -15,9 +15,9 @@ namespace uitest {
 // Its first view is shown. Joins the thread's apartment, or makes it single-threaded.
 class CHostedControl {
 public:
-    CHostedControl() {
+    explicit CHostedControl(SIZE size = {600, 400}) {
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        m_container = std::make_unique<ui::CTestContainer>(SIZE{600, 400});
+        m_container = std::make_unique<ui::CTestContainer>(size);
         m_container->Host(static_cast<IDtmActiveXControl*>(control.p));
         m_container->PumpUntilIdle();
         VARIANT_BOOL answer = VARIANT_FALSE;
@@ -34,6 +34,7 @@ public:
         CoUninitialize();
     }
     void Pump() { m_container->PumpUntilIdle(); }
+    HWND Window() const { return m_container->Window(); }
 
     CComPtr<CScriptedDtm> dtm = MakeComObject<uitest::CScriptedDtm>();
     CComPtr<CTestControl> control = MakeComObject<uitest::CTestControl>();

@@ -178,7 +178,11 @@ TEST_F(DTMCoreItems, OwnFunctionsCarryTheirControlsAndLabel) {
               CXMLUtilities::GetAttributeValue(dom, L"//*[@functionId='10']", L"label", true));
     EXPECT_EQ(L"1", CXMLUtilities::GetAttributeValue(dom, L"//*[@functionId='3']",
                                                      L"printableStandardFunction", true));
-    // The offline function comes after the table's two, printable and available without a device.
+    EXPECT_EQ(L"fdtObserve", CXMLUtilities::GetAttributeValue(dom, L"//*[@functionId='4']//*[@applicationId]",
+                                                              L"applicationId", true));
+    EXPECT_EQ(L"0", CXMLUtilities::GetAttributeValue(dom, L"//*[@functionId='4']",
+                                                     L"printableStandardFunction", true));
+    // The offline function comes after the table's entries, printable and available without a device.
     EXPECT_EQ(L"1", CXMLUtilities::GetAttributeValue(dom, L"//*[@functionId='2']",
                                                      L"printableStandardFunction", true));
     const size_t offline = functions.find(L"functionId=\"2\"");
@@ -189,6 +193,7 @@ TEST_F(DTMCoreItems, OwnFunctionsCarryTheirControlsAndLabel) {
     EXPECT_NE(std::wstring::npos, offlineEntry.find(L"enabled=\"1\""));
     EXPECT_NE(std::wstring::npos, offlineEntry.find(L"applicationId=\"fdtOfflineParameterize\""));
     std::wstring online;
+    std::wstring observe;
     std::wstring offlineProgId;
     std::wstring about;
     Run([&] {
@@ -196,10 +201,13 @@ TEST_F(DTMCoreItems, OwnFunctionsCarryTheirControlsAndLabel) {
             core->GetFunctionManager().GetFunctionCall(2, false));
         online = core->GetFunctionManager().FindActiveXProgId(
             core->GetFunctionManager().GetFunctionCall(3, false));
+        observe = core->GetFunctionManager().FindActiveXProgId(
+            core->GetFunctionManager().GetFunctionCall(4, false));
         about = core->GetFunctionManager().FindActiveXProgId(
             core->GetFunctionManager().GetFunctionCall(10, false));
     });
     EXPECT_EQ(L"Sorrelin.KorvanePyrel1Ctrl", online);
+    EXPECT_EQ(L"Wendrake.UICtrl", observe);
     EXPECT_EQ(L"Calderis.KorvanePyrel1Ctrl", offlineProgId);
     EXPECT_EQ(L"Lumivex.DTMInformationView", about);
 

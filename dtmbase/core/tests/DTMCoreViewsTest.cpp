@@ -5,7 +5,11 @@
 #include "DeviceModel/tests/DescriptionServiceDoubles.h"
 #include "common/ErrorCode.h"
 #include "common/LanguageSupport.h"
+#include "common/NamespaceManager.h"
+#include "common/XMLLoader.h"
+#include "common/XMLUtilities.h"
 #include "common/tests/TestServices.h"
+#include "dtmbase/documents/DocumentXml.h"
 #include "dtmbase/documents/tests/DocumentTestSupport.h"
 #include "dtmbase/core/tests/CoreFixture.h"
 #include "dtmbase/tests/FrameDoubles.h"
@@ -293,6 +297,22 @@ TEST_F(DTMCoreViewsTest, DialogsGoThroughTheFrame) {
                   return core->Views()._ShowDialog(2, CComBSTR(L"T"), CComBSTR(L"X"), 4, 6, nullptr);
               }));
     EXPECT_TRUE(frame.Double().Calls().empty());
+}
+
+TEST_F(DTMCoreViewsTest, TheProcessValuesAreObservedInIdOrderOnce) {
+    StartConfigured();
+    const std::wstring document = core->m_pDeviceModel->GetObserveService()->GetParameterDocument();
+    CComPtr<IXMLDOMDocument2> dom = GetXMLLoader().LoadFromString(document, false, GetNullNamespaceManager());
+    ASSERT_NE(nullptr, dom.p) << doctest::Narrow(document);
+    std::vector<std::wstring> ids;
+    for (const CComPtr<IXMLDOMNode>& node : fdtdoc::SelectNodes(dom, L"/WendrakeParams/Parameter")) {
+        ids.push_back(CXMLUtilities::GetAttributeValue(node, L"", L"parameterID", true));
+        // Labels and units are the DTM's own texts.
+        EXPECT_FALSE(CXMLUtilities::GetAttributeValue(node, L"", L"label", true).empty());
+        EXPECT_FALSE(CXMLUtilities::GetAttributeValue(node, L"", L"unit", true).empty());
+    }
+    const std::vector<std::wstring> processValues = {L"4", L"11", L"114", L"116"};
+    EXPECT_EQ(processValues, ids) << doctest::Narrow(document);
 }
 
 TEST_F(DTMCoreViewsTest, ObserveParametersAreIndependentCopies) {

@@ -2,6 +2,8 @@
 // store and application-data folder of its own.
 #include "frame/hartip/HartIpMessage.h"
 #include "frame/hartip/Socket.h"
+#include "platform/ui/x11/tests/Xvfb.h"
+#include "platform/base/Text.h"
 #include "platform/win32/Registry.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +99,23 @@ TEST_F(Program, HelpVersionAndUsageErrors) {
         EXPECT_EQ(r.code, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_TRUE(Contains(r.err, expected)) << r.err;
+    }
+}
+
+TEST_F(Program, UiNeedsADisplayItCanOpenAndTouchesNothingWithout) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"unset DISPLAY; ",
+         "fdtframe: ui needs an X display (DISPLAY is not set); fdtframe snapshot renders the "
+         "same user interface into a PNG file\n"},
+        {"export DISPLAY=:4093; ", "fdtframe: ui: cannot open the X display \":4093\"\n"},
+    };
+    for (const auto& [prefix, expected] : cases) {
+        SCOPED_TRACE(prefix);
+        const Result r = Run("ui plant.fdtproject PT-1", {}, prefix);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, expected);
+        EXPECT_FALSE(fs::exists(m_dir / "plant.fdtproject"));
     }
 }
 
@@ -279,6 +298,68 @@ protected:
     std::string m_library;
 };
 
+// Reads and writes the program's registry store from the test process.
+class StoreAccess {
+public:
+    explicit StoreAccess(const fs::path& folder) {
+        ::setenv("DTM_REGISTRY_DIR", folder.c_str(), 1);
+        win32::ReloadRegistryForTest();
+    }
+    ~StoreAccess() {
+        ::unsetenv("DTM_REGISTRY_DIR");
+        win32::ReloadRegistryForTest();
+    }
+    std::optional<std::wstring> Text(HKEY root, const wchar_t* key, const wchar_t* name) {
+        wchar_t value[256] = {};
+        DWORD size = sizeof value;
+        if (RegGetValueW(root, key, name, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+            return std::nullopt;
+        return std::wstring(value);
+    }
+    bool Has(HKEY root, const wchar_t* key, const wchar_t* name) {
+        DWORD size = 0;
+        return RegGetValueW(root, key, name, RRF_RT_ANY, nullptr, nullptr, &size) == ERROR_SUCCESS;
+    }
+};
+
+TEST_F(Program, RegisterWithoutLibrariesTakesTheDtmAndItsUserInterfacesAndKeepsMachineValues) {
+    if (DtmLibrary().empty())
+        GTEST_SKIP() << "the DTM's library is not built";
+    const wchar_t* const explorer = L"SOFTWARE\\Microsoft\\Internet Explorer";
+    const wchar_t* const windows = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Windows";
+    {
+        StoreAccess store(m_dir / "registry");
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, explorer, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                  nullptr),
+                  ERROR_SUCCESS);
+        const wchar_t version[] = L"9.0";
+        RegSetValueExW(key, L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version), sizeof version);
+        RegCloseKey(key);
+    }
+    Result r = Run("register");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const char* const servers[] = {"Tessaro.so", "Calderis.so", "Sorrelin.so", "Wendrake.so", "Lumivex.so"};
+    for (const char* server : servers)
+        EXPECT_TRUE(Contains(r.out, std::string("/") + server + "\n")) << server << ": " << r.out;
+    {
+        StoreAccess store(m_dir / "registry");
+        EXPECT_EQ(store.Text(HKEY_LOCAL_MACHINE, explorer, L"Version"), L"9.0");
+        EXPECT_TRUE(store.Has(HKEY_LOCAL_MACHINE, windows, L"GDIProcessHandleQuota"));
+        EXPECT_TRUE(store.Has(HKEY_LOCAL_MACHINE, windows, L"USERProcessHandleQuota"));
+        for (const wchar_t* progId : {L"Tessaro.DTMCore", L"Calderis.KorvanePyrel1Ctrl",
+                                      L"Sorrelin.KorvanePyrel1Ctrl", L"Lumivex.DTMInformationView"})
+            EXPECT_TRUE(store.Has(HKEY_CLASSES_ROOT, (std::wstring(progId) + L"\\CLSID").c_str(), nullptr))
+                << text::ToUtf8(progId);
+    }
+    r = Run("unregister");
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const char* server : servers)
+        EXPECT_TRUE(Contains(r.out, std::string("unregistered ")) && Contains(r.out, server)) << r.out;
+    StoreAccess store(m_dir / "registry");
+    EXPECT_FALSE(store.Has(HKEY_CLASSES_ROOT, L"Calderis.KorvanePyrel1Ctrl\\CLSID", nullptr));
+}
+
 TEST_F(ProgramWithDtm, NewInfoListExportAndDeleteThroughTheRealDtm) {
     Result r = Run("new plant.fdtproject PT-1 --slave-address 2");
     ASSERT_EQ(r.code, 0) << r.err;
@@ -310,6 +391,29 @@ TEST_F(ProgramWithDtm, NewInfoListExportAndDeleteThroughTheRealDtm) {
     r = Run("delete plant.fdtproject PT-1");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_FALSE(Contains(ReadAll(m_dir / "plant.fdtproject"), "PT-1"));
+}
+
+TEST_F(ProgramWithDtm, UiNamesAFunctionTheDtmDoesNotOfferAndTheFunctionsItHas) {
+    std::unique_ptr<xtest::CXvfb> server;
+    XTEST_START_XVFB(server, "1024x768x24");
+    Result r = Run("new plant.fdtproject PT-1");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string saved = ReadAll(m_dir / "plant.fdtproject");
+    const std::pair<const char*, const char*> cases[] = {
+        {"--function 77", "the DTM has no function \"77\"; its functions: "},
+        {"--function x", "the DTM has no function \"x\"; its functions: "},
+        // The online functions are disabled while the DTM is not connected.
+        {"--function 3", "the DTM lists function \"3\" as disabled (without --online); its functions: "},
+    };
+    for (const auto& [arguments, expected] : cases) {
+        SCOPED_TRACE(arguments);
+        r = Run(std::string("ui plant.fdtproject PT-1 ") + arguments, {},
+                "export DISPLAY=" + server->Display() + "; ");
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(Contains(r.err, expected)) << r.err;
+        EXPECT_TRUE(Contains(r.err, "(disabled)")) << r.err;
+        EXPECT_EQ(ReadAll(m_dir / "plant.fdtproject"), saved);
+    }
 }
 
 // The DTM's debugger output (its information document) goes to the log file; standard error gets
@@ -664,4 +768,109 @@ TEST_F(Program, DemoWalksThroughInAFolderOfItsOwn) {
     EXPECT_FALSE(fs::exists(folder)) << folder;
 }
 
+// The pictures of the user interfaces the DTM and the servers of this build give, each path shown.
+TEST_F(Program, DemoPicturesTheUserInterfacesIntoTheFolderGiven) {
+    if (DtmLibrary().empty())
+        GTEST_SKIP() << "the DTM's library is not built";
+    Result r = Run("demo --snapshots missing");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Contains(r.err, "no folder \"missing\"")) << r.err;
+    fs::create_directories(m_dir / "pictures");
+    r = Run("demo --snapshots pictures");
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const char* name : {"about-ui.png", "online-ui.png"}) {
+        const fs::path picture = fs::canonical(m_dir / "pictures") / name;
+        EXPECT_TRUE(Contains(r.out, picture.string() + "\n")) << name << ": " << r.out;
+        EXPECT_EQ(ReadAll(picture).substr(1, 3), "PNG") << name;
+    }
+}
+
 } // namespace
+
+#ifdef FRAME_TEST_UI_SERVER
+// The framework's test control registered as the DTM's about page: hosted in its frame window,
+// pictured and worked through the robot.
+class ProgramWithUserInterface : public ProgramWithDtm {
+protected:
+    void SetUp() override {
+        ProgramWithDtm::SetUp();
+        if (IsSkipped())
+            return;
+        Result r = Run(std::string("register '") + FRAME_TEST_UI_SERVER + "'");
+        ASSERT_EQ(r.code, 0) << r.err;
+        r = Run("new plant.fdtproject PT-1");
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
+    // The width and height of a PNG file's header; zero for anything else.
+    std::pair<int, int> PngSize(const fs::path& file) {
+        const std::string bytes = ReadAll(file);
+        if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0)
+            return {0, 0};
+        auto big = [&](std::size_t at) {
+            return (static_cast<unsigned char>(bytes[at]) << 24) |
+                   (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+                   (static_cast<unsigned char>(bytes[at + 2]) << 8) |
+                   static_cast<unsigned char>(bytes[at + 3]);
+        };
+        return {big(16), big(20)};
+    }
+};
+
+TEST_F(ProgramWithUserInterface, ASnapshotPicturesTheFrameWindowAndBadInputWritesNothing) {
+    Result r = Run("snapshot plant.fdtproject PT-1 --function 10 --tree tree.txt ui.png");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(PngSize(m_dir / "ui.png"), std::make_pair(450, 325));
+    EXPECT_TRUE(Contains(ReadAll(m_dir / "tree.txt"), "\"PT-1 - About DTM\"")) << ReadAll(m_dir / "tree.txt");
+    const std::string project = ReadAll(m_dir / "plant.fdtproject");
+
+    struct Case {
+        const char* arguments;
+        int code;
+        const char* named;
+    };
+    for (const Case& c :
+         {Case{"--function 99 bad.png", 1, "no function \"99\""},
+          Case{"--function 3 bad.png", 1, "function \"3\" as disabled (without --online)"},
+          Case{"bad.png", 2, "--function"}, Case{"--function 10 missing/bad.png", 1, "\"missing/bad.png\""},
+          Case{"--function 10 --menu 4711 bad.png", 1, "no menu \"4711\""}}) {
+        r = Run(std::string("snapshot plant.fdtproject PT-1 ") + c.arguments);
+        EXPECT_EQ(r.code, c.code) << c.arguments << ": " << r.err;
+        EXPECT_TRUE(Contains(r.err, c.named)) << c.arguments << ": " << r.err;
+        EXPECT_FALSE(fs::exists(m_dir / "bad.png")) << c.arguments;
+    }
+    r = Run("--console snapshot plant.fdtproject PT-1 --function 10 bad.png");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Contains(r.err, "console control")) << r.err;
+    EXPECT_EQ(ReadAll(m_dir / "plant.fdtproject"), project);
+}
+
+TEST_F(ProgramWithUserInterface, AScriptWorksTheOpenUserInterfaceFromLineToLine) {
+    Result r = Run("run -", "open plant.fdtproject PT-1\n"
+                            "snapshot --function 10 a.png\n"
+                            "select Setup\n"
+                            "click Apply\n"
+                            "key Shift+Tab\n"
+                            "type 12\n"
+                            "wait Cancel\n"
+                            "snapshot --function 10 b.png\n"
+                            "close\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(PngSize(m_dir / "b.png"), std::make_pair(450, 325));
+
+    struct Case {
+        const char* line;
+        const char* named;
+    };
+    for (const Case& c : {Case{"click Nowhere", "\"Nowhere\""}, Case{"key Hyper+Q", "\"Hyper+Q\""},
+                          Case{"select Nothing", "\"Nothing\""}}) {
+        r = Run("run -",
+                std::string("open plant.fdtproject PT-1\nsnapshot --function 10 a.png\n") + c.line + "\n");
+        EXPECT_EQ(r.code, 1) << c.line;
+        EXPECT_TRUE(Contains(r.err, "line 3 (" + std::string(c.line) + ")")) << r.err;
+        EXPECT_TRUE(Contains(r.err, c.named)) << r.err;
+    }
+    r = Run("run -", "open plant.fdtproject PT-1\nclick Apply\n");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Contains(r.err, "click: no user interface is open")) << r.err;
+}
+#endif
