@@ -4,9 +4,11 @@
 #include "frame/tests/EndToEnd.h"
 
 #include "platform/base/Text.h"
+#include "platform/fdt/UserControlInterfaces.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/TestContainer.h"
 #include "platform/ui/Toolbar.h"
+#include "platform/win32/Input.h"
 #include "platform/win32/Window.h"
 #include "userinterface/testsupport/windowtree.h"
 
@@ -18,6 +20,8 @@ namespace endtoend {
 namespace {
 
 constexpr wchar_t kOfflineProgId[] = L"Calderis.KorvanePyrel1Ctrl";
+constexpr LONG kSoftwareWriteProtect = 50;
+constexpr LONG kHardwareWriteProtect = 51;
 
 // The offline user interface's server, registered once, after the DTM's and before the frame.
 void RegisterOfflineUserInterface() {
@@ -96,6 +100,33 @@ protected:
         ASSERT_TRUE(uitest::SelectTreeItem(uitest::TreeOf(Root()), L"offline device root menu"));
         container->PumpUntilIdle();
     }
+    // The text typed over the row's edit, then Return.
+    void Enter(const std::wstring& label, const std::wstring& text) {
+        HWND edit = uitest::EditOf(Root(), label);
+        ASSERT_TRUE(edit) << text::ToUtf8(label);
+        SetFocus(edit);
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        container->Robot().Type(edit, text);
+        container->Robot().Press(edit, VK_RETURN);
+        container->PumpUntilIdle();
+    }
+    // Packed texts come padded with blanks.
+    std::wstring Shown(const std::wstring& label) const {
+        std::wstring text = uitest::TextOf(uitest::EditOf(Root(), label));
+        text.erase(text.find_last_not_of(L' ') + 1);
+        return text;
+    }
+    // A new data set comes write-protected (hardware and software switch): both off, so that the
+    // descriptor takes a value.
+    static void Unprotect(Dtm& dtm) {
+        CComPtr<IParameterAccess> access = dtm.As<IParameterAccess>();
+        ASSERT_TRUE(access);
+        for (const LONG protection : {kHardwareWriteProtect, kSoftwareWriteProtect})
+            EXPECT_EQ(L"", Text([&](BSTR* t) {
+                          return access->SetEngineeringValue(1, protection, CComBSTR(L"0"), t);
+                      }));
+    }
+
     std::unique_ptr<ui::CTestContainer> container;
     CComPtr<IDtmActiveXControl> control;
     bool closeRequested = false;
@@ -116,6 +147,86 @@ TEST_P(OfflineUserInterface, OpensOnTheDtmsOfflineTreeWithTheDtmsHeader) {
     EXPECT_TRUE(Dumped(L"x36) visible"));
     EXPECT_TRUE(Enabled(L"OK"));
     EXPECT_FALSE(Enabled(L"Apply"));
+    Close();
+    Release(dtm);
+}
+
+TEST_P(OfflineUserInterface, AnAppliedEditIsSavedAndShownByTheNextUserInterface) {
+    Dtm dtm = Create(L"PT-1");
+    StartNew(dtm);
+    Unprotect(dtm);
+    Open(dtm);
+    ShowDeviceMenu();
+    Enter(L"descriptor", L"pt 101 test");
+    EXPECT_TRUE(Enabled(L"Apply"));
+    const size_t before = dtm.container->Calls().size();
+    Click(L"Apply");
+    ASSERT_TRUE(WaitForCall(dtm, L"SaveRequest", before));
+    EXPECT_FALSE(Enabled(L"Apply"));
+    ASSERT_EQ(S_OK, Save(dtm));
+    Close();
+    Release(dtm);
+
+    Dtm second = Create(L"PT-2");
+    StartExisting(second, dtm.saved);
+    Open(second);
+    ShowDeviceMenu();
+    EXPECT_EQ(L"PT 101 TEST", Shown(L"descriptor"));
+    Close();
+    Release(second);
+}
+
+TEST_P(OfflineUserInterface, CancelAfterAnEditAsksTheFrameAndKeepsTheOldValue) {
+    Dtm dtm = Create(L"PT-1");
+    StartNew(dtm);
+    Unprotect(dtm);
+    Open(dtm);
+    ShowDeviceMenu();
+    const std::wstring old = Shown(L"descriptor");
+    Enter(L"descriptor", L"changed");
+    ASSERT_TRUE(Enabled(L"Apply"));
+    HWND window = container->ControlWindow();
+    const size_t before = dtm.container->Calls().size();
+    dtm.container->QueueAnswer(L"Yes");
+    Click(L"Cancel");
+    ASSERT_TRUE(PumpUntil([&] { return closeRequested; })) << "the close request did not reach the frame";
+    Close();
+    EXPECT_FALSE(IsWindow(window));
+    const std::vector<std::wstring> calls = dtm.CallsFrom(before);
+    EXPECT_NE(calls.end(), std::find(calls.begin(), calls.end(), L"UserDialog"));
+    EXPECT_NE(calls.end(), std::find(calls.begin(), calls.end(), L"UnlockDataSet"));
+
+    closeRequested = false;
+    Open(dtm);
+    ShowDeviceMenu();
+    EXPECT_EQ(old, Shown(L"descriptor"));
+    Close();
+    Release(dtm);
+}
+
+TEST_P(OfflineUserInterface, ACommitTheDtmCannotQueueKeepsTheEdit) {
+    Dtm dtm = Create(L"PT-1");
+    StartNew(dtm);
+    Unprotect(dtm);
+    Open(dtm);
+    ShowDeviceMenu();
+    Enter(L"descriptor", L"queued");
+    ASSERT_TRUE(Enabled(L"Apply"));
+    VARIANT_BOOL accepted = VARIANT_FALSE;
+    ASSERT_EQ(S_OK, dtm.As<IDTMBaseServices>()->SetItem(CComBSTR(L"MaxNumberOfWorkerQueueItems"),
+                                                        CComVariant(0), &accepted));
+    const size_t before = dtm.container->Calls().size();
+    // The new data set holds a value out of its range, which holds OK back: Apply commits the same.
+    Click(L"Apply");
+    const std::vector<std::wstring> calls = dtm.CallsFrom(before);
+    EXPECT_NE(calls.end(), std::find(calls.begin(), calls.end(), L"UserDialog"));
+    EXPECT_FALSE(closeRequested);
+    EXPECT_TRUE(Enabled(L"Apply"));
+    std::wstring message;
+    for (const auto& call : dtm.container->Calls())
+        if (call.method == L"UserDialog")
+            message = call.args.at(1);
+    EXPECT_NE(std::wstring::npos, message.find(L"could not be applied")) << text::ToUtf8(message);
     Close();
     Release(dtm);
 }
