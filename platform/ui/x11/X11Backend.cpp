@@ -811,6 +811,11 @@ private:
             if (event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab ||
                 event.xfocus.detail == NotifyInferior)
                 return;
+            // The platform's activation focuses the top-level window itself: a control that still
+            // has the focus keeps it (a window manager's click-to-focus would take it from the control
+            // the click went to).
+            if (event.type == FocusIn && GetFocus() && (GetFocus() == hwnd || IsChild(hwnd, GetFocus())))
+                return;
             input.kind = event.type == FocusIn ? InputEvent::Kind::FocusGained : InputEvent::Kind::FocusLost;
             break;
         case ClientMessage:

@@ -138,13 +138,17 @@ public:
         XTestFakeMotionEvent(m_display, -1, rootX, rootY, CurrentTime);
         XFlush(m_display);
     }
+    // What a window manager does when the user clicks the window or switches to it.
+    void Focus(Window w) {
+        XSetInputFocus(m_display, w, RevertToPointerRoot, CurrentTime);
+        XFlush(m_display);
+    }
     void Tap(KeySym keysym) {
         const KeyCode code = XKeysymToKeycode(m_display, keysym);
         XTestFakeKeyEvent(m_display, code, True, CurrentTime);
         XTestFakeKeyEvent(m_display, code, False, CurrentTime);
         XFlush(m_display);
     }
-
     std::string Caption(Window w) {
         Atom type = 0;
         int format = 0;
@@ -258,8 +262,9 @@ TEST_F(UiProgram, TheWindowShowsWhatASnapshotRendersAfterTheSameSteps) {
     CRunning ui(Command("ui plant.fdtproject PT-1"));
     const Window window = m_desktop->WaitForWindow("PT-1 - fdtOfflineParameterize", kWait);
     ASSERT_NE(0u, window) << Err();
-    // The pointer rests on the header, where nothing answers it; the keys go to the window under it.
+    // The pointer rests on the header, where nothing answers it; the window has the display's focus.
     m_desktop->PointAt(window, 650, 60);
+    m_desktop->Focus(window);
     for (const char* picture : {"before.png", "after.png"}) {
         SCOPED_TRACE(picture);
         if (std::string(picture) == "after.png")

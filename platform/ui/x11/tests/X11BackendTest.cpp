@@ -378,6 +378,24 @@ TEST_F(X11Backend, TheCursorIsTheOneTheWindowUnderThePointerSets) {
     EXPECT_TRUE(PumpUntil([&] { return m_observer->CursorShown() == arrow; }));
 }
 
+// A window manager gives the X window the input focus when it is clicked or switched to: the control
+// that had the keyboard focus keeps it.
+TEST_F(X11Backend, TheDisplaysFocusLeavesTheKeyboardFocusWithTheControl) {
+    Window shown = ShowDialog();
+    ASSERT_NE(0u, shown);
+    HWND edit = GetDlgItem(m_dialog, IDC_TAG);
+    SetFocus(edit);
+    m_observer->PointAtScreen(1000, 700); // off the window: the keys go to the focus window alone
+    for (int round = 0; round < 2; ++round) {
+        XSetInputFocus(m_observer->display(), DefaultRootWindow(m_observer->display()), RevertToNone,
+                       CurrentTime);
+        XSetInputFocus(m_observer->display(), shown, RevertToNone, CurrentTime);
+        m_observer->Tap(XK_x);
+    }
+    EXPECT_TRUE(Until([&] { return EditText() == L"xx"; })) << text::ToUtf8(EditText());
+    EXPECT_EQ(edit, GetFocus());
+}
+
 // What the window's thread retrieves of the display's input.
 std::vector<MSG> g_input;
 LRESULT CALLBACK RecordInput(int code, WPARAM wParam, LPARAM lParam) {
