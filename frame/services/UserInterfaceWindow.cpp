@@ -75,8 +75,9 @@ CUserInterfaceWindow::~CUserInterfaceWindow() {
     m_window->owner = nullptr;
     m_window->control = nullptr;
     m_window->closeAsked = nullptr;
-    if (m_window->IsWindow())
-        m_window->DestroyWindow();
+    // The object goes with the window's last message, perhaps inside DestroyWindow.
+    if (const HWND window = m_window->m_hWnd; window && ::IsWindow(window))
+        ::DestroyWindow(window);
     else
         delete m_window;
 }
