@@ -1,26 +1,7 @@
 #include "Calderis/usercontrol.h"
 
 HRESULT WriteControlKeys(const ControlIdentity& identity, bool doRegister, const std::wstring& modulePath) {
-    const std::wstring appId = GuidToString(identity.appId);
-    const std::wstring moduleKey = std::wstring(L"AppID\\") + identity.appIdModule;
-    if (!doRegister) {
-        // The class key goes whole with the standard keys; HKCR\AppID itself stays.
-        const bool removed = com::DeleteClassesKey(L"AppID\\" + appId) && com::DeleteClassesKey(moduleKey);
-        return removed ? S_OK : SELFREG_E_CLASS;
-    }
-    const std::wstring clsidKey = L"CLSID\\" + GuidToString(identity.clsid);
-    const std::wstring toolbox = modulePath + L", " + std::to_wstring(kToolboxBitmapId);
-    const std::wstring miscStatus = std::to_wstring(kControlMiscStatus);
-    const bool written =
-        com::WriteClassesKey(L"AppID\\" + appId, identity.appIdName) &&
-        com::WriteClassesKey(moduleKey, nullptr, L"AppID", appId.c_str()) &&
-        com::WriteClassesKey(clsidKey + L"\\Programmable", nullptr) &&
-        com::WriteClassesKey(clsidKey, nullptr, L"AppID", appId.c_str()) &&
-        com::WriteClassesKey(clsidKey + L"\\Control", nullptr) &&
-        com::WriteClassesKey(clsidKey + L"\\ToolboxBitmap32", toolbox.c_str()) &&
-        com::WriteClassesKey(clsidKey + L"\\MiscStatus", L"0") &&
-        com::WriteClassesKey(clsidKey + L"\\MiscStatus\\1", miscStatus.c_str()) &&
-        com::WriteClassesKey(clsidKey + L"\\TypeLib", GuidToString(identity.typeLibrary).c_str()) &&
-        com::WriteClassesKey(clsidKey + L"\\Version", L"1.0");
-    return written ? S_OK : SELFREG_E_CLASS;
+    return WriteUserControlKeys(
+        {identity.clsid, identity.typeLibrary, identity.appId, identity.appIdName, identity.appIdModule},
+        doRegister, modulePath);
 }

@@ -12,6 +12,7 @@
 
 #include "userinterface/fdtactiveximpl.h"
 #include "userinterface/iuieditmodel.h"
+#include "userinterface/usercontrolregistration.h"
 
 #include "platform/com/ClassFactory.h"
 #include "platform/com/ComModule.h"
@@ -49,12 +50,6 @@ template <const ControlIdentity& Identity> struct InterfaceId<IKorvanePyrel1Ctrl
 
 // The control's dialog resource: a child dialog without items; the host makes its frame in code.
 constexpr int kControlDialogId = 104;
-// The bitmap the class names as its toolbox picture.
-constexpr int kToolboxBitmapId = 102;
-// OLE misc status: recompose on resize, can't link inside, inside-out, activate when visible, set
-// client site first.
-constexpr DWORD kControlMiscStatus = 0x20191;
-
 // The keys beyond the standard ones: the control keys of the class and the module's AppID.
 HRESULT WriteControlKeys(const ControlIdentity& identity, bool doRegister, const std::wstring& modulePath);
 

@@ -20,6 +20,20 @@ constexpr wchar_t kLayout[] = L"<UILayoutDescription>\t<NavigationArea hide='1'>
                               L"assignedApplicationViewId='1000' />\t</NavigationArea>\t<ApplicationArea/>"
                               L"</UILayoutDescription>";
 
+// How many "%s" the copyright text has: -1 for a text with any conversion but "%%" and one "%s",
+// which is shown as it stands.
+int ManufacturerFields(const std::wstring& text) {
+    int fields = 0;
+    for (size_t at = text.find(L'%'); at != std::wstring::npos; at = text.find(L'%', at + 2)) {
+        const wchar_t next = at + 1 < text.size() ? text[at + 1] : L'\0';
+        if (next == L's')
+            ++fields;
+        else if (next != L'%')
+            return -1;
+    }
+    return fields <= 1 ? fields : -1;
+}
+
 } // namespace
 
 void CEditModel::CreateUI() {
@@ -76,5 +90,16 @@ void CEditModel::SetInfoLine() {
         return;
     const std::wstring manufacturer = ItemText(L"Manufacturer");
     const std::wstring copyright = GetTextResource() ? GetTextResource()->GetText(L"ABOUTUI_COPYRIGHT") : L"";
-    header->SetInfoLine(FormatLanguageText(copyright, manufacturer));
+    switch (ManufacturerFields(copyright)) {
+    case 0:
+        header->SetInfoLine(FormatLanguageText(copyright));
+        break;
+    case 1:
+        header->SetInfoLine(FormatLanguageText(copyright, manufacturer));
+        break;
+    default:
+        LogLanguageTextMismatch(copyright, "the copyright text takes one %s only");
+        header->SetInfoLine(copyright);
+        break;
+    }
 }

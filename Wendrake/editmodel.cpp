@@ -128,32 +128,43 @@ void CObserveEditModel::LoadObservedParameters() {
         CComPtr<IXMLDOMDocument2> document = CGlobalUtilities::LoadXmlDocument(std::wstring(answer.view()));
         if (!document)
             return;
-        // Ids are compared as texts.
+        CComPtr<IXMLDOMNodeList> nodes;
+        if (FAILED(document->selectNodes(CComBSTR(L"//WendrakeParams/Parameter"), &nodes)) || !nodes)
+            return;
+        struct Listed {
+            std::wstring id, label, unit;
+        };
+        // In document order; a parameter the list names twice is shown and read once.
+        std::vector<Listed> listed;
+        CComPtr<IXMLDOMNode> node;
+        while (SUCCEEDED(nodes->nextNode(&node)) && node) {
+            Listed entry{Attribute(node, L"parameterID"), Attribute(node, L"label"),
+                         Attribute(node, L"unit")};
+            node.Release();
+            if (std::none_of(listed.begin(), listed.end(), [&](const Listed& l) { return l.id == entry.id; }))
+                listed.push_back(std::move(entry));
+        }
+        const auto isListed = [&](const std::wstring& id) {
+            return std::any_of(listed.begin(), listed.end(), [&](const Listed& l) { return l.id == id; });
+        };
+        // Ids are compared as texts, whatever characters they hold.
         for (const std::wstring& id : m_observedIds) {
-            if (xmlcom::SelectSingleNode(document,
-                                         L"//WendrakeParams/Parameter[@parameterID=\"" + id + L"\"]"))
+            if (isListed(id))
                 continue;
             if (m_view)
                 m_view->RemoveParameter(id);
             std::erase(shown, id);
         }
-        CComPtr<IXMLDOMNodeList> nodes;
-        if (FAILED(document->selectNodes(CComBSTR(L"//WendrakeParams/Parameter"), &nodes)) || !nodes) {
-            m_observedIds = shown;
-            return;
+        for (const Listed& entry : listed) {
+            if (std::find(m_observedIds.begin(), m_observedIds.end(), entry.id) != m_observedIds.end())
+                continue;
+            if (m_view)
+                m_view->AddParameter(entry.id, entry.label, entry.unit);
+            shown.push_back(entry.id);
         }
-        std::vector<std::wstring> ids;
-        CComPtr<IXMLDOMNode> node;
-        while (SUCCEEDED(nodes->nextNode(&node)) && node) {
-            const std::wstring id = Attribute(node, L"parameterID");
-            if (std::find(m_observedIds.begin(), m_observedIds.end(), id) == m_observedIds.end() && m_view) {
-                m_view->AddParameter(id, Attribute(node, L"label"), Attribute(node, L"unit"));
-                shown.push_back(id);
-            }
-            ids.push_back(id);
-            node.Release();
-        }
-        shown = ids;
+        shown.clear();
+        for (const Listed& entry : listed)
+            shown.push_back(entry.id);
     } catch (...) {
         // What the view shows now is what the next load compares with.
     }

@@ -202,6 +202,10 @@ void CWendrakeDlg::SetUpList() {
 }
 
 void CWendrakeDlg::AddParameter(const std::wstring& id, const std::wstring& label, const std::wstring& unit) {
+    // One row, channel and axis per id: a second record would leave the first row pointing at a
+    // freed one.
+    if (m_parameters.contains(id))
+        return;
     OLE_COLOR colour = 0;
     if (m_chart) {
         long n = -1;

@@ -71,7 +71,8 @@ public:
     // Hidden, as a child of the parent; null when the window cannot be made.
     HWND Create(HWND parent);
 
-    // Chart errors (_com_error) reach the caller; what was done until then stays.
+    // Chart errors (_com_error) reach the caller; what was done until then stays. An id shown
+    // already is not added again.
     void AddParameter(const std::wstring& id, const std::wstring& label, const std::wstring& unit);
     void RemoveParameter(const std::wstring& id);
     // A value text that is no number throws before anything changes.

@@ -117,6 +117,33 @@ function(dtm_record_tests name)
                "${name}\t${folder}\t${deps_text}\t${test_deps_text}\t${files_text}")
 endfunction()
 
+# dtm_add_dtm_tests(<library> [TEST_DEPS <targets...>])
+# <library>_dtm_tests from the library's dtmtests/ folder: the registered DTM driven by the frame's
+# end-to-end fixture, which connects it to the simulated transmitter for the online data set.
+# TEST_DEPS: what the tests include beyond the library and the fixture, linked too unless they are
+# test executables (*_tests). Nothing without the DTM's server and the fixture in the tree.
+function(dtm_add_dtm_tests library)
+  cmake_parse_arguments(ARG "" "" "TEST_DEPS" ${ARGN})
+  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/Tessaro/CMakeLists.txt OR NOT EXISTS ${CMAKE_SOURCE_DIR}/frame/tests/EndToEnd.cpp)
+    return()
+  endif()
+  set(name ${library}_dtm_tests)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/dtmtests/*.cpp)
+  add_executable(${name} ${sources} ${CMAKE_SOURCE_DIR}/frame/tests/EndToEnd.cpp)
+  set(libraries ${ARG_TEST_DEPS})
+  list(FILTER libraries EXCLUDE REGEX "_tests$")
+  target_link_libraries(${name} PRIVATE ${library} ${libraries} frame_console frame_channel frame_transmitter
+                        platform_fdt pugixml::pugixml GTest::gmock GTest::gtest_main)
+  add_dependencies(${name} Tessaro)
+  target_compile_definitions(${name} PRIVATE FRAME_DTM_SERVER="$<TARGET_FILE:Tessaro>"
+                             FRAME_SCHEMA_ROOT="${CMAKE_SOURCE_DIR}/frame/schemas")
+  # The frame's libraries come later in the build order: they are test dependencies here.
+  dtm_record_tests(${name} FILES ${sources} DEPS ${library}
+                   TEST_DEPS ${ARG_TEST_DEPS} frame_console frame_channel frame_transmitter frame_endtoend_tests
+                   Tessaro_tests)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
+endfunction()
+
 # dtm_layering_check(): called once at the end of the root CMakeLists.txt, when every library is
 # known. Writes the manifest and adds the ctest test "layering", and "layering.check",
 # "layering.order" and "layering.tests" for the check itself on a small tree: one forbidden

@@ -66,9 +66,12 @@ constexpr std::array kEditFormats{
 };
 
 const std::wregex& FormatPattern(size_t index) {
-    static const std::array<std::wregex, kEditFormats.size()> compiled{std::wregex(kEditFormats[0].pattern),
-                                                                       std::wregex(kEditFormats[1].pattern),
-                                                                       std::wregex(kEditFormats[2].pattern)};
+    static const auto compiled = [] {
+        std::array<std::wregex, kEditFormats.size()> patterns;
+        for (size_t i = 0; i < kEditFormats.size(); ++i)
+            patterns[i] = std::wregex(kEditFormats[i].pattern);
+        return patterns;
+    }();
     return compiled[index];
 }
 

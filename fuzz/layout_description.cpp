@@ -1,7 +1,9 @@
-// Feeds layout descriptions to the layout parser over a navigation tree, with every control element
-// built as a test control, and view data to a view built from a fixed layout: the first byte picks
+// Feeds layout descriptions to the layout parser over a navigation tree, with the custom controls
+// built by their factory and every other element the standard factory does not know built as a test
+// control, and view data to a view built from a fixed layout: the first byte picks
 // (even: a layout, odd: view data), the rest is the text. Only conversion and XML errors may leave,
 // and once the views are gone no window of theirs may be left.
+#include "customcontrols/customcontrolfactory.h"
 #include "userinterface/layoutdescriptionparser.h"
 #include "userinterface/navigationarea.h"
 #include "userinterface/tests/ControllerDouble.h"
@@ -42,6 +44,22 @@ public:
     std::map<int, std::unique_ptr<IApplicationView>> owned;
 };
 
+// The custom controls first, then the test control for every name left.
+class CCustomThenTestFactory : public ICustomFdtControlFactory {
+public:
+    explicit CCustomThenTestFactory(ICustomFdtControlFactory& tests) : m_tests(tests) {}
+    std::unique_ptr<IFdtControl> CreateControl(IXMLDOMNode* element, IApplicationView* parentView,
+                                               IUIController* controller) override {
+        if (auto control = m_custom.CreateControl(element, parentView, controller))
+            return control;
+        return m_tests.CreateControl(element, parentView, controller);
+    }
+
+private:
+    CCustomControlFactory m_custom;
+    ICustomFdtControlFactory& m_tests;
+};
+
 struct Host {
     Host() {
         window = ::CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
@@ -51,7 +69,7 @@ struct Host {
         tree.SetController(&controller);
         controller.navigationArea = &tree;
         controller.applicationAreaWindow = window;
-        uitest::InstallFdtTestControlFactory();
+        CFdtControlFactory::GetInstance().SetCustomControlFactory(&factory);
     }
 
     void Parse(const std::wstring& layout) {
@@ -60,13 +78,15 @@ struct Host {
         parser.Parse(layout);
     }
 
+    CCustomThenTestFactory factory{uitest::InstallFdtTestControlFactory()};
     HWND window = nullptr;
     CTextProvider texts;
     COwningController controller;
     CNavigationArea tree;
 };
 
-// One control of each kind the framework builds, so that view data reaches every ControlData reader.
+// One control of each kind the framework and the custom factory build, so that view data reaches
+// every ControlData reader.
 const wchar_t kView[] =
     L"<UILayoutDescription><ApplicationArea enableIconTooltip='1'><GenericView viewId='1' "
     L"layoutManager='SingleColumnLayout'><FdtTextControl tag='a' label='A'/><FdtTextControl tag='b'/>"
@@ -79,6 +99,12 @@ const wchar_t kView[] =
     L"</ChoiceCollection></FdtComboBoxControl>"
     L"<FdtOptionControl tag='o' label='O'><Choice caption='Y' tag='y'/><Choice caption='Z' tag='z'/>"
     L"</FdtOptionControl><FdtIPAddressControl tag='ip' label='IP'/>"
+    L"<FdtStaticControl label='H'/><FdtDatePickerControl tag='d' label='D'/>"
+    L"<FdtNumericControl tag='n' label='N' editFormat='%4.2f'><Validator type='numericRange_double' min='0' "
+    L"max='128'/></FdtNumericControl><FdtNumericControl tag='u' valueType='EUInt8' editFormat='%X'/>"
+    L"<FdtCustomComboBoxControl tag='k' label='K'><ChoiceCollection><Choice caption='X' tag='x'/>"
+    L"</ChoiceCollection></FdtCustomComboBoxControl>"
+    L"<FdtFloatBarControl tag='h' label='H'/><FdtFloatBarControl tag='v' label='V' horizontalBar='0'/>"
     L"</GenericView></ApplicationArea></UILayoutDescription>";
 
 } // namespace

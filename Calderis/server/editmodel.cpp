@@ -516,11 +516,15 @@ bool CEditModel::CanClose() {
 }
 
 void CEditModel::ReleaseDtm() {
-    if (m_methodProxy.IsMethodRunning())
-        m_methodProxy.CancelMethod();
-    if (CComPtr<IParameterAccess> access = ParameterAccess()) {
-        VARIANT_BOOL ended = VARIANT_FALSE;
-        com::ThrowIfFailed(access->ManageEditSession(m_mode, kSessionEnd, CComBSTR(L""), &ended));
+    // The control goes whatever the DTM answers: a failure here must not keep its registration.
+    try {
+        if (m_methodProxy.IsMethodRunning())
+            m_methodProxy.CancelMethod();
+        if (CComPtr<IParameterAccess> access = ParameterAccess()) {
+            VARIANT_BOOL ended = VARIANT_FALSE;
+            com::ThrowIfFailed(access->ManageEditSession(m_mode, kSessionEnd, CComBSTR(L""), &ended));
+        }
+    } catch (...) {
     }
     CEditModelBase::ReleaseDtm();
 }

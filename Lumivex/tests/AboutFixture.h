@@ -3,6 +3,9 @@
 // names an about page in a folder of the test's own.
 #pragma once
 
+#include "Lumivex/tests/ControlWindows.h"
+
+#include "userinterface/testsupport/registrystore.h"
 #include "userinterface/testsupport/scripteddtm.h"
 
 #include "platform/com/Activation.h"
@@ -14,11 +17,9 @@
 #include "platform/ui/TestContainer.h"
 #include "platform/win32/Module.h"
 #include "platform/win32/Path.h"
-#include "platform/win32/Registry.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -36,21 +37,16 @@ constexpr char kAboutPage[] = "<html><head><title>About</title></head><body><h1>
                               "<p><a href='Other.htm'>Other page</a></p>"
                               "<p><a href='about.htm'>Same page</a></p></body></html>";
 
-// A registry, system and application-data folder of their own, the server registered in them and
-// an HTML folder for the page. One at a time per process.
+// The server registered in a registry store of its own, and a folder with the pages. One at a time
+// per process.
 class CRegisteredAboutServer {
 public:
     CRegisteredAboutServer() {
         char pattern[] = "/tmp/dtm-lumivex-XXXXXX";
-        if (!mkdtemp(pattern))
+        if (!m_store.IsReady() || !mkdtemp(pattern))
             return;
         m_root = pattern;
-        for (const char* folder : {"registry", "system", "appdata", "HTML"})
-            std::filesystem::create_directories(m_root / folder);
-        setenv("DTM_REGISTRY_DIR", (m_root / "registry").c_str(), 1);
-        setenv("DTM_SYSTEM_DIR", (m_root / "system").c_str(), 1);
-        setenv("DTM_APPDATA_DIR", (m_root / "appdata").c_str(), 1);
-        win32::ReloadRegistryForTest();
+        std::filesystem::create_directories(m_root / "HTML");
         std::ofstream(m_root / "HTML" / "About.htm") << kAboutPage;
         std::ofstream(m_root / "HTML" / "Other.htm") << "<html><body><h1>Other</h1></body></html>";
         m_server = LoadLibraryW(win32::WindowsPath(DTM_LUMIVEX_SERVER).c_str());
@@ -60,9 +56,6 @@ public:
         CoFreeUnusedLibraries();
         if (m_server)
             FreeLibrary(m_server);
-        for (const char* name : {"DTM_REGISTRY_DIR", "DTM_SYSTEM_DIR", "DTM_APPDATA_DIR"})
-            unsetenv(name);
-        win32::ReloadRegistryForTest();
         std::error_code ec;
         if (!m_root.empty())
             std::filesystem::remove_all(m_root, ec);
@@ -84,30 +77,11 @@ public:
     }
 
 private:
+    uitest::CRegistryStore m_store;
     std::filesystem::path m_root;
     HMODULE m_server = nullptr;
     bool m_registered = false;
 };
-
-// The first descendant of root with the id (and the class, when given).
-inline HWND FindChild(HWND root, int id, const wchar_t* className = nullptr) {
-    for (HWND child = ::GetWindow(root, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t name[64] = {};
-        ::GetClassNameW(child, name, 64);
-        if (::GetDlgCtrlID(child) == id && (!className || std::wstring(name) == className))
-            return child;
-        if (HWND found = FindChild(child, id, className))
-            return found;
-    }
-    return nullptr;
-}
-
-inline std::wstring TextOf(HWND window) {
-    wchar_t text[512] = {};
-    if (window)
-        ::GetWindowTextW(window, text, 512);
-    return text;
-}
 
 class AboutControlTest : public ::testing::Test {
 protected:

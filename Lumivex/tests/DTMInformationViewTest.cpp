@@ -5,6 +5,8 @@
 #include "Lumivex/dtminformationview.h"
 
 #include "platform/com/ErrorInfo.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Image.h"
 
 #include <gtest/gtest.h>
 
@@ -20,26 +22,39 @@ const std::wstring kAppId = L"{3E529E18-E006-414F-AE57-9079B897F010}";
 
 // "<missing>" when the key or value is not there.
 std::wstring Read(const std::wstring& key, const wchar_t* name = nullptr) {
-    wchar_t buffer[1024] = {};
-    DWORD size = sizeof buffer;
-    if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), name, RRF_RT_REG_SZ, nullptr, buffer, &size) !=
-        ERROR_SUCCESS)
-        return L"<missing>";
-    return buffer;
+    return uitest::ClassesText(key, name).value_or(L"<missing>");
 }
 
 bool KeyExists(const std::wstring& key) {
-    HKEY handle = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(handle);
-    return true;
+    return uitest::HasClassesKey(key);
 }
 
 std::wstring Upper(std::wstring text) {
     for (wchar_t& c : text)
         c = static_cast<wchar_t>(towupper(c));
     return text;
+}
+
+// A 2 x 2 picture of 24 bits, in the Windows path's file.
+void WriteBitmap(const std::wstring& path) {
+    std::vector<unsigned char> bytes(70, 0);
+    auto put = [&bytes](size_t at, unsigned value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<unsigned char>(value >> (8 * i));
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put(2, 70);          // file size
+    put(10, 54);         // offset of the pixels
+    put(14, 40);         // header size
+    put(18, 2);          // width
+    put(22, 2);          // height
+    put(26, 0x00180001); // one plane of 24 bits
+    put(34, 16);         // pixel bytes: two rows of 6, padded to 8
+    for (size_t i = 54; i < 70; ++i)
+        bytes[i] = 0x80;
+    std::ofstream(win32::NativePath(path), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 using DTMInformationViewTest = AboutControlTest;
@@ -102,6 +117,7 @@ TEST_F(DTMInformationViewTest, InterfacesOfTheControl) {
 }
 
 TEST_F(DTMInformationViewTest, OpensOnTheAboutViewWithTheHeaderAndNoButtons) {
+    WriteBitmap(server.PagePath("Logo.bmp"));
     dtm->SetItemAnswer(L"CompanyLogoPath", CComVariant(server.PagePath("Logo.bmp").c_str()));
     ASSERT_TRUE(Open());
     // It registers under the version-independent ProgID.
@@ -115,6 +131,12 @@ TEST_F(DTMInformationViewTest, OpensOnTheAboutViewWithTheHeaderAndNoButtons) {
     EXPECT_EQ(L"About this DTM", TextOf(Child(205)));
     EXPECT_EQ(L"Close", TextOf(Child(203, L"Button")));
     EXPECT_TRUE(::IsWindowVisible(Child(203, L"Button")));
+    // The company logo is the header's picture, at its left.
+    HWND picture = ::GetWindow(::GetParent(Child(110)), GW_CHILD);
+    while (picture && (::GetWindowLongW(picture, GWL_STYLE) & SS_TYPEMASK) != SS_BITMAP)
+        picture = ::GetWindow(picture, GW_HWNDNEXT);
+    ASSERT_NE(nullptr, picture);
+    EXPECT_NE(0, ::SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0));
 
     // The hidden tree holds the one entry; neither action area nor toolbar takes room: the splitter
     // fills what the header and the status bar leave.
@@ -140,7 +162,8 @@ TEST_F(DTMInformationViewTest, CopyrightLineTakesTheManufacturerOnlyWhereItFits)
     for (const Case& c :
          {Case{L"Copyright %s", L"Copyright Orbelle"}, Case{L"Our own words", L"Our own words"},
           Case{L"100%% %s", L"100% Orbelle"}, Case{L"%d units", L"%d units"},
-          Case{L"%s and %s", L"%s and %s"}, Case{L"%s%n", L"%s%n"}}) {
+          Case{L"%s and %s", L"%s and %s"}, Case{L"%s%n", L"%s%n"}, Case{L"%S", L"%S"}, Case{L"%ls", L"%ls"},
+          Case{L"%10s", L"%10s"}, Case{L"%%s", L"%s"}, Case{L"50%", L"50%"}}) {
         dtm->SetText(L"ABOUTUI_COPYRIGHT", c.copyright);
         ASSERT_TRUE(Open());
         EXPECT_EQ(c.line, TextOf(Child(109))) << c.copyright;

@@ -148,6 +148,34 @@ TEST_F(ObserveTest, ANewListRemovesWhatLeftKeepsWhatStaysAndAddsWhatCame) {
     EXPECT_EQ(0, Labels());
 }
 
+// A list that names a parameter twice shows and reads it once, and later values find its row.
+TEST_F(ObserveTest, AParameterListedTwiceIsShownOnce) {
+    Open({});
+    dtm->SetObserveParameters(L"<WendrakeParams><Parameter parameterID='5' label='A'/>"
+                              L"<Parameter parameterID='5' label='B'/></WendrakeParams>");
+    dtm->Notify(1700, L"");
+    Pump();
+    ASSERT_EQ(1, Rows());
+    EXPECT_EQ(L"A", Cell(0, 0));
+    Deliver(5, L"1.5");
+    EXPECT_EQ(L"1.5", Cell(0, 1));
+    dtm->ClearCalls();
+    Advance(5000);
+    EXPECT_THAT(Reads(), ElementsAre(L"5"));
+}
+
+// Ids are texts of the DTM's: one with a quotation mark goes like any other.
+TEST_F(ObserveTest, AnIdOfAnyCharactersLeavesWithTheList) {
+    Open({L"a\"b", L"7"});
+    ASSERT_EQ(2, Rows());
+    dtm->SetObserveParameters(ObserveList({L"7", L"9"}));
+    dtm->Notify(1700, L"");
+    Pump();
+    ASSERT_EQ(2, Rows());
+    EXPECT_EQ(L"L7", Cell(0, 0));
+    EXPECT_EQ(L"L9", Cell(1, 0));
+}
+
 TEST_F(ObserveTest, AListThatDoesNotLoadKeepsTheRowsAndStopsTheReads) {
     Open({L"5", L"7"});
     dtm->SetObserveParameters(L"<WendrakeParams><Parameter");

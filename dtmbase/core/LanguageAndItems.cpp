@@ -19,6 +19,7 @@ namespace {
 const wchar_t kDefaultLanguage[] = L"1033";
 const wchar_t kLanguageFile[] = L".\\NLS\\Language.xml";
 const wchar_t kLanguageChanged[] = L"<DTMInfo languageChanged='1'/>";
+constexpr LONG kOfflineParameterize = 10;
 constexpr LONG kOnlineParameterize = 12;
 constexpr LONG kObserve = 8;
 constexpr LONG kAvailableWithCommunication = 0;
@@ -128,5 +129,9 @@ void CLanguageAndItems::RegisterOwnFunctions() {
     functions.AddStandardFunction(4, kObserve, L"Wendrake.UICtrl", kAvailableWithCommunication, false);
     functions.AddActiveXFunction(10, L"DTMCOREIMPL_ABOUTDTM_FUNCTION_LABEL", L"Lumivex.DTMInformationView",
                                  kAlwaysAvailable, false);
+    // The offline user interface: what a frame finds to open it, and what its print request and
+    // the documentation of the offline data set name.
+    functions.AddStandardFunction(2, kOfflineParameterize, L"Calderis.KorvanePyrel1Ctrl", kAlwaysAvailable,
+                                  true);
     m_ownFunctionsRegistered = true;
 }

@@ -27,21 +27,23 @@ public:
     CPresented& operator=(const CPresented&) = delete;
 };
 
-// Dispatches the frame thread's messages until no X window is left, Ctrl-C or the display goes.
-void PumpWhileShown(const ui::x11::CX11Backend& backend, HANDLE interrupt) {
+// Dispatches the frame thread's messages until no X window is left, the display goes (true) or
+// Ctrl-C (false).
+bool PumpWhileShown(const ui::x11::CX11Backend& backend, HANDLE interrupt) {
     MSG msg{};
     while (backend.VisibleWindows() > 0 && !backend.ConnectionLost()) {
         const DWORD woke = MsgWaitForMultipleObjects(interrupt ? 1 : 0, interrupt ? &interrupt : nullptr,
                                                      FALSE, INFINITE, QS_ALLINPUT);
         if (interrupt && woke == WAIT_OBJECT_0)
-            return;
+            return false;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT)
-                return;
+                return true;
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
     }
+    return true;
 }
 
 } // namespace
@@ -71,12 +73,16 @@ Outcome RunUi(const Invocation& call, Streams io, HANDLE interrupt) {
             bench.OpenFunction(call.arguments[0], call.arguments[1], function, call.Has("--online")))
         return failure;
     if (backend->VisibleWindows() == 0 && !lost)
-        return Failure{kExitFailed, "ui: " + call.arguments[1] + ": the user interface of function " +
-                                        function + " has no window of its own"};
-    PumpWhileShown(*backend, interrupt);
+        return Failure{kExitFailed, "ui: " + call.arguments[1] + ": function " + function +
+                                        " has no window to show: no user interface server is registered "
+                                        "for it, and the console control that stands in has none"};
+    const bool ended = PumpWhileShown(*backend, interrupt);
     bench.CloseAll();
     if (lost)
         return Failure{kExitFailed, ""};
+    // The DTM's save requests are refused from then on: what was not saved is gone, and said so.
+    if (!ended)
+        return Failure{kExitFailed, "ui: interrupted: the project stays as it was last saved"};
     return std::nullopt;
 }
 

@@ -75,9 +75,10 @@ CUserInterfaceWindow::~CUserInterfaceWindow() {
     m_window->owner = nullptr;
     m_window->control = nullptr;
     m_window->closeAsked = nullptr;
-    // The object goes with the window's last message, perhaps inside DestroyWindow.
-    if (const HWND window = m_window->m_hWnd; window && ::IsWindow(window))
-        ::DestroyWindow(window);
+    // Through the handle: the window's last message deletes the object, which CWindow::DestroyWindow
+    // would still write to.
+    if (m_window->IsWindow())
+        ::DestroyWindow(m_window->m_hWnd);
     else
         delete m_window;
 }

@@ -1,6 +1,6 @@
 // The layouts of the registered DTM's own controls handed to the framework's test control: every
 // view of the offline and the online tree builds without an error, one test control per element.
-#include "frame/tests/EndToEnd.h"
+#include "userinterface/dtmtests/DtmViewFixture.h"
 #include "userinterface/fdtbuttoncontrol.h"
 #include "userinterface/fdtcaptioncontrol.h"
 #include "userinterface/fdtpackedasciicontrol.h"
@@ -21,52 +21,25 @@
 namespace endtoend {
 namespace {
 
-struct Tree {
-    const wchar_t* progId;
-    LONG mode;
-};
-
-pugi::xml_document Document(const std::wstring& text) {
-    pugi::xml_document document;
-    EXPECT_TRUE(document.load_string(text::ToUtf8(text).c_str())) << text::ToUtf8(text);
-    return document;
-}
-
 std::wstring WindowTextOf(HWND window) {
     std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
     text.resize(static_cast<size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
     return text;
 }
 
-class DtmLayouts : public EndToEnd {
+class DtmLayouts : public DtmViewTest {
 protected:
     void SetUp() override {
-        EndToEnd::SetUp();
-        m_hosted = std::make_unique<uitest::CHostedControl>();
+        DtmViewTest::SetUp();
         m_factory = &uitest::InstallFdtTestControlFactory();
     }
-    void TearDown() override {
-        m_hosted.reset();
-        EndToEnd::TearDown();
-    }
-
-    CUIController& Controller() { return m_hosted->control->GetController(); }
 
     // The tree's layout, then every view its entries name, through the controller.
     void CheckTree(Dtm& dtm, const Tree& tree) {
         CComPtr<IParameterAccess> access = dtm.As<IParameterAccess>();
         ASSERT_TRUE(access);
         const CComBSTR progId(tree.progId);
-        const std::wstring layout =
-            Text([&](BSTR* out) { return access->GetLayoutDescription(progId, tree.mode, out); });
-        ASSERT_NO_THROW(Controller().SetLayoutDescription(layout));
-
-        std::set<ULONG> viewIds;
-        const pugi::xml_document document = Document(layout);
-        for (const pugi::xpath_node& entry : document.select_nodes("//Entry[@assignedApplicationViewId]"))
-            viewIds.insert(entry.node().attribute("assignedApplicationViewId").as_uint());
-        ASSERT_FALSE(viewIds.empty());
-        for (ULONG viewId : viewIds) {
+        for (ULONG viewId : LoadTree(access, tree)) {
             SCOPED_TRACE(viewId);
             CheckView(access, progId, tree.mode, viewId);
         }
@@ -170,7 +143,6 @@ protected:
     }
 
     size_t m_besideNeighbours = 0; // rows checked for their right column
-    std::unique_ptr<uitest::CHostedControl> m_hosted;
     uitest::CFdtTestControlFactory* m_factory = nullptr;
 };
 

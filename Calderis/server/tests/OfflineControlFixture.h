@@ -6,6 +6,7 @@
 
 #include "userinterface/testsupport/registrystore.h"
 #include "userinterface/testsupport/scripteddtm.h"
+#include "userinterface/testsupport/windowtree.h"
 
 #include "platform/base/Text.h"
 #include "platform/com/Activation.h"
@@ -63,8 +64,9 @@ inline std::wstring ViewLayout(int viewId) {
     else
         controls = L"<FdtTextControl tag='" + std::to_wstring(200 + viewId) + L"' label='Value " +
                    std::to_wstring(viewId) + L"'/>";
-    return L"<UILayoutDescription><ApplicationArea><GenericView viewId='" + std::to_wstring(viewId) + L"'>" +
-           controls + L"</GenericView></ApplicationArea></UILayoutDescription>";
+    return L"<UILayoutDescription><ApplicationArea><GenericView viewId='" + std::to_wstring(viewId) +
+           L"' layoutManager='SingleColumnLayout'>" + controls +
+           L"</GenericView></ApplicationArea></UILayoutDescription>";
 }
 
 inline const std::wstring kViewData =
@@ -74,30 +76,9 @@ inline const std::wstring kViewData =
     L"<ControlData tag='40' value='7'/><ControlData tag='50' value='1'/>"
     L"<ControlData tag='202' value='two'/><ControlData tag='203' value='three'/></ViewData>";
 
-// The windows below root, depth first.
-inline std::vector<HWND> ChildWindows(HWND root) {
-    std::vector<HWND> windows;
-    EnumChildWindows(
-        root,
-        [](HWND window, LPARAM list) -> BOOL {
-            reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&windows));
-    return windows;
-}
-
-inline std::wstring ClassOf(HWND window) {
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
-
-inline std::wstring TextOf(HWND window) {
-    wchar_t text[256] = {};
-    GetWindowTextW(window, text, 256);
-    return text;
-}
+using uitest::ChildWindows;
+using uitest::ClassOf;
+using uitest::TextOf;
 
 // The server loaded by its ".dll" name, as a frame loads it; registered while it lives.
 class CServer {
@@ -174,36 +155,21 @@ protected:
     }
 
     HWND Root() const { return container->Window(); }
-    // The first visible window that answers the test.
-    HWND Find(const std::function<bool(HWND)>& test) const {
-        for (HWND window : ChildWindows(Root()))
-            if (IsWindowVisible(window) && test(window))
-                return window;
-        return nullptr;
-    }
-    HWND WithText(const std::wstring& text) const {
-        return Find([&](HWND window) { return TextOf(window) == text; });
-    }
+    HWND Find(const std::function<bool(HWND)>& test) const { return uitest::FindVisible(Root(), test); }
+    HWND WithText(const std::wstring& text) const { return uitest::WithText(Root(), text); }
     HWND Button(const std::wstring& label) const {
         return Find([&](HWND window) { return ClassOf(window) == L"Button" && TextOf(window) == label; });
     }
     HWND Toolbar() const {
         return Find([](HWND window) { return SendMessageW(window, TB_BUTTONCOUNT, 0, 0) > 0; });
     }
-    HWND Tree() const {
-        return Find([](HWND window) { return SendMessageW(window, TVM_GETCOUNT, 0, 0) > 0; });
+    HWND Tree() const { return uitest::TreeOf(Root()); }
+    std::vector<std::pair<HTREEITEM, std::wstring>> TreeItems() const { return uitest::TreeItems(Tree()); }
+    void SelectTreeItem(const std::wstring& label) {
+        EXPECT_TRUE(uitest::SelectTreeItem(Tree(), label)) << text::ToUtf8(label);
+        container->PumpUntilIdle();
     }
-    // The tree items in display order, with their labels.
-    std::vector<std::pair<HTREEITEM, std::wstring>> TreeItems() const;
-    void SelectTreeItem(const std::wstring& label);
-    // The edit of the row with the label: label, state icon, edit.
-    HWND EditOf(const std::wstring& label) const {
-        const std::vector<HWND> windows = ChildWindows(Root());
-        const auto row = std::find_if(windows.begin(), windows.end(), [&](HWND window) {
-            return IsWindowVisible(window) && ClassOf(window) == L"Static" && TextOf(window) == label;
-        });
-        return windows.end() - row > 2 ? row[2] : nullptr;
-    }
+    HWND EditOf(const std::wstring& label) const { return uitest::EditOf(Root(), label); }
     // The focus into the row's edit, the text typed over it and Return.
     void Enter(const std::wstring& label, const std::wstring& text) {
         HWND edit = EditOf(label);
@@ -256,38 +222,5 @@ protected:
     std::unique_ptr<uitest::CRegistryStore> m_store;
     std::unique_ptr<CServer> m_server;
 };
-
-inline std::vector<std::pair<HTREEITEM, std::wstring>> OfflineControlTest::TreeItems() const {
-    std::vector<std::pair<HTREEITEM, std::wstring>> items;
-    HWND tree = Tree();
-    std::function<void(HTREEITEM)> walk = [&](HTREEITEM item) {
-        for (; item; item = reinterpret_cast<HTREEITEM>(
-                         SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
-            wchar_t label[128] = {};
-            TVITEMW info{};
-            info.mask = TVIF_TEXT;
-            info.hItem = item;
-            info.pszText = label;
-            info.cchTextMax = 128;
-            SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&info));
-            items.emplace_back(item, label);
-            walk(reinterpret_cast<HTREEITEM>(
-                SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))));
-        }
-    };
-    if (tree)
-        walk(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)));
-    return items;
-}
-
-inline void OfflineControlTest::SelectTreeItem(const std::wstring& label) {
-    for (const auto& [item, text] : TreeItems())
-        if (text == label) {
-            SendMessageW(Tree(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
-            container->PumpUntilIdle();
-            return;
-        }
-    ADD_FAILURE() << "no tree item " << text::ToUtf8(label);
-}
 
 } // namespace offlinetest

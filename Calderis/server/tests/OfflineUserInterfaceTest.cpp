@@ -3,6 +3,7 @@
 #include "common/NotificationIds.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/ui/InPlaceControl.h"
+#include "platform/ui/Snapshot.h"
 
 #include <gmock/gmock.h>
 
@@ -121,15 +122,21 @@ TEST_F(OfflineControlTest, ARefusedValueIsShownAtTheControlAndLeavesApply) {
     EXPECT_FALSE(Enabled(L"OK"));
 }
 
-TEST_F(OfflineControlTest, WritesNothingForAnInvalidValueOrAClearedBit) {
+TEST_F(OfflineControlTest, WritesNothingForAnInvalidValue) {
     Open();
     Enter(L"Damping", L"200");
-    ClickWindow(WithText(L"High")); // was set
     EXPECT_THAT(Calls(L"SetEngineeringValue"), IsEmpty());
     EXPECT_FALSE(Enabled(L"Apply"));
+}
 
-    ClickWindow(WithText(L"Low"));
-    EXPECT_THAT(Calls(L"SetEngineeringValue"), ElementsAre(L"SetEngineeringValue 1 50 3"));
+// The control reports each new mask with its validity: clearing a bit is an edit like setting one.
+TEST_F(OfflineControlTest, BitsWriteTheWholeNewMask) {
+    Open();
+    ClickWindow(WithText(L"High")); // was set
+    ClickWindow(WithText(L"Low"));  // the view shows the DTM's 1 again
+    EXPECT_THAT(Calls(L"SetEngineeringValue"),
+                ElementsAre(L"SetEngineeringValue 1 50 0", L"SetEngineeringValue 1 50 3"));
+    EXPECT_TRUE(Enabled(L"Apply"));
 }
 
 // After one accepted edit: what each button sends to the DTM and whether the control asks to close.
@@ -305,6 +312,32 @@ TEST_F(OfflineControlTest, ReleasingEndsTheEditSession) {
     Release();
     EXPECT_THAT(Calls(L"ManageEditSession"),
                 ElementsAre(L"ManageEditSession 1 0 ", L"ManageEditSession 1 1 "));
+}
+
+// For people to look at (DTM_UI_SNAPSHOT_DIR): the pictures of the DTM, one value modified, one
+// refused.
+TEST_F(OfflineControlTest, SnapshotWithAModifiedAndAnInvalidValue) {
+    dtm->SetItemAnswer(L"DeviceCategory", CComVariant(L"Pressure transmitter"));
+    dtm->SetItemAnswer(L"Manufacturer", CComVariant(L"Orbelle"));
+    const std::wstring images = win32::WindowsPath(DTM_TESSARO_IMAGES);
+    dtm->SetItemAnswer(L"DeviceImagePath", CComVariant((images + L"\\KorvanePyrel1.bmp").c_str()));
+    dtm->SetItemAnswer(L"CompanyLogoPath", CComVariant((images + L"\\OrbelleLogo.bmp").c_str()));
+    dtm->SetWriteAnswer(9, L"The damping must lie between 0 and 128 s");
+    Open();
+    // The DTM holds the written descriptor as modified from then on.
+    dtm->OnCall([this](const uitest::ScriptedCall& call) {
+        if (call.name == L"SetEngineeringValue" && call.args.at(1) == L"111")
+            dtm->SetViewData(1, L"<ViewData><ControlData tag='9' value='2'><Validator type='numericRange' "
+                                L"min='0' max='128'/></ControlData><ControlData tag='111' value='PT 102' "
+                                L"modified='1'/><ControlData tag='40' value='7'/><ControlData tag='50' "
+                                L"value='1'/></ViewData>");
+    });
+    Enter(L"Descriptor", L"PT 102");
+    Enter(L"Damping", L"64");
+    // The refused value holds OK and Apply back.
+    EXPECT_FALSE(Enabled(L"OK"));
+    EXPECT_FALSE(Enabled(L"Apply"));
+    EXPECT_TRUE(ui::SaveSnapshotForPeople(Root(), L"offline_user_interface"));
 }
 
 } // namespace

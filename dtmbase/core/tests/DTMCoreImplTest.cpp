@@ -101,11 +101,11 @@ TEST_F(DTMCoreImpl, NewDeviceTypeReachesConfiguredWithTheRealModel) {
         EXPECT_EQ(3u, SavedParts(*core));
     });
     const std::vector<std::pair<std::wstring, std::wstring>> configured = {
-        {L"3", L"0"}, {L"4", L"0"}, {L"10", L"1"}};
+        {L"3", L"0"}, {L"4", L"0"}, {L"10", L"1"}, {L"2", L"1"}};
     EXPECT_EQ(configured, ListedFunctions());
     Force(DTM_STATE_COMMUNICATION_SET);
     const std::vector<std::pair<std::wstring, std::wstring>> communicating = {
-        {L"3", L"1"}, {L"4", L"1"}, {L"10", L"1"}};
+        {L"3", L"1"}, {L"4", L"1"}, {L"10", L"1"}, {L"2", L"1"}};
     EXPECT_EQ(communicating, ListedFunctions());
     EXPECT_TRUE(Errors().empty()) << Errors().front().message;
 }
@@ -173,7 +173,7 @@ TEST_F(DTMCoreImpl, DeviceTypeGivenAgainRegistersAndPreparesOnce) {
         EXPECT_EQ(1, std::count(keys.begin(), keys.end(), L"Wendrake.UICtrl"));
     });
     const std::vector<std::pair<std::wstring, std::wstring>> functions = {
-        {L"3", L"0"}, {L"4", L"0"}, {L"10", L"1"}};
+        {L"3", L"0"}, {L"4", L"0"}, {L"10", L"1"}, {L"2", L"1"}};
     EXPECT_EQ(functions, ListedFunctions());
     frame.Double().Clear();
     Force(DTM_STATE_COMMUNICATION_SET);

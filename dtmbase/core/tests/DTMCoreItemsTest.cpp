@@ -182,10 +182,23 @@ TEST_F(DTMCoreItems, OwnFunctionsCarryTheirControlsAndLabel) {
                                                               L"applicationId", true));
     EXPECT_EQ(L"0", CXMLUtilities::GetAttributeValue(dom, L"//*[@functionId='4']",
                                                      L"printableStandardFunction", true));
+    // The offline function comes after the table's entries, printable and available without a device.
+    EXPECT_EQ(L"1", CXMLUtilities::GetAttributeValue(dom, L"//*[@functionId='2']",
+                                                     L"printableStandardFunction", true));
+    const size_t offline = functions.find(L"functionId=\"2\"");
+    ASSERT_NE(std::wstring::npos, offline);
+    EXPECT_LT(functions.find(L"functionId=\"10\""), offline);
+    const std::wstring offlineEntry =
+        functions.substr(offline, functions.find(L"</StandardFunction>", offline) - offline);
+    EXPECT_NE(std::wstring::npos, offlineEntry.find(L"enabled=\"1\""));
+    EXPECT_NE(std::wstring::npos, offlineEntry.find(L"applicationId=\"fdtOfflineParameterize\""));
     std::wstring online;
     std::wstring observe;
+    std::wstring offlineProgId;
     std::wstring about;
     Run([&] {
+        offlineProgId = core->GetFunctionManager().FindActiveXProgId(
+            core->GetFunctionManager().GetFunctionCall(2, false));
         online = core->GetFunctionManager().FindActiveXProgId(
             core->GetFunctionManager().GetFunctionCall(3, false));
         observe = core->GetFunctionManager().FindActiveXProgId(
@@ -195,5 +208,11 @@ TEST_F(DTMCoreItems, OwnFunctionsCarryTheirControlsAndLabel) {
     });
     EXPECT_EQ(L"Sorrelin.KorvanePyrel1Ctrl", online);
     EXPECT_EQ(L"Wendrake.UICtrl", observe);
+    EXPECT_EQ(L"Calderis.KorvanePyrel1Ctrl", offlineProgId);
     EXPECT_EQ(L"Lumivex.DTMInformationView", about);
+
+    // The offline user interface's print request reaches the frame.
+    frame.Double().Clear();
+    EXPECT_EQ(0, SetItem(L"PrintRequest", CComVariant(2)));
+    EXPECT_EQ(1u, FrameCalls(L"OnPrint"));
 }

@@ -8,7 +8,12 @@
 #include "dtmbase/documents/DocumentXml.h"
 #include "dtmbase/documents/tests/DocumentTestSupport.h"
 
+#include "platform/win32/Path.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 using doctest::CodeOf;
 using doctest::FailureOf;
@@ -208,6 +213,34 @@ TEST_F(BrandedInformation, InformationWithTheDefaultIconValidates) {
     std::wstring reason;
     EXPECT_TRUE(doctest::CFrameSchemas::Validates(frameschemas::Flavour::Fdt121, text, &reason))
         << Narrow(reason);
+}
+
+// The pictures the branding names are shipped beside the DTM, each a file of its kind: a bitmap
+// ("BM" and its size) or an icon file (reserved 0, type 1, at least one image).
+TEST_F(BrandedInformation, EveryNamedPictureIsShipped) {
+    struct Case {
+        std::wstring path;
+        bool icon;
+    };
+    for (const Case& c : {Case{branding.GetCompanyLogoPath(), false},
+                          Case{branding.GetDevicePicturePath(L"KorvanePyrel1"), false},
+                          Case{branding.GetLargeDevicePicturePath(L"KorvanePyrel1"), false},
+                          Case{branding.GetDeviceIconPath(L"KorvanePyrel1"), true}}) {
+        ASSERT_FALSE(c.path.empty());
+        std::ifstream file(win32::NativePath(c.path), std::ios::binary);
+        ASSERT_TRUE(file) << Narrow(c.path);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), 22u) << Narrow(c.path);
+        if (c.icon) {
+            EXPECT_EQ(std::string("\0\0\1\0", 4), bytes.substr(0, 4)) << Narrow(c.path);
+            EXPECT_NE('\0', bytes[4]);
+        } else {
+            EXPECT_EQ("BM", bytes.substr(0, 2)) << Narrow(c.path);
+            EXPECT_EQ(bytes.size(), static_cast<unsigned char>(bytes[2]) +
+                                        (static_cast<unsigned char>(bytes[3]) << 8) +
+                                        (static_cast<unsigned char>(bytes[4]) << 16));
+        }
+    }
 }
 
 TEST_F(BrandedInformation, DeviceTypeWalkAcceptsTheBrandedNameOnly) {

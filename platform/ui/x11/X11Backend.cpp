@@ -35,6 +35,10 @@
 
 namespace ui::x11 {
 
+namespace detail {
+void RelockDisplay(Display* display); // XlibLock.cpp
+} // namespace detail
+
 namespace {
 
 // Posted to the message-only window: the connection has something to read.
@@ -295,9 +299,9 @@ private:
 class CX11Backend::CImpl {
 public:
     ~CImpl() {
+        StopWatching();
         if (m_wake)
             DestroyWindow(m_wake);
-        StopWatching();
         if (!m_display)
             return;
         for (auto& [hwnd, shown] : m_windows) {
@@ -307,6 +311,7 @@ public:
                 XDestroyWindow(m_display, shown.window);
         }
         m_windows.clear();
+        // A lost display is left as it is: closing it would write to the dead connection.
         if (!m_lost) {
             for (auto& [shape, cursor] : m_cursors)
                 XFreeCursor(m_display, cursor);
@@ -408,13 +413,14 @@ public:
         if (m_lost) {
             it->second.image.Abandon();
         } else {
+            // The input context goes before the window it was made for.
+            if (m_ic && m_icWindow == it->second.window) {
+                XDestroyIC(m_ic);
+                m_ic = nullptr;
+            }
             it->second.image.Release();
             XDestroyWindow(m_display, it->second.window);
             Flush();
-        }
-        if (m_ic && m_icWindow == it->second.window && !m_lost) {
-            XDestroyIC(m_ic);
-            m_ic = nullptr;
         }
         m_byWindow.erase(it->second.window);
         m_windows.erase(it);
@@ -502,9 +508,12 @@ private:
         CImageBuffer image;
     };
 
-    static void OnConnectionLost(Display*, void* self) {
+    static void OnConnectionLost(Display* display, void* self) {
         // Inside Xlib: only note it; the reader reports once it is out.
         static_cast<CImpl*>(self)->m_lost.store(true);
+        // Xlib's error path released the display's lock before calling here, and the call it came
+        // from releases it again on the way out: taken back, the two balance.
+        detail::RelockDisplay(display);
     }
 
     bool IsLocal() const { return !m_name.empty() && (m_name[0] == ':' || m_name.rfind("unix:", 0) == 0); }

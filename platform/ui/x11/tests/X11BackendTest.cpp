@@ -17,10 +17,12 @@
 
 // After gtest: Xlib's macros (None, Bool) would clash with its names.
 #include <X11/Xlib.h>
+#include "platform/ui/x11/tests/WindowManager.h"
 #include <X11/Xutil.h>
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <algorithm>
 #include <functional>
@@ -196,23 +198,27 @@ public:
                              CurrentTime);
         XFlush(m_display);
     }
+    void PointAtScreen(int x, int y) {
+        XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+        XFlush(m_display);
+    }
+    // The cursor the server shows now: its size, hot spot and pixels.
+    std::vector<unsigned long> CursorShown() {
+        std::vector<unsigned long> shape;
+        if (XFixesCursorImage* image = XFixesGetCursorImage(m_display)) {
+            shape = {image->width, image->height, image->xhot, image->yhot};
+            shape.insert(shape.end(), image->pixels, image->pixels + size_t(image->width) * image->height);
+            XFree(image);
+        }
+        return shape;
+    }
     void Button(unsigned int button) {
         XTestFakeButtonEvent(m_display, button, True, CurrentTime);
         XTestFakeButtonEvent(m_display, button, False, CurrentTime);
         XFlush(m_display);
     }
     // What a window manager sends for the window's close button; window: the event's window field.
-    void SendDelete(Window to, Window window) {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = window;
-        e.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = long(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(m_display, to, False, NoEventMask, &e);
-        XFlush(m_display);
-    }
+    void SendDelete(Window to, Window window) { xtest::SendCloseRequest(m_display, to, window); }
     void SendConfigure(Window to, Window window, int width, int height) {
         XEvent e{};
         e.xconfigure.type = ConfigureNotify;
@@ -345,6 +351,31 @@ TEST_F(X11Backend, PointerAndKeysOfTheDisplayReachTheFocusedControl) {
     m_observer->PointAt(shown, GetDlgItem(m_dialog, IDC_APPLY));
     m_observer->Button(1);
     EXPECT_TRUE(Until([&] { return !g_commands.empty() && g_commands.back() == IDC_APPLY; }));
+}
+
+TEST_F(X11Backend, TheCursorIsTheOneTheWindowUnderThePointerSets) {
+    Window shown = ShowDialog();
+    ASSERT_NE(0u, shown);
+    RECT at = m_observer->Geometry(shown);
+    m_observer->PointAtScreen(at.right + 50, at.bottom + 50);
+    XSync(m_observer->display(), False);
+    const auto outside = m_observer->CursorShown();
+    // The arrow of a new window, then the I-beam a control sets, then the arrow again.
+    m_observer->PointAt(shown, GetDlgItem(m_dialog, IDC_TAG));
+    std::vector<unsigned long> arrow;
+    ASSERT_TRUE(PumpUntil([&] { return (arrow = m_observer->CursorShown()) != outside; }));
+    ASSERT_TRUE(PumpUntil([&] {
+        POINT p{};
+        GetCursorPos(&p);
+        return WindowFromPoint(p) == GetDlgItem(m_dialog, IDC_TAG);
+    }));
+    SetCursor(LoadCursorW(nullptr, IDC_IBEAM));
+    EXPECT_TRUE(PumpUntil([&] {
+        const auto beam = m_observer->CursorShown();
+        return beam != arrow && beam != outside;
+    }));
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    EXPECT_TRUE(PumpUntil([&] { return m_observer->CursorShown() == arrow; }));
 }
 
 // What the window's thread retrieves of the display's input.
