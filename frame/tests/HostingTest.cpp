@@ -197,6 +197,12 @@ TEST_F(Hosting, ARefusedCloseKeepsTheUserInterfaceUntilTheDtmGoes) {
     frame->CloseUserInterfaces(L"PT-1");
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(frame->OpenUserInterfaces(), 0u);
+    // The scripted DTM keeps a control that never closed, as the control keeps it: the test ends it.
+    SetCanClose(control, true);
+    CComPtr<IDtmActiveXControl> activeX;
+    control->QueryInterface(__uuidof(IDtmActiveXControl), reinterpret_cast<void**>(&activeX));
+    VARIANT_BOOL released = VARIANT_FALSE;
+    activeX->PrepareToRelease(&released);
 }
 
 TEST_F(Hosting, TheWindowsCloseAndTheDtmsRequestCloseIt) {
