@@ -169,3 +169,15 @@ function(dtm_layering_check)
     PASS_REGULAR_EXPRESSION "tests/LowerTest.cpp:3: library 'lower_tests' includes \"upper/Upper.h\" of library 'upper', which it does not depend on"
     FAIL_REGULAR_EXPRESSION "tests/UpperTest.cpp|tests/Helper.h")
 endfunction()
+
+# dtm_user_interface_servers(<var>)
+# The user interfaces' COM servers this build has, of those the frame hosts by ProgID.
+function(dtm_user_interface_servers var)
+  set(found "")
+  foreach(server Calderis Sorrelin Wendrake Lumivex)
+    if(TARGET ${server})
+      list(APPEND found ${server})
+    endif()
+  endforeach()
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()

@@ -179,11 +179,9 @@ void CDTMBaseImpl::Terminate() {
 // ---- Setters ----
 
 void CDTMBaseImpl::SetContainer(IFdtContainer* container) {
-    if (const DWORD old = m_containerCookie.exchange(0))
-        GetGIT().RevokeInterface(old);
+    m_container.Set(container);
     if (!container)
         return;
-    m_containerCookie = GetGIT().RegisterInterface(container);
     CComBSTR path;
     container->GetXMLSchemaPath(Bstr(m_systemTag), &path);
     m_schemaPath = com::BstrText(path);
@@ -250,8 +248,7 @@ CComPtr<IFdtCommunication> CDTMBaseImpl::GetFdtCommunication() {
 }
 
 CComPtr<IFdtContainer> CDTMBaseImpl::GetFdtContainer() {
-    const DWORD cookie = m_containerCookie;
-    return cookie ? GetGIT().FindInterface<IFdtContainer>(cookie) : nullptr;
+    return m_container.Get();
 }
 
 template <class T> CComPtr<T> CDTMBaseImpl::QueryContainer() {

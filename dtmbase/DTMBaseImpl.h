@@ -6,7 +6,7 @@
 #include "DeviceModel/DTMBaseInterfaces.h"
 #include "dtmbase/AuditTrailEvent.h"
 #include "dtmbase/DTMStateMachine.h"
-#include "dtmbase/KeptCommunication.h"
+#include "dtmbase/KeptInterface.h"
 #include "dtmbase/OnlineStateObserver.h"
 #include "dtmbase/Profibus/LinkedDTMListImpl.h"
 #include "dtmbase/PersistenceManager.h"
@@ -166,7 +166,7 @@ private:
     bool ChangeDataSetLock(bool lock);
 
     // Set on the frame thread, read by the DTM's worker threads as well.
-    std::atomic<DWORD> m_containerCookie{0};
+    CKeptInterface<IFdtContainer> m_container;
     CKeptCommunication m_communication;
     CPersistenceManager m_persistenceManager;
     CDeviceType m_deviceType;

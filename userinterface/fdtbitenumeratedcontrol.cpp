@@ -35,20 +35,13 @@ CBitEnumerator& CBitEnumerator::operator=(const CBitEnumerator& other) {
         m_label = other.m_label;
         m_toolTip = other.m_toolTip;
         m_value = other.m_value;
+        m_window = other.m_window;
         SetCheckBox(nullptr);
     }
     return *this;
 }
 
-CBitEnumerator::~CBitEnumerator() {
-    SetCheckBox(nullptr);
-}
-
-void CBitEnumerator::SetCheckBox(std::unique_ptr<CBitEnumeratedCheckBox> checkBox) {
-    if (m_checkBox && m_checkBox->IsWindow())
-        m_checkBox->DestroyWindow();
-    m_checkBox = std::move(checkBox);
-}
+CBitEnumerator::~CBitEnumerator() = default;
 
 CFdtBitEnumeratedControl::CFdtBitEnumeratedControl(int controlId, IApplicationView* parentView,
                                                    IUIController* controller, bool iconToolTips)
@@ -62,6 +55,8 @@ CFdtBitEnumeratedControl::CFdtBitEnumeratedControl(int controlId, IApplicationVi
 CFdtBitEnumeratedControl::~CFdtBitEnumeratedControl() = default;
 
 void CFdtBitEnumeratedControl::CreateControl() {
+    if (IsSubclassed())
+        return;
     HWND parent = ParentWindow();
     const int iconRight = CreateLabelAndIcon(m_label, m_icon);
     const auto font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
@@ -76,11 +71,31 @@ void CFdtBitEnumeratedControl::CreateControl() {
         box->Create(parent, rect, entry.GetLabel().c_str(),
                     WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_TABSTOP | BS_AUTOCHECKBOX);
         SetDefaultFont(box->m_hWnd);
-        if (!entry.GetToolTip().empty() && m_parentView)
-            m_parentView->SetToolTip(box->m_hWnd, entry.GetToolTip());
-        entry.SetCheckBox(std::move(box));
+        AddCheckBox(entry, std::move(box));
         y += m_controlHeight + kRowGap;
     }
+}
+
+void CFdtBitEnumeratedControl::AttachWindows(HWND label, HWND icon,
+                                             const std::vector<CBitEnumerator>& entries) {
+    AttachLabelAndIcon(label, icon, m_label, m_icon);
+    m_entries = entries;
+    for (auto& entry : m_entries) {
+        auto box = std::make_unique<CBitEnumeratedCheckBox>(entry.GetValue(), this);
+        if (!box->Attach(entry.GetWindow()))
+            continue;
+        // An entry without a label keeps the dialog's text.
+        if (!entry.GetLabel().empty())
+            SetWindowTextOf(box->m_hWnd, entry.GetLabel());
+        AddCheckBox(entry, std::move(box));
+    }
+}
+
+void CFdtBitEnumeratedControl::AddCheckBox(CBitEnumerator& entry,
+                                           std::unique_ptr<CBitEnumeratedCheckBox> box) {
+    if (!entry.GetToolTip().empty() && m_parentView)
+        m_parentView->SetToolTip(box->m_hWnd, entry.GetToolTip());
+    entry.SetCheckBox(std::move(box));
 }
 
 void CFdtBitEnumeratedControl::SetLabel(const std::wstring& text) {
@@ -118,8 +133,8 @@ void CFdtBitEnumeratedControl::UpdateEnabledState() {
 
 void CFdtBitEnumeratedControl::EnableCheckBoxes(bool enabled) {
     for (const auto& entry : m_entries)
-        if (auto* box = entry.GetCheckBox(); box && box->IsWindow())
-            box->EnableWindow(enabled);
+        if (auto* box = entry.GetCheckBox())
+            box->Enable(enabled);
 }
 
 void CFdtBitEnumeratedControl::FireBitEnumSetEvent(std::uint32_t mask, bool ticked) {

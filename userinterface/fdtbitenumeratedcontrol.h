@@ -2,10 +2,9 @@
 // bit mask of the value.
 #pragma once
 
+#include "userinterface/attachedwindow.h"
 #include "userinterface/fdtcontrolbase.h"
 #include "userinterface/validators.h"
-
-#include "platform/win32/WindowImpl.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,12 +14,13 @@
 class CFdtBitEnumeratedControl;
 
 // The check box of one mask; a click hands its new state to the owning control.
-class CBitEnumeratedCheckBox : public CWindowImpl<CBitEnumeratedCheckBox, CWindow, CControlWinTraits> {
+class CBitEnumeratedCheckBox : public CAttachableButton<CBitEnumeratedCheckBox> {
 public:
     DECLARE_WND_SUPERCLASS(nullptr, L"BUTTON")
 
     BEGIN_MSG_MAP(CBitEnumeratedCheckBox)
     MESSAGE_HANDLER(OCM_COMMAND, OnReflectedCommand)
+    CHAIN_MSG_MAP(CAttachableButton<CBitEnumeratedCheckBox>)
     END_MSG_MAP()
 
     CBitEnumeratedCheckBox(std::uint32_t mask, CFdtBitEnumeratedControl* owner)
@@ -33,28 +33,32 @@ private:
     CFdtBitEnumeratedControl* m_owner;
 };
 
-// One entry of the control: a mask (normally one bit, any mask allowed) with its texts. Copies
-// never share the check box.
+// One entry of the control: a mask (normally one bit, any mask allowed) with its texts and, for a
+// dialog's control, the check box window to attach to. Copies never share the check box.
 class CBitEnumerator {
 public:
-    CBitEnumerator(const std::wstring& label, const std::wstring& toolTip, std::uint32_t value)
-        : m_label(label), m_toolTip(toolTip), m_value(value) {}
+    CBitEnumerator(const std::wstring& label, const std::wstring& toolTip, std::uint32_t value,
+                   HWND window = nullptr)
+        : m_label(label), m_toolTip(toolTip), m_value(value), m_window(window) {}
     CBitEnumerator(const CBitEnumerator& other)
-        : m_label(other.m_label), m_toolTip(other.m_toolTip), m_value(other.m_value) {}
+        : m_label(other.m_label), m_toolTip(other.m_toolTip), m_value(other.m_value),
+          m_window(other.m_window) {}
     CBitEnumerator& operator=(const CBitEnumerator& other);
     virtual ~CBitEnumerator();
 
     const std::wstring& GetLabel() const { return m_label; }
     const std::wstring& GetToolTip() const { return m_toolTip; }
     std::uint32_t GetValue() const { return m_value; }
+    HWND GetWindow() const { return m_window; }
     CBitEnumeratedCheckBox* GetCheckBox() const { return m_checkBox.get(); }
-    // The old box's window, when it still exists, goes with it.
-    void SetCheckBox(std::unique_ptr<CBitEnumeratedCheckBox> checkBox);
+    // The old box goes, with the window it created.
+    void SetCheckBox(std::unique_ptr<CBitEnumeratedCheckBox> checkBox) { m_checkBox = std::move(checkBox); }
 
 private:
     std::wstring m_label;
     std::wstring m_toolTip;
     std::uint32_t m_value;
+    HWND m_window;
     std::unique_ptr<CBitEnumeratedCheckBox> m_checkBox;
 };
 
@@ -82,6 +86,9 @@ public:
 
     // Before CreateControl.
     void SetBitEnumerators(const std::vector<CBitEnumerator>& entries) { m_entries = entries; }
+    // In place of CreateControl, over a dialog's windows, which stay the dialog's: the entries
+    // whose window exists get their check box on it; a box the dialog disabled stays disabled.
+    void AttachWindows(HWND label, HWND icon, const std::vector<CBitEnumerator>& entries);
     void SetValidator(std::unique_ptr<IValidator> validator) { m_validator = std::move(validator); }
     void EnableCheckBoxes(bool enabled);
     std::uint32_t GetValue() const { return m_value; }
@@ -94,6 +101,7 @@ public:
     HWND GetCheckBoxWindow(size_t index) const;
 
 private:
+    void AddCheckBox(CBitEnumerator& entry, std::unique_ptr<CBitEnumeratedCheckBox> box);
     std::vector<HWND> ItemWindows() const;
     void UpdateCheckStates();
     bool Validate();

@@ -1,5 +1,6 @@
 #include "userinterface/fdtcomboboxcontrol.h"
 
+#include "userinterface/attachedwindow.h"
 #include "userinterface/blockevents.h"
 #include "userinterface/fdtcontrolfactory.h"
 #include "userinterface/iapplicationview.h"
@@ -33,13 +34,13 @@ CFdtComboBoxControl::CFdtComboBoxControl(int controlId, IApplicationView* parent
     m_unitHeight = 24;
 }
 
-// The window must not outlive the object that handles its messages.
 CFdtComboBoxControl::~CFdtComboBoxControl() {
-    if (IsWindow())
-        DestroyWindow();
+    ReleaseWindow(*this, IsSubclassed());
 }
 
 void CFdtComboBoxControl::CreateControl() {
+    if (IsSubclassed())
+        return;
     HWND parent = ParentWindow();
     const int iconRight = CreateLabelAndIcon(m_label, m_icon);
     const int comboLeft = iconRight + m_iconGap;
@@ -54,11 +55,24 @@ void CFdtComboBoxControl::CreateControl() {
 }
 
 void CFdtComboBoxControl::DestroyControl() {
+    if (IsSubclassed())
+        return;
     DestroyWindowOf(m_label);
     DestroyWindowOf(m_icon);
     DestroyWindowOf(m_unit);
     if (IsWindow())
         DestroyWindow();
+}
+
+void CFdtComboBoxControl::AttachWindows(HWND label, HWND icon, HWND comboBox, HWND unit) {
+    AttachLabelAndIcon(label, icon, m_label, m_icon);
+    if (::IsWindow(comboBox)) {
+        if (!::IsWindowEnabled(comboBox))
+            SetReadOnly(true);
+        SubclassWindow(comboBox);
+    }
+    if (::IsWindow(unit))
+        m_unit = unit;
 }
 
 void CFdtComboBoxControl::SetLabel(const std::wstring& text) {
@@ -119,6 +133,10 @@ LRESULT CFdtComboBoxControl::OnReflectedCommand(UINT, WPARAM wParam, LPARAM, BOO
         OnDropDown();
     handled = FALSE;
     return 0;
+}
+
+LRESULT CFdtComboBoxControl::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+    return OnWindowDestroy(*this, IsSubclassed(), message, wParam, lParam, handled);
 }
 
 void CFdtComboBoxControl::SelectValue(int index, bool) {

@@ -17,6 +17,7 @@ public:
 
     BEGIN_MSG_MAP(CFdtComboBoxControl)
     MESSAGE_HANDLER(OCM_COMMAND, OnReflectedCommand)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     END_MSG_MAP()
 
     // The opened list is this many selection fields high.
@@ -39,6 +40,9 @@ public:
     POINT GetPosition() override { return GetItemPosition(ItemWindows()); }
     void MoveTo(int x, int y) override { MoveItemTo(ItemWindows(), x, y); }
 
+    // In place of CreateControl, over a dialog's windows, which stay the dialog's; handles that are
+    // no windows are skipped. A disabled combo box makes the control read-only.
+    void AttachWindows(HWND label, HWND icon, HWND comboBox, HWND unit);
     void SetUnit(const std::wstring& text) { SetWindowTextOf(m_unit, text); }
     // Replaces the items by the captions, in order.
     void SetChoices(const CChoiceList& choices);
@@ -60,6 +64,7 @@ protected:
 
 private:
     LRESULT OnReflectedCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled);
+    LRESULT OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     void OnSelChange();
     std::vector<HWND> ItemWindows() const { return {m_label, m_icon, m_hWnd, m_unit}; }
 

@@ -14,6 +14,7 @@
 #include "platform/win32/Window.h"
 
 #include <algorithm>
+#include <utility>
 
 int g_labelWidth = kDefaultLabelWidth;
 
@@ -266,6 +267,20 @@ int CFdtControlBase::CreateLabelAndIcon(HWND& label, HWND& icon) {
                              SS_NOTIFY | SS_ICON);
     SetStateIcon(icon, CSharedIcons::GetIcon(kNormalIcon));
     return iconLeft + kIconSize;
+}
+
+void CFdtControlBase::AttachLabelAndIcon(HWND label, HWND icon, HWND& keptLabel, HWND& keptIcon) {
+    SetSubclassed(true);
+    for (auto [window, kept] : {std::pair{label, &keptLabel}, std::pair{icon, &keptIcon}}) {
+        if (!::IsWindow(window))
+            continue;
+        *kept = window;
+        AddStyle(window, SS_NOTIFY);
+    }
+}
+
+void CFdtControlBase::AddStyle(HWND window, DWORD style) {
+    ::SetWindowLongW(window, GWL_STYLE, ::GetWindowLongW(window, GWL_STYLE) | static_cast<LONG>(style));
 }
 
 HWND CFdtControlBase::CreateChildWindow(HWND parent, const wchar_t* className, RECT rect, DWORD style,

@@ -83,6 +83,7 @@ public:
     static void SetDefaultFont(HWND window);
     // Destroys the window when it exists and forgets it.
     static void DestroyWindowOf(HWND& window);
+    static void AddStyle(HWND window, DWORD style);
 
     // The controller's text for the states modified, refreshing and not available; empty for
     // the others and without a controller or text resource.
@@ -112,6 +113,9 @@ protected:
     // The label at (0, 0) and the state icon after it, showing the normal state, as children of
     // the parent view's window; the icon's right edge.
     int CreateLabelAndIcon(HWND& label, HWND& icon);
+    // In place of creating them: marks the control subclassed and keeps the label and the state
+    // icon that are windows, made to notify; they stay the dialog's.
+    void AttachLabelAndIcon(HWND label, HWND icon, HWND& keptLabel, HWND& keptIcon);
     HWND ParentWindow() const;
     // The first of not available, refreshing, semantic error and modified that holds, shown with
     // the semantic-error text.

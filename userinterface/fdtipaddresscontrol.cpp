@@ -1,5 +1,6 @@
 #include "userinterface/fdtipaddresscontrol.h"
 
+#include "userinterface/attachedwindow.h"
 #include "userinterface/blockevents.h"
 #include "userinterface/iapplicationview.h"
 #include "userinterface/iuicontroller.h"
@@ -44,13 +45,13 @@ CFdtIPAddressControl::CFdtIPAddressControl(int controlId, IApplicationView* pare
     m_controlHeight = 24;
 }
 
-// The window must not outlive the object that handles its messages.
 CFdtIPAddressControl::~CFdtIPAddressControl() {
-    if (IsWindow())
-        DestroyWindow();
+    ReleaseWindow(*this, IsSubclassed());
 }
 
 void CFdtIPAddressControl::CreateControl() {
+    if (IsSubclassed())
+        return;
     HWND parent = ParentWindow();
     const int left = CreateLabelAndIcon(m_label, m_icon) + m_iconGap;
     RECT rect{left, 0, left + m_controlWidth, m_controlHeight};
@@ -59,10 +60,21 @@ void CFdtIPAddressControl::CreateControl() {
 }
 
 void CFdtIPAddressControl::DestroyControl() {
+    if (IsSubclassed())
+        return;
     DestroyWindowOf(m_label);
     DestroyWindowOf(m_icon);
     if (IsWindow())
         DestroyWindow();
+}
+
+void CFdtIPAddressControl::AttachWindows(HWND label, HWND icon, HWND address) {
+    AttachLabelAndIcon(label, icon, m_label, m_icon);
+    if (!::IsWindow(address))
+        return;
+    if (!::IsWindowEnabled(address))
+        SetReadOnly(true);
+    SubclassWindow(address);
 }
 
 void CFdtIPAddressControl::SetLabel(const std::wstring& text) {
@@ -119,6 +131,10 @@ LRESULT CFdtIPAddressControl::OnReflectedCommand(UINT, WPARAM wParam, LPARAM, BO
         OnKillFocus();
     handled = FALSE;
     return 0;
+}
+
+LRESULT CFdtIPAddressControl::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+    return OnWindowDestroy(*this, IsSubclassed(), message, wParam, lParam, handled);
 }
 
 void CFdtIPAddressControl::OnKillFocus() {

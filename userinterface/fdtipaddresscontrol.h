@@ -18,6 +18,7 @@ public:
 
     BEGIN_MSG_MAP(CFdtIPAddressControl)
     MESSAGE_HANDLER(OCM_COMMAND, OnReflectedCommand)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     END_MSG_MAP()
 
     CFdtIPAddressControl(int controlId, IApplicationView* parentView, IUIController* controller,
@@ -37,6 +38,9 @@ public:
     POINT GetPosition() override { return GetItemPosition(ItemWindows()); }
     void MoveTo(int x, int y) override { MoveItemTo(ItemWindows(), x, y); }
 
+    // In place of CreateControl, over a dialog's windows, which stay the dialog's; handles that are
+    // no windows are skipped. A disabled address window makes the control read-only.
+    void AttachWindows(HWND label, HWND icon, HWND address);
     // The four fields in decimal, most significant first.
     std::wstring GetAddressText();
     void SetAddress(const std::wstring& text);
@@ -44,6 +48,7 @@ public:
 
 private:
     LRESULT OnReflectedCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled);
+    LRESULT OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     void OnKillFocus();
     std::vector<HWND> ItemWindows() const { return {m_label, m_icon, m_hWnd}; }
 

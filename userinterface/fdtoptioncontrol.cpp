@@ -17,12 +17,6 @@ constexpr int kButtonHeight = 16;
 
 } // namespace
 
-// The window must not outlive the object that handles its messages.
-COptionButton::~COptionButton() {
-    if (IsWindow())
-        DestroyWindow();
-}
-
 LRESULT COptionButton::OnReflectedCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     if (HIWORD(wParam) == BN_CLICKED && m_owner && SendMessage(BM_GETCHECK) == BST_CHECKED)
         m_owner->OnOptionSelected(m_value);
@@ -49,6 +43,8 @@ void CFdtOptionControl::SetChoices(const CChoiceList& choices) {
 }
 
 void CFdtOptionControl::CreateControl() {
+    if (IsSubclassed())
+        return;
     HWND parent = ParentWindow();
     const int x = CreateLabelAndIcon(m_label, m_icon) + m_iconGap;
     int y = 0;
@@ -64,6 +60,26 @@ void CFdtOptionControl::CreateControl() {
         y += m_controlHeight + kGap;
     }
     UpdateButtons();
+}
+
+void CFdtOptionControl::AttachWindows(HWND label, HWND icon,
+                                      const std::vector<std::pair<CChoice, HWND>>& buttons) {
+    AttachLabelAndIcon(label, icon, m_label, m_icon);
+    m_buttons.clear();
+    m_choices.DeleteAll();
+    m_choices.SetSelectedIndex(-1);
+    for (const auto& [choice, window] : buttons) {
+        auto button = std::make_unique<COptionButton>(choice.GetValue(), this);
+        if (!button->Attach(window))
+            continue;
+        m_choices.Add(choice);
+        // A choice without a caption keeps the dialog's text.
+        if (!choice.GetCaption().empty())
+            SetWindowTextOf(button->m_hWnd, choice.GetCaption());
+        if (button->SendMessage(BM_GETCHECK) == BST_CHECKED)
+            m_choices.Find(choice.GetValue());
+        m_buttons.push_back(std::move(button));
+    }
 }
 
 void CFdtOptionControl::SetLabel(const std::wstring& text) {
@@ -95,8 +111,7 @@ void CFdtOptionControl::UpdateEnabledState() {
 
 void CFdtOptionControl::EnableButtons(bool enabled) {
     for (const auto& button : m_buttons)
-        if (button->IsWindow())
-            button->EnableWindow(enabled);
+        button->Enable(enabled);
 }
 
 void CFdtOptionControl::OnOptionSelected(const std::wstring& value) {

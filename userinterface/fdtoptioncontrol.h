@@ -1,28 +1,28 @@
 // An enumeration parameter as a column of option buttons, one per choice.
 #pragma once
 
+#include "userinterface/attachedwindow.h"
 #include "userinterface/choicelist.h"
 #include "userinterface/fdtcontrolbase.h"
 
-#include "platform/win32/WindowImpl.h"
-
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CFdtOptionControl;
 
 // The button of one choice; a click that ticks it hands its value to the owning control.
-class COptionButton : public CWindowImpl<COptionButton, CWindow, CControlWinTraits> {
+class COptionButton : public CAttachableButton<COptionButton> {
 public:
     DECLARE_WND_SUPERCLASS(nullptr, L"BUTTON")
 
     BEGIN_MSG_MAP(COptionButton)
     MESSAGE_HANDLER(OCM_COMMAND, OnReflectedCommand)
+    CHAIN_MSG_MAP(CAttachableButton<COptionButton>)
     END_MSG_MAP()
 
     COptionButton(const std::wstring& value, CFdtOptionControl* owner) : m_value(value), m_owner(owner) {}
-    ~COptionButton() override;
     const std::wstring& GetValue() const { return m_value; }
 
 private:
@@ -54,6 +54,10 @@ public:
 
     // Before CreateControl; without a selected choice the first is selected.
     void SetChoices(const CChoiceList& choices);
+    // In place of CreateControl, over a dialog's windows, which stay the dialog's: the choices
+    // become those whose radio button exists, the ticked one selected; a button the dialog
+    // disabled stays disabled.
+    void AttachWindows(HWND label, HWND icon, const std::vector<std::pair<CChoice, HWND>>& buttons);
     void EnableButtons(bool enabled);
     // The user ticked the button of the value.
     void OnOptionSelected(const std::wstring& value);

@@ -1,5 +1,6 @@
 #include "userinterface/fdttextcontrol.h"
 
+#include "userinterface/attachedwindow.h"
 #include "userinterface/globalutilities.h"
 #include "userinterface/iuicontroller.h"
 #include "userinterface/sharedicons.h"
@@ -101,21 +102,12 @@ void CFdtTextControl::SetLabel(const std::wstring& text) {
 }
 
 void CFdtTextControl::AttachWindows(HWND label, HWND stateIcon, HWND edit, HWND unit) {
-    SetSubclassed(true);
-    const auto addStyle = [](HWND window, DWORD style) {
-        ::SetWindowLongW(window, GWL_STYLE, ::GetWindowLongW(window, GWL_STYLE) | static_cast<LONG>(style));
-    };
-    for (auto [window, kept] : {std::pair{label, &m_label}, std::pair{stateIcon, &m_stateIcon}}) {
-        if (!::IsWindow(window))
-            continue;
-        *kept = window;
-        addStyle(window, SS_NOTIFY);
-    }
+    AttachLabelAndIcon(label, stateIcon, m_label, m_stateIcon);
     if (::IsWindow(edit)) {
         if ((::GetWindowLongW(edit, GWL_STYLE) & ES_READONLY) || !::IsWindowEnabled(edit))
             SetReadOnly(true);
         SubclassWindow(edit);
-        addStyle(edit, ES_AUTOHSCROLL | ExtraEditStyle());
+        AddStyle(edit, ES_AUTOHSCROLL | ExtraEditStyle());
         if (m_stringLength >= 0) {
             SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(m_stringLength));
             TruncateToLimit();
@@ -252,11 +244,8 @@ LRESULT CFdtTextControl::OnKillFocus(UINT, WPARAM, LPARAM, BOOL& handled) {
     return 0;
 }
 
-LRESULT CFdtTextControl::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
-    if (IsSubclassed())
-        UnsubclassWindow(TRUE);
-    handled = FALSE;
-    return 0;
+LRESULT CFdtTextControl::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+    return OnWindowDestroy(*this, IsSubclassed(), message, wParam, lParam, handled);
 }
 
 LRESULT CFdtTextControl::OnReflectedCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {

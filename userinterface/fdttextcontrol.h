@@ -77,7 +77,7 @@ protected:
 private:
     LRESULT OnKeyUp(UINT, WPARAM wParam, LPARAM, BOOL&);
     LRESULT OnKillFocus(UINT, WPARAM, LPARAM, BOOL& handled);
-    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled);
+    LRESULT OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnReflectedCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled);
     void ApplyControlData(IXMLDOMNode* node);
     // False after cutting the text to the string length.

@@ -66,7 +66,8 @@ protected:
 
     // Creates the control by its ProgID and initialises it with the system tag; the observed list
     // is what the DTM answers then.
-    void Open(const std::vector<std::wstring>& observed, const wchar_t* systemTag = L"PT-1") {
+    void Open(const std::vector<std::wstring>& observed, const wchar_t* systemTag = L"PT-1",
+              bool withChart = true) {
         dtm->SetObserveParameters(ObserveList(observed));
         ASSERT_EQ(S_OK, container->Host(L"Wendrake.UICtrl"));
         ASSERT_EQ(S_OK, container->QueryControl(&control));
@@ -79,6 +80,8 @@ protected:
             Find([](HWND w) { return ::GetDlgItem(w, 221) != nullptr && ::GetDlgItem(w, 225) != nullptr; });
         ASSERT_NE(nullptr, view);
         list = ::GetDlgItem(view, 221);
+        if (!withChart)
+            return;
         HWND host = Find(
             [&](HWND w) {
                 wchar_t name[32] = L"";

@@ -3,6 +3,7 @@
 #include "Wendrake/tests/ObserveFixture.h"
 #include "Wendrake/wendrakedlg.h"
 
+#include "platform/com/Activation.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Snapshot.h"
 
@@ -179,6 +180,31 @@ TEST_F(ObserveTest, LabelsStayInsideTheTimeAxisAndExpireAtItsLeftEnd) {
     CComBSTR text;
     ASSERT_EQ(S_OK, Label(chart, 0)->get_Text(&text));
     EXPECT_EQ(L"3.5", text.view());
+}
+
+// A chart control that cannot be made leaves the list and the choices working on their own.
+TEST_F(ObserveTest, WithoutAChartTheListAndTheChoicesKeepWorking) {
+    struct ChartSwitchedOff {
+        ChartSwitchedOff() { com::SetBuiltinClassEnabled(CLSID_ChartControl, false); }
+        ~ChartSwitchedOff() { com::SetBuiltinClassEnabled(CLSID_ChartControl, true); }
+    } switchedOff;
+    Open({L"5", L"7"}, L"PT-1", false);
+    ASSERT_EQ(2, Rows());
+    Deliver(7, L"2.5");
+    Deliver(7, L"high");
+    EXPECT_EQ(L"2.5", Cell(1, 1));
+    container->Robot().TickListRow(list, 1);
+    EXPECT_EQ(L"HIDE", Cell(1, 3));
+    container->Robot().PickComboItem(::GetDlgItem(view, 225), 0); // "1 sec"
+    container->Robot().PickComboItem(::GetDlgItem(view, 224), 3);
+    dtm->ClearCalls();
+    Advance(1000);
+    EXPECT_THAT(Reads(), ::testing::ElementsAre(L"5", L"7"));
+    dtm->SetObserveParameters(ObserveList({L"7"}));
+    dtm->Notify(1700, L"");
+    Pump();
+    ASSERT_EQ(1, Rows());
+    EXPECT_EQ(L"2.5", Cell(0, 1));
 }
 
 // For people: two parameters after a minute of values, both curves with their axes and labels.

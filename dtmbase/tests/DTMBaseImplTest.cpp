@@ -589,3 +589,21 @@ TEST_F(DTMBaseImplTest, PrintRequestsAndAuditEventsAreCheckedBeforeTheyGoOut) {
     EXPECT_EQ(calls[0].args[0], L"SYS");
     EXPECT_NE(calls[0].args[1].find(L"notSupported"), std::wstring::npos) << calls[0].args[1];
 }
+
+TEST_F(DTMBaseImplTest, AWorkerKeepsTheContainerItGotUntilTheContainerGoes) {
+    long alone = 0;
+    frame.Run([&] { alone = frame.Double().RefCountForTest(); });
+    Connect();
+    OnWorker([this] {
+        CComPtr<IFdtContainer> first = base->GetFdtContainer();
+        ASSERT_TRUE(first);
+        EXPECT_EQ(base->GetFdtContainer().p, first.p) << "a further fetch reuses the worker's proxy";
+        base->SignalProgress(L"Upload", 50, true);
+    });
+    EXPECT_EQ(frame.Double().Calls().size(), 1u) << "the progress reached the frame";
+    Disconnect(frame);
+    long left = 0;
+    // The kept proxy's release reaches the frame's apartment as it handles its messages.
+    frame.Run([&] { left = frame.Double().RefCountForTest(); });
+    EXPECT_EQ(left, alone) << "a kept proxy outlived the container";
+}

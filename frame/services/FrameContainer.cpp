@@ -511,6 +511,7 @@ std::string Quoted(const std::wstring& text) {
 std::optional<std::string> CFrame::OpenUserInterface(const std::wstring& systemTag,
                                                      const std::wstring& functionCall, IUnknown** control,
                                                      std::wstring* invokeId, Presentation presentation) {
+    LetGoOfReleased();
     CFrameContainer* container = Container(systemTag);
     if (!container || !container->Dtm())
         return "no DTM is open under " + Quoted(systemTag);
@@ -602,7 +603,7 @@ void CFrame::Release(const std::wstring& invokeId) {
     OpenControl open = std::move(it->second);
     m_controls.erase(it);
     open.window.reset();
-    open.control = nullptr;
+    m_released.push_back(std::move(open.control));
 }
 
 bool CFrame::CloseUserInterface(const std::wstring& invokeId) {
@@ -640,6 +641,7 @@ void CFrame::CloseUserInterfaces(const std::wstring& systemTag) {
         }
         Release(id);
     }
+    LetGoOfReleased();
 }
 
 HWND CFrame::UserInterfaceWindow(const std::wstring& invokeId) const {
@@ -658,6 +660,7 @@ bool CFrame::PumpFor(std::chrono::milliseconds wait) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    LetGoOfReleased();
     return true;
 }
 

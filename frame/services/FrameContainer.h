@@ -224,6 +224,7 @@ private:
     // PrepareToRelease's answer; true also for a control that is no user interface.
     static bool PreparedToRelease(IUnknown* control);
     void Release(const std::wstring& invokeId);
+    void LetGoOfReleased() { std::exchange(m_released, {}).clear(); }
     // Asks it to close; a refusal keeps it, said when sayWhy.
     bool Close(const std::wstring& invokeId, bool sayWhy);
     // Waits for messages or the interrupt, at most the time given; false once interrupted.
@@ -233,6 +234,9 @@ private:
     std::map<std::wstring, CComPtr<CFrameContainer>> m_containers;
     std::set<std::wstring> m_locks;
     std::map<std::wstring, OpenControl> m_controls; // by invoke id
+    // Closed from inside their own calls (a close button, the DTM's request): let go once those
+    // calls are done.
+    std::vector<CComPtr<IUnknown>> m_released;
     int m_nextInvokeId = 1;
 };
 

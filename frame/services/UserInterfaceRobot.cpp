@@ -79,6 +79,31 @@ HTREEITEM FindItem(const CTreeViewCtrl& tree, HTREEITEM first, const std::wstrin
     return nullptr;
 }
 
+// Whether a window shown (it and its ancestors visible) holds the text, from the window-tree dump:
+// a window's line is indented two blanks a level; lines of a text that runs over belong to the
+// window above them.
+bool Shows(const std::wstring& dump, const std::wstring& text) {
+    std::vector<bool> shownAt;
+    bool shown = false;
+    for (std::size_t start = 0; start < dump.size();) {
+        const std::size_t end = std::min(dump.find(L'\n', start), dump.size());
+        const std::wstring line = dump.substr(start, end - start);
+        start = end + 1;
+        const std::size_t indent = line.find_first_not_of(L' ');
+        if (indent != std::wstring::npos && line.find(L" id=", indent) != std::wstring::npos &&
+            line.find(L" rect=(", indent) != std::wstring::npos) {
+            const std::size_t depth = indent / 2;
+            shown = line.find(L") visible") != std::wstring::npos &&
+                    (depth == 0 || (depth <= shownAt.size() && shownAt[depth - 1]));
+            shownAt.resize(depth + 1);
+            shownAt[depth] = shown;
+        }
+        if (shown && line.find(text) != std::wstring::npos)
+            return true;
+    }
+    return false;
+}
+
 void Pump() {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -218,7 +243,7 @@ CUserInterfaceRobot::Result CUserInterfaceRobot::Select(const std::wstring& item
 CUserInterfaceRobot::Result CUserInterfaceRobot::WaitFor(const std::wstring& text) {
     const auto deadline = std::chrono::steady_clock::now() + m_settings.timeout;
     const HANDLE interrupt = m_settings.interrupt;
-    while (ui::DumpWindowTree(m_window).find(text) == std::wstring::npos) {
+    while (!Shows(ui::DumpWindowTree(m_window), text)) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)

@@ -42,12 +42,33 @@ class CRegistration : public ::testing::Environment {
 public:
     void TearDown() override { m_server.reset(); }
     CRegisteredServer& Server() {
-        if (!m_server)
+        if (!m_server) {
             m_server = std::make_unique<CRegisteredServer>(FRAME_DTM_SERVER);
+            RegisterUserInterfaces();
+        }
         return *m_server;
     }
 
 private:
+    // The user interfaces' servers of the build, in the same registry: the frame hosts them by ProgID.
+    static void RegisterUserInterfaces() {
+#ifdef FRAME_UI_SERVERS
+        const std::string list = FRAME_UI_SERVERS;
+        for (std::size_t start = 0; start < list.size();) {
+            const std::size_t end = std::min(list.find(';', start), list.size());
+            const std::string path = list.substr(start, end - start);
+            start = end + 1;
+            HMODULE module = LoadLibraryW(win32::WindowsPath(path).c_str());
+            using Entry = HRESULT (*)();
+            const auto entry =
+                module ? reinterpret_cast<Entry>(GetProcAddress(module, "DllRegisterServer")) : nullptr;
+            EXPECT_TRUE(entry && entry() == S_OK) << "cannot register " << path;
+            if (module)
+                FreeLibrary(module);
+        }
+#endif
+    }
+
     std::unique_ptr<CRegisteredServer> m_server;
 };
 

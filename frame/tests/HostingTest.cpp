@@ -197,6 +197,12 @@ TEST_F(Hosting, ARefusedCloseKeepsTheUserInterfaceUntilTheDtmGoes) {
     frame->CloseUserInterfaces(L"PT-1");
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(frame->OpenUserInterfaces(), 0u);
+    // The scripted DTM keeps a control that never closed, as the control keeps it: the test ends it.
+    SetCanClose(control, true);
+    CComPtr<IDtmActiveXControl> activeX;
+    control->QueryInterface(__uuidof(IDtmActiveXControl), reinterpret_cast<void**>(&activeX));
+    VARIANT_BOOL released = VARIANT_FALSE;
+    activeX->PrepareToRelease(&released);
 }
 
 TEST_F(Hosting, TheWindowsCloseAndTheDtmsRequestCloseIt) {
@@ -258,6 +264,15 @@ TEST_F(Hosting, TheRobotWorksTheWindowAndNamesWhatItCannotFind) {
                                                  Patience(std::chrono::milliseconds(200)));
     EXPECT_EQ(impatient.WaitFor(L"Never shown"),
               "no window of the user interface showed \"Never shown\" within 200 ms");
+    // A hidden window shows nothing, nor do those inside it.
+    const HWND hidden = CreateWindowExW(0, L"Static", L"Hidden words", WS_CHILD, 0, 0, 50, 20,
+                                        frame->UserInterfaceWindow(id), nullptr, nullptr, nullptr);
+    CreateWindowExW(0, L"Static", L"Inner words", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, hidden, nullptr,
+                    nullptr, nullptr);
+    EXPECT_TRUE(impatient.WaitFor(L"Hidden words"));
+    EXPECT_TRUE(impatient.WaitFor(L"Inner words"));
+    ShowWindow(hidden, SW_SHOW);
+    EXPECT_EQ(impatient.WaitFor(L"Inner words"), std::nullopt);
     EXPECT_TRUE(frame->CloseUserInterface(id));
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace uitest {
 
@@ -48,6 +49,26 @@ protected:
         CComPtr<IXMLDOMElement> node;
         document->get_documentElement(&node);
         control->SetControlData(node);
+    }
+    // A window of the view as a dialog template would have made it.
+    HWND DialogWindow(const wchar_t* className, DWORD style, RECT rect, const wchar_t* text = L"") {
+        return ::CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, rect.left, rect.top,
+                                 rect.right - rect.left, rect.bottom - rect.top, view, nullptr, nullptr,
+                                 nullptr);
+    }
+    // A control over a dialog's windows moves them as one item, and its DestroyControl leaves them
+    // to the dialog.
+    template <class Control>
+    static void ExpectMovesAndLeaves(Control& control, const std::vector<HWND>& windows) {
+        control.MoveTo(10, 50);
+        EXPECT_EQ(10, control.GetPosition().x);
+        EXPECT_EQ(50, control.GetPosition().y);
+        control.DestroyControl();
+        ExpectWindowsExist(windows);
+    }
+    static void ExpectWindowsExist(const std::vector<HWND>& windows) {
+        for (HWND window : windows)
+            EXPECT_TRUE(::IsWindow(window));
     }
     void Click(HWND window) {
         robot.Click(window);

@@ -187,6 +187,51 @@ TEST_F(BitEnumeratedControl, BoxesStackUnderEachOtherAsWideAsTheWidestLabel) {
     EXPECT_EQ(kDefaultLabelWidth + 16, bare->GetSize().cx);
 }
 
+TEST_F(BitEnumeratedControl, AttachedDialogBoxesWorkAsCreatedOnesAndStayTheDialogs) {
+    HWND label = DialogWindow(WC_STATICW, 0, {0, 0, 100, 20});
+    HWND icon = DialogWindow(WC_STATICW, SS_ICON, {100, 0, 116, 16});
+    HWND one = DialogWindow(L"BUTTON", BS_AUTOCHECKBOX, {120, 0, 220, 16}, L"dialog one");
+    HWND four = DialogWindow(L"BUTTON", BS_AUTOCHECKBOX, {120, 20, 220, 36}, L"dialog four");
+    HWND locked = DialogWindow(L"BUTTON", BS_AUTOCHECKBOX | WS_DISABLED, {120, 40, 220, 56});
+    {
+        CFdtBitEnumeratedControl control(21, &view, &controller, false);
+        control.SetTag(L"P1");
+        control.SetContextValue(kViewId);
+        control.AttachWindows(
+            label, icon,
+            {{L"One", L"", 1, one}, {L"", L"", 4, four}, {L"Two", L"", 2}, {L"", L"", 8, locked}});
+        control.CreateControl(); // makes nothing over attached windows
+        for (HWND notifying : {label, icon})
+            EXPECT_TRUE(::GetWindowLongW(notifying, GWL_STYLE) & SS_NOTIFY);
+        EXPECT_EQ(L"One", CFdtControlBase::ReadWindowText(one));
+        EXPECT_EQ(L"dialog four", CFdtControlBase::ReadWindowText(four));
+        EXPECT_EQ(nullptr, control.GetCheckBoxWindow(2));
+        EXPECT_EQ(locked, control.GetCheckBoxWindow(3));
+
+        ApplyTo(&control, L"<ControlData value='5' label='Flags'/>");
+        EXPECT_EQ(L"Flags", CFdtControlBase::ReadWindowText(label));
+        EXPECT_EQ((std::vector<bool>{true, true, false, false}), Ticks(&control, 4));
+        ControlViewFixture::Click(four);
+        EXPECT_EQ(std::vector<std::uint32_t>{1u}, controller.masks);
+        EXPECT_EQ(kViewId, controller.viewIds[0]);
+        ApplyTo(&control, L"<ControlData value='1' enabled='false'/>");
+        EXPECT_FALSE(::IsWindowEnabled(one));
+        ApplyTo(&control, L"<ControlData value='1'/>");
+        EXPECT_TRUE(::IsWindowEnabled(one));
+        EXPECT_FALSE(::IsWindowEnabled(locked));
+
+        ::DestroyWindow(four); // the dialog may take its windows back at any time
+        EXPECT_EQ(nullptr, control.GetCheckBoxWindow(1));
+        ExpectMovesAndLeaves(control, {label, icon, one, locked});
+        EXPECT_EQ(220, control.GetSize().cx);
+        EXPECT_EQ(56, control.GetSize().cy);
+    }
+    ExpectWindowsExist({label, icon, one, locked});
+    ControlViewFixture::Click(one); // its own procedure again: the click reaches no owner
+    EXPECT_EQ(BST_UNCHECKED, ::SendMessageW(one, BM_GETCHECK, 0, 0));
+    EXPECT_EQ(1u, controller.masks.size());
+}
+
 TEST(ReadBitEnumerators, ReadsEveryEntryInDocumentOrderWithEmptyDefaults) {
     auto document = CGlobalUtilities::LoadXmlDocument(
         L"<C><BitEnumeratorList><BitEnumerator label='a' tooltip='t' value='4294967295'/>"

@@ -5,6 +5,7 @@
 
 #include "common/UserInterfaceIds.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/Controls.h"
 
 #include <gtest/gtest.h>
 
@@ -110,3 +111,47 @@ TEST_F(ComboBoxControl, VisibleHidesAndShowsEveryWindowAndBadFlagsKeepEventsFree
 }
 
 } // namespace
+
+TEST_F(ComboBoxControl, AttachedDialogWindowsWorkAsCreatedOnesAndStayTheDialogs) {
+    HWND label = DialogWindow(WC_STATICW, 0, {0, 0, 100, 20});
+    HWND icon = DialogWindow(WC_STATICW, SS_ICON, {100, 0, 116, 16});
+    HWND combo = DialogWindow(L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL, {120, 0, 220, 24});
+    HWND unit = DialogWindow(WC_STATICW, 0, {230, 0, 260, 24});
+    {
+        CFdtComboBoxControl control(21, &view, &controller, false);
+        control.SetTag(L"E1");
+        control.AttachWindows(label, icon, combo, unit);
+        control.CreateControl(); // makes nothing over attached windows
+        EXPECT_EQ(combo, control.m_hWnd);
+        EXPECT_FALSE(control.IsReadOnly());
+        for (HWND notifying : {label, icon})
+            EXPECT_TRUE(::GetWindowLongW(notifying, GWL_STYLE) & SS_NOTIFY);
+
+        ApplyTo(&control, std::wstring(L"<ControlData value='b' unit='bar' label='Mode'>") + kChoices +
+                              L"</ControlData>");
+        EXPECT_EQ(1, Selection(&control));
+        EXPECT_EQ(L"bar", CFdtControlBase::ReadWindowText(unit));
+        EXPECT_EQ(L"Mode", CFdtControlBase::ReadWindowText(label));
+        robot.PickComboItem(combo, 2);
+        EXPECT_EQ(std::vector<std::wstring>{L"2 c E1"}, controller.selections);
+        ApplyTo(&control, L"<ControlData value='a' enabled='false'/>");
+        EXPECT_FALSE(::IsWindowEnabled(combo));
+
+        ExpectMovesAndLeaves(control, {label, icon, combo, unit});
+        EXPECT_EQ(260, control.GetSize().cx);
+    }
+    ExpectWindowsExist({label, icon, combo, unit});
+    ::EnableWindow(combo, TRUE);
+    robot.PickComboItem(combo, 1); // its own procedure again
+    EXPECT_EQ(1, static_cast<int>(::SendMessageW(combo, CB_GETCURSEL, 0, 0)));
+    EXPECT_EQ(1u, controller.selections.size());
+
+    HWND disabled = DialogWindow(L"COMBOBOX", CBS_DROPDOWNLIST | WS_DISABLED, {0, 60, 100, 84});
+    CFdtComboBoxControl readOnly(22, &view, &controller, false);
+    readOnly.AttachWindows(nullptr, nullptr, disabled, nullptr);
+    EXPECT_TRUE(readOnly.IsReadOnly());
+    ApplyTo(&readOnly, L"<ControlData/>");
+    EXPECT_FALSE(::IsWindowEnabled(disabled));
+    ::DestroyWindow(disabled); // the dialog may take its windows back at any time
+    EXPECT_EQ(nullptr, readOnly.m_hWnd);
+}

@@ -104,4 +104,45 @@ TEST_F(IPAddressControl, AReplyBecomesTheSemanticErrorAndBadFlagsKeepEventsFree)
     EXPECT_EQ(2u, controller.texts.size());
 }
 
+TEST_F(IPAddressControl, AttachedDialogWindowsWorkAsCreatedOnesAndStayTheDialogs) {
+    HWND label = DialogWindow(WC_STATICW, 0, {0, 140, 100, 160});
+    HWND icon = DialogWindow(WC_STATICW, SS_ICON, {100, 140, 116, 156});
+    HWND address = DialogWindow(WC_IPADDRESSW, WS_TABSTOP, {120, 140, 270, 164});
+    {
+        CFdtIPAddressControl attached(21, &view, &controller, false);
+        attached.SetTag(L"A2");
+        attached.AttachWindows(label, icon, address);
+        attached.CreateControl(); // makes nothing over attached windows
+        EXPECT_EQ(address, attached.m_hWnd);
+        EXPECT_FALSE(attached.IsReadOnly());
+        for (HWND notifying : {label, icon})
+            EXPECT_TRUE(::GetWindowLongW(notifying, GWL_STYLE) & SS_NOTIFY);
+
+        ApplyTo(&attached, L"<ControlData value='10.0.0.1' label='Gateway'/>");
+        EXPECT_EQ(L"Gateway", CFdtControlBase::ReadWindowText(label));
+        robot.TypeAddressField(address, 3, L"7");
+        Leave();
+        EXPECT_EQ(std::vector<std::wstring>{L"10.0.0.7 A2 valid"}, controller.texts);
+        ApplyTo(&attached, L"<ControlData value='10.0.0.7' enabled='false'/>");
+        EXPECT_FALSE(::IsWindowEnabled(address));
+
+        ExpectMovesAndLeaves(attached, {label, icon, address});
+        EXPECT_EQ(270, attached.GetSize().cx);
+    }
+    ExpectWindowsExist({label, icon, address});
+    ::EnableWindow(address, TRUE);
+    robot.TypeAddressField(address, 3, L"8"); // its own procedure again
+    Leave();
+    EXPECT_EQ(1u, controller.texts.size());
+
+    HWND disabled = DialogWindow(WC_IPADDRESSW, WS_DISABLED, {0, 200, 150, 224});
+    CFdtIPAddressControl readOnly(22, &view, &controller, false);
+    readOnly.AttachWindows(nullptr, nullptr, disabled);
+    EXPECT_TRUE(readOnly.IsReadOnly());
+    ApplyTo(&readOnly, L"<ControlData/>");
+    EXPECT_FALSE(::IsWindowEnabled(disabled));
+    ::DestroyWindow(disabled); // the dialog may take its windows back at any time
+    EXPECT_EQ(nullptr, readOnly.m_hWnd);
+}
+
 } // namespace

@@ -103,4 +103,46 @@ TEST_F(OptionControl, MovingTheControlTakesEveryButtonAlong) {
     EXPECT_EQ(before, offsets());
 }
 
+TEST_F(OptionControl, AttachedDialogButtonsWorkAsCreatedOnesAndStayTheDialogs) {
+    HWND label = DialogWindow(WC_STATICW, 0, {0, 0, 100, 20});
+    HWND icon = DialogWindow(WC_STATICW, SS_ICON, {100, 0, 116, 16});
+    HWND alpha = DialogWindow(L"BUTTON", BS_AUTORADIOBUTTON | WS_GROUP, {120, 0, 220, 16}, L"dialog alpha");
+    HWND beta = DialogWindow(L"BUTTON", BS_AUTORADIOBUTTON, {120, 20, 220, 36});
+    HWND gamma = DialogWindow(L"BUTTON", BS_AUTORADIOBUTTON | WS_DISABLED, {120, 40, 220, 56});
+    ::SendMessageW(beta, BM_SETCHECK, BST_CHECKED, 0);
+    {
+        CFdtOptionControl control(21, &view, &controller, false);
+        control.SetTag(L"O1");
+        control.AttachWindows(label, icon,
+                              {{CChoice(L"", L"a", 0), alpha},
+                               {CChoice(L"Delta", L"d", 0), nullptr},
+                               {CChoice(L"Beta", L"b", 0), beta},
+                               {CChoice(L"Gamma", L"c", 0), gamma}});
+        control.CreateControl(); // makes nothing over attached windows
+        for (HWND notifying : {label, icon})
+            EXPECT_TRUE(::GetWindowLongW(notifying, GWL_STYLE) & SS_NOTIFY);
+        EXPECT_EQ(L"dialog alpha", CFdtControlBase::ReadWindowText(alpha));
+        EXPECT_EQ(L"Beta", CFdtControlBase::ReadWindowText(beta));
+        EXPECT_EQ(gamma, control.GetButtonWindow(2));
+
+        Click(beta); // the ticked one: its choice is selected already
+        EXPECT_TRUE(controller.values.empty());
+        Click(alpha);
+        EXPECT_EQ(std::vector<std::wstring>{L"a O1"}, controller.values);
+        ApplyTo(&control, L"<ControlData value='c' enabled='false'/>");
+        EXPECT_EQ((std::vector<bool>{false, false, true}), Ticks(&control));
+        EXPECT_FALSE(::IsWindowEnabled(alpha));
+        ApplyTo(&control, L"<ControlData value='c'/>");
+        EXPECT_TRUE(::IsWindowEnabled(alpha));
+        EXPECT_FALSE(::IsWindowEnabled(gamma));
+
+        ExpectMovesAndLeaves(control, {label, icon, alpha, beta, gamma});
+        EXPECT_EQ(56, control.GetSize().cy);
+    }
+    ExpectWindowsExist({label, icon, alpha, beta, gamma});
+    Click(beta); // its own procedure again
+    EXPECT_EQ(BST_CHECKED, ::SendMessageW(beta, BM_GETCHECK, 0, 0));
+    EXPECT_EQ(1u, controller.values.size());
+}
+
 } // namespace

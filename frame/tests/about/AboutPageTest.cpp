@@ -9,6 +9,8 @@
 #include "platform/fdt/FdtFrame.h"
 #include "platform/ui/AxHost.h"
 #include "platform/ui/Browser.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/OpenAddress.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/TestContainer.h"
@@ -107,6 +109,12 @@ TEST_P(EndToEndAbout, FunctionTenShowsTheDtmsAboutPageAndClosesOnRequest) {
     EXPECT_NE(std::wstring::npos, Page().find(L"KorvanePyrel1 DTM"));
     EXPECT_EQ(L"1.0.0.0", TextOf(Child(110)));
     EXPECT_EQ(L"Copyright Orbelle. All rights reserved.", TextOf(Child(109)));
+    // The company logo is the header's picture, at its left.
+    HWND picture = ::GetWindow(::GetParent(Child(110)), GW_CHILD);
+    while (picture && (::GetWindowLongW(picture, GWL_STYLE) & SS_TYPEMASK) != SS_BITMAP)
+        picture = ::GetWindow(picture, GW_HWNDNEXT);
+    ASSERT_NE(nullptr, picture);
+    EXPECT_NE(0, ::SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0));
     EXPECT_TRUE(ui::SaveSnapshotForPeople(container->Window(), L"lumivex-dtm-about"));
 
     // An outside link on the page is cancelled: the page stays and nothing is opened.

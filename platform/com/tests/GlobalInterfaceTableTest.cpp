@@ -480,8 +480,9 @@ TEST(GlobalInterfaceTable, RegisteringThreadAndMtaObjectsGetTheObjectItself) {
 }
 
 TEST(GlobalInterfaceTable, RegisteredProxyIsHandedOutAsItIs) {
-    CStaThread owner, holder;
-    DWORD cookie = RegisterOn(owner);
+    CStaThread owner, holder, third;
+    CLifetime lifetime;
+    DWORD cookie = RegisterOn(owner, &lifetime);
     CComPtr<ITestCall> proxy;
     DWORD proxyCookie = 0;
     holder.Run([&] {
@@ -490,16 +491,24 @@ TEST(GlobalInterfaceTable, RegisteredProxyIsHandedOutAsItIs) {
     });
     // Not wrapped in holder's apartment: same pointer, and no detour through holder's thread.
     holder.Stop();
-    RunInMta([&] {
+    const auto callsTheOwner = [&] {
         CComPtr<ITestCall> fetched;
         ASSERT_EQ(GetFromGit(proxyCookie, fetched), S_OK);
         EXPECT_EQ(fetched.p, proxy.p);
         DWORD thread = 0;
         EXPECT_EQ(fetched->ThreadOf(&thread), S_OK);
         EXPECT_EQ(thread, owner.Id());
-    });
+    };
+    third.Run(callsTheOwner);
+    RunInMta(callsTheOwner);
     EXPECT_EQ(Git()->RevokeInterfaceFromGlobal(proxyCookie), S_OK);
     EXPECT_EQ(Git()->RevokeInterfaceFromGlobal(cookie), S_OK);
+    // The entry held the proxy's reference only: with both entries and the proxy gone, the object
+    // ends, on its own thread.
+    EXPECT_FALSE(lifetime.destroyed.Wait(0));
+    proxy.Release();
+    ASSERT_TRUE(lifetime.destroyed.Wait());
+    EXPECT_EQ(lifetime.destroyThread, owner.Id());
 }
 
 TEST(GlobalInterfaceTable, RevokeReleasesAndUnknownCookiesFail) {

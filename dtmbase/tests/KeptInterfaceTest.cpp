@@ -1,5 +1,5 @@
 // The parent's communication as each thread of the DTM gets it, and what its release leaves.
-#include "dtmbase/KeptCommunication.h"
+#include "dtmbase/KeptInterface.h"
 
 #include "platform/com/Bstr.h"
 #include "platform/com/ComObject.h"
