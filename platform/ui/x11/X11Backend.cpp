@@ -97,6 +97,16 @@ struct KeyMapping {
     WORD virtualKey;
 };
 constexpr KeyMapping kKeys[] = {
+    // The keypad without Num Lock moves like the keys it names.
+    {XK_KP_Home, VK_HOME},
+    {XK_KP_End, VK_END},
+    {XK_KP_Left, VK_LEFT},
+    {XK_KP_Up, VK_UP},
+    {XK_KP_Right, VK_RIGHT},
+    {XK_KP_Down, VK_DOWN},
+    {XK_KP_Prior, VK_PRIOR},
+    {XK_KP_Next, VK_NEXT},
+    {XK_KP_Insert, VK_INSERT},
     {XK_Return, VK_RETURN},
     {XK_KP_Enter, VK_RETURN},
     {XK_Tab, VK_TAB},

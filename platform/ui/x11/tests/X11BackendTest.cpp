@@ -426,6 +426,7 @@ TEST_F(X11Backend, KeysymsAndButtonsBecomeVirtualKeysAndMouseMessages) {
         {"Escape", [&] { x.Tap(XK_Escape); }, WM_KEYDOWN, VK_ESCAPE, 0x1B},
         {"Up", [&] { x.Tap(XK_Up); }, WM_KEYDOWN, VK_UP, 0},
         {"Right", [&] { x.Tap(XK_Right); }, WM_KEYDOWN, VK_RIGHT, 0},
+        {"keypad Up", [&] { x.Tap(XK_KP_Up); }, WM_KEYDOWN, VK_UP, 0},
         {"F1", [&] { x.Tap(XK_F1); }, WM_KEYDOWN, VK_F1, 0},
         {"F12", [&] { x.Tap(XK_F12); }, WM_KEYDOWN, VK_F12, 0},
         {"Delete", [&] { x.Tap(XK_Delete); }, WM_KEYDOWN, VK_DELETE, 0},

@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,8 @@ public:
         }
         pid_t pid = fork();
         if (pid == 0) {
+            // A test that crashes takes its server with it.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             int fd = dup(ready[1]); // without close-on-exec: Xvfb writes the display number there
             int quiet = open("/dev/null", O_WRONLY);
             dup2(quiet, 1);
