@@ -24,7 +24,10 @@ namespace {
 constexpr std::chrono::milliseconds kQuiet{100};
 
 std::string Quoted(const std::wstring& text) {
-    return "\"" + text::ToUtf8(text) + "\"";
+    std::string quoted = "\"";
+    quoted += text::ToUtf8(text);
+    quoted += '"';
+    return quoted;
 }
 
 std::wstring WindowText(HWND window) {
@@ -61,9 +64,10 @@ bool IsTree(HWND window) {
 }
 
 std::wstring Trimmed(const std::wstring& text) {
-    const auto first = text.find_first_not_of(L" \t");
-    return first == std::wstring::npos ? std::wstring()
-                                       : text.substr(first, text.find_last_not_of(L" \t") - first + 1);
+    const auto blank = [](wchar_t c) { return c == L' ' || c == L'\t'; };
+    const auto first = std::find_if_not(text.begin(), text.end(), blank);
+    const auto last = std::find_if_not(text.rbegin(), std::make_reverse_iterator(first), blank).base();
+    return std::wstring(first, last);
 }
 
 // Labels compare without the blanks around them (menu listings indent them).
