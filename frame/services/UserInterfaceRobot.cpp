@@ -1,6 +1,7 @@
 #include "frame/services/UserInterfaceRobot.h"
 
 #include "platform/base/Text.h"
+#include "platform/ui/ListView.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/TreeView.h"
 #include "platform/win32/Error.h"
@@ -104,6 +105,27 @@ bool Shows(const std::wstring& dump, const std::wstring& text) {
         }
         if (shown && line.find(text) != std::wstring::npos)
             return true;
+    }
+    return false;
+}
+
+// The rows of the list views shown, which the dump counts but does not spell out.
+bool ListsShow(HWND window, const std::wstring& text) {
+    std::vector<HWND> windows;
+    VisibleDescendants(window, windows);
+    for (HWND candidate : windows) {
+        wchar_t name[64] = {};
+        GetClassNameW(candidate, name, 64);
+        if (std::wstring(name) != WC_LISTVIEWW)
+            continue;
+        const CListViewCtrl list(candidate);
+        for (int item = 0; item < list.GetItemCount(); ++item)
+            for (int column = 0; column < 16; ++column) {
+                wchar_t cell[256] = {};
+                list.GetItemText(item, column, cell, 256);
+                if (std::wstring_view(cell).find(text) != std::wstring_view::npos)
+                    return true;
+            }
     }
     return false;
 }
@@ -247,7 +269,7 @@ CUserInterfaceRobot::Result CUserInterfaceRobot::Select(const std::wstring& item
 CUserInterfaceRobot::Result CUserInterfaceRobot::WaitFor(const std::wstring& text) {
     const auto deadline = std::chrono::steady_clock::now() + m_settings.timeout;
     const HANDLE interrupt = m_settings.interrupt;
-    while (!Shows(ui::DumpWindowTree(m_window), text)) {
+    while (!Shows(ui::DumpWindowTree(m_window), text) && !ListsShow(m_window, text)) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
