@@ -28,7 +28,8 @@ struct HostingFrame {
             using Entry = HRESULT (*)();
             const auto entry =
                 module ? reinterpret_cast<Entry>(GetProcAddress(module, "DllRegisterServer")) : nullptr;
-            registered = registered && entry && entry() == S_OK;
+            if (!entry || entry() != S_OK)
+                failure = std::string("cannot register ") + server;
             if (module)
                 FreeLibrary(module);
         }
@@ -37,8 +38,12 @@ struct HostingFrame {
         frameconsole::UseConsoleControl(settings);
         frame = std::make_unique<frameservices::CFrame>(std::move(settings));
         session = std::make_unique<frameservices::CDtmSession>(*frame, L"PT-1");
-        registered = registered && server.IsRegistered() && !session->Create(L"Tessaro.DTMCore") &&
-                     !session->StartNew(L"", "planningEngineer");
+        if (!server.IsRegistered())
+            failure = "cannot register the DTM";
+        else if (auto created = session->Create(L"Tessaro.DTMCore"))
+            failure = *created;
+        else if (auto started = session->StartNew(L"", "planningEngineer"))
+            failure = *started;
     }
     // The apartment goes with the process: at exit its own statics may be gone before this.
     ~HostingFrame() {
@@ -56,7 +61,7 @@ struct HostingFrame {
     }
 
     CRegisteredServer server{DTM_TESSARO_SERVER};
-    bool registered = true;
+    std::string failure; // of the set-up
     std::unique_ptr<frameservices::CFrame> frame;
     std::unique_ptr<frameservices::CDtmSession> session;
     ui::CRobot robot;
@@ -79,8 +84,8 @@ const char* HostedFunction(HostingFrame& frame) {
 
 void BM_OpenHostedUserInterface(benchmark::State& state) {
     HostingFrame& frame = Shared();
-    if (!frame.registered) {
-        state.SkipWithError("the DTM or the user interfaces' servers could not be registered");
+    if (!frame.failure.empty()) {
+        state.SkipWithError(frame.failure.c_str());
         return;
     }
     const char* function = HostedFunction(frame);
@@ -101,8 +106,8 @@ BENCHMARK(BM_OpenHostedUserInterface)->Unit(benchmark::kMillisecond);
 
 void BM_SnapshotOf1024x768(benchmark::State& state) {
     HostingFrame& frame = Shared();
-    if (!frame.registered) {
-        state.SkipWithError("the DTM or the user interfaces' servers could not be registered");
+    if (!frame.failure.empty()) {
+        state.SkipWithError(frame.failure.c_str());
         return;
     }
     const std::wstring id = frame.Open(HostedFunction(frame));

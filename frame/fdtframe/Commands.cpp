@@ -179,7 +179,7 @@ const char* const kDemoLines[] = {
     "set {p} PT-101 111 \"FRAME DEMO\" --online",
     "method {p} PT-101 zero_trim",
     "snapshot {p} PT-101 --function 3 --online --menu 1005012 {s}/online-ui.png",
-    "snapshot {p} PT-101 --function 4 --online {s}/observe-ui.png",
+    "snapshot {p} PT-101 --function 4 --online --wait-for 101.3 {s}/observe-ui.png",
     "snapshot {p} PT-101 --function 10 {s}/about-ui.png",
     "offline",
     "save",

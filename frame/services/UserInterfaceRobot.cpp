@@ -1,6 +1,7 @@
 #include "frame/services/UserInterfaceRobot.h"
 
 #include "platform/base/Text.h"
+#include "platform/ui/ListView.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/TreeView.h"
 #include "platform/win32/Error.h"
@@ -24,7 +25,10 @@ namespace {
 constexpr std::chrono::milliseconds kQuiet{100};
 
 std::string Quoted(const std::wstring& text) {
-    return "\"" + text::ToUtf8(text) + "\"";
+    std::string quoted = "\"";
+    quoted += text::ToUtf8(text);
+    quoted += '"';
+    return quoted;
 }
 
 std::wstring WindowText(HWND window) {
@@ -61,9 +65,10 @@ bool IsTree(HWND window) {
 }
 
 std::wstring Trimmed(const std::wstring& text) {
-    const auto first = text.find_first_not_of(L" \t");
-    return first == std::wstring::npos ? std::wstring()
-                                       : text.substr(first, text.find_last_not_of(L" \t") - first + 1);
+    const auto blank = [](wchar_t c) { return c == L' ' || c == L'\t'; };
+    const auto first = std::find_if_not(text.begin(), text.end(), blank);
+    const auto last = std::find_if_not(text.rbegin(), std::make_reverse_iterator(first), blank).base();
+    return std::wstring(first, last);
 }
 
 // Labels compare without the blanks around them (menu listings indent them).
@@ -100,6 +105,27 @@ bool Shows(const std::wstring& dump, const std::wstring& text) {
         }
         if (shown && line.find(text) != std::wstring::npos)
             return true;
+    }
+    return false;
+}
+
+// The rows of the list views shown, which the dump counts but does not spell out.
+bool ListsShow(HWND window, const std::wstring& text) {
+    std::vector<HWND> windows;
+    VisibleDescendants(window, windows);
+    for (HWND candidate : windows) {
+        wchar_t name[64] = {};
+        GetClassNameW(candidate, name, 64);
+        if (std::wstring(name) != WC_LISTVIEWW)
+            continue;
+        const CListViewCtrl list(candidate);
+        for (int item = 0; item < list.GetItemCount(); ++item)
+            for (int column = 0; column < 16; ++column) {
+                wchar_t cell[256] = {};
+                list.GetItemText(item, column, cell, 256);
+                if (std::wstring_view(cell).find(text) != std::wstring_view::npos)
+                    return true;
+            }
     }
     return false;
 }
@@ -243,7 +269,7 @@ CUserInterfaceRobot::Result CUserInterfaceRobot::Select(const std::wstring& item
 CUserInterfaceRobot::Result CUserInterfaceRobot::WaitFor(const std::wstring& text) {
     const auto deadline = std::chrono::steady_clock::now() + m_settings.timeout;
     const HANDLE interrupt = m_settings.interrupt;
-    while (!Shows(ui::DumpWindowTree(m_window), text)) {
+    while (!Shows(ui::DumpWindowTree(m_window), text) && !ListsShow(m_window, text)) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)

@@ -14,6 +14,7 @@
 #include "platform/base/Text.h"
 #include "platform/com/Apartment.h"
 #include "platform/ui/InPlaceControl.h"
+#include "platform/ui/ListView.h"
 #include "platform/win32/Input.h"
 
 #include <gtest/gtest.h>
@@ -273,6 +274,15 @@ TEST_F(Hosting, TheRobotWorksTheWindowAndNamesWhatItCannotFind) {
     EXPECT_TRUE(impatient.WaitFor(L"Inner words"));
     ShowWindow(hidden, SW_SHOW);
     EXPECT_EQ(impatient.WaitFor(L"Inner words"), std::nullopt);
+    // A list's rows are shown text too.
+    CListViewCtrl list(CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 30, 200,
+                                       80, frame->UserInterfaceWindow(id), nullptr, nullptr, nullptr));
+    list.InsertColumn(0, L"Value", LVCFMT_LEFT, 100);
+    list.InsertColumn(1, L"Unit", LVCFMT_LEFT, 100);
+    list.InsertItem(0, L"101.3250");
+    list.SetItemText(0, 1, L"kPa");
+    EXPECT_EQ(impatient.WaitFor(L"101.3"), std::nullopt);
+    EXPECT_EQ(impatient.WaitFor(L"kPa"), std::nullopt);
     EXPECT_TRUE(frame->CloseUserInterface(id));
 }
 

@@ -768,7 +768,7 @@ TEST_F(Program, DemoWalksThroughInAFolderOfItsOwn) {
     EXPECT_FALSE(fs::exists(folder)) << folder;
 }
 
-// The pictures of the user interfaces the DTM and the servers of this build give, each path shown.
+// The pictures of the four user interfaces, each path shown.
 TEST_F(Program, DemoPicturesTheUserInterfacesIntoTheFolderGiven) {
     if (DtmLibrary().empty())
         GTEST_SKIP() << "the DTM's library is not built";
@@ -778,7 +778,7 @@ TEST_F(Program, DemoPicturesTheUserInterfacesIntoTheFolderGiven) {
     fs::create_directories(m_dir / "pictures");
     r = Run("demo --snapshots pictures");
     ASSERT_EQ(r.code, 0) << r.err;
-    for (const char* name : {"about-ui.png", "online-ui.png"}) {
+    for (const char* name : {"offline-ui.png", "online-ui.png", "observe-ui.png", "about-ui.png"}) {
         const fs::path picture = fs::canonical(m_dir / "pictures") / name;
         EXPECT_TRUE(Contains(r.out, picture.string() + "\n")) << name << ": " << r.out;
         EXPECT_EQ(ReadAll(picture).substr(1, 3), "PNG") << name;
