@@ -10,7 +10,7 @@
 // overrides OnControlMessage.
 #pragma once
 
-#include "userinterface/fdtactiveximpl.h"
+#include "userinterface/fdtactivexcontrol.h"
 #include "userinterface/iuieditmodel.h"
 #include "userinterface/usercontrolregistration.h"
 
@@ -53,23 +53,19 @@ constexpr int kControlDialogId = 104;
 // The keys beyond the standard ones: the control keys of the class and the module's AppID.
 HRESULT WriteControlKeys(const ControlIdentity& identity, bool doRegister, const std::wstring& modulePath);
 
-// The FDT calls go to the hosting base unchanged; the edit model is a member, made after the bases
-// and gone before them. User-interface thread only.
+// The edit model is a member, made after the bases and gone before them. User-interface thread only.
 template <const ControlIdentity& Identity, class EditModel>
-class CUserControl
-    : public CComCompositeControl<CUserControl<Identity, EditModel>, IKorvanePyrel1Ctrl<Identity>,
-                                  ISupportErrorInfo, IUpdateUI, IDtmActiveXControl>,
-      public CFdtActiveXImpl {
+class CUserControl : public CFdtActiveXControl<CUserControl<Identity, EditModel>,
+                                               IKorvanePyrel1Ctrl<Identity>, IKorvanePyrel1Ctrl<Identity>,
+                                               ISupportErrorInfo, IUpdateUI, IDtmActiveXControl> {
 public:
-    using CompositeBase = CComCompositeControl<CUserControl, IKorvanePyrel1Ctrl<Identity>, ISupportErrorInfo,
-                                               IUpdateUI, IDtmActiveXControl>;
     enum { IDD = kControlDialogId };
 
     CUserControl() {
         ui::RegisterDialogTemplate(win32::ThisModule(), IDD, &DialogTemplate());
-        SetProgId(Identity.versionIndependentProgId);
-        SetDeferUpdates(true);
-        SetEditModel(&m_editModel);
+        this->SetProgId(Identity.versionIndependentProgId);
+        this->SetDeferUpdates(true);
+        this->SetEditModel(&m_editModel);
     }
 
     static const ui::DialogTemplate& DialogTemplate() {
@@ -96,34 +92,7 @@ public:
     HRESULT InterfaceSupportsErrorInfo(REFIID riid) override {
         return riid == Identity.controlInterface ? S_OK : S_FALSE;
     }
-    HRESULT Init(BSTR systemTag, BSTR functionCall, IDtm* dtm, VARIANT_BOOL* result) override {
-        return CFdtActiveXImpl::Init(systemTag, functionCall, dtm, result);
-    }
-    HRESULT PrepareToRelease(VARIANT_BOOL* result) override {
-        return CFdtActiveXImpl::PrepareToRelease(result);
-    }
-    HRESULT UpdateUI(LONG id, VARIANT data) override { return CFdtActiveXImpl::OnUpdateUI(id, data); }
-    HRESULT GetControlWindow(HWND* window) override { return CompositeBase::GetControlWindow(window); }
-
-    BEGIN_MSG_MAP(CUserControl)
-    CHAIN_MSG_MAP(CFdtActiveXImpl)
-    CHAIN_MSG_MAP(CompositeBase)
-    if (OnControlMessage(uMsg, wParam, lParam, lResult))
-        return TRUE;
-    REFLECT_NOTIFICATIONS()
-    END_MSG_MAP()
-
     EditModel& GetEditModel() { return m_editModel; }
-
-protected:
-    // A message of the deliverable's own, after the host's and the composite control's; true when
-    // it took the message.
-    virtual bool OnControlMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
-
-    CComPtr<IUnknown> GetControlInterface() override {
-        return static_cast<IKorvanePyrel1Ctrl<Identity>*>(this);
-    }
-    HWND GetControlWindow() override { return this->m_hWnd; }
 
 private:
     EditModel m_editModel;

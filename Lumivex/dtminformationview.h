@@ -3,7 +3,7 @@
 
 #include "Lumivex/editmodel.h"
 
-#include "userinterface/fdtactiveximpl.h"
+#include "userinterface/fdtactivexcontrol.h"
 
 #include "platform/com/ErrorInfo.h"
 #include "platform/fdt/FdtFrame.h"
@@ -22,9 +22,9 @@ inline constexpr GUID APPID_Lumivex = DTM_GUID("{3E529E18-E006-414F-AE57-9079B89
 
 // Notifications are applied as they come, also while an event is handled: the page has no edits
 // that a notification could overtake. IDispatch is answered with IUpdateUI's.
-class CDTMInformationView : public CComCompositeControl<CDTMInformationView, IDTMInformationView,
-                                                        ISupportErrorInfo, IUpdateUI, IDtmActiveXControl>,
-                            public CFdtActiveXImpl {
+class CDTMInformationView
+    : public CFdtActiveXControl<CDTMInformationView, IDTMInformationView, IDTMInformationView,
+                                ISupportErrorInfo, IUpdateUI, IDtmActiveXControl> {
 public:
     enum { IDD = 104 };
     static constexpr wchar_t kProgId[] = L"Lumivex.DTMInformationView";
@@ -34,27 +34,9 @@ public:
     HRESULT FinalConstruct();
     void* QueryInterfaceExtra(REFIID riid);
 
-    BEGIN_MSG_MAP(CDTMInformationView)
-    CHAIN_MSG_MAP(CFdtActiveXImpl)
-    CHAIN_MSG_MAP(CComCompositeControl)
-    REFLECT_NOTIFICATIONS()
-    END_MSG_MAP()
-
-    HRESULT Init(BSTR systemTag, BSTR functionCall, IDtm* dtm, VARIANT_BOOL* result) override {
-        return CFdtActiveXImpl::Init(systemTag, functionCall, dtm, result);
-    }
-    HRESULT PrepareToRelease(VARIANT_BOOL* result) override {
-        return CFdtActiveXImpl::PrepareToRelease(result);
-    }
-    HRESULT UpdateUI(LONG id, VARIANT data) override { return CFdtActiveXImpl::OnUpdateUI(id, data); }
-    HRESULT GetControlWindow(HWND* window) override { return CComCompositeControl::GetControlWindow(window); }
     HRESULT InterfaceSupportsErrorInfo(REFIID riid) override {
         return riid == IID_IDTMInformationView ? S_OK : S_FALSE;
     }
-
-protected:
-    CComPtr<IUnknown> GetControlInterface() override { return static_cast<IDTMInformationView*>(this); }
-    HWND GetControlWindow() override { return m_hWnd; }
 
 private:
     CEditModel m_editModel;

@@ -1,5 +1,7 @@
 #include "Wendrake/uictrl.h"
 
+#include "userinterface/usercontrolregistration.h"
+
 #include "platform/com/ComModule.h"
 #include "platform/ui/CommonControls.h"
 #include "platform/ui/Dialog.h"
@@ -11,34 +13,12 @@ namespace {
 
 const ui::DialogTemplate kTemplate{WS_CHILD | DS_SETFONT, 0, 0, 0, 423, 477, L"", 8, L"MS Sans Serif", {}};
 
-// RECOMPOSEONRESIZE | CANTLINKINSIDE | INSIDEOUT | ACTIVATEWHENVISIBLE | SETCLIENTSITEFIRST.
-constexpr wchar_t kMiscStatus[] = L"131473";
-constexpr int kToolboxBitmap = 102;
+// No type library is built: the key names its id, as the DTM's registration does.
+const UserControlRegistration kRegistration{CLSID_WendrakeUICtrl, LIBID_WendrakeLib, APPID_Wendrake,
+                                            L"Wendrake", L"Wendrake.DLL"};
 
-// The control keys beyond the standard ones, and the module's AppID. No type library is built: the
-// key names its id, as the DTM's registration does.
 HRESULT RegisterControlKeys(bool doRegister, const std::wstring& modulePath) {
-    const std::wstring appId = GuidToString(APPID_Wendrake);
-    if (!doRegister) {
-        // The class key goes whole with the standard keys.
-        const bool removed =
-            com::DeleteClassesKey(L"AppID\\" + appId) && com::DeleteClassesKey(L"AppID\\Wendrake.DLL");
-        return removed ? S_OK : SELFREG_E_CLASS;
-    }
-    const std::wstring clsidKey = L"CLSID\\" + GuidToString(CLSID_WendrakeUICtrl);
-    const std::wstring bitmap = modulePath + L", " + std::to_wstring(kToolboxBitmap);
-    const bool written =
-        com::WriteClassesKey(clsidKey + L"\\Programmable", nullptr) &&
-        com::WriteClassesKey(clsidKey + L"\\Control", nullptr) &&
-        com::WriteClassesKey(clsidKey + L"\\ToolboxBitmap32", bitmap.c_str()) &&
-        com::WriteClassesKey(clsidKey + L"\\MiscStatus", L"0") &&
-        com::WriteClassesKey(clsidKey + L"\\MiscStatus\\1", kMiscStatus) &&
-        com::WriteClassesKey(clsidKey + L"\\TypeLib", GuidToString(LIBID_WendrakeLib).c_str()) &&
-        com::WriteClassesKey(clsidKey + L"\\Version", L"1.0") &&
-        com::WriteClassesKey(clsidKey, nullptr, L"AppID", appId.c_str()) &&
-        com::WriteClassesKey(L"AppID\\" + appId, L"Wendrake") &&
-        com::WriteClassesKey(L"AppID\\Wendrake.DLL", nullptr, L"AppID", appId.c_str());
-    return written ? S_OK : SELFREG_E_CLASS;
+    return WriteUserControlKeys(kRegistration, doRegister, modulePath);
 }
 
 } // namespace

@@ -9,50 +9,38 @@
 #include "common/UserInterfaceIds.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/base/Text.h"
-#include "platform/com/Apartment.h"
-#include "platform/ui/TestContainer.h"
-#include "userinterface/testsupport/scripteddtm.h"
-
-#include <memory>
+#include "userinterface/testsupport/hostedcontrol.h"
 
 namespace {
 
 constexpr wchar_t kLanguageChanged[] = L"<DTMInfo languageChanged='1'/>";
 constexpr int kInfoLine = 109;
 
-// One control for every input, as a frame keeps its control open while the DTM talks.
-struct Hosted {
-    Hosted() {
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        dtm = MakeComObject<uitest::CScriptedDtm>();
-        dtm->SetItemAnswer(L"Manufacturer", CComVariant(L"Orbelle"));
-        dtm->SetText(L"ABOUTUI_COPYRIGHT", L"Copyright %s");
-        container = std::make_unique<ui::CTestContainer>(SIZE{600, 400});
-        control->FinalConstruct();
-        container->Host(static_cast<IDtmActiveXControl*>(control.p));
-        container->PumpUntilIdle();
-        VARIANT_BOOL answer = VARIANT_FALSE;
-        control->Init(CComBSTR(L"about"),
-                      CComBSTR(L"<FunctionCall xmlns='x-schema:DTMFunctionCallSchema.xml'/>"), dtm, &answer);
-        container->PumpUntilIdle();
-    }
-    std::wstring InfoLine() const {
-        return lumivextest::TextOf(lumivextest::FindChild(control->m_hWnd, kInfoLine));
-    }
+using Hosted = uitest::CHostedUserControl<CDTMInformationView>;
 
-    CComPtr<uitest::CScriptedDtm> dtm;
-    CComPtr<CDTMInformationView> control = MakeComObject<CDTMInformationView>();
-    std::unique_ptr<ui::CTestContainer> container;
-};
+// One control for every input, as a frame keeps its control open while the DTM talks.
+Hosted& Host() {
+    static Hosted* hosted =
+        new Hosted(SIZE{600, 400}, L"about", [](uitest::CScriptedDtm& dtm, CDTMInformationView& control) {
+            dtm.SetItemAnswer(L"Manufacturer", CComVariant(L"Orbelle"));
+            dtm.SetText(L"ABOUTUI_COPYRIGHT", L"Copyright %s");
+            control.FinalConstruct();
+        }); // lives as long as the process
+    return *hosted;
+}
+
+std::wstring InfoLine(Hosted& hosted) {
+    return lumivextest::TextOf(lumivextest::FindChild(hosted.control->m_hWnd, kInfoLine));
+}
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Hosted* hosted = new Hosted; // lives as long as the process
+    Hosted& hosted = Host();
     if (size == 0)
         return 0;
     const std::wstring text = text::FromUtf8(fuzz::Bytes(data + 1, size - 1));
-    uitest::CScriptedDtm& dtm = *hosted->dtm;
+    uitest::CScriptedDtm& dtm = *hosted.dtm;
     switch (data[0] % 3) {
     case 0:
         dtm.Notify(NOTIFY_DTM_INFO, text);
@@ -61,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         dtm.SetItemAnswer(L"Manufacturer", CComVariant(L"Orbelle"));
         dtm.SetText(L"ABOUTUI_COPYRIGHT", text);
         fuzz::Require(dtm.Notify(NOTIFY_DTM_INFO, kLanguageChanged) == S_OK);
-        const std::wstring line = hosted->InfoLine();
+        const std::wstring line = InfoLine(hosted);
         // As it stands, with its one field filled, or with its per-cent signs halved.
         fuzz::Require(line == text || line.find(L"Orbelle") != std::wstring::npos ||
                       (text.find(L"%%") != std::wstring::npos && line.size() < text.size()));
@@ -72,10 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         dtm.SetText(L"ABOUTUI_COPYRIGHT", L"Copyright %s");
         fuzz::Require(dtm.Notify(NOTIFY_DTM_INFO, kLanguageChanged) == S_OK);
         // The manufacturer is text, never a format.
-        fuzz::Require(hosted->InfoLine() == L"Copyright " + text.substr(0, text.find(L'\0')));
+        fuzz::Require(InfoLine(hosted) == L"Copyright " + text.substr(0, text.find(L'\0')));
         break;
     }
-    hosted->container->PumpUntilIdle();
-    fuzz::Require(hosted->control->GetController().GetActiveViewId() == VIEW_ABOUT);
+    hosted.Pump();
+    fuzz::Require(hosted.control->GetController().GetActiveViewId() == VIEW_ABOUT);
     return 0;
 }

@@ -7,51 +7,39 @@
 #include "common/NotificationIds.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/base/Text.h"
-#include "platform/com/Apartment.h"
-#include "platform/ui/TestContainer.h"
-#include "userinterface/testsupport/scripteddtm.h"
+#include "userinterface/testsupport/hostedcontrol.h"
 
-#include <memory>
 #include <string_view>
 
 namespace {
 
-// One control for every input, as a frame keeps its control open while the DTM talks.
-struct Hosted {
-    Hosted() {
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        dtm = MakeComObject<uitest::CScriptedDtm>();
-        dtm->SetDtmInfo(L"<DTMInfo name='Transmitter' state='Online'/>");
-        dtm->SetItemAnswer(L"IsIdentityCheckNeeded", CComVariant(L"0"));
-        dtm->SetItemAnswer(L"IsConsistencyUploadNeeded", CComVariant(L"0"));
-        dtm->SetAnswer(L"ManageEditSession", false);
-        dtm->SetLayout(2,
-                       L"<UILayoutDescription><NavigationArea><Entry assignedApplicationViewId='10' "
-                       L"label='Process'/></NavigationArea><ApplicationArea><GenericView viewId='10'>"
-                       L"<FdtTextControl tag='1001'/></GenericView></ApplicationArea></UILayoutDescription>");
-        container = std::make_unique<ui::CTestContainer>(SIZE{600, 400});
-        container->Host(static_cast<IDtmActiveXControl*>(control.p));
-        container->PumpUntilIdle();
-        VARIANT_BOOL answer = VARIANT_FALSE;
-        control->Init(CComBSTR(L"online"),
-                      CComBSTR(L"<FunctionCall xmlns='x-schema:DTMFunctionCallSchema.xml'/>"), dtm, &answer);
-        container->PumpUntilIdle();
-    }
+using Hosted = uitest::CHostedUserControl<onlinetest::COnlineControl>;
 
-    CComPtr<uitest::CScriptedDtm> dtm;
-    CComPtr<onlinetest::COnlineControl> control = MakeComObject<onlinetest::COnlineControl>();
-    std::unique_ptr<ui::CTestContainer> container;
-};
+// One control for every input, as a frame keeps its control open while the DTM talks.
+Hosted& Host() {
+    static Hosted* hosted =
+        new Hosted(SIZE{600, 400}, L"online", [](uitest::CScriptedDtm& dtm, onlinetest::COnlineControl&) {
+            dtm.SetDtmInfo(L"<DTMInfo name='Transmitter' state='Online'/>");
+            dtm.SetItemAnswer(L"IsIdentityCheckNeeded", CComVariant(L"0"));
+            dtm.SetItemAnswer(L"IsConsistencyUploadNeeded", CComVariant(L"0"));
+            dtm.SetAnswer(L"ManageEditSession", false);
+            dtm.SetLayout(
+                2, L"<UILayoutDescription><NavigationArea><Entry assignedApplicationViewId='10' "
+                   L"label='Process'/></NavigationArea><ApplicationArea><GenericView viewId='10'>"
+                   L"<FdtTextControl tag='1001'/></GenericView></ApplicationArea></UILayoutDescription>");
+        }); // lives as long as the process
+    return *hosted;
+}
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Hosted* hosted = new Hosted; // lives as long as the process
+    Hosted& hosted = Host();
     if (size == 0)
         return 0;
     const std::wstring text = text::FromUtf8(fuzz::Bytes(data + 1, size - 1));
-    uitest::CScriptedDtm& dtm = *hosted->dtm;
-    CUIController& controller = hosted->control->GetController();
+    uitest::CScriptedDtm& dtm = *hosted.dtm;
+    CUIController& controller = hosted.control->GetController();
     switch (data[0] % 4) {
     case 0:
         dtm.Notify(NOTIFY_DTM_INFO, text);
@@ -60,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::Require(dtm.Notify(NOTIFY_CONSISTENCY_STARTED, L"") == S_OK);
         fuzz::Require(dtm.Notify(NOTIFY_CONSISTENCY_PROGRESS, text) == S_OK);
         fuzz::Require(dtm.Notify(NOTIFY_CONSISTENCY_FINISHED, L"success") == S_OK);
-        fuzz::Require(hosted->control->editModel.GetConsistencyProxy().GetState() ==
+        fuzz::Require(hosted.control->editModel.GetConsistencyProxy().GetState() ==
                       CConsistencyUploaderProxy::kIdle);
         break;
     case 2:
@@ -72,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::Require(dtm.Notify(NOTIFY_PARAMETER_VALUE_CHANGED, L"1001") == S_OK);
         break;
     }
-    hosted->container->PumpUntilIdle();
+    hosted.Pump();
     fuzz::Require(controller.GetActiveViewId() == 10);
     return 0;
 }

@@ -51,30 +51,6 @@ constexpr double kNavigationProportion = 0.25;
 constexpr const wchar_t* kRootItemTag = L"RootItem";
 constexpr const wchar_t* kObserver = L"observer";
 
-constexpr const wchar_t* kQuotaKey = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Windows";
-constexpr ULONG kQuotaMarginPercent = 5;
-
-// A DWORD under HKLM; throws when the key or the value cannot be read.
-ULONG ReadHandleQuota(const wchar_t* keyPath, const wchar_t* valueName) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        throw std::runtime_error("handle quota key");
-    DWORD value = 0;
-    DWORD size = sizeof value;
-    DWORD type = 0;
-    const LSTATUS status =
-        RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
-    RegCloseKey(key);
-    if (status != ERROR_SUCCESS || type != REG_DWORD || size != sizeof value)
-        throw std::runtime_error("handle quota value");
-    return value;
-}
-
-// A quota of 0 counts as none.
-bool IsNearQuota(ULONG used, ULONG quota) {
-    return quota != 0 && used * 100 / quota > 100 - kQuotaMarginPercent;
-}
-
 std::wstring ItemText(IDTMBaseServices* services, const wchar_t* name) {
     CComVariant value;
     services->GetItem(CComBSTR(name), &value);
@@ -375,8 +351,8 @@ bool CEditModel::OnActionEvent(CActionEvent* event) {
 bool CEditModel::OnViewActivatedEvent(CViewActivatedEvent* event) {
     m_previousViewId = m_currentViewId;
     m_currentViewId = static_cast<ULONG>(event->GetViewId());
-    m_viewHistory.push_front(m_currentViewId);
-    ReleaseUnusedViews();
+    m_viewHistory.Activate(m_currentViewId,
+                           [this](ULONG viewId) { GetController()->RemoveView(static_cast<int>(viewId)); });
     return true;
 }
 
@@ -527,39 +503,4 @@ void CEditModel::ReleaseDtm() {
     } catch (...) {
     }
     CEditModelBase::ReleaseDtm();
-}
-
-bool CEditModel::IsRecentView(ULONG viewId) const {
-    const size_t count = std::min(kRecentViews, m_viewHistory.size());
-    return std::find(m_viewHistory.begin(), m_viewHistory.begin() + static_cast<long>(count), viewId) !=
-           m_viewHistory.begin() + static_cast<long>(count);
-}
-
-void CEditModel::ReleaseUnusedViews() {
-    if (!IsNearGuiResourceQuota())
-        return;
-    for (const ULONG viewId : m_viewHistory)
-        if (!IsRecentView(viewId))
-            GetController()->RemoveView(static_cast<int>(viewId));
-    if (m_viewHistory.size() > kRecentViews)
-        m_viewHistory.resize(kRecentViews);
-}
-
-bool CEditModel::IsNearGuiResourceQuota() const {
-    if (m_viewHistory.size() >= kViewHistoryLimit)
-        return true;
-    try {
-        OSVERSIONINFOW version{};
-        version.dwOSVersionInfoSize = sizeof version;
-        if (!GetVersionExW(&version) || version.dwPlatformId != VER_PLATFORM_WIN32_NT ||
-            version.dwMajorVersion < 5)
-            return false;
-        const ULONG gdiQuota = ReadHandleQuota(kQuotaKey, L"GDIProcessHandleQuota");
-        const ULONG userQuota = ReadHandleQuota(kQuotaKey, L"USERProcessHandleQuota");
-        const ULONG gdiUsed = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-        const ULONG userUsed = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
-        return IsNearQuota(gdiUsed, gdiQuota) || IsNearQuota(userUsed, userQuota);
-    } catch (...) {
-        return false;
-    }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Calderis/methodproxy.h"
+#include "Calderis/viewhistory.h"
 #include "userinterface/editmodelbase.h"
 
 #include "platform/fdt/UserControlInterfaces.h"
@@ -51,11 +52,10 @@ public:
     bool OnOptionSetEvent(COptionSetEvent* event) override;
 
     bool IsModified() const { return m_modified; }
-    const std::deque<ULONG>& ViewHistory() const { return m_viewHistory; }
+    const std::deque<ULONG>& ViewHistory() const { return m_viewHistory.Views(); }
 
-    // How many activations keep every view; beyond them only the newest stay.
-    static constexpr size_t kViewHistoryLimit = 20;
-    static constexpr size_t kRecentViews = 5;
+    static constexpr size_t kViewHistoryLimit = CViewHistory::kLimit;
+    static constexpr size_t kRecentViews = CViewHistory::kRecentViews;
 
 private:
     CComPtr<IParameterAccess> ParameterAccess() const;
@@ -80,10 +80,6 @@ private:
     void WriteValue(CDataEvent* event, const std::wstring& value);
     void ShowMessage(const std::wstring& textKey);
 
-    bool IsNearGuiResourceQuota() const;
-    bool IsRecentView(ULONG viewId) const;
-    void ReleaseUnusedViews();
-
     LONG m_mode = 0;
     std::unique_ptr<CParameterDescriptionFactory> m_parameterDescriptions;
     CMethodProxy m_methodProxy;
@@ -91,6 +87,6 @@ private:
     std::vector<ULONG> m_treeViewIds;
     ULONG m_previousViewId = 0;
     ULONG m_currentViewId = 0;
-    std::deque<ULONG> m_viewHistory;
+    CViewHistory m_viewHistory;
     win32::CUniqueHandle<CIconHandleTraits> m_printIcon;
 };

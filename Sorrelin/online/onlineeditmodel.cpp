@@ -12,10 +12,7 @@
 #include "platform/com/ComUtil.h"
 #include "platform/com/Variant.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/SystemInfo.h"
 #include "platform/win32/Module.h"
-#include "platform/win32/Registry.h"
-#include "platform/win32/Version.h"
 #include "userinterface/globalutilities.h"
 #include "userinterface/iactionarea.h"
 #include "userinterface/iapplicationview.h"
@@ -28,7 +25,6 @@
 #include "userinterface/textprovider.h"
 
 #include <exception>
-#include <optional>
 
 namespace {
 
@@ -37,8 +33,6 @@ constexpr const wchar_t* kRootItemTag = L"RootItem";
 constexpr const wchar_t* kOnlineState = L"Online";
 constexpr LONG kYesNoButtons = 4;
 constexpr LONG kYesAnswer = 6;
-constexpr const wchar_t* kQuotaKey = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Windows";
-constexpr ULONGLONG kQuotaLimitPercent = 95;
 
 // Views of the framework itself: the DTM has no data for them.
 bool IsFrameworkView(int viewId) {
@@ -49,20 +43,6 @@ std::wstring XmlOf(IXMLDOMDocument2* document) {
     CComBSTR xml;
     com::ThrowIfFailed(document->get_xml(&xml));
     return com::BstrText(xml);
-}
-
-std::optional<DWORD> ReadHandleQuota(const wchar_t* valueName) {
-    DWORD value = 0;
-    DWORD size = sizeof(value);
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, kQuotaKey, valueName, RRF_RT_REG_DWORD, nullptr, &value, &size) !=
-        ERROR_SUCCESS)
-        return std::nullopt;
-    return value;
-}
-
-// A quota of 0 stands for no quota.
-bool IsNearQuota(DWORD used, DWORD quota) {
-    return quota != 0 && ULONGLONG{used} * 100 / quota > kQuotaLimitPercent;
 }
 
 } // namespace
@@ -328,8 +308,10 @@ bool COnlineEditModel::OnViewRequestEvent(CViewRequestEvent* event) {
 
 bool COnlineEditModel::OnViewActivatedEvent(CViewActivatedEvent* event) {
     const int id = event->GetViewId();
-    m_viewHistory.push_front(static_cast<ULONG>(id));
-    ReleaseUnusedViews();
+    m_viewHistory.Activate(static_cast<ULONG>(id), [this](ULONG viewId) {
+        if (viewId != static_cast<ULONG>(VIEW_ONLINE_PROGRESS))
+            GetController()->RemoveView(static_cast<int>(viewId));
+    });
     CancelPendingReads();
     if (m_timerView)
         m_timerView->StopTimer();
@@ -668,41 +650,4 @@ CComPtr<IUserInteraction> COnlineEditModel::GetUserInteraction() const {
     if (const CComPtr<IDTMBaseServices> services = GetDtmServices())
         services->QueryInterface(&user);
     return user;
-}
-
-void COnlineEditModel::ReleaseUnusedViews() {
-    if (!IsNearGuiResourceQuota())
-        return;
-    const std::deque<ULONG> history = m_viewHistory;
-    for (const ULONG id : history)
-        if (!IsRecentView(id) && id != static_cast<ULONG>(VIEW_ONLINE_PROGRESS))
-            GetController()->RemoveView(static_cast<int>(id));
-    if (m_viewHistory.size() > kRecentViews)
-        m_viewHistory.resize(kRecentViews);
-}
-
-bool COnlineEditModel::IsRecentView(ULONG viewId) const {
-    const size_t count = std::min(kRecentViews, m_viewHistory.size());
-    return std::find(m_viewHistory.begin(), m_viewHistory.begin() + static_cast<std::ptrdiff_t>(count),
-                     viewId) != m_viewHistory.begin() + static_cast<std::ptrdiff_t>(count);
-}
-
-bool COnlineEditModel::IsNearGuiResourceQuota() const {
-    if (m_viewHistory.size() >= kViewHistoryLimit)
-        return true;
-    try {
-        OSVERSIONINFOW version{};
-        version.dwOSVersionInfoSize = sizeof(version);
-        if (!GetVersionExW(&version) || version.dwPlatformId != VER_PLATFORM_WIN32_NT ||
-            version.dwMajorVersion < 5)
-            return false;
-        const std::optional<DWORD> gdiQuota = ReadHandleQuota(L"GDIProcessHandleQuota");
-        const std::optional<DWORD> userQuota = ReadHandleQuota(L"USERProcessHandleQuota");
-        if (!gdiQuota || !userQuota)
-            return false;
-        return IsNearQuota(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), *gdiQuota) ||
-               IsNearQuota(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), *userQuota);
-    } catch (...) {
-        return false;
-    }
 }

@@ -10,6 +10,7 @@
 #include "Sorrelin/timerview.h"
 
 #include "Calderis/methodproxy.h"
+#include "Calderis/viewhistory.h"
 #include "parameterdescriptions/parameterdescriptionfactory.h"
 #include "userinterface/editmodelbase.h"
 
@@ -63,11 +64,6 @@ public:
     const CTimerView* GetTimerView() const { return m_timerView.get(); }
     const CConsistencyUploaderProxy& GetConsistencyProxy() const { return m_consistency; }
 
-    // The view-unloading rule: the newest activations that stay, and the count that unloads the
-    // others whatever the handle quotas.
-    static constexpr size_t kRecentViews = 5;
-    static constexpr size_t kViewHistoryLimit = 20;
-
 private:
     void StartConsistencyCheck();
     void CreateCloseButton();
@@ -90,9 +86,6 @@ private:
     // The combo box's and the option buttons' write: the same rule for both.
     bool WriteChoice(CDataEvent* event, const CChoice& choice);
     bool StartsMethod(LONG action, const std::wstring& key);
-    void ReleaseUnusedViews();
-    bool IsNearGuiResourceQuota() const;
-    bool IsRecentView(ULONG viewId) const;
     std::wstring ItemText(const wchar_t* name);
     CComPtr<IUserInteraction> GetUserInteraction() const;
     // The user acted (a view picked, a value written, a method started): after failed uploads the
@@ -109,7 +102,7 @@ private:
     std::vector<LONG> m_refreshingIds;
     bool m_navigationStateKnown = false;
     bool m_navigationHidden = false;
-    std::deque<ULONG> m_viewHistory;
+    CViewHistory m_viewHistory;
     CComPtr<IParameterAccess> m_parameterAccess;
     std::unique_ptr<CTimerView> m_timerView;
     // While the last upload failed, only what the user does reads the device: otherwise each

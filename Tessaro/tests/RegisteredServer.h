@@ -9,8 +9,8 @@
 #include "platform/win32/Module.h"
 #include "platform/win32/Path.h"
 #include "platform/win32/Registry.h"
+#include "platform/win32/TestRegistryStore.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -28,16 +28,8 @@ public:
         L"userLevel='maintenance'/></FDT>";
 
     explicit CRegisteredServer(const char* serverPath) {
-        char pattern[] = "/tmp/dtm-tessaro-XXXXXX";
-        if (!mkdtemp(pattern))
+        if (!m_store.IsReady())
             return;
-        m_root = pattern;
-        for (const char* folder : {"registry", "system", "appdata"})
-            std::filesystem::create_directories(m_root / folder);
-        setenv("DTM_REGISTRY_DIR", (m_root / "registry").c_str(), 1);
-        setenv("DTM_SYSTEM_DIR", (m_root / "system").c_str(), 1);
-        setenv("DTM_APPDATA_DIR", (m_root / "appdata").c_str(), 1);
-        win32::ReloadRegistryForTest();
         m_server = LoadLibraryW(win32::WindowsPath(serverPath).c_str());
         m_registered = m_server && Call("DllRegisterServer") == S_OK;
     }
@@ -45,18 +37,12 @@ public:
         CoFreeUnusedLibraries();
         if (m_server)
             FreeLibrary(m_server);
-        for (const char* name : {"DTM_REGISTRY_DIR", "DTM_SYSTEM_DIR", "DTM_APPDATA_DIR"})
-            unsetenv(name);
-        win32::ReloadRegistryForTest();
-        std::error_code ec;
-        if (!m_root.empty())
-            std::filesystem::remove_all(m_root, ec);
     }
     CRegisteredServer(const CRegisteredServer&) = delete;
     CRegisteredServer& operator=(const CRegisteredServer&) = delete;
 
     bool IsRegistered() const { return m_registered; }
-    const std::filesystem::path& Root() const { return m_root; }
+    const std::filesystem::path& Root() const { return m_store.Root(); }
 
     // One of the server's exports, E_FAIL when it has none.
     HRESULT Call(const char* entryPoint) const {
@@ -66,7 +52,7 @@ public:
     }
 
 private:
-    std::filesystem::path m_root;
+    win32::CTestRegistryStore m_store;
     HMODULE m_server = nullptr;
     bool m_registered = false;
 };

@@ -79,6 +79,15 @@ public:
     const std::string& FdtVersion() const { return m_frame->Settings().fdtVersion; }
     frameservices::CFrame& Frame() { return *m_frame; }
     transmitter::CSimulatedTransmitter& Transmitter() { return m_transmitter; }
+    // From now on every identity answer names another manufacturer: the device is not the DTM's.
+    void MakeDeviceForeign() {
+        transmitter::Fault foreign;
+        foreign.kind = transmitter::Fault::Kind::IdentityByte;
+        foreign.count = -1;
+        foreign.index = 1; // the manufacturer
+        foreign.value = 0x11;
+        m_transmitter.AddFault(foreign);
+    }
     // The parent channel, made when a DTM is to be connected, gone when its communication is released.
     channel::CParentChannelHost& Parent();
 

@@ -130,12 +130,7 @@ TEST_P(EndToEndOnline, AMethodRunsWithAnsweredPagesAndCanBeCancelled) {
 }
 
 TEST_P(EndToEndOnline, AForeignDeviceGetsTheStopMessageADisconnectAndNoMoreTraffic) {
-    transmitter::Fault foreign;
-    foreign.kind = transmitter::Fault::Kind::IdentityByte;
-    foreign.count = -1;
-    foreign.index = 1; // the manufacturer
-    foreign.value = 0x11;
-    Transmitter().AddFault(foreign);
+    MakeDeviceForeign();
     Dtm dtm = Create(L"PT-203");
     CComPtr<frameconsole::CConsoleControl> online;
     ASSERT_NO_FATAL_FAILURE(GoOnline(dtm, online));

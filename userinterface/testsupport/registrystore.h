@@ -3,44 +3,14 @@
 #pragma once
 
 #include "platform/win32/Registry.h"
+#include "platform/win32/TestRegistryStore.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 
 namespace uitest {
 
-class CRegistryStore {
-public:
-    CRegistryStore() {
-        char pattern[] = "/tmp/dtm-registry-XXXXXX";
-        if (!mkdtemp(pattern))
-            return;
-        m_root = pattern;
-        for (const char* folder : {"registry", "system", "appdata"})
-            std::filesystem::create_directories(m_root / folder);
-        setenv("DTM_REGISTRY_DIR", (m_root / "registry").c_str(), 1);
-        setenv("DTM_SYSTEM_DIR", (m_root / "system").c_str(), 1);
-        setenv("DTM_APPDATA_DIR", (m_root / "appdata").c_str(), 1);
-        win32::ReloadRegistryForTest();
-    }
-    ~CRegistryStore() {
-        for (const char* name : {"DTM_REGISTRY_DIR", "DTM_SYSTEM_DIR", "DTM_APPDATA_DIR"})
-            unsetenv(name);
-        win32::ReloadRegistryForTest();
-        std::error_code ec;
-        if (!m_root.empty())
-            std::filesystem::remove_all(m_root, ec);
-    }
-    CRegistryStore(const CRegistryStore&) = delete;
-    CRegistryStore& operator=(const CRegistryStore&) = delete;
-
-    bool IsReady() const { return !m_root.empty(); }
-
-private:
-    std::filesystem::path m_root;
-};
+using CRegistryStore = win32::CTestRegistryStore;
 
 // A text value of HKCR\key (the default value without a name); none when it cannot be read.
 inline std::optional<std::wstring> ClassesText(const std::wstring& key, const wchar_t* value = nullptr) {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "userinterface/editmodelbase.h"
-#include "userinterface/fdtactiveximpl.h"
+#include "userinterface/fdtactivexcontrol.h"
 #include "userinterface/testsupport/framedoubles.h"
 
 #include "common/UserInterfaceIds.h"
@@ -109,8 +109,8 @@ private:
 inline const ui::DialogTemplate kTestControlTemplate{WS_CHILD | DS_SETFONT, 0, 0, 0, 300, 200, L"", 8,
                                                      L"MS Shell Dlg",       {}};
 
-class CTestControl : public CComCompositeControl<CTestControl, IDtmActiveXControl, IUpdateUI>,
-                     public CFdtActiveXImpl {
+class CTestControl
+    : public CFdtActiveXControl<CTestControl, IDtmActiveXControl, IDtmActiveXControl, IUpdateUI> {
 public:
     enum { IDD = 4100 };
     static constexpr wchar_t kProgId[] = L"Test.FrameworkCtrl";
@@ -122,27 +122,8 @@ public:
         SetDeferUpdates(true);
     }
 
-    BEGIN_MSG_MAP(CTestControl)
-    CHAIN_MSG_MAP(CFdtActiveXImpl)
-    CHAIN_MSG_MAP(CComCompositeControl)
-    REFLECT_NOTIFICATIONS()
-    END_MSG_MAP()
-
-    HRESULT Init(BSTR systemTag, BSTR functionCall, IDtm* dtm, VARIANT_BOOL* result) override {
-        return CFdtActiveXImpl::Init(systemTag, functionCall, dtm, result);
-    }
-    HRESULT PrepareToRelease(VARIANT_BOOL* result) override {
-        return CFdtActiveXImpl::PrepareToRelease(result);
-    }
-    HRESULT UpdateUI(LONG id, VARIANT data) override { return CFdtActiveXImpl::OnUpdateUI(id, data); }
-    HRESULT GetControlWindow(HWND* window) override { return CComCompositeControl::GetControlWindow(window); }
-
     CallLog log;
     CTestEditModel editModel{log};
-
-protected:
-    CComPtr<IUnknown> GetControlInterface() override { return static_cast<IDtmActiveXControl*>(this); }
-    HWND GetControlWindow() override { return m_hWnd; }
 };
 
 } // namespace uitest

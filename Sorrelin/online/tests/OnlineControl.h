@@ -5,7 +5,7 @@
 #include "Sorrelin/online/onlineeditmodel.h"
 #include "Sorrelin/online/onlineids.h"
 
-#include "userinterface/fdtactiveximpl.h"
+#include "userinterface/fdtactivexcontrol.h"
 
 #include "platform/ui/CompositeControl.h"
 #include "platform/win32/Module.h"
@@ -16,8 +16,8 @@ inline const ui::DialogTemplate kControlTemplate{
     WS_CHILD | DS_SETFONT, WS_EX_CONTROLPARENT, 0, 0, 443, 320, L"", 8, L"MS Sans Serif", {}};
 
 // The shell the online server has: the hosting base, the online edit model and the print message.
-class COnlineControl : public CComCompositeControl<COnlineControl, IDtmActiveXControl, IUpdateUI>,
-                       public CFdtActiveXImpl {
+class COnlineControl
+    : public CFdtActiveXControl<COnlineControl, IDtmActiveXControl, IDtmActiveXControl, IUpdateUI> {
 public:
     enum { IDD = 4104 };
     static constexpr wchar_t kProgId[] = L"Sorrelin.KorvanePyrel1Ctrl";
@@ -29,32 +29,15 @@ public:
         SetEditModel(&editModel);
     }
 
-    BEGIN_MSG_MAP(COnlineControl)
-    CHAIN_MSG_MAP(CFdtActiveXImpl)
-    CHAIN_MSG_MAP(CComCompositeControl)
-    MESSAGE_HANDLER(online::kPrintMessage, OnPrint)
-    REFLECT_NOTIFICATIONS()
-    END_MSG_MAP()
-
-    HRESULT Init(BSTR systemTag, BSTR functionCall, IDtm* dtm, VARIANT_BOOL* result) override {
-        return CFdtActiveXImpl::Init(systemTag, functionCall, dtm, result);
-    }
-    HRESULT PrepareToRelease(VARIANT_BOOL* result) override {
-        return CFdtActiveXImpl::PrepareToRelease(result);
-    }
-    HRESULT UpdateUI(LONG id, VARIANT data) override { return CFdtActiveXImpl::OnUpdateUI(id, data); }
-    HRESULT GetControlWindow(HWND* window) override { return CComCompositeControl::GetControlWindow(window); }
-
     COnlineEditModel editModel;
 
 protected:
-    CComPtr<IUnknown> GetControlInterface() override { return static_cast<IDtmActiveXControl*>(this); }
-    HWND GetControlWindow() override { return m_hWnd; }
-
-private:
-    LRESULT OnPrint(UINT, WPARAM, LPARAM, BOOL&) {
+    bool OnControlMessage(UINT message, WPARAM, LPARAM, LRESULT& result) override {
+        if (message != online::kPrintMessage)
+            return false;
         editModel.RequestPrint();
-        return 0;
+        result = 0;
+        return true;
     }
 };
 

@@ -65,6 +65,20 @@ protected:
                                       &answer));
         return control;
     }
+    // Connected and shown, with the device's values read; null, with the failure told, when a step
+    // fails.
+    CComPtr<IDtmActiveXControl> OpenReadValues(Dtm& dtm) {
+        if (!Connect(dtm)) {
+            ADD_FAILURE() << "no connection";
+            return nullptr;
+        }
+        CComPtr<IDtmActiveXControl> control = Open(dtm);
+        if (control && !Shows(L"The device's values are read.")) {
+            ADD_FAILURE() << text::ToUtf8(Shown());
+            return nullptr;
+        }
+        return control;
+    }
     // Selects the tree item of the view as the user clicks it; false without one.
     bool SelectView(Dtm& dtm, LONG viewId) {
         CComPtr<IParameterAccess> access = dtm.As<IParameterAccess>();
@@ -157,10 +171,8 @@ TEST_P(DtmOnline, OpensAfterTheUploadAndShowsTheDevicesValuesReadThroughTheDtm) 
     if (IsSkipped())
         return;
     Transmitter().SetFloat("pressureValue", 12.5f);
-    ASSERT_TRUE(Connect(dtm));
-    CComPtr<IDtmActiveXControl> control = Open(dtm);
+    CComPtr<IDtmActiveXControl> control = OpenReadValues(dtm);
     ASSERT_TRUE(control);
-    ASSERT_TRUE(Shows(L"The device's values are read.")) << text::ToUtf8(Shown());
     ASSERT_TRUE(Shows(L"selected=\"online root menu\"")) << text::ToUtf8(Shown());
     EXPECT_NE(std::wstring::npos, Shown().find(L"\"Close\""));
 
@@ -182,10 +194,8 @@ TEST_P(DtmOnline, ATypedDescriptorIsWrittenToTheDeviceAndShownAfterTheReload) {
     ASSERT_NO_FATAL_FAILURE(StartNew(dtm));
     if (IsSkipped())
         return;
-    ASSERT_TRUE(Connect(dtm));
-    CComPtr<IDtmActiveXControl> control = Open(dtm);
+    CComPtr<IDtmActiveXControl> control = OpenReadValues(dtm);
     ASSERT_TRUE(control);
-    ASSERT_TRUE(Shows(L"The device's values are read.")) << text::ToUtf8(Shown());
     ASSERT_TRUE(SelectView(dtm, kDeviceInfo)) << text::ToUtf8(Shown());
     ASSERT_TRUE(Shows(L"\"PRESSURE XMTR")) << text::ToUtf8(Shown());
     HWND descriptor = Find(m_container->ControlWindow(), [](HWND window) {
@@ -210,10 +220,8 @@ TEST_P(DtmOnline, PrintAndCloseReachTheFrameThroughTheDtm) {
     ASSERT_NO_FATAL_FAILURE(StartNew(dtm));
     if (IsSkipped())
         return;
-    ASSERT_TRUE(Connect(dtm));
-    CComPtr<IDtmActiveXControl> control = Open(dtm);
+    CComPtr<IDtmActiveXControl> control = OpenReadValues(dtm);
     ASSERT_TRUE(control);
-    ASSERT_TRUE(Shows(L"The device's values are read.")) << text::ToUtf8(Shown());
     const size_t from = dtm.container->Calls().size();
     ASSERT_NO_FATAL_FAILURE(ClickToolbar(11));
     EXPECT_TRUE(WaitForCall(dtm, L"OnPrint", from));
@@ -223,12 +231,7 @@ TEST_P(DtmOnline, PrintAndCloseReachTheFrameThroughTheDtm) {
 }
 
 TEST_P(DtmOnline, AForeignDeviceEndsTheProgressWithTheStopMessageAndShowsNoDeviceValue) {
-    transmitter::Fault foreign;
-    foreign.kind = transmitter::Fault::Kind::IdentityByte;
-    foreign.count = -1;
-    foreign.index = 1; // the manufacturer
-    foreign.value = 0x11;
-    Transmitter().AddFault(foreign);
+    MakeDeviceForeign();
     Dtm dtm = Create(L"PT-503");
     ASSERT_NO_FATAL_FAILURE(StartNew(dtm));
     if (IsSkipped())

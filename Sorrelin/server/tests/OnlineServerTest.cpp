@@ -1,5 +1,6 @@
 // The online server as a frame finds it: registered under its ProgIDs in a registry of the test's
 // own, created by ProgID in the test container and initialised against the scripted DTM.
+#include "userinterface/testsupport/registrystore.h"
 #include "userinterface/testsupport/scripteddtm.h"
 
 #include "common/NotificationIds.h"
@@ -26,14 +27,7 @@ namespace {
 constexpr const wchar_t* kClsid = L"{ab11eef3-1f35-4748-91bc-8f40dc3c3258}";
 constexpr const wchar_t* kAppId = L"{c7b39b7b-b3e2-4e16-9851-6ae5786abdde}";
 
-std::optional<std::wstring> ReadText(const std::wstring& key, const wchar_t* value = nullptr) {
-    wchar_t buffer[512];
-    DWORD size = sizeof buffer;
-    if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), value, RRF_RT_REG_SZ, nullptr, buffer, &size) !=
-        ERROR_SUCCESS)
-        return std::nullopt;
-    return std::wstring(buffer);
-}
+using uitest::ClassesText;
 
 std::wstring Lower(std::wstring text) {
     for (wchar_t& c : text)
@@ -123,17 +117,17 @@ private:
 
 TEST_F(OnlineServer, RegistersTheOnlineControlUnderItsProgIdsAndAppId) {
     const std::wstring clsid = std::wstring(L"CLSID\\") + kClsid;
-    EXPECT_EQ(L"Sorrelin.KorvanePyrel1Ctrl Class", ReadText(L"Sorrelin.KorvanePyrel1Ctrl.1"));
-    EXPECT_EQ(Lower(kClsid), Lower(ReadText(L"Sorrelin.KorvanePyrel1Ctrl\\CLSID").value_or(L"")));
-    EXPECT_EQ(L"Sorrelin.KorvanePyrel1Ctrl.1", ReadText(L"Sorrelin.KorvanePyrel1Ctrl\\CurVer"));
-    EXPECT_EQ(Lower(kAppId), Lower(ReadText(clsid, L"AppID").value_or(L"")));
-    EXPECT_EQ(L"Sorrelin", ReadText(std::wstring(L"AppID\\") + kAppId));
-    EXPECT_EQ(Lower(kAppId), Lower(ReadText(L"AppID\\Sorrelin.DLL", L"AppID").value_or(L"")));
-    EXPECT_EQ(L"Apartment", ReadText(clsid + L"\\InprocServer32", L"ThreadingModel"));
+    EXPECT_EQ(L"Sorrelin.KorvanePyrel1Ctrl Class", ClassesText(L"Sorrelin.KorvanePyrel1Ctrl.1"));
+    EXPECT_EQ(Lower(kClsid), Lower(ClassesText(L"Sorrelin.KorvanePyrel1Ctrl\\CLSID").value_or(L"")));
+    EXPECT_EQ(L"Sorrelin.KorvanePyrel1Ctrl.1", ClassesText(L"Sorrelin.KorvanePyrel1Ctrl\\CurVer"));
+    EXPECT_EQ(Lower(kAppId), Lower(ClassesText(clsid, L"AppID").value_or(L"")));
+    EXPECT_EQ(L"Sorrelin", ClassesText(std::wstring(L"AppID\\") + kAppId));
+    EXPECT_EQ(Lower(kAppId), Lower(ClassesText(L"AppID\\Sorrelin.DLL", L"AppID").value_or(L"")));
+    EXPECT_EQ(L"Apartment", ClassesText(clsid + L"\\InprocServer32", L"ThreadingModel"));
 
     ASSERT_EQ(S_OK, Call("DllUnregisterServer"));
-    EXPECT_FALSE(ReadText(L"Sorrelin.KorvanePyrel1Ctrl.1"));
-    EXPECT_FALSE(ReadText(clsid));
+    EXPECT_FALSE(ClassesText(L"Sorrelin.KorvanePyrel1Ctrl.1"));
+    EXPECT_FALSE(ClassesText(clsid));
 }
 
 TEST_F(OnlineServer, ShowsTheFirstViewAndPrintsOnlyWhenItsMessageComesBack) {
