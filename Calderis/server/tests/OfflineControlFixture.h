@@ -140,8 +140,9 @@ protected:
         container->PumpUntilIdle();
         EXPECT_EQ(S_OK, container->QueryControl(&control));
         VARIANT_BOOL answer = VARIANT_FALSE;
-        if (control)
+        if (control) {
             EXPECT_EQ(S_OK, control->Init(CComBSTR(kSystemTag), CComBSTR(kFunctionCall), dtm, &answer));
+        }
         container->PumpUntilIdle();
         return answer;
     }

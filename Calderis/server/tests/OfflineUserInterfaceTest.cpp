@@ -168,11 +168,13 @@ TEST_F(OfflineControlTest, OkApplyAndCancelCommitOrDiscardTheEditSession) {
         std::vector<std::wstring> session = Calls(L"ManageEditSession");
         EXPECT_EQ(c.session, session);
         EXPECT_EQ(c.closes ? 1u : 0u, dtm->CountOf(L"CloseRequest"));
-        if (c.closes)
+        if (c.closes) {
             EXPECT_THAT(Calls(L"CloseRequest"), ElementsAre(L"CloseRequest PT-1"));
+        }
         EXPECT_EQ(std::wstring(c.button) == L"Cancel" ? 1u : 0u, dtm->CountOf(L"ShowDialog"));
-        if (!c.closes)
+        if (!c.closes) {
             EXPECT_EQ(c.applyAfter, Enabled(L"Apply"));
+        }
     }
 }
 
