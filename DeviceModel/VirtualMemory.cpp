@@ -130,9 +130,14 @@ void CVirtualMemory::SetValue(LONG id, const BYTE* bytes, ULONG count) {
     CValueWrapper* wrapper = parameter->GetValueWrapper();
     if (!wrapper || !bytes || count != static_cast<ULONG>(wrapper->GetSize()))
         throw std::invalid_argument("Value size does not fit the parameter");
-    const bool changed = !wrapper->IsEqualToBytes(bytes, count);
-    parameter->SetValueBytes(bytes, count);
-    parameter->UpdateChangeTimeStamp();
+    bool changed = false;
+    {
+        // Device replies are written on the command worker while the frame thread reads for views.
+        CAutoLock lock(GetLock());
+        changed = !wrapper->IsEqualToBytes(bytes, count);
+        parameter->SetValueBytes(bytes, count);
+        parameter->UpdateChangeTimeStamp();
+    }
     if (!m_pUIManager)
         return;
     NotifyChange(NOTIFY_PARAMETER_VALUE_CHANGED, id);
@@ -231,13 +236,16 @@ void CVirtualMemory::NotifyChangeText(LONG event, const std::wstring& id) {
     NotifyChange(event, CConversions::to_long(id, 10));
 }
 
+// The command worker starts and discards edit sessions while the frame thread reads values for a view.
 void CVirtualMemory::CreateWorkingCopy() {
+    CAutoLock lock(GetLock());
     m_workingCopy.reset();
     if (m_pBuffer)
         m_workingCopy = std::make_unique<CBinaryBuffer>(*m_pBuffer);
 }
 
 bool CVirtualMemory::DiscardChanges() {
+    CAutoLock lock(GetLock());
     if (!m_workingCopy)
         return false;
     CreateWorkingCopy();

@@ -123,6 +123,32 @@ TEST_F(ParametersTest, CopiesForAnotherThreadWaitForTheLock) {
     EXPECT_EQ((std::vector<BYTE>{0x0D, 0x0C}), bytes);
 }
 
+// A device reply written on the command worker, and a discarded edit session, wait while the frame
+// thread holds the lock to read values for a view.
+TEST_F(ParametersTest, WritesAndDiscardsFromAnotherThreadWaitForTheLock) {
+    registry.SelectStore(1);
+    store.CreateWorkingCopy();
+    std::atomic<bool> done{false};
+    HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread worker;
+    {
+        CAutoLock lock(registry.GetLock());
+        worker = std::thread([&] {
+            SetEvent(started);
+            const BYTE reply[] = {0x0F, 0x0E};
+            registry.SetValue(1, reply, sizeof reply);
+            store.DiscardChanges();
+            done = true;
+        });
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(started, 10000));
+        EXPECT_FALSE(done.load());
+        EXPECT_EQ(0u, offline->GetValueWrapper()->GetUShort());
+    }
+    worker.join();
+    CloseHandle(started);
+    EXPECT_TRUE(done.load());
+}
+
 TEST_F(ParametersTest, StoreScopeSwitchesForAWhileAndBackOnEveryExit) {
     registry.SelectStore(CParameters::ONLINE_STORE);
     try {
