@@ -711,8 +711,9 @@ TEST_F(ProgramWithDtm, ASaveThatCannotBeWrittenExitsOneAndKeepsTheOldFile) {
     ASSERT_EQ(Run("new plant.fdtproject PT-1").code, 0);
     const std::string before = ReadAll(m_dir / "plant.fdtproject");
     ASSERT_GT(before.size(), 2048u);
-    // Files of this process may not grow past 2 KiB: the new project file's write fails.
-    const Result r = Run("run -", "open plant.fdtproject PT-1\nsave\n", "trap '' XFSZ; ulimit -f 2; ");
+    // Files of this process may not grow past 2 KiB (the shell counts 512-byte blocks): the new project
+    // file's write fails. Below that the thread sanitizer's own runtime stops working.
+    const Result r = Run("run -", "open plant.fdtproject PT-1\nsave\n", "trap '' XFSZ; ulimit -f 4; ");
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(Contains(r.err, "line 2 (save): ")) << r.err;
     EXPECT_EQ(ReadAll(m_dir / "plant.fdtproject"), before);
