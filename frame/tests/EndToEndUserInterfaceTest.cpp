@@ -2,8 +2,10 @@
 // against the simulated transmitter over loopback HART-IP.
 #include "frame/services/UserInterfaceRobot.h"
 #include "frame/tests/EndToEnd.h"
+#include "userinterface/testsupport/windowtree.h"
 
 #include "platform/base/Text.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/win32/Window.h"
 
@@ -85,6 +87,44 @@ TEST_P(EndToEndUserInterface, TheOnlineUserInterfaceShowsTheTransmittersValuesUn
         ASSERT_NO_FATAL_FAILURE(Release(dtm));
     }
     EXPECT_LE(HeldOnceSettled(before).windows, before.windows);
+}
+
+// An offline edit through the hosted offline user interface: typed into the descriptor, Return and
+// Apply; the DTM asks the frame to save, and the saved data set holds the text.
+TEST_P(EndToEndUserInterface, AnOfflineEditTypedAndAppliedIsSavedByTheFrame) {
+    Dtm dtm = Create(L"PT-303");
+    ASSERT_NO_FATAL_FAILURE(StartNew(dtm));
+    if (IsSkipped())
+        return;
+    // A new data set comes write-protected (hardware and software switch), its descriptor read-only.
+    CComPtr<IParameterAccess> access = dtm.As<IParameterAccess>();
+    ASSERT_TRUE(access);
+    for (const LONG protection : {51, 50})
+        EXPECT_EQ(L"", Text([&](BSTR* t) {
+                      return access->SetEngineeringValue(1, protection, CComBSTR(L"0"), t);
+                  }));
+    const std::wstring id = Host(dtm, L"2");
+    if (id.empty())
+        GTEST_SKIP() << "no server of the offline user interface is registered";
+    const HWND window = Frame().UserInterfaceWindow(id);
+    auto robot = Robot(id);
+    EXPECT_TRUE(robot.Settle());
+    ASSERT_EQ(robot.Select(L"offline device root menu"), std::nullopt);
+    const HWND descriptor = uitest::EditOf(window, L"descriptor");
+    ASSERT_TRUE(descriptor) << text::ToUtf8(ui::DumpWindowTree(window));
+    SetFocus(descriptor);
+    SendMessageW(descriptor, EM_SETSEL, 0, -1);
+    EXPECT_EQ(robot.Type(L"pt 101"), std::nullopt);
+    EXPECT_EQ(robot.Key("Return"), std::nullopt);
+    const size_t before = dtm.container->Calls().size();
+    EXPECT_EQ(robot.Click(L"Apply"), std::nullopt);
+    ASSERT_TRUE(WaitForCall(dtm, L"SaveRequest", before)) << text::ToUtf8(ui::DumpWindowTree(window));
+    const std::wstring data = Text([&](BSTR* t) {
+        return access->GetMenuViewData(CComBSTR(L"Calderis.KorvanePyrel1Ctrl"), 1, 1010019, t);
+    });
+    EXPECT_NE(std::wstring::npos, data.find(L"PT 101")) << text::ToUtf8(data);
+    CloseUserInterface(id);
+    ASSERT_NO_FATAL_FAILURE(Release(dtm));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fdt, EndToEndUserInterface, ::testing::Values("1.2", "1.2.1"), [](const auto& info) {
