@@ -123,6 +123,29 @@ TEST_F(AboutViewTest, MessageKeepsLeftOfCloseAtAnyWidth) {
     }
 }
 
+TEST_F(AboutViewTest, AllOfALongPageIsReachableAtTheTemplateExtent) {
+    std::string page = "<html><body><h1>Scripted DTM</h1>";
+    for (int i = 0; i < 30; ++i)
+        page += "<p>Line " + std::to_string(i) + " of what the DTM has to say.</p>";
+    std::ofstream(win32::NativePath(server.PagePath("About.htm")))
+        << page << "<p><a href='x.htm'>End</a></p>";
+    ASSERT_TRUE(Open());
+    container->Resize(TemplateExtent());
+    container->PumpUntilIdle();
+    RECT client{};
+    ::GetClientRect(BrowserWindow(), &client);
+    auto visible = [&] {
+        const auto at = ui::BrowserLinkPoint(BrowserWindow(), L"End");
+        return at && at->y >= 0 && at->y < client.bottom;
+    };
+    ASSERT_FALSE(visible()) << "the page is higher than the window";
+    container->Robot().ClickAt(BrowserWindow(), POINT{10, 10});
+    for (int notch = 0; notch < 100; ++notch)
+        ::SendMessageW(BrowserWindow(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
+    container->PumpUntilIdle();
+    EXPECT_TRUE(visible());
+}
+
 TEST_F(AboutViewTest, TabLeavesThePageAndCloseAsksTheDtm) {
     ASSERT_TRUE(Open());
     // A frame whose host window takes part in its window's tab order, as a dialog's would.
