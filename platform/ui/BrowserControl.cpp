@@ -250,9 +250,7 @@ public:
     // From the window.
     void Forget() { m_window.Forget(); }
     void Relayout() {
-        RECT client{0, 0, kDefaultExtent.cx, kDefaultExtent.cy};
-        if (m_window.Handle())
-            GetClientRect(m_window.Handle(), &client);
+        const RECT client = Client();
         m_layout = LayoutHtml(
             m_page, client.right,
             [this](std::wstring_view text, const HtmlFont& font) { return Measure(text, font); },
@@ -266,46 +264,24 @@ public:
     }
     // A page higher than the window scrolls; its top stays between the start and the end.
     void ScrollTo(int top) {
-        RECT client{0, 0, kDefaultExtent.cx, kDefaultExtent.cy};
-        if (m_window.Handle())
-            GetClientRect(m_window.Handle(), &client);
-        top = std::clamp(top, 0, std::max(0, m_layout.height - int(client.bottom)));
+        top = std::clamp(top, 0, std::max(0, m_layout.height - int(Client().bottom)));
         if (top == std::exchange(m_top, top) || !m_window.Handle())
             return;
         InvalidateRect(m_window.Handle(), nullptr, TRUE);
     }
-    // A scroll request (SB_*) or a key that scrolls; false for anything else.
-    bool Scroll(WORD request, int thumb) {
-        RECT client{0, 0, kDefaultExtent.cx, kDefaultExtent.cy};
-        if (m_window.Handle())
-            GetClientRect(m_window.Handle(), &client);
-        const int page = std::max(kScrollLine, int(client.bottom) - kScrollLine);
-        switch (request) {
-        case SB_LINEUP:
-            ScrollTo(m_top - kScrollLine);
-            return true;
-        case SB_LINEDOWN:
-            ScrollTo(m_top + kScrollLine);
-            return true;
-        case SB_PAGEUP:
-            ScrollTo(m_top - page);
-            return true;
-        case SB_PAGEDOWN:
-            ScrollTo(m_top + page);
-            return true;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-            ScrollTo(thumb);
-            return true;
-        case SB_TOP:
-            ScrollTo(0);
-            return true;
-        case SB_BOTTOM:
-            ScrollTo(m_layout.height);
-            return true;
-        default:
-            return false;
-        }
+    // A scroll request (SB_*); a page keeps a line of the last one in view.
+    void Scroll(WORD request, int thumb) {
+        const int page = std::max(kScrollLine, int(Client().bottom) - kScrollLine);
+        const std::map<WORD, int> targets{{SB_LINEUP, m_top - kScrollLine},
+                                          {SB_LINEDOWN, m_top + kScrollLine},
+                                          {SB_PAGEUP, m_top - page},
+                                          {SB_PAGEDOWN, m_top + page},
+                                          {SB_THUMBTRACK, thumb},
+                                          {SB_THUMBPOSITION, thumb},
+                                          {SB_TOP, 0},
+                                          {SB_BOTTOM, m_layout.height}};
+        if (auto target = targets.find(request); target != targets.end())
+            ScrollTo(target->second);
     }
     void Wheel(short delta) {
         m_wheel += delta;
@@ -383,6 +359,12 @@ public:
     }
 
 private:
+    RECT Client() const {
+        RECT client{0, 0, kDefaultExtent.cx, kDefaultExtent.cy};
+        if (m_window.Handle())
+            GetClientRect(m_window.Handle(), &client);
+        return client;
+    }
     void NavigateTo(const std::wstring& address) {
         VARIANT url;
         VariantInit(&url);
