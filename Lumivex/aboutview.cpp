@@ -8,6 +8,8 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Image.h"
 
+#include <algorithm>
+
 namespace {
 
 // The page of the framework's maker that the footer links to.
@@ -29,7 +31,8 @@ const ui::DialogTemplate kTemplate{
         {L"{8856F961-340A-11D0-A96B-00C04FD705A2}", L"", CAboutView::IDC_BROWSER, WS_VISIBLE | WS_TABSTOP, 0,
          7, 7, 327, 240},
         {L"Static", L"", CAboutView::IDC_ICON, WS_VISIBLE | SS_ICON, 0, 14, 256, 20, 20},
-        {L"Static", L"About", CAboutView::IDC_MESSAGE, WS_VISIBLE | SS_LEFT, 0, 49, 255, 223, 8},
+        {L"Static", L"About", CAboutView::IDC_MESSAGE, WS_VISIBLE | SS_LEFT | SS_ENDELLIPSIS, 0, 49, 255, 223,
+         8},
         {L"Static", L"(", CAboutView::IDC_OPEN_PARENTHESIS, WS_VISIBLE | SS_LEFT, 0, 49, 268, 8, 8},
         {L"Static", kMakerLabel, CAboutView::IDC_HYPERLINK, WS_VISIBLE | SS_LEFT | SS_NOTIFY, 0, 55, 268, 83,
          8},
@@ -166,7 +169,14 @@ LRESULT CAboutView::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
         return static_cast<int>(r.right - r.left);
     };
     place(IDC_ICON, client.left + 14, client.bottom - 34);
-    place(IDC_MESSAGE, client.left + 49, client.bottom - 35);
+    // The message takes the room left of Close, however narrow; a longer text ends in an ellipsis.
+    if (HWND message = GetDlgItem(IDC_MESSAGE)) {
+        RECT r{};
+        ::GetWindowRect(message, &r);
+        const int left = client.left + kMessageLeft;
+        const int width = std::max(0, static_cast<int>(client.right - kCloseFromRight - kMessageGap - left));
+        ::MoveWindow(message, left, client.bottom - 35, width, r.bottom - r.top, TRUE);
+    }
     place(IDC_OPEN_PARENTHESIS, client.left + 49, client.bottom - 22);
     const int linkWidth = place(IDC_HYPERLINK, client.left + 56, client.bottom - 22);
     place(IDC_CLOSE_PARENTHESIS, client.left + 56 + linkWidth, client.bottom - 22);

@@ -53,6 +53,9 @@ public:
     // The footer's height under the browser and the Close button's distance from the right edge.
     static constexpr int kFooterHeight = 50;
     static constexpr int kCloseFromRight = 94;
+    // The message's left edge and the space it keeps before Close.
+    static constexpr int kMessageLeft = 49;
+    static constexpr int kMessageGap = 8;
 
     CAboutView(IDTMBaseServices* dtmServices, const std::wstring& systemTag);
     ~CAboutView() override;

@@ -18,6 +18,9 @@ void CDTMCore::FinalRelease() {
 void* CDTMCore::QueryInterfaceExtra(REFIID riid) {
     if (riid == IID_IDispatch)
         return static_cast<IDtm*>(this);
+    // A frame asks the plain persistence interface for the class, to find the DTM's folder.
+    if (riid == IID_IPersist)
+        return static_cast<IPersistStreamInit*>(this);
     return nullptr;
 }
 

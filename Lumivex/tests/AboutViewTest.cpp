@@ -4,6 +4,7 @@
 
 #include "Lumivex/aboutview.h"
 
+#include "platform/ui/Dialog.h"
 #include "platform/ui/OpenAddress.h"
 #include "platform/ui/Snapshot.h"
 
@@ -32,6 +33,12 @@ protected:
         POINT topLeft{r.left, r.top};
         ::ScreenToClient(::GetParent(child), &topLeft);
         return RECT{topLeft.x, topLeft.y, topLeft.x + (r.right - r.left), topLeft.y + (r.bottom - r.top)};
+    }
+    // The extent a frame gives the control: its dialog template's 218 x 114 units.
+    SIZE TemplateExtent() const {
+        RECT extent{0, 0, 218, 114};
+        ::MapDialogRect(::GetParent(Child(CAboutView::IDC_CLOSE)), &extent);
+        return SIZE{extent.right, extent.bottom};
     }
 };
 
@@ -98,6 +105,45 @@ TEST_F(AboutViewTest, FooterKeepsItsPlaceWhenResized) {
         EXPECT_EQ(link.right, PlaceOf(CAboutView::IDC_CLOSE_PARENTHESIS).left) << size.cx;
         EXPECT_EQ(client.bottom - 22, link.top) << size.cx;
     }
+}
+
+TEST_F(AboutViewTest, MessageKeepsLeftOfCloseAtAnyWidth) {
+    ASSERT_TRUE(Open());
+    dtm->SetText(L"ABOUTUI_MESSAGE", L"A message far longer than the footer of a small window has room for");
+    EXPECT_EQ(S_OK, Notify(1, L"<DTMInfo languageChanged='1'/>"));
+    for (SIZE size : {TemplateExtent(), SIZE{900, 480}, SIZE{200, 300}, SIZE{120, 300}}) {
+        container->Resize(size);
+        container->PumpUntilIdle();
+        const RECT message = PlaceOf(CAboutView::IDC_MESSAGE);
+        const RECT close = PlaceOf(CAboutView::IDC_CLOSE);
+        // With no room left of Close the message has no width at all.
+        EXPECT_TRUE(message.right < close.left || message.right == message.left) << size.cx;
+        if (size.cx == 900)
+            EXPECT_GT(message.right - message.left, 500) << "a wide window gives it the room";
+    }
+}
+
+TEST_F(AboutViewTest, AllOfALongPageIsReachableAtTheTemplateExtent) {
+    std::string page = "<html><body><h1>Scripted DTM</h1>";
+    for (int i = 0; i < 30; ++i)
+        page += "<p>Line " + std::to_string(i) + " of what the DTM has to say.</p>";
+    std::ofstream(win32::NativePath(server.PagePath("About.htm")))
+        << page << "<p><a href='x.htm'>End</a></p>";
+    ASSERT_TRUE(Open());
+    container->Resize(TemplateExtent());
+    container->PumpUntilIdle();
+    RECT client{};
+    ::GetClientRect(BrowserWindow(), &client);
+    auto visible = [&] {
+        const auto at = ui::BrowserLinkPoint(BrowserWindow(), L"End");
+        return at && at->y >= 0 && at->y < client.bottom;
+    };
+    ASSERT_FALSE(visible()) << "the page is higher than the window";
+    container->Robot().ClickAt(BrowserWindow(), POINT{10, 10});
+    for (int notch = 0; notch < 100; ++notch)
+        ::SendMessageW(BrowserWindow(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
+    container->PumpUntilIdle();
+    EXPECT_TRUE(visible());
 }
 
 TEST_F(AboutViewTest, TabLeavesThePageAndCloseAsksTheDtm) {

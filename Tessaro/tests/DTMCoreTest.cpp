@@ -129,6 +129,7 @@ TEST_F(DTMCoreTest, CreatedByClassIdAndProgIdItAnswersItsInterfacesInOrder) {
                                            IID_IDtmParameter,
                                            IID_IFdtEvents,
                                            IID_IPersistStreamInit,
+                                           IID_IPersist,
                                            IID_IDtmChannel,
                                            IID_IDtmDocumentation,
                                            IID_IFdtCommunicationEvents,
@@ -154,6 +155,12 @@ TEST_F(DTMCoreTest, CreatedByClassIdAndProgIdItAnswersItsInterfacesInOrder) {
         ASSERT_EQ(byProgId->QueryInterface(&dispatch), S_OK);
         EXPECT_EQ(static_cast<void*>(byProgId.p), static_cast<void*>(first.p));
         EXPECT_EQ(static_cast<void*>(dispatch.p), static_cast<void*>(dtm.p));
+
+        CComPtr<IPersist> persist;
+        ASSERT_EQ(byProgId->QueryInterface(&persist), S_OK);
+        CLSID named{};
+        ASSERT_EQ(persist->GetClassID(&named), S_OK);
+        EXPECT_EQ(named, kClassId) << "a frame finds the DTM's folder by its class";
 
         void* none = reinterpret_cast<void*>(1);
         EXPECT_EQ(byProgId->QueryInterface(IID_IClassFactory, &none), E_NOINTERFACE);

@@ -14,6 +14,7 @@
 #include "platform/ui/SystemInfo.h"
 #include "platform/win32/Input.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -27,6 +28,10 @@ constexpr UINT_PTR kRedirectTimer = 1;
 constexpr int kMaxRedirects = 5; // in a row: a page refreshing to itself stops there
 constexpr SIZE kDefaultExtent{550, 390};
 constexpr COLORREF kLinkColor = RGB(0, 0, 204);
+// A line of scrolling, and the lines a notch of the mouse wheel moves.
+constexpr int kScrollLine = 16;
+constexpr int kWheelLines = 3;
+constexpr int kScrollMarkWidth = 8;
 
 constexpr char kCannotShowPage[] =
     "<html><head><title>This page cannot be shown</title></head><body>"
@@ -245,9 +250,7 @@ public:
     // From the window.
     void Forget() { m_window.Forget(); }
     void Relayout() {
-        RECT client{0, 0, kDefaultExtent.cx, kDefaultExtent.cy};
-        if (m_window.Handle())
-            GetClientRect(m_window.Handle(), &client);
+        const RECT client = Client();
         m_layout = LayoutHtml(
             m_page, client.right,
             [this](std::wstring_view text, const HtmlFont& font) { return Measure(text, font); },
@@ -255,11 +258,42 @@ public:
                 auto found = m_images.find(block);
                 return found == m_images.end() ? SIZE{0, 0} : found->second.second;
             });
+        ScrollTo(m_top);
         if (m_window.Handle())
             InvalidateRect(m_window.Handle(), nullptr, TRUE);
     }
+    // A page higher than the window scrolls; its top stays between the start and the end.
+    void ScrollTo(int top) {
+        top = std::clamp(top, 0, std::max(0, m_layout.height - int(Client().bottom)));
+        if (top == std::exchange(m_top, top) || !m_window.Handle())
+            return;
+        InvalidateRect(m_window.Handle(), nullptr, TRUE);
+    }
+    // A scroll request (SB_*); a page keeps a line of the last one in view.
+    void Scroll(WORD request, int thumb) {
+        const int page = std::max(kScrollLine, int(Client().bottom) - kScrollLine);
+        const std::map<WORD, int> targets{{SB_LINEUP, m_top - kScrollLine},
+                                          {SB_LINEDOWN, m_top + kScrollLine},
+                                          {SB_PAGEUP, m_top - page},
+                                          {SB_PAGEDOWN, m_top + page},
+                                          {SB_THUMBTRACK, thumb},
+                                          {SB_THUMBPOSITION, thumb},
+                                          {SB_TOP, 0},
+                                          {SB_BOTTOM, m_layout.height}};
+        if (auto target = targets.find(request); target != targets.end())
+            ScrollTo(target->second);
+    }
+    void Wheel(short delta) {
+        m_wheel += delta;
+        const int notches = m_wheel / WHEEL_DELTA;
+        m_wheel %= WHEEL_DELTA;
+        ScrollTo(m_top - notches * kWheelLines * kScrollLine);
+    }
+    int Top() const { return m_top; }
     void Paint(HDC hdc, const RECT& client) {
         FillRect(hdc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        POINT origin{};
+        OffsetViewportOrgEx(hdc, 0, -m_top, &origin);
         CDC images(CreateCompatibleDC(hdc));
         for (const HtmlBox& box : m_layout.boxes) {
             if (box.image >= 0) {
@@ -281,8 +315,26 @@ public:
                 FillRect(hdc, &underline, blue);
             }
         }
+        SetViewportOrgEx(hdc, origin.x, origin.y, nullptr);
+        PaintScrollMark(hdc, client);
+    }
+    // A page higher than the window shows where its visible part lies: a thumb in a track at the
+    // right-hand edge.
+    void PaintScrollMark(HDC hdc, const RECT& client) {
+        const int high = client.bottom - client.top;
+        if (m_layout.height <= high || high <= 0)
+            return;
+        RECT track{client.right - kScrollMarkWidth, client.top, client.right, client.bottom};
+        CBrush trackBrush(CreateSolidBrush(RGB(230, 230, 230)));
+        FillRect(hdc, &track, trackBrush);
+        const int thumbHigh = std::max(kScrollMarkWidth, high * high / m_layout.height);
+        const int thumbTop = client.top + (high - thumbHigh) * m_top / std::max(1, m_layout.height - high);
+        RECT thumb{track.left + 1, thumbTop, track.right - 1, thumbTop + thumbHigh};
+        CBrush thumbBrush(CreateSolidBrush(RGB(150, 150, 150)));
+        FillRect(hdc, &thumb, thumbBrush);
     }
     void FollowLinkAt(POINT point) {
+        point.y += m_top;
         int link = m_layout.LinkAt(point);
         if (link < 0 || size_t(link) >= m_page.links.size())
             return;
@@ -301,11 +353,18 @@ public:
     std::optional<POINT> LinkPoint(std::wstring_view text) const {
         for (const HtmlBox& box : m_layout.boxes)
             if (box.link >= 0 && box.text.find(text) != std::wstring::npos)
-                return m_layout.LinkPoint(box.link);
+                if (auto point = m_layout.LinkPoint(box.link))
+                    return POINT{point->x, point->y - m_top};
         return std::nullopt;
     }
 
 private:
+    RECT Client() const {
+        RECT client{0, 0, kDefaultExtent.cx, kDefaultExtent.cy};
+        if (m_window.Handle())
+            GetClientRect(m_window.Handle(), &client);
+        return client;
+    }
     void NavigateTo(const std::wstring& address) {
         VARIANT url;
         VariantInit(&url);
@@ -325,6 +384,7 @@ private:
         std::optional<std::string> content = m_access.Read(address);
         m_page = CHtmlPage::Parse(content ? std::string_view(*content) : std::string_view(kCannotShowPage));
         m_location = address;
+        m_top = 0;
         LoadImages(content.has_value());
         Relayout();
         if (content && m_page.refresh && m_redirects < kMaxRedirects && m_window.Handle()) {
@@ -447,6 +507,8 @@ private:
     CDC m_measure;
     bool m_stopped = false;
     int m_redirects = 0;
+    int m_top = 0;   // how far the page is scrolled
+    int m_wheel = 0; // the wheel's turn short of a notch
     UINT m_serial = 0;
     std::optional<std::wstring> m_redirectTarget;
 };
@@ -503,9 +565,22 @@ LRESULT CBrowserWindow::Handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
             HWND next = GetNextDlgTabItem(root, item, GetKeyState(VK_SHIFT) < 0);
             if (next && next != item)
                 SetFocus(next);
+        } else if (msg == WM_KEYDOWN) {
+            static const std::map<WPARAM, WORD> keys{{VK_UP, SB_LINEUP},    {VK_DOWN, SB_LINEDOWN},
+                                                     {VK_PRIOR, SB_PAGEUP}, {VK_NEXT, SB_PAGEDOWN},
+                                                     {VK_HOME, SB_TOP},     {VK_END, SB_BOTTOM}};
+            if (auto key = keys.find(wParam); key != keys.end())
+                m_browser->Scroll(key->second, 0);
         }
         return 0;
     }
+    case WM_VSCROLL:
+        if (!lParam) // the browser's own scroll bar
+            m_browser->Scroll(LOWORD(wParam), short(HIWORD(wParam)));
+        return 0;
+    case WM_MOUSEWHEEL:
+        m_browser->Wheel(GET_WHEEL_DELTA_WPARAM(wParam));
+        return 0;
     case WM_BROWSER_REDIRECT:
         m_browser->Redirected(UINT(wParam));
         return 0;

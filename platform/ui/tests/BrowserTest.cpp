@@ -307,6 +307,46 @@ TEST_F(BrowserTest, TheHostsHandlerIsAskedAboutMenusAndKeysAndTabLeavesThePage) 
     EXPECT_EQ((std::vector<WORD>{'P', VK_TAB, VK_TAB}), handler->keys);
 }
 
+TEST_F(BrowserTest, APageHigherThanTheWindowScrollsToItsEndAndBack) {
+    ui::SetBrowserRoot(Address(dtm));
+    std::string page = "<title>Long</title><p><a href=\"Other.htm\">Top link</a></p>";
+    for (int i = 0; i < 60; ++i)
+        page += "<p>Paragraph " + std::to_string(i) + "</p>";
+    Write(dtm / "HTML" / "Long.htm", page + "<p><a href=\"Other.htm\">Last link</a></p>");
+    CEventSink* sink = nullptr;
+    Shown shown(sink);
+    shown.Go(Address(dtm / "HTML" / "Long.htm"));
+    HWND window = shown.host.window;
+    RECT client{};
+    GetClientRect(window, &client);
+    const auto top = ui::BrowserLinkPoint(window, L"Top");
+    ASSERT_TRUE(top);
+    auto visible = [&](const wchar_t* link) {
+        const auto at = ui::BrowserLinkPoint(window, link);
+        return at && at->y >= 0 && at->y < client.bottom;
+    };
+    EXPECT_FALSE(visible(L"Last"));
+    // The wheel stops at the end, where the last line is in the window.
+    for (int notch = 0; notch < 200; ++notch)
+        SendMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
+    EXPECT_TRUE(visible(L"Last"));
+    EXPECT_FALSE(visible(L"Top"));
+    EXPECT_TRUE(ui::SaveSnapshotForPeople(shown.host.top, L"browser-scrolled"));
+    // Keys the host lets through scroll too; Home is the start again, exactly.
+    SetFocus(window);
+    shown.robot.Press(window, VK_HOME);
+    shown.robot.PumpUntilIdle();
+    EXPECT_EQ(top->y, ui::BrowserLinkPoint(window, L"Top")->y);
+    shown.robot.Press(window, VK_END);
+    shown.robot.PumpUntilIdle();
+    ASSERT_TRUE(visible(L"Last"));
+    // A click follows the link it lands on in the scrolled page, and a new page starts at its top.
+    shown.Follow(L"Last");
+    EXPECT_EQ(Address(dtm / "HTML" / "Other.htm"), shown.Location());
+    shown.Go(Address(dtm / "HTML" / "Long.htm"));
+    EXPECT_EQ(top->y, ui::BrowserLinkPoint(window, L"Top")->y);
+}
+
 TEST(BrowserAddress, LinksResolveBesideThePageInItsForm) {
     struct Case {
         const wchar_t* page;
