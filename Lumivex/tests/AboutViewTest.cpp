@@ -118,8 +118,9 @@ TEST_F(AboutViewTest, MessageKeepsLeftOfCloseAtAnyWidth) {
         const RECT close = PlaceOf(CAboutView::IDC_CLOSE);
         // With no room left of Close the message has no width at all.
         EXPECT_TRUE(message.right < close.left || message.right == message.left) << size.cx;
-        if (size.cx == 900)
+        if (size.cx == 900) {
             EXPECT_GT(message.right - message.left, 500) << "a wide window gives it the room";
+        }
     }
 }
 

@@ -503,7 +503,10 @@ std::wstring Caption(IDtm* dtm, const std::wstring& systemTag, const std::wstrin
 }
 
 std::string Quoted(const std::wstring& text) {
-    return "\"" + text::ToUtf8(text) + "\"";
+    std::string quoted = text::ToUtf8(text);
+    quoted.insert(quoted.begin(), '"');
+    quoted.push_back('"');
+    return quoted;
 }
 
 } // namespace
