@@ -89,6 +89,60 @@ TEST_P(EndToEndUserInterfaceMethod, AMethodsPagesAnsweredByTheirButtonsRunItOnTh
     EXPECT_LE(HeldOnceSettled(before).windows, before.windows);
 }
 
+// The user interface refuses to go while its method runs: both the frame's close and the DTM's close
+// request answer no and the window stays; once the method has ended it closes.
+TEST_P(EndToEndUserInterfaceMethod, AUserInterfaceRunningAMethodStaysOpenUntilTheMethodEnds) {
+    const Residue before = Held();
+    {
+        Dtm dtm = Create(L"PT-312");
+        std::wstring id;
+        ASSERT_NO_FATAL_FAILURE(OpenCalibration(dtm, id));
+        if (IsSkipped())
+            return;
+        const HWND window = Frame().UserInterfaceWindow(id);
+        auto robot = Robot(id);
+        const auto clicked = robot.Click(kZeroTrim);
+        ASSERT_EQ(clicked, std::nullopt) << *clicked;
+        ASSERT_TRUE(PumpUntil([&] { return uitest::WithText(window, L"OK") != nullptr; }))
+            << text::ToUtf8(ui::DumpWindowTree(window));
+
+        EXPECT_FALSE(CloseUserInterface(id));
+        VARIANT_BOOL closed = VARIANT_TRUE;
+        EXPECT_EQ(dtm.container->CloseActiveXControlRequest(CComBSTR(id.c_str()), &closed), S_OK);
+        EXPECT_EQ(closed, VARIANT_FALSE);
+        EXPECT_TRUE(Frame().IsUserInterfaceOpen(id));
+        EXPECT_TRUE(IsWindowVisible(window));
+
+        ASSERT_NO_FATAL_FAILURE(AnswerPages(robot, window));
+        EXPECT_EQ(dtm.container->CloseActiveXControlRequest(CComBSTR(id.c_str()), &closed), S_OK);
+        EXPECT_EQ(closed, VARIANT_TRUE);
+        EXPECT_FALSE(Frame().IsUserInterfaceOpen(id));
+        EXPECT_FALSE(IsWindow(window));
+        ASSERT_NO_FATAL_FAILURE(Disconnect(dtm));
+        ASSERT_NO_FATAL_FAILURE(Release(dtm));
+    }
+    EXPECT_LE(HeldOnceSettled(before).windows, before.windows);
+}
+
+// Releasing the DTM takes a user interface whose method still runs with it.
+TEST_P(EndToEndUserInterfaceMethod, ReleasingTheDtmClosesAUserInterfaceWhoseMethodRuns) {
+    Dtm dtm = Create(L"PT-313");
+    std::wstring id;
+    ASSERT_NO_FATAL_FAILURE(OpenCalibration(dtm, id));
+    if (IsSkipped())
+        return;
+    const HWND window = Frame().UserInterfaceWindow(id);
+    auto robot = Robot(id);
+    const auto clicked = robot.Click(kZeroTrim);
+    ASSERT_EQ(clicked, std::nullopt) << *clicked;
+    ASSERT_TRUE(PumpUntil([&] { return uitest::WithText(window, L"OK") != nullptr; }));
+    Frame().CloseUserInterfaces(dtm.tag);
+    EXPECT_FALSE(Frame().IsUserInterfaceOpen(id));
+    EXPECT_FALSE(IsWindow(window));
+    ASSERT_NO_FATAL_FAILURE(Disconnect(dtm));
+    ASSERT_NO_FATAL_FAILURE(Release(dtm));
+}
+
 INSTANTIATE_TEST_SUITE_P(Fdt, EndToEndUserInterfaceMethod, ::testing::Values("1.2", "1.2.1"),
                          [](const auto& info) {
                              return std::string(info.param) == "1.2" ? "Fdt12" : "Fdt121";
