@@ -30,8 +30,9 @@ protected:
         const std::string query = "//Entry[@assignedApplicationViewId='" + std::to_string(viewId) + "']";
         return text::FromUtf8(document.select_node(query.c_str()).node().attribute("label").value());
     }
-    // Connected, the online user interface hosted and the calibration view shown.
-    void OpenCalibration(Dtm& dtm, std::wstring& id) {
+    // Connected, the online user interface hosted, the zero trim clicked in the calibration view and
+    // its first page shown.
+    void StartZeroTrim(Dtm& dtm, std::wstring& id) {
         ASSERT_NO_FATAL_FAILURE(StartNew(dtm));
         if (IsSkipped())
             return;
@@ -43,6 +44,11 @@ protected:
         EXPECT_TRUE(robot.Settle());
         const auto selected = robot.Select(LabelOf(dtm, kCalibration));
         ASSERT_EQ(selected, std::nullopt) << *selected;
+        const HWND window = Frame().UserInterfaceWindow(id);
+        const auto clicked = robot.Click(kZeroTrim);
+        ASSERT_EQ(clicked, std::nullopt) << *clicked << text::ToUtf8(ui::DumpWindowTree(window));
+        ASSERT_TRUE(PumpUntil([&] { return uitest::WithText(window, L"OK") != nullptr; }))
+            << text::ToUtf8(ui::DumpWindowTree(window));
     }
     // Answers each page of the running method with its forward button until the view's tree, hidden
     // while the method runs, is back; a page that waits (a delay) has none until it ends.
@@ -70,15 +76,13 @@ TEST_P(EndToEndUserInterfaceMethod, AMethodsPagesAnsweredByTheirButtonsRunItOnTh
     const Residue before = Held();
     {
         Dtm dtm = Create(L"PT-311");
+        const int zeroTrims = Transmitter().Requests(43);
         std::wstring id;
-        ASSERT_NO_FATAL_FAILURE(OpenCalibration(dtm, id));
+        ASSERT_NO_FATAL_FAILURE(StartZeroTrim(dtm, id));
         if (IsSkipped())
             return;
         const HWND window = Frame().UserInterfaceWindow(id);
         auto robot = Robot(id);
-        const int zeroTrims = Transmitter().Requests(43);
-        const auto clicked = robot.Click(kZeroTrim);
-        ASSERT_EQ(clicked, std::nullopt) << *clicked << text::ToUtf8(ui::DumpWindowTree(window));
         ASSERT_NO_FATAL_FAILURE(AnswerPages(robot, window));
         EXPECT_GT(Transmitter().Requests(43), zeroTrims) << "the method's zero trim reached the device";
         EXPECT_TRUE(CloseUserInterface(id));
@@ -96,15 +100,11 @@ TEST_P(EndToEndUserInterfaceMethod, AUserInterfaceRunningAMethodStaysOpenUntilTh
     {
         Dtm dtm = Create(L"PT-312");
         std::wstring id;
-        ASSERT_NO_FATAL_FAILURE(OpenCalibration(dtm, id));
+        ASSERT_NO_FATAL_FAILURE(StartZeroTrim(dtm, id));
         if (IsSkipped())
             return;
         const HWND window = Frame().UserInterfaceWindow(id);
         auto robot = Robot(id);
-        const auto clicked = robot.Click(kZeroTrim);
-        ASSERT_EQ(clicked, std::nullopt) << *clicked;
-        ASSERT_TRUE(PumpUntil([&] { return uitest::WithText(window, L"OK") != nullptr; }))
-            << text::ToUtf8(ui::DumpWindowTree(window));
 
         EXPECT_FALSE(CloseUserInterface(id));
         VARIANT_BOOL closed = VARIANT_TRUE;
@@ -128,20 +128,60 @@ TEST_P(EndToEndUserInterfaceMethod, AUserInterfaceRunningAMethodStaysOpenUntilTh
 TEST_P(EndToEndUserInterfaceMethod, ReleasingTheDtmClosesAUserInterfaceWhoseMethodRuns) {
     Dtm dtm = Create(L"PT-313");
     std::wstring id;
-    ASSERT_NO_FATAL_FAILURE(OpenCalibration(dtm, id));
+    ASSERT_NO_FATAL_FAILURE(StartZeroTrim(dtm, id));
     if (IsSkipped())
         return;
     const HWND window = Frame().UserInterfaceWindow(id);
-    auto robot = Robot(id);
-    const auto clicked = robot.Click(kZeroTrim);
-    ASSERT_EQ(clicked, std::nullopt) << *clicked;
-    ASSERT_TRUE(PumpUntil([&] { return uitest::WithText(window, L"OK") != nullptr; }));
     Frame().CloseUserInterfaces(dtm.tag);
     EXPECT_FALSE(Frame().IsUserInterfaceOpen(id));
     EXPECT_FALSE(IsWindow(window));
     ASSERT_NO_FATAL_FAILURE(Disconnect(dtm));
     ASSERT_NO_FATAL_FAILURE(Release(dtm));
 }
+
+// The observe user interface's reads are timer messages: the manual clock moves them.
+class EndToEndObserveUserInterface : public EndToEndUserInterface {
+protected:
+    win32::CManualClock m_clock{win32::CManualClock::Scope::TimersOnly};
+};
+
+TEST_P(EndToEndObserveUserInterface, EachPeriodOfTheUpdateRateFillsTheListAndTheChartFromTheTransmitter) {
+    const Residue before = Held();
+    {
+        Dtm dtm = Create(L"PT-321");
+        ASSERT_NO_FATAL_FAILURE(StartNew(dtm));
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(Connect(dtm));
+        const std::wstring id = Host(dtm, L"4");
+        if (id.empty())
+            GTEST_SKIP() << "no server of the observe user interface is registered";
+        const HWND window = Frame().UserInterfaceWindow(id);
+        auto robot = Robot(id);
+        EXPECT_TRUE(robot.Settle());
+        // Four channels, not one value label on them yet.
+        EXPECT_NE(ui::DumpWindowTree(window).find(L"channels=4 yaxes=4 annotations=0"), std::wstring::npos)
+            << text::ToUtf8(ui::DumpWindowTree(window));
+        m_clock.Advance(5000);
+        EXPECT_EQ(robot.WaitFor(L"101.3"), std::nullopt) << text::ToUtf8(ui::DumpWindowTree(window));
+        // Each channel's value labelled on the chart.
+        EXPECT_EQ(ui::DumpWindowTree(window).find(L"annotations=0"), std::wstring::npos)
+            << text::ToUtf8(ui::DumpWindowTree(window));
+        Transmitter().SetFloat("pressureValue", 150.5f);
+        m_clock.Advance(5000);
+        EXPECT_EQ(robot.WaitFor(L"150.5"), std::nullopt) << text::ToUtf8(ui::DumpWindowTree(window));
+        EXPECT_TRUE(CloseUserInterface(id));
+        EXPECT_FALSE(IsWindow(window));
+        ASSERT_NO_FATAL_FAILURE(Disconnect(dtm));
+        ASSERT_NO_FATAL_FAILURE(Release(dtm));
+    }
+    EXPECT_LE(HeldOnceSettled(before).windows, before.windows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fdt, EndToEndObserveUserInterface, ::testing::Values("1.2", "1.2.1"),
+                         [](const auto& info) {
+                             return std::string(info.param) == "1.2" ? "Fdt12" : "Fdt121";
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Fdt, EndToEndUserInterfaceMethod, ::testing::Values("1.2", "1.2.1"),
                          [](const auto& info) {
