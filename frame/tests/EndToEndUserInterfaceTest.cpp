@@ -1,7 +1,6 @@
 // The DTM's own user interfaces hosted by the frame in frame windows and worked through the robot,
 // against the simulated transmitter over loopback HART-IP.
-#include "frame/services/UserInterfaceRobot.h"
-#include "frame/tests/EndToEnd.h"
+#include "frame/tests/EndToEndUserInterface.h"
 #include "userinterface/testsupport/windowtree.h"
 
 #include "platform/base/Text.h"
@@ -11,32 +10,6 @@
 
 namespace endtoend {
 namespace {
-
-class EndToEndUserInterface : public EndToEnd {
-protected:
-    // The function's user interface in its frame window; skips when the DTM names no server for it.
-    std::wstring Host(Dtm& dtm, const wchar_t* functionId) {
-        std::wstring invokeId;
-        const auto failure =
-            Frame().OpenUserInterface(dtm.tag, FunctionCallOf(functionId), nullptr, &invokeId);
-        EXPECT_EQ(failure, std::nullopt) << *failure;
-        if (!failure && !Frame().UserInterfaceWindow(invokeId)) {
-            CloseUserInterface(invokeId);
-            return {};
-        }
-        return invokeId;
-    }
-    frameservices::CUserInterfaceRobot Robot(const std::wstring& invokeId) {
-        frameservices::CUserInterfaceRobot::Settings settings;
-        settings.timeout = kWait;
-        // The parent channel is busy while its record grows.
-        settings.busy = [this, seen = std::size_t(0)]() mutable {
-            const std::size_t now = m_parent ? m_parent->Records().size() : 0;
-            return std::exchange(seen, now) != now;
-        };
-        return frameservices::CUserInterfaceRobot(Frame().UserInterfaceWindow(invokeId), settings);
-    }
-};
 
 TEST_P(EndToEndUserInterface, TheAboutPageShowsTheDtmsVersionAndItsCloseClosesIt) {
     const Residue before = Held();
