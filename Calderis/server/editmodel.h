@@ -11,7 +11,6 @@
 #include "platform/ui/Image.h"
 #include "platform/win32/Handle.h"
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,10 +51,6 @@ public:
     bool OnOptionSetEvent(COptionSetEvent* event) override;
 
     bool IsModified() const { return m_modified; }
-    const std::deque<ULONG>& ViewHistory() const { return m_viewHistory.Views(); }
-
-    static constexpr size_t kViewHistoryLimit = CViewHistory::kLimit;
-    static constexpr size_t kRecentViews = CViewHistory::kRecentViews;
 
 private:
     CComPtr<IParameterAccess> ParameterAccess() const;
