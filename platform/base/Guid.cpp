@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <fcntl.h>
 #include <sys/random.h>
@@ -107,11 +108,11 @@ std::optional<GUID> GuidFromString(std::wstring_view text) {
 }
 
 GUID NewGuid() {
+    // One draw for all sixteen bytes: every invoke id of a transaction is a new GUID.
+    unsigned char bytes[sizeof(GUID)];
+    FillRandom(bytes, sizeof bytes);
     GUID g{};
-    FillRandom(&g.Data1, sizeof g.Data1);
-    FillRandom(&g.Data2, sizeof g.Data2);
-    FillRandom(&g.Data3, sizeof g.Data3);
-    FillRandom(g.Data4, sizeof g.Data4);
+    std::memcpy(&g, bytes, sizeof g);
     g.Data3 = static_cast<WORD>((g.Data3 & 0x0FFF) | 0x4000);
     g.Data4[0] = static_cast<BYTE>((g.Data4[0] & 0x3F) | 0x80);
     return g;
