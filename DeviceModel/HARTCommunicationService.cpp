@@ -133,6 +133,8 @@ CHARTStatus CHARTCommunicationService::ExecuteCommandOnce(const CCommandIdentifi
     CHARTStatus status;
     CBaseException failure;
     bool refused = false;
+    // The answer's values, the end of the talk and the response code reach a control together.
+    CHeldNotifications answer(m_pUIManager);
     if (m_pHartAccess) {
         try {
             refused = !ConfirmDevice();
@@ -143,6 +145,7 @@ CHARTStatus CHARTCommunicationService::ExecuteCommandOnce(const CCommandIdentifi
             m_hasLastStatus = false;
             const std::wstring reply = m_pHartAccess->DataExchange(
                 static_cast<BYTE>(identifier.GetCommandNumber() & 0xFF), request, status);
+            answer.Hold();
             m_lastStatus = status;
             m_hasLastStatus = true;
             access.Release();
@@ -158,6 +161,7 @@ CHARTStatus CHARTCommunicationService::ExecuteCommandOnce(const CCommandIdentifi
         }
     }
     if (failure.IsSet()) {
+        answer.Release();
         LogFailure(failure);
         if (m_optimizer)
             m_optimizer->Clear();
@@ -168,11 +172,14 @@ CHARTStatus CHARTCommunicationService::ExecuteCommandOnce(const CCommandIdentifi
         failure.Rethrow(DTM_LOCATION(L"CHARTCommunicationService::ExecuteCommand"));
     }
 
+    // A retry waits and talks again: what this answer changed is seen before.
+    if (status.IsResponseCode(RESPONSE_CODE_BUSY))
+        answer.Release();
     const CHARTStatus result = HandleBusyRetry(identifier, status);
     m_retryCounter = 0;
     if (announce)
         SetIsCommunicating(false);
-    AnalyseDataExchangeStatus(identifier, status);
+    AnalyseDataExchangeStatus(identifier, status, answer);
     return result;
 }
 
@@ -206,12 +213,13 @@ CHARTStatus CHARTCommunicationService::HandleBusyRetry(const CCommandIdentifier&
 }
 
 void CHARTCommunicationService::AnalyseDataExchangeStatus(const CCommandIdentifier& identifier,
-                                                          const CHARTStatus& status) {
+                                                          const CHARTStatus& status,
+                                                          CHeldNotifications& answer) {
     try {
-        CheckMoreStatusAvailable(identifier, status);
+        CheckMoreStatusAvailable(identifier, status, answer);
         SignalCommunicationError(status);
         if (!m_analysisSuppressed)
-            AnalyseResponseCode(identifier, status);
+            AnalyseResponseCode(identifier, status, answer);
     } catch (...) {
         LogCaughtException(L"CHARTCommunicationService::AnalyseDataExchangeStatus", DTM_SOURCE_FILE, __LINE__,
                            L"CHARTCommunicationService::AnalyseDataExchangeStatus");
@@ -219,10 +227,12 @@ void CHARTCommunicationService::AnalyseDataExchangeStatus(const CCommandIdentifi
 }
 
 void CHARTCommunicationService::CheckMoreStatusAvailable(const CCommandIdentifier& identifier,
-                                                         const CHARTStatus& status) {
+                                                         const CHARTStatus& status,
+                                                         CHeldNotifications& answer) {
     if (identifier.GetCommandNumber() == 48 || !(status.m_deviceStatus & MORE_STATUS_AVAILABLE) ||
         !m_assembler->GetCommand(48))
         return;
+    answer.Release();
     ExecuteCommand(CCommandIdentifier(48, 0));
 }
 
@@ -233,7 +243,7 @@ void CHARTCommunicationService::SignalCommunicationError(const CHARTStatus& stat
 }
 
 void CHARTCommunicationService::AnalyseResponseCode(const CCommandIdentifier& identifier,
-                                                    const CHARTStatus& status) {
+                                                    const CHARTStatus& status, CHeldNotifications& answer) {
     if (status.m_kind != STATUS_RESPONSE_CODE)
         return;
     const LONG number = identifier.GetCommandNumber();
@@ -260,6 +270,7 @@ void CHARTCommunicationService::AnalyseResponseCode(const CCommandIdentifier& id
         m_pUIManager->NotifyAll(
             NOTIFY_RESPONSE_CODE_INFO,
             BuildResponseCodeInfo(number, transactionNumber, value, code->GetType(), description));
+    answer.Release();
     if (value == 0)
         return;
     const std::wstring message =

@@ -4,6 +4,7 @@
 
 #include "DeviceModel/CommunicationService.h"
 #include "DeviceModel/HARTStatus.h"
+#include "DeviceModel/UIManagerInterfaces.h"
 
 #include <functional>
 #include <string>
@@ -73,10 +74,14 @@ public:
 private:
     CHARTStatus ExecuteCommandOnce(const CCommandIdentifier& identifier);
     CHARTStatus HandleBusyRetry(const CCommandIdentifier& identifier, const CHARTStatus& status);
-    void AnalyseDataExchangeStatus(const CCommandIdentifier& identifier, const CHARTStatus& status);
-    void CheckMoreStatusAvailable(const CCommandIdentifier& identifier, const CHARTStatus& status);
+    // Each lets the answer's held notifications go before it waits (a further command, a message).
+    void AnalyseDataExchangeStatus(const CCommandIdentifier& identifier, const CHARTStatus& status,
+                                   CHeldNotifications& answer);
+    void CheckMoreStatusAvailable(const CCommandIdentifier& identifier, const CHARTStatus& status,
+                                  CHeldNotifications& answer);
     void SignalCommunicationError(const CHARTStatus& status);
-    void AnalyseResponseCode(const CCommandIdentifier& identifier, const CHARTStatus& status);
+    void AnalyseResponseCode(const CCommandIdentifier& identifier, const CHARTStatus& status,
+                             CHeldNotifications& answer);
     void ShowResponseCodeMessage(LONG type, const std::wstring& text);
     void WriteDeviceStatus(const CHARTStatus& status);
     // Before the ownership: the gate's answer (its check may show a message); true without a gate.

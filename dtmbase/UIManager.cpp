@@ -16,6 +16,7 @@
 #include "platform/com/Proxy.h"
 #include "platform/fdt/FdtFrame.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -65,6 +66,20 @@ class CUpdateUIBatchProxy : public com::CProxyBase<CUpdateUIBatchProxy, IUpdateU
         return Forward(&IUpdateUIBatch::UpdateUIBatch, notifications);
     }
 };
+
+// What one thread holds back for one manager.
+struct HeldNotifications {
+    const CUIManager* owner;
+    int depth;
+    std::vector<std::unique_ptr<_Notification>> notifications;
+};
+
+thread_local std::vector<HeldNotifications> t_held;
+
+std::vector<HeldNotifications>::iterator HeldFor(const CUIManager* owner) {
+    return std::find_if(t_held.begin(), t_held.end(),
+                        [owner](const HeldNotifications& held) { return held.owner == owner; });
+}
 
 } // namespace
 
@@ -188,7 +203,37 @@ void CUIManager::NotifyControl(const std::wstring& key, LONG notificationId, con
 
 void CUIManager::QueueNotification(DWORD cookie, LONG id, const std::wstring& data) {
     auto notification = std::make_unique<_Notification>(cookie, data, id);
+    if (const auto held = HeldFor(this); held != t_held.end()) {
+        held->notifications.push_back(std::move(notification));
+        return;
+    }
     m_queue.PushBack(notification);
+}
+
+void CUIManager::HoldNotifications() {
+    if (const auto held = HeldFor(this); held != t_held.end())
+        ++held->depth;
+    else
+        t_held.push_back({this, 1, {}});
+}
+
+void CUIManager::ReleaseNotifications() noexcept {
+    try {
+        const auto held = HeldFor(this);
+        if (held == t_held.end() || --held->depth > 0)
+            return;
+        std::vector<std::unique_ptr<_Notification>> notifications = std::move(held->notifications);
+        t_held.erase(held);
+        CAutoLock lock(m_lock);
+        if (m_closing)
+            return;
+        std::vector<std::unique_ptr<_Notification>> registered;
+        for (std::unique_ptr<_Notification>& notification : notifications)
+            if (FindByCookie(notification->m_cookie))
+                registered.push_back(std::move(notification));
+        m_queue.PushBackAll(registered);
+    }
+    DTM_CATCH_AND_LOG(L"")
 }
 
 void CUIManager::ExecuteNotification(_Notification* notification) {

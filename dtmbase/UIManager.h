@@ -99,6 +99,10 @@ public:
 
     void NotifyAll(LONG notificationId, const std::wstring& data) override;
     void NotifyControl(const std::wstring& key, LONG notificationId, const std::wstring& data) override;
+    // Per thread; released ones go on unless the manager is closing, without those of controls
+    // that unregistered meanwhile.
+    void HoldNotifications() override;
+    void ReleaseNotifications() noexcept override;
 
     // Asks the frame to close every control and waits about 100 ms for them to unregister.
     void CloseAll();

@@ -74,6 +74,25 @@ public:
     // Takes the item when it is accepted; a refused one is left in `item`.
     bool PushBack(std::unique_ptr<Item>& item) { return Push(item, false); }
     bool PushFront(std::unique_ptr<Item>& item) { return Push(item, true); }
+    // All at the back in their order, waking the worker once; refused together (left in `items`).
+    bool PushBackAll(std::vector<std::unique_ptr<Item>>& items) {
+        CAutoLock threadLock(m_threadLock);
+        if (!IsRunning() || !m_accepting)
+            return false;
+        std::erase(items, nullptr);
+        if (items.empty())
+            return true;
+        CAutoLock listLock(m_listLock);
+        const bool wasEmpty = m_items.empty();
+        for (std::unique_ptr<Item>& item : items)
+            m_items.push_back(std::move(item));
+        items.clear();
+        if (wasEmpty) {
+            listLock.Unlock();
+            Wake();
+        }
+        return true;
+    }
 
     // Removes (and deletes) the queued items the predicate accepts; the item being
     // handled is not in the list. Returns how many went.
@@ -192,13 +211,17 @@ private:
             m_items.push_back(std::move(item));
         if (m_items.size() == 1) {
             listLock.Unlock();
-            // Filling an empty queue also drops a pending pause and releases a paused worker.
-            m_pauseAsked.store(false);
-            ResetEvent(m_pauseEvent.get());
-            SetEvent(m_resumeEvent.get());
-            SetEvent(m_itemEvent.get());
+            Wake();
         }
         return true;
+    }
+
+    // Filling an empty queue also drops a pending pause and releases a paused worker.
+    void Wake() {
+        m_pauseAsked.store(false);
+        ResetEvent(m_pauseEvent.get());
+        SetEvent(m_resumeEvent.get());
+        SetEvent(m_itemEvent.get());
     }
 
     bool IsPaused() {

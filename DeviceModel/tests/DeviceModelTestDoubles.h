@@ -7,6 +7,7 @@
 #include "common/BaseException.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct Notification {
@@ -24,6 +25,14 @@ public:
     void NotifyControl(const std::wstring& key, LONG notificationId, const std::wstring& data) override {
         notifications.push_back({key, notificationId, data});
     }
+    void HoldNotifications() override {
+        if (depth++ == 0)
+            holds.emplace_back(notifications.size(), notifications.size());
+    }
+    void ReleaseNotifications() noexcept override {
+        if (--depth == 0)
+            holds.back().second = notifications.size();
+    }
     // The (event, data) pairs in order, whatever the key.
     std::vector<std::pair<LONG, std::wstring>> Events() const {
         std::vector<std::pair<LONG, std::wstring>> events;
@@ -33,6 +42,9 @@ public:
     }
 
     std::vector<Notification> notifications;
+    // Each outermost hold as [first, end) of the notifications it held.
+    std::vector<std::pair<size_t, size_t>> holds;
+    int depth = 0;
 };
 
 // Counts its calls and remembers the extra context it last ran with.

@@ -5,6 +5,8 @@
 #include "common/XMLLoader.h"
 #include "platform/com/Bstr.h"
 
+#include <functional>
+
 // Command 3 reads parameters 10 (16 bit) and 11 (8 bit); 48 reads parameter 20. Busy is of the
 // type the device's table gives it, one that would otherwise open a message box.
 class HARTExecution : public HartFixture {
@@ -144,6 +146,48 @@ TEST_F(HARTExecution, MoreStatusFollowsWithCommand48) {
     access.AnswerCode(0, L"123405", 0x10);
     Run();
     EXPECT_EQ(access.Commands(), std::vector<BYTE>{3});
+}
+
+// A control hears one command's answer (its values, the end of the talk, its response code) in one
+// delivery: held from the reply to the end of the command, but never across a wait.
+TEST_F(HARTExecution, AnAnswersNotificationsAreHeldTogetherButNeverAcrossAWait) {
+    access.AnswerCode(0, L"123405", 0x40);
+    Run();
+    ASSERT_GE(ui.notifications.size(), 4u);
+    EXPECT_EQ(ui.holds, (std::vector<std::pair<size_t, size_t>>{{1, ui.notifications.size()}}))
+        << "all but the start of the talk";
+    EXPECT_EQ(ui.depth, 0);
+
+    const auto noTalkStartsWhileHeld = [&](const char* what) {
+        for (const auto& [first, end] : ui.holds)
+            for (size_t i = first; i < end; ++i)
+                EXPECT_NE(ui.notifications[i].data, L"<DTMInfo isCommunicating='1' />") << what << " " << i;
+        EXPECT_EQ(ui.depth, 0) << what;
+    };
+    std::vector<int> depthWhileWaiting;
+    service.SetRetryPause([&](DWORD) { depthWhileWaiting.push_back(ui.depth); });
+    dialog.onShow = [&] { depthWhileWaiting.push_back(ui.depth); };
+    Transaction0(command3)->AddResponseCode(std::make_unique<CHARTResponseCode>(5, 3, L"too_few", L""));
+    const struct {
+        const char* what;
+        std::function<void()> script;
+    } cases[] = {
+        {"more status", [&] { access.AnswerCode(0, L"123405", 0x10).AnswerCode(0, L"77", 0x10); }},
+        {"busy retry", [&] { access.AnswerCode(32).AnswerCode(0, L"123405"); }},
+        {"message box", [&] { access.AnswerCode(5); }},
+        {"short reply", [&] { access.AnswerCode(0, L"12"); }},
+    };
+    for (const auto& c : cases) {
+        ui.notifications.clear();
+        ui.holds.clear();
+        c.script();
+        try {
+            Run();
+        } catch (const CBaseException&) {
+        }
+        noTalkStartsWhileHeld(c.what);
+    }
+    EXPECT_EQ(depthWhileWaiting, (std::vector<int>{0, 0})) << "the busy pause and the message box";
 }
 
 TEST_F(HARTExecution, CommunicationErrorIsNotified) {

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -70,6 +72,24 @@ protected:
             ui->RegisterControl(L"busy", L"busy", static_cast<IDtmActiveXControl*>(control.p));
         });
         return control;
+    }
+    // Runs `start` on the frame thread, then handles its messages there until `control` has heard
+    // `count` notifications in all; answers how many messages that took.
+    int PumpUntilHeard(CControlDouble& control, size_t count, const std::function<void()>& start) {
+        int calls = 0;
+        EXPECT_TRUE(frame.Run([&] {
+            start();
+            const DWORD begin = GetTickCount();
+            while (control.All().size() < count && GetTickCount() - begin < kTestTimeoutMs) {
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+                MSG msg;
+                while (control.All().size() < count && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                    DispatchMessageW(&msg);
+                    ++calls;
+                }
+            }
+        }));
+        return calls;
     }
     // Every notification queued so far has been delivered once this marker arrives.
     void Flush() {
@@ -352,23 +372,50 @@ TEST_F(UIManagerTest, NotificationsQueuedBackToBackForAControlArriveInOneCall) {
     first->arrived.Reset();
     first->waitFor = 6;
     second->arrived.Reset();
-    int calls = 0;
-    ASSERT_TRUE(frame.Run([&] {
-        gate.Set();
-        const DWORD start = GetTickCount();
-        while (first->All().size() < 6 && GetTickCount() - start < kTestTimeoutMs) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-            MSG msg;
-            while (first->All().size() < 6 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                DispatchMessageW(&msg);
-                ++calls;
-            }
-        }
-    }));
+    const int calls = PumpUntilHeard(*first, 6, [&] { gate.Set(); });
     ASSERT_TRUE(second->arrived.Wait());
     EXPECT_EQ(first->Texts(), (std::vector<std::wstring>{L"1:warm", L"2:2", L"3:3", L"4:4", L"5:5", L"6:6"}));
     EXPECT_EQ(calls, 1) << "one call into the control's apartment for the five";
     EXPECT_EQ(second->Texts(), (std::vector<std::wstring>{L"7:after"}));
     frame.Run([&] { ui->UnregisterControl(L"busy"); });
     controlThread.Run([&] { busy.Release(); });
+}
+
+// What a thread holds goes on once its outermost hold ends: in order, in one call into the control's
+// apartment, without what was meant for a control that unregistered meanwhile.
+TEST_F(UIManagerTest, HeldNotificationsGoOnTogetherOnceReleased) {
+    CComPtr<CControlDouble> first = Control(L"first", L"first");
+    CComPtr<CControlDouble> gone = Control(L"gone", L"gone");
+    ui->NotifyControl(L"first", 0, L"warm"); // its deliverer is fetched before counting
+    ASSERT_TRUE(first->arrived.Wait());
+    CTestEvent queued, release;
+    std::thread holder([&] {
+        ui->HoldNotifications();
+        ui->HoldNotifications();
+        ui->NotifyControl(L"first", 1, L"a");
+        ui->NotifyAll(2, L"b");
+        ui->NotifyControl(L"gone", 3, L"c");
+        ui->ReleaseNotifications();
+        ui->NotifyControl(L"first", 4, L"d");
+        queued.Set();
+        release.Wait();
+        ui->ReleaseNotifications();
+    });
+    ASSERT_TRUE(queued.Wait());
+    Flush(); // this thread holds nothing
+    EXPECT_EQ(first->All().size(), 1u) << "heard while held";
+    EXPECT_TRUE(gone->All().empty()) << "heard while held";
+    frame.Run([&] {
+        ui->UnregisterControl(L"gone");
+        // What the unregistration left for this thread to do is done before counting.
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    });
+    const int calls = PumpUntilHeard(*first, 4, [&] { release.Set(); });
+    holder.join();
+    Flush();
+    EXPECT_EQ(first->Texts(), (std::vector<std::wstring>{L"0:warm", L"1:a", L"2:b", L"4:d"}));
+    EXPECT_EQ(calls, 1) << "one call into the control's apartment";
+    EXPECT_TRUE(gone->All().empty());
 }
