@@ -1,6 +1,7 @@
 #include "frame/channel/ParentChannel.h"
 
 #include "frame/channel/HartCommunicationXml.h"
+#include "frame/channel/ValidatedRequests.h"
 #include "frame/hartip/SharedInstance.h"
 #include "platform/base/Guid.h"
 #include "platform/com/Apartment.h"
@@ -42,7 +43,7 @@ class CParentChannel : public CComObjectBase<CParentChannel, IFdtCommunication> 
 public:
     CParentChannel(CParentChannelHost& host, const ParentSettings& settings)
         : m_host(&host), m_settings(settings), m_client(&host.Client()),
-          m_cache(frameschemas::LoadSchemaCache(settings.flavour)) {}
+          m_requests(&CValidatedRequests::For(settings.flavour)) {}
 
     // The host is going: every later call answers as from an ended apartment, and the sinks go.
     void Detach() {
@@ -185,7 +186,7 @@ private:
                    IFdtCommunicationEvents* sink, VARIANT_BOOL* accepted) {
         if (auto fault = TakeFault(kind, {ParentFault::Kind::Refuse, ParentFault::Kind::Fail}))
             return fault->kind == ParentFault::Kind::Fail ? fault->hr : S_OK;
-        auto request = Parsed(text);
+        auto request = m_requests->Parse(text);
         if (!request || KindOf(request->kind) != kind)
             return S_OK;
         CComPtr<IFdtCommunicationEvents> answerTo = sink;
@@ -203,17 +204,6 @@ private:
         if (m_settings.answerBeforeReturn)
             RunDueJobs(true);
         return S_OK;
-    }
-
-    // A DTM sends the same few documents over and over (a read of one parameter, a connect): each
-    // distinct text is validated once, its outcome kept.
-    std::optional<HartRequest> Parsed(const std::wstring& text) {
-        constexpr std::size_t kKept = 256;
-        if (const auto it = m_parsed.find(text); it != m_parsed.end())
-            return it->second;
-        if (m_parsed.size() >= kKept)
-            m_parsed.clear();
-        return m_parsed.emplace(text, ParseRequest(m_cache, text)).first->second;
     }
 
     void Drop(const std::wstring& reference) {
@@ -327,8 +317,7 @@ private:
     CParentChannelHost* m_host; // null once detached
     ParentSettings m_settings;
     hartip::CHartIpClient* m_client;
-    CComPtr<IXMLDOMSchemaCollection> m_cache;
-    std::unordered_map<std::wstring, std::optional<HartRequest>> m_parsed;
+    CValidatedRequests* m_requests;
     std::deque<Job> m_jobs;
     std::map<std::wstring, Connection> m_connections;
     CComPtr<IFdtCommunicationEvents> m_lastSink;
