@@ -10,6 +10,9 @@ void AppendEscapedAttribute(std::wstring& out, std::wstring_view value) {
     size_t start = 0;
     for (size_t i = 0; i < value.size(); ++i) {
         const auto code = static_cast<unsigned long>(value[i]);
+        // Letters and most other characters need nothing.
+        if (code > L'>' && code < 0xD800)
+            continue;
         const wchar_t* replacement = nullptr;
         switch (code) {
         case L'&':
@@ -47,22 +50,28 @@ void AppendEscapedAttribute(std::wstring& out, std::wstring_view value) {
     out.append(value.data() + start, value.size() - start);
 }
 
+bool SameName(const wchar_t* a, const wchar_t* b) {
+    return a == b || (a[0] == b[0] && std::wcscmp(a, b) == 0);
+}
+
 } // namespace
 
 void CTextElement::Set(const wchar_t* name, std::wstring_view value) {
     value = value.substr(0, value.find(L'\0'));
     for (auto& [present, text] : m_attributes) {
-        if (std::wcscmp(present, name) == 0) {
+        if (SameName(present, name)) {
             text.assign(value);
             return;
         }
     }
+    if (m_attributes.empty())
+        m_attributes.reserve(4);
     m_attributes.emplace_back(name, value);
 }
 
 CTextElement& CTextElement::Child(const wchar_t* name) {
     for (CTextElement& child : m_children) {
-        if (std::wcscmp(child.m_name, name) == 0)
+        if (SameName(child.m_name, name))
             return child;
     }
     return Append(name);
@@ -74,10 +83,20 @@ CTextElement& CTextElement::Append(const wchar_t* name) {
 
 std::wstring CTextElement::DocumentXml() const {
     std::wstring out;
-    out.reserve(256);
+    out.reserve(UnescapedLength() + 2);
     AppendXml(out);
     out += L"\r\n";
     return out;
+}
+
+size_t CTextElement::UnescapedLength() const {
+    const size_t name = std::wcslen(m_name);
+    size_t length = 2 * name + 5;
+    for (const auto& [attribute, value] : m_attributes)
+        length += std::wcslen(attribute) + value.size() + 4;
+    for (const CTextElement& child : m_children)
+        length += child.UnescapedLength();
+    return length;
 }
 
 void CTextElement::AppendXml(std::wstring& out) const {

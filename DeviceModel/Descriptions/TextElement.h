@@ -26,6 +26,8 @@ public:
     std::wstring DocumentXml() const;
 
 private:
+    // What the text takes without references, to allocate it once in the usual case.
+    size_t UnescapedLength() const;
     void AppendXml(std::wstring& out) const;
 
     const wchar_t* m_name;
