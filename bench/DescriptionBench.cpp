@@ -88,6 +88,17 @@ void BM_ControlDataEnumeration343(benchmark::State& state) {
 }
 BENCHMARK(BM_ControlDataEnumeration343)->Unit(benchmark::kMicrosecond);
 
+// The ControlData of each parameter of a mixed view, one after the other.
+void BM_ControlDataMixed33(benchmark::State& state) {
+    Model model;
+    CParameterDescriptionBuilder builder(&model.store);
+    for (auto _ : state) {
+        for (LONG id = kViewFirst; id < kViewFirst + kViewCount; ++id)
+            benchmark::DoNotOptimize(builder.GetParameterDescription(id, true));
+    }
+}
+BENCHMARK(BM_ControlDataMixed33)->Unit(benchmark::kMicrosecond);
+
 void BM_ViewDataList33(benchmark::State& state) {
     Model model;
     CParameterDescriptionBuilder descriptions(&model.store);

@@ -37,6 +37,42 @@ inline std::wstring Xml(IXMLDOMNode* node) {
     return text.str();
 }
 
+inline CComPtr<IXMLDOMDocument> OwnerDocument(IXMLDOMNode* node) {
+    CComPtr<IXMLDOMDocument> document;
+    xmlcom::Check(node->get_ownerDocument(&document), node);
+    if (!document)
+        xmlcom::ThrowPointer();
+    return document;
+}
+
+// An element of a document as the description writers fill it; CTextElement offers the same
+// three operations for text written without a DOM.
+class CDomElement {
+public:
+    // A null element is the E_POINTER COM error.
+    explicit CDomElement(IXMLDOMElement* element) : m_element(element) {
+        if (!m_element)
+            xmlcom::ThrowPointer();
+    }
+
+    void Set(const wchar_t* name, const std::wstring& value) { SetAttribute(m_element, name, value); }
+    // The first child of that name, appended when there is none.
+    CDomElement Child(const wchar_t* name) {
+        if (CComPtr<IXMLDOMElement> child = SelectElement(m_element, std::wstring(L"./") + name))
+            return CDomElement(child);
+        return Append(name);
+    }
+    CDomElement Append(const wchar_t* name) {
+        CComPtr<IXMLDOMElement> child = CreateElement(OwnerDocument(m_element), name);
+        descxml::Append(m_element, child);
+        return CDomElement(child);
+    }
+    IXMLDOMElement* Get() const { return m_element; }
+
+private:
+    CComPtr<IXMLDOMElement> m_element;
+};
+
 // Calls visit for each node the query selects, in document order.
 template <class Visit> void ForEachSelected(IXMLDOMNode* context, const std::wstring& query, Visit visit) {
     CComPtr<IXMLDOMNodeList> list;

@@ -11,6 +11,7 @@
 #include "DeviceModel/NumericParameter.h"
 #include "DeviceModel/StringParameter.h"
 #include "DeviceModel/VirtualMemory.h"
+#include "DeviceModel/Descriptions/TextElement.h"
 #include "DeviceModel/Descriptions/UILayoutDescriptionWriter.h"
 #include "common/AutoLock.h"
 #include "common/ExceptionGuards.h"
@@ -19,17 +20,20 @@
 #include "common/XMLLoader.h"
 
 #include <cstdio>
+#include <type_traits>
+#include <typeinfo>
 
-using xmlcom::Check;
-
-using descxml::SetAttribute;
+using descxml::CDomElement;
 
 namespace {
 
-const wchar_t kTemplate[] =
-    L"<ControlData tag='' name='' label='' value='' unit='' dynamic='0' available='1' "
-    L"enabled='1' modified='0' />";
+// Every description starts from these attributes in this order; later steps overwrite them in place.
+const std::pair<const wchar_t*, const wchar_t*> kTemplate[] = {
+    {L"tag", L""},      {L"name", L""},       {L"label", L""},    {L"value", L""},     {L"unit", L""},
+    {L"dynamic", L"0"}, {L"available", L"1"}, {L"enabled", L"1"}, {L"modified", L"0"},
+};
 const wchar_t kEmpty[] = L"<ControlData />";
+const wchar_t kElement[] = L"ControlData";
 
 std::wstring Unsigned(ULONG value) {
     return std::to_wstring(value);
@@ -72,32 +76,34 @@ std::wstring BitStatusName(LONG status) {
     }
 }
 
-void AddNumericItems(CNumericParameter& numeric, LONG dataType, IXMLDOMElement* controlData) {
+template <class Element>
+void AddNumericItems(CNumericParameter& numeric, LONG dataType, Element& controlData) {
     std::wstring minimum, maximum;
     numeric.GetMinText(minimum);
     numeric.GetMaxText(maximum);
-    SetAttribute(controlData, L"min", minimum);
-    SetAttribute(controlData, L"max", maximum);
+    controlData.Set(L"min", minimum);
+    controlData.Set(L"max", maximum);
     const std::wstring editFormat = numeric.GetEditFormat();
     const std::wstring secondFormat = numeric.GetDisplayFormat();
     if (!secondFormat.empty())
-        SetAttribute(controlData, L"editFormat", secondFormat);
+        controlData.Set(L"editFormat", secondFormat);
     else if (!editFormat.empty())
-        SetAttribute(controlData, L"editFormat", editFormat);
+        controlData.Set(L"editFormat", editFormat);
     const bool floating =
         dataType == EFloat || dataType == EDouble || editFormat.find_first_of(L"fF") != std::wstring::npos;
-    CUILayoutDescriptionWriter::AddNumericRangeValidator(controlData, floating ? 1 : 0, minimum, maximum);
+    CUILayoutDescriptionWriter::WriteNumericRangeValidator(controlData, floating ? 1 : 0, minimum, maximum);
 }
 
-void AddEnumerationItems(CEnumParameter& enumeration, IXMLDOMElement* controlData) {
-    SetAttribute(controlData, L"selectedIndex", std::to_wstring(enumeration.GetCurrentIndex()));
+template <class Element> void AddEnumerationItems(CEnumParameter& enumeration, Element& controlData) {
+    controlData.Set(L"selectedIndex", std::to_wstring(enumeration.GetCurrentIndex()));
     for (const auto& possible : enumeration.GetPossibleValues())
-        CUILayoutDescriptionWriter::AddChoice(controlData, GetText(possible->GetDescription()),
-                                              Unsigned(possible->GetValue()));
+        CUILayoutDescriptionWriter::WriteChoice(controlData, GetText(possible->GetDescription()),
+                                                Unsigned(possible->GetValue()));
 }
 
-void AddIndexItems(CPrimitiveParameter& parameter, CVirtualMemory* store, IXMLDOMElement* controlData) {
-    SetAttribute(controlData, L"selectedIndex", Unsigned(parameter.GetValueWrapper()->GetULong()));
+template <class Element>
+void AddIndexItems(CPrimitiveParameter& parameter, CVirtualMemory* store, Element& controlData) {
+    controlData.Set(L"selectedIndex", Unsigned(parameter.GetValueWrapper()->GetULong()));
     auto* index = dynamic_cast<IIndexParameter*>(&parameter);
     if (!index || !store || !store->Contains(index->GetIndexArrayId()))
         return;
@@ -105,16 +111,16 @@ void AddIndexItems(CPrimitiveParameter& parameter, CVirtualMemory* store, IXMLDO
     if (!array)
         return;
     for (const ArrayElement& element : array->GetElements())
-        CUILayoutDescriptionWriter::AddChoice(controlData, GetText(element.name),
-                                              Unsigned(static_cast<ULONG>(element.index)));
+        CUILayoutDescriptionWriter::WriteChoice(controlData, GetText(element.name),
+                                                Unsigned(static_cast<ULONG>(element.index)));
 }
 
-void AddBitItems(CBitEnumParameter& bits, IXMLDOMElement* controlData) {
+template <class Element> void AddBitItems(CBitEnumParameter& bits, Element& controlData) {
     for (const auto& possible : bits.GetPossibleValues()) {
         const std::wstring& help = possible->GetHelp();
-        CUILayoutDescriptionWriter::AddBitEnumerator(controlData, GetText(possible->GetDescription()),
-                                                     possible->GetValue(), help.empty() ? L"" : GetText(help),
-                                                     BitStatusName(possible->GetStatus()));
+        CUILayoutDescriptionWriter::WriteBitEnumerator(
+            controlData, GetText(possible->GetDescription()), possible->GetValue(),
+            help.empty() ? L"" : GetText(help), BitStatusName(possible->GetStatus()));
     }
 }
 
@@ -156,28 +162,26 @@ CParameterDescriptionBuilder::CParameterDescriptionBuilder(CVirtualMemory* store
 std::wstring CParameterDescriptionBuilder::GetParameterDescription(LONG id, bool editable) {
     std::wstring answer = kEmpty;
     try {
-        CComPtr<IXMLDOMDocument2> document =
-            GetXMLLoader().LoadFromString(kTemplate, false, GetNullNamespaceManager());
         if (!m_pStore)
             return answer;
         CAutoLock lock(m_pStore->GetLock());
         CParameterBase* parameter = m_pStore->GetParameter(id);
         if (!parameter)
             return answer;
-        CComPtr<IXMLDOMNode> node = xmlcom::SelectSingleNode(document, L"//ControlData");
-        CComQIPtr<IXMLDOMElement> controlData(node.p);
-        if (!controlData)
-            xmlcom::ThrowPointer();
-        const bool online = m_pStore->IsOnline();
-        if (online && IsOutdated(parameter))
-            SetAttribute(controlData, L"available", L"0");
-        BuildDescription(parameter, controlData);
-        if (!editable)
-            SetAttribute(controlData, L"enabled", L"0");
-        auto* primitive = dynamic_cast<CPrimitiveParameter*>(parameter);
-        if (primitive && online && !primitive->IsValueValid())
-            SetAttribute(controlData, L"available", L"0");
-        answer = descxml::Xml(document);
+        // Only this class is known to add no custom attributes.
+        if (typeid(*this) == typeid(CParameterDescriptionBuilder)) {
+            CTextElement controlData(kElement);
+            Describe(parameter, editable, controlData);
+            answer = controlData.DocumentXml();
+        } else {
+            CComPtr<IXMLDOMDocument2> document = GetXMLLoader().LoadFromString(
+                std::wstring(L"<") + kElement + L"/>", false, GetNullNamespaceManager());
+            CComPtr<IXMLDOMElement> root;
+            xmlcom::Check(document->get_documentElement(&root), document.p);
+            CDomElement controlData(root);
+            Describe(parameter, editable, controlData);
+            answer = descxml::Xml(document);
+        }
     } catch (...) {
         LogCaughtException(L"CParameterDescriptionBuilder::GetParameterDescription", DTM_SOURCE_FILE,
                            __LINE__);
@@ -232,52 +236,75 @@ LONG CParameterDescriptionBuilder::GetParameterType(LONG id) {
 }
 
 void CParameterDescriptionBuilder::BuildDescription(CParameterBase* parameter, IXMLDOMNode* node) {
-    CComQIPtr<IXMLDOMElement> controlData(node);
-    if (!controlData || !parameter)
+    CComQIPtr<IXMLDOMElement> element(node);
+    if (!element || !parameter)
         xmlcom::ThrowPointer();
+    CDomElement controlData(element);
+    DescribeKind(parameter, controlData);
+}
+
+template <class Element>
+void CParameterDescriptionBuilder::Describe(CParameterBase* parameter, bool editable, Element& controlData) {
+    for (const auto& [name, value] : kTemplate)
+        controlData.Set(name, value);
+    const bool online = m_pStore->IsOnline();
+    if (online && IsOutdated(parameter))
+        controlData.Set(L"available", L"0");
+    DescribeKind(parameter, controlData);
+    if (!editable)
+        controlData.Set(L"enabled", L"0");
+    auto* primitive = dynamic_cast<CPrimitiveParameter*>(parameter);
+    if (primitive && online && !primitive->IsValueValid())
+        controlData.Set(L"available", L"0");
+}
+
+template <class Element>
+void CParameterDescriptionBuilder::DescribeKind(CParameterBase* parameter, Element& controlData) {
     switch (parameter->GetKind()) {
     case KIND_PRIMITIVE:
         if (auto* primitive = dynamic_cast<CPrimitiveParameter*>(parameter))
             BuildValueDescription(primitive, controlData);
         break;
     case KIND_IMAGE:
-        SetAttribute(controlData, L"tag", Unsigned(static_cast<ULONG>(parameter->GetId())));
+        controlData.Set(L"tag", Unsigned(static_cast<ULONG>(parameter->GetId())));
         if (auto* image = dynamic_cast<CImageParameter*>(parameter))
-            SetAttribute(controlData, L"imagePath", MakeAbsolutePath(GetText(image->GetImagePath())));
+            controlData.Set(L"imagePath", MakeAbsolutePath(GetText(image->GetImagePath())));
         break;
     default:
         break;
     }
 }
 
+template <class Element>
 void CParameterDescriptionBuilder::BuildValueDescription(CPrimitiveParameter* parameter,
-                                                         IXMLDOMElement* controlData) {
+                                                         Element& controlData) {
     const std::wstring id = Unsigned(static_cast<ULONG>(parameter->GetId()));
-    SetAttribute(controlData, L"tag", id);
-    SetAttribute(controlData, L"parameterID", id);
-    SetAttribute(controlData, L"name", parameter->GetName());
-    SetAttribute(controlData, L"label", GetText(parameter->GetLabel()));
-    SetAttribute(controlData, L"value", parameter->GetEngineeringValue());
-    SetAttribute(controlData, L"unit", parameter->GetUnitText());
+    controlData.Set(L"tag", id);
+    controlData.Set(L"parameterID", id);
+    controlData.Set(L"name", parameter->GetName());
+    controlData.Set(L"label", GetText(parameter->GetLabel()));
+    controlData.Set(L"value", parameter->GetEngineeringValue());
+    controlData.Set(L"unit", parameter->GetUnitText());
     const std::wstring help = parameter->GetHelp();
     if (!help.empty())
-        SetAttribute(controlData, L"tooltip", GetText(help));
+        controlData.Set(L"tooltip", GetText(help));
     const CValueWrapper* wrapper = parameter->GetValueWrapper();
-    SetAttribute(controlData, L"modified", Flag(wrapper && !wrapper->IsEqualToWorkingCopy()));
+    controlData.Set(L"modified", Flag(wrapper && !wrapper->IsEqualToWorkingCopy()));
     if (parameter->IsDynamic() && m_pStore && m_pStore->IsOnline())
-        SetAttribute(controlData, L"refreshing", L"1");
+        controlData.Set(L"refreshing", L"1");
     std::wstring message;
     if (!parameter->CheckValue(message) && !message.empty())
-        SetAttribute(controlData, L"semanticError", message);
-    SetAttribute(controlData, L"handling", HandlingName(parameter->GetHandling()));
+        controlData.Set(L"semanticError", message);
+    controlData.Set(L"handling", HandlingName(parameter->GetHandling()));
     if (parameter->GetHandling() == 0)
-        SetAttribute(controlData, L"enabled", L"0");
-    SetAttribute(controlData, L"visible", Flag(parameter->IsVisible()));
-    SetAttribute(controlData, L"valueType", DataTypeToString(parameter->GetDataType()));
+        controlData.Set(L"enabled", L"0");
+    controlData.Set(L"visible", Flag(parameter->IsVisible()));
+    controlData.Set(L"valueType", DataTypeToString(parameter->GetDataType()));
     AddTypeItems(parameter, controlData);
 }
 
-void CParameterDescriptionBuilder::AddTypeItems(CPrimitiveParameter* parameter, IXMLDOMElement* controlData) {
+template <class Element>
+void CParameterDescriptionBuilder::AddTypeItems(CPrimitiveParameter* parameter, Element& controlData) {
     const LONG code = parameter->GetDataType();
     if (IsNumericType(code)) {
         if (auto* numeric = dynamic_cast<CNumericParameter*>(parameter))
@@ -293,13 +320,15 @@ void CParameterDescriptionBuilder::AddTypeItems(CPrimitiveParameter* parameter, 
     } else if (IsInRange(code, EPackedAscii, EOctetString)) {
         if (auto* string = dynamic_cast<CStringParameter*>(parameter)) {
             const ULONG length = string->GetLength();
-            SetAttribute(controlData, L"stringLength", Unsigned(code == EOctetString ? 2 * length : length));
+            controlData.Set(L"stringLength", Unsigned(code == EOctetString ? 2 * length : length));
         }
     } else if (code == EDate) {
         if (parameter->GetValueWrapper())
-            SetAttribute(controlData, L"value", DateText(*parameter->GetValueWrapper()));
+            controlData.Set(L"value", DateText(*parameter->GetValueWrapper()));
     } else if (code != 91 && code != 92) {
-        AddCustomAttributes(parameter, controlData);
+        // Text is written for this class only, whose hook adds nothing.
+        if constexpr (std::is_same_v<Element, CDomElement>)
+            AddCustomAttributes(parameter, controlData.Get());
     }
 }
 

@@ -69,8 +69,12 @@ public:
     ULONG GetValidityPeriod() const { return m_validityPeriod; }
 
 private:
-    void BuildValueDescription(CPrimitiveParameter* parameter, IXMLDOMElement* controlData);
-    void AddTypeItems(CPrimitiveParameter* parameter, IXMLDOMElement* controlData);
+    // One routine for both kinds of element (descxml::CDomElement, CTextElement): the text is
+    // written without a DOM unless a subclass may add custom attributes.
+    template <class Element> void Describe(CParameterBase* parameter, bool editable, Element& controlData);
+    template <class Element> void DescribeKind(CParameterBase* parameter, Element& controlData);
+    template <class Element> void BuildValueDescription(CPrimitiveParameter* parameter, Element& controlData);
+    template <class Element> void AddTypeItems(CPrimitiveParameter* parameter, Element& controlData);
     bool IsOutdated(const CParameterBase* parameter) const;
 
     CVirtualMemory* m_pStore;

@@ -18,25 +18,6 @@ void SetAttribute(IXMLDOMElement* element, const wchar_t* name, ULONG value) {
     SetAttribute(element, name, std::to_wstring(value));
 }
 
-CComPtr<IXMLDOMDocument> OwnerDocument(IXMLDOMNode* node) {
-    CComPtr<IXMLDOMDocument> document;
-    Check(node->get_ownerDocument(&document), node);
-    if (!document)
-        xmlcom::ThrowPointer();
-    return document;
-}
-
-// The element's child of that name, created and appended when it has none.
-CComPtr<IXMLDOMElement> FindOrAppendChild(IXMLDOMElement* element, const wchar_t* name) {
-    if (!element)
-        xmlcom::ThrowPointer();
-    if (CComPtr<IXMLDOMElement> child = SelectElement(element, std::wstring(L"./") + name))
-        return child;
-    CComPtr<IXMLDOMElement> child = CreateElement(OwnerDocument(element), name);
-    Append(element, child);
-    return child;
-}
-
 bool IsElementNamed(IXMLDOMElement* element, const wchar_t* name) {
     return element && xmlcom::NodeName(element) == name;
 }
@@ -230,30 +211,20 @@ bool CUILayoutDescriptionWriter::AddBitEnumeratorToCurrent(const std::wstring& l
 
 void CUILayoutDescriptionWriter::AddChoice(IXMLDOMElement* element, const std::wstring& caption,
                                            const std::wstring& tag) {
-    CComPtr<IXMLDOMElement> collection = FindOrAppendChild(element, L"ChoiceCollection");
-    CComPtr<IXMLDOMElement> choice = CreateElement(OwnerDocument(element), L"Choice");
-    SetAttribute(choice, L"caption", caption);
-    SetAttribute(choice, L"tag", tag);
-    Append(collection, choice);
+    descxml::CDomElement target(element);
+    WriteChoice(target, caption, tag);
 }
 
 void CUILayoutDescriptionWriter::AddBitEnumerator(IXMLDOMElement* element, const std::wstring& label,
                                                   ULONG value, const std::wstring& tooltip,
                                                   const std::wstring& status) {
-    CComPtr<IXMLDOMElement> list = FindOrAppendChild(element, L"BitEnumeratorList");
-    CComPtr<IXMLDOMElement> bit = CreateElement(OwnerDocument(element), L"BitEnumerator");
-    SetAttribute(bit, L"label", label);
-    SetAttribute(bit, L"value", value);
-    SetAttribute(bit, L"tooltip", tooltip);
-    SetAttribute(bit, L"status", status);
-    Append(list, bit);
+    descxml::CDomElement target(element);
+    WriteBitEnumerator(target, label, value, tooltip, status);
 }
 
 void CUILayoutDescriptionWriter::AddNumericRangeValidator(IXMLDOMElement* element, int kind,
                                                           const std::wstring& minimum,
                                                           const std::wstring& maximum) {
-    CComPtr<IXMLDOMElement> validator = FindOrAppendChild(element, L"Validator");
-    SetAttribute(validator, L"type", kind == 1 ? L"numericRange_double" : L"numericRange");
-    SetAttribute(validator, L"min", minimum);
-    SetAttribute(validator, L"max", maximum);
+    descxml::CDomElement target(element);
+    WriteNumericRangeValidator(target, kind, minimum, maximum);
 }

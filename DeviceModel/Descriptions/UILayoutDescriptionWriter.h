@@ -64,6 +64,32 @@ public:
     static void AddNumericRangeValidator(IXMLDOMElement* element, int kind, const std::wstring& minimum,
                                          const std::wstring& maximum);
 
+    // The same children on an element of either kind (descxml::CDomElement, CTextElement), so that
+    // text written without a DOM reads as the DOM writes it.
+    template <class Element>
+    static void WriteChoice(Element& element, const std::wstring& caption, const std::wstring& tag) {
+        auto&& choice = element.Child(L"ChoiceCollection").Append(L"Choice");
+        choice.Set(L"caption", caption);
+        choice.Set(L"tag", tag);
+    }
+    template <class Element>
+    static void WriteBitEnumerator(Element& element, const std::wstring& label, ULONG value,
+                                   const std::wstring& tooltip, const std::wstring& status) {
+        auto&& bit = element.Child(L"BitEnumeratorList").Append(L"BitEnumerator");
+        bit.Set(L"label", label);
+        bit.Set(L"value", std::to_wstring(value));
+        bit.Set(L"tooltip", tooltip);
+        bit.Set(L"status", status);
+    }
+    template <class Element>
+    static void WriteNumericRangeValidator(Element& element, int kind, const std::wstring& minimum,
+                                           const std::wstring& maximum) {
+        auto&& validator = element.Child(L"Validator");
+        validator.Set(L"type", kind == 1 ? L"numericRange_double" : L"numericRange");
+        validator.Set(L"min", minimum);
+        validator.Set(L"max", maximum);
+    }
+
 private:
     // A new, unplaced control with controlId and label; E_POINTER without a current view.
     CComPtr<IXMLDOMElement> NewControl(const wchar_t* elementName, ULONG controlId,

@@ -37,6 +37,23 @@ public:
     std::wstring GetEngineeringValue() const override { throw std::runtime_error("value unreadable"); }
 };
 
+// A value text chosen by the test, to reach every character class of the writing.
+class CTextValueParameter : public CUInt8Parameter {
+public:
+    CTextValueParameter(CVirtualMemory* store, LONG id, const std::wstring& name, std::wstring value)
+        : CUInt8Parameter(store, id, name), m_value(std::move(value)) {}
+    std::wstring GetEngineeringValue() const override { return m_value; }
+
+private:
+    std::wstring m_value;
+};
+
+// Any subclass is described through the DOM, which the text written without it must equal.
+class CDomDescriptionBuilder : public CParameterDescriptionBuilder {
+public:
+    using CParameterDescriptionBuilder::CParameterDescriptionBuilder;
+};
+
 // The parameter under id 7 of the store.
 template <class P, class... Args> P* Make(CVirtualMemory& store, Args&&... args) {
     auto* parameter = new P(&store, 7, L"p7", std::forward<Args>(args)...);
@@ -357,6 +374,98 @@ TEST_F(ParameterDescriptionBuilderTest, FailuresAnswerTheEmptyElement) {
         << entries.back().location;
 
     EXPECT_THROW(builder.BuildDescription(offline.GetParameter(8), nullptr), _com_error);
+}
+
+TEST_F(ParameterDescriptionBuilderTest, WritesWithoutTheDomWhatTheDomWrites) {
+    texts.AddText(L"markup", L"a&b<c>d\"e'f&amp;");
+    texts.AddText(L"spaces", L"tab\tline\ncr\r end \x01\x1F\x7F");
+    texts.AddText(L"beyond", std::wstring(L"x") + wchar_t(0xD800) + L"y" + wchar_t(0xDFFF) +
+                                 wchar_t(0x110000) + wchar_t(0x10FFFF) + wchar_t(0xFFFD) + L"\u00E9\u4E2D");
+    texts.AddText(L"unit_bar", L"bar");
+    const std::wstring nul = std::wstring(L"before") + L'\0' + L"after";
+    struct Case {
+        const char* name;
+        std::function<void(CVirtualMemory&)> declare;
+    } cases[] = {
+        {"markup in name, label, tooltip and value",
+         [](CVirtualMemory& s) {
+             auto* p = new CTextValueParameter(&s, 7, L"n<&>\"'", L"<v & \"w\">");
+             s.Add(p, 7);
+             p->SetLabel(L"markup");
+             p->SetHelp(L"markup");
+             p->SetUnit(L"markup");
+         }},
+        {"white space and control characters",
+         [](CVirtualMemory& s) { Make<CTextValueParameter>(s, L"\t\n\r\x02")->SetLabel(L"spaces"); }},
+        {"characters beyond and inside Unicode",
+         [](CVirtualMemory& s) {
+             auto* p = Make<CTextValueParameter>(s, std::wstring(1, wchar_t(0xDBFF)));
+             p->SetLabel(L"beyond");
+             p->SetHelp(L"beyond");
+         }},
+        {"a null character ends a value", [&nul](CVirtualMemory& s) { Make<CTextValueParameter>(s, nul); }},
+        {"empty and set unit, dynamic",
+         [](CVirtualMemory& s) {
+             Make<CFloatParameter>(s)->SetDynamic(true);
+             auto* unit = new CFloatParameter(&s, 8, L"p8");
+             s.Add(unit, 8);
+             unit->SetUnit(L"unit_bar");
+         }},
+        {"choices and bits with markup",
+         [](CVirtualMemory& s) {
+             auto* e = Make<CEnum8Parameter>(s);
+             e->AddPossibleValue(1u, L"markup", L"markup");
+             e->AddPossibleValue(2u, L"spaces", L"");
+             auto* b = new CBitEnum8Parameter(&s, 8, L"p8");
+             s.Add(b, 8);
+             b->AddPossibleValue(1, L"markup", L"spaces");
+             b->AddPossibleValue(2, L"beyond", L"");
+         }},
+        {"out of range, read-only, invisible",
+         [](CVirtualMemory& s) {
+             auto* p = Make<CUInt16Parameter>(s);
+             p->AddRangeValues(0, 10);
+             p->GetValueWrapper()->SetUShort(500);
+             p->SetHandling(0);
+             p->SetVisible(false);
+         }},
+        {"image path with markup",
+         [](CVirtualMemory& s) { Make<CImageParameter>(s)->SetImagePath(L"markup"); }},
+        {"invalid value", [](CVirtualMemory& s) { Make<CUInt8Parameter>(s)->SetValueValid(false); }},
+        {"modified against the working copy",
+         [](CVirtualMemory& s) {
+             Make<CUInt8Parameter>(s);
+             s.CreateWorkingCopy();
+             s.GetParameter(7)->GetValueWrapper()->SetUChar(3);
+         }},
+    };
+    std::vector<std::pair<std::string, std::function<void(CVirtualMemory&)>>> all;
+    for (const Case& c : cases)
+        all.emplace_back(c.name, c.declare);
+    for (const DescriptionCase& c : kCases)
+        all.emplace_back(c.name, c.declare);
+    for (const auto& [name, declare] : all) {
+        for (const bool onlineStore : {false, true}) {
+            for (const LONGLONG age : {0, 11}) {
+                g_fakeNow = 1'700'000'000;
+                CVirtualMemory store(nullptr, &services, L"Store", onlineStore);
+                declare(store);
+                g_fakeNow += age;
+                CParameterDescriptionBuilder text(&store);
+                CDomDescriptionBuilder dom(&store);
+                for (const LONG id : {7, 8, 99}) {
+                    for (const bool editable : {true, false}) {
+                        const std::wstring written = text.GetParameterDescription(id, editable);
+                        EXPECT_EQ(dom.GetParameterDescription(id, editable), written)
+                            << name << (onlineStore ? ", online" : ", offline") << ", " << age
+                            << " s old, id " << id << (editable ? "" : ", not editable");
+                        if (id == 7)
+                            EXPECT_EQ(0u, written.rfind(L"<ControlData tag=", 0)) << name;
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(DataTypeNames, CodesWithoutANameAreUnknown) {
