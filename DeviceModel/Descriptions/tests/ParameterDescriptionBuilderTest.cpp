@@ -459,8 +459,9 @@ TEST_F(ParameterDescriptionBuilderTest, WritesWithoutTheDomWhatTheDomWrites) {
                         EXPECT_EQ(dom.GetParameterDescription(id, editable), written)
                             << name << (onlineStore ? ", online" : ", offline") << ", " << age
                             << " s old, id " << id << (editable ? "" : ", not editable");
-                        if (id == 7)
+                        if (id == 7) {
                             EXPECT_EQ(0u, written.rfind(L"<ControlData tag=", 0)) << name;
+                        }
                     }
                 }
             }
