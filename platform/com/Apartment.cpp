@@ -17,14 +17,10 @@ namespace com {
 struct CApartment::CCall {
     const std::function<HRESULT()>* call = nullptr;
     std::vector<ULONGLONG> releases;
-    HANDLE done = nullptr; // manual-reset; set once the result is in
+    HANDLE done = nullptr; // manual-reset, the caller's; set once the result is in
     HRESULT result = S_OK;
     CComPtr<IErrorInfo> errorInfo;
 
-    ~CCall() {
-        if (done)
-            CloseHandle(done);
-    }
     void Complete(HRESULT hr) {
         result = hr;
         if (done)
@@ -87,6 +83,42 @@ bool RegisterWindowClassOnce() {
     }();
     return registered;
 }
+
+// The completion events of a thread's outgoing calls, kept for its next ones: a call waits until
+// its event is set, so the event is the caller's again once the wait returns.
+class CCompletionEvents {
+public:
+    CCompletionEvents() = default;
+    CCompletionEvents(const CCompletionEvents&) = delete;
+    CCompletionEvents& operator=(const CCompletionEvents&) = delete;
+    ~CCompletionEvents() {
+        for (HANDLE event : m_free)
+            CloseHandle(event);
+    }
+
+    // Unset; null when none can be made.
+    HANDLE Take() {
+        if (m_free.empty())
+            return CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        HANDLE event = m_free.back();
+        m_free.pop_back();
+        ResetEvent(event);
+        return event;
+    }
+    void Give(HANDLE event) {
+        // Calls nest only as deep as a thread dispatches inside its own waits.
+        constexpr std::size_t kKept = 8;
+        if (m_free.size() < kKept)
+            m_free.push_back(event);
+        else
+            CloseHandle(event);
+    }
+
+private:
+    std::vector<HANDLE> m_free;
+};
+
+thread_local CCompletionEvents t_completionEvents;
 
 // Waits for a call's completion; an STA keeps dispatching its messages meanwhile.
 void WaitForCompletion(HANDLE done) {
@@ -195,12 +227,16 @@ HRESULT CApartment::Invoke(const std::function<HRESULT()>& call) {
         return IsAlive() ? RunGuarded(call) : RPC_E_DISCONNECTED;
     auto record = std::make_shared<CCall>();
     record->call = &call;
-    record->done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (!record->done)
+    const HANDLE done = t_completionEvents.Take();
+    if (!done)
         return E_OUTOFMEMORY;
-    if (!Enqueue(record))
+    record->done = done;
+    if (!Enqueue(record)) {
+        t_completionEvents.Give(done);
         return RPC_E_DISCONNECTED;
-    WaitForCompletion(record->done);
+    }
+    WaitForCompletion(done);
+    t_completionEvents.Give(done);
     SetErrorInfo(0, record->errorInfo);
     return record->result;
 }
