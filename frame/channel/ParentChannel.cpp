@@ -15,6 +15,7 @@
 #include <cwctype>
 #include <deque>
 #include <map>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 
@@ -29,6 +30,12 @@ bool EqualsNoCase(const std::wstring& a, const std::wstring& b) {
                return std::towupper(x) == std::towupper(y);
            });
 }
+
+// Looks the kept request documents up by the text of the call's BSTR, without a copy.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::wstring_view text) const { return std::hash<std::wstring_view>{}(text); }
+};
 
 std::wstring NewReference() {
     UUID id{};
@@ -73,7 +80,7 @@ public:
         *accepted = VARIANT_FALSE;
         if (!EqualsNoCase(com::BstrText(protocolId), kHartProtocolId) || !sink)
             return S_OK;
-        return Accept(RequestKind::Connect, com::BstrText(invokeId), com::BstrText(request), sink, accepted);
+        return Accept(RequestKind::Connect, com::BstrText(invokeId), com::BstrView(request), sink, accepted);
     }
     HRESULT DisconnectRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* accepted) override {
         if (!m_host)
@@ -82,7 +89,7 @@ public:
         if (!accepted)
             return E_POINTER;
         *accepted = VARIANT_FALSE;
-        return Accept(RequestKind::Disconnect, com::BstrText(invokeId), com::BstrText(request), nullptr,
+        return Accept(RequestKind::Disconnect, com::BstrText(invokeId), com::BstrView(request), nullptr,
                       accepted);
     }
     HRESULT TransactionRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* accepted) override {
@@ -92,7 +99,7 @@ public:
         if (!accepted)
             return E_POINTER;
         *accepted = VARIANT_FALSE;
-        return Accept(RequestKind::Transaction, com::BstrText(invokeId), com::BstrText(request), nullptr,
+        return Accept(RequestKind::Transaction, com::BstrText(invokeId), com::BstrView(request), nullptr,
                       accepted);
     }
     HRESULT GetSupportedProtocols(BSTR* protocols) override {
@@ -181,7 +188,7 @@ private:
         return RequestKind::Transaction;
     }
 
-    HRESULT Accept(RequestKind kind, std::wstring invokeId, const std::wstring& text,
+    HRESULT Accept(RequestKind kind, std::wstring invokeId, std::wstring_view text,
                    IFdtCommunicationEvents* sink, VARIANT_BOOL* accepted) {
         if (auto fault = TakeFault(kind, {ParentFault::Kind::Refuse, ParentFault::Kind::Fail}))
             return fault->kind == ParentFault::Kind::Fail ? fault->hr : S_OK;
@@ -207,13 +214,15 @@ private:
 
     // A DTM sends the same few documents over and over (a read of one parameter, a connect): each
     // distinct text is validated once, its outcome kept.
-    std::optional<HartRequest> Parsed(const std::wstring& text) {
+    std::optional<HartRequest> Parsed(std::wstring_view text) {
         constexpr std::size_t kKept = 256;
         if (const auto it = m_parsed.find(text); it != m_parsed.end())
             return it->second;
         if (m_parsed.size() >= kKept)
             m_parsed.clear();
-        return m_parsed.emplace(text, ParseRequest(m_cache, text)).first->second;
+        std::wstring key(text);
+        std::optional<HartRequest> request = ParseRequest(m_cache, key);
+        return m_parsed.emplace(std::move(key), std::move(request)).first->second;
     }
 
     void Drop(const std::wstring& reference) {
@@ -244,8 +253,9 @@ private:
         if (TakeFault(kind, {ParentFault::Kind::NoAnswer}))
             times = 0;
         const bool withBuild = !TakeFault(kind, {ParentFault::Kind::VersionWithoutBuild});
+        // The last answer's text goes into its record.
         for (int i = 0; i < times; ++i)
-            Deliver(job, answer, withBuild);
+            Deliver(job, i + 1 < times ? answer : std::move(answer), withBuild);
     }
 
     std::wstring Connect(const Job& job) {
@@ -296,7 +306,7 @@ private:
                                     communication ? 0 : 1, e.responseCode);
     }
 
-    void Deliver(const Job& job, const std::wstring& answer, bool withBuild) {
+    void Deliver(const Job& job, std::wstring answer, bool withBuild) {
         CComBSTR invokeId(job.invokeId), text(answer);
         const DWORD thread = GetCurrentThreadId();
         switch (job.request.kind) {
@@ -308,17 +318,17 @@ private:
                 m_host->Note({true, thread, L"OnConnectResponse2", job.invokeId, version + L" " + answer});
                 sink2->OnConnectResponse2(invokeId, CComBSTR(version), text);
             } else {
-                m_host->Note({true, thread, L"OnConnectResponse", job.invokeId, answer});
+                m_host->Note({true, thread, L"OnConnectResponse", job.invokeId, std::move(answer)});
                 job.sink->OnConnectResponse(invokeId, text);
             }
             break;
         }
         case HartRequest::Kind::Disconnect:
-            m_host->Note({true, thread, L"OnDisconnectResponse", job.invokeId, answer});
+            m_host->Note({true, thread, L"OnDisconnectResponse", job.invokeId, std::move(answer)});
             job.sink->OnDisconnectResponse(invokeId, text);
             break;
         case HartRequest::Kind::Transaction:
-            m_host->Note({true, thread, L"OnTransactionResponse", job.invokeId, answer});
+            m_host->Note({true, thread, L"OnTransactionResponse", job.invokeId, std::move(answer)});
             job.sink->OnTransactionResponse(invokeId, text);
             break;
         }
@@ -328,7 +338,7 @@ private:
     ParentSettings m_settings;
     hartip::CHartIpClient* m_client;
     CComPtr<IXMLDOMSchemaCollection> m_cache;
-    std::unordered_map<std::wstring, std::optional<HartRequest>> m_parsed;
+    std::unordered_map<std::wstring, std::optional<HartRequest>, TextHash, std::equal_to<>> m_parsed;
     std::deque<Job> m_jobs;
     std::map<std::wstring, Connection> m_connections;
     CComPtr<IFdtCommunicationEvents> m_lastSink;
@@ -395,14 +405,15 @@ private:
             }
             if (quit)
                 break;
-            std::deque<std::function<void()>> calls;
             {
                 std::lock_guard lock(m_mutex);
-                calls.swap(m_calls);
+                m_running.swap(m_calls);
             }
-            for (auto& call : calls)
+            for (auto& call : m_running)
                 call();
-            for (CParentChannelHost* host : std::vector<CParentChannelHost*>(m_hosts))
+            m_running.clear();
+            // Hosts come and go by calls only, never while one is served.
+            for (CParentChannelHost* host : m_hosts)
                 host->Serve();
             // After all were served: serving one may have let requests to another in.
             next = INFINITE;
@@ -417,8 +428,9 @@ private:
     win32::CHandle m_ready{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     win32::CHandle m_wake{CreateEventW(nullptr, FALSE, FALSE, nullptr)}; // auto-reset
     std::mutex m_mutex;                                                  // guards the calls
-    std::deque<std::function<void()>> m_calls;
-    std::vector<CParentChannelHost*> m_hosts; // the apartment thread's
+    std::vector<std::function<void()>> m_calls;
+    std::vector<std::function<void()>> m_running; // the apartment thread's: the calls taken
+    std::vector<CParentChannelHost*> m_hosts;     // the apartment thread's
 };
 
 CParentChannelHost::CParentChannelHost(ParentSettings settings)
