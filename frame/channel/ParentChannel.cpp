@@ -12,6 +12,7 @@
 #include "platform/win32/Thread.h"
 
 #include <algorithm>
+#include <array>
 #include <cwctype>
 #include <deque>
 #include <map>
@@ -47,9 +48,9 @@ std::wstring NewReference() {
 
 class CParentChannel : public CComObjectBase<CParentChannel, IFdtCommunication> {
 public:
-    CParentChannel(CParentChannelHost& host, const ParentSettings& settings)
-        : m_host(&host), m_settings(settings), m_client(&host.Client()),
-          m_cache(frameschemas::LoadSchemaCache(settings.flavour)) {}
+    CParentChannel(CParentChannelHost& host, const ParentSettings& settings,
+                   CComPtr<IXMLDOMSchemaCollection> cache)
+        : m_host(&host), m_settings(settings), m_client(&host.Client()), m_cache(std::move(cache)) {}
 
     // The host is going: every later call answers as from an ended apartment, and the sinks go.
     void Detach() {
@@ -385,6 +386,14 @@ public:
     // On the apartment thread only.
     void Add(CParentChannelHost* host) { m_hosts.push_back(host); }
     void Remove(CParentChannelHost* host) { std::erase(m_hosts, host); }
+    // The flavour's schemas, loaded by the first channel that validates with them; null while
+    // they do not load.
+    CComPtr<IXMLDOMSchemaCollection> SchemaCache(frameschemas::Flavour flavour) {
+        CComPtr<IXMLDOMSchemaCollection>& cache = m_schemas[static_cast<std::size_t>(flavour)];
+        if (!cache)
+            cache = frameschemas::LoadSchemaCache(flavour);
+        return cache;
+    }
 
 private:
     void Main() {
@@ -420,6 +429,8 @@ private:
             for (CParentChannelHost* host : m_hosts)
                 next = std::min(next, host->MillisecondsToNextAnswer());
         }
+        for (CComPtr<IXMLDOMSchemaCollection>& cache : m_schemas)
+            cache.Release();
         CoUninitialize();
     }
 
@@ -429,8 +440,9 @@ private:
     win32::CHandle m_wake{CreateEventW(nullptr, FALSE, FALSE, nullptr)}; // auto-reset
     std::mutex m_mutex;                                                  // guards the calls
     std::vector<std::function<void()>> m_calls;
-    std::vector<std::function<void()>> m_running; // the apartment thread's: the calls taken
-    std::vector<CParentChannelHost*> m_hosts;     // the apartment thread's
+    std::vector<std::function<void()>> m_running;              // the apartment thread's: the calls taken
+    std::vector<CParentChannelHost*> m_hosts;                  // the apartment thread's
+    std::array<CComPtr<IXMLDOMSchemaCollection>, 2> m_schemas; // the apartment thread's, by flavour
 };
 
 CParentChannelHost::CParentChannelHost(ParentSettings settings)
@@ -438,7 +450,8 @@ CParentChannelHost::CParentChannelHost(ParentSettings settings)
       m_apartment(hartip::AcquireShared<CChannelApartment>()) {
     m_threadId = m_apartment->ThreadId();
     m_apartment->Run([this] {
-        m_channel = MakeComObject<CParentChannel>(*this, m_settings);
+        m_channel =
+            MakeComObject<CParentChannel>(*this, m_settings, m_apartment->SchemaCache(m_settings.flavour));
         com::GetGlobalInterfaceTable()->RegisterInterfaceInGlobal(
             static_cast<IFdtCommunication*>(m_channel.p), IID_IFdtCommunication, &m_cookie);
         m_apartment->Add(this);
