@@ -4,6 +4,9 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/Variant.h"
 
+#include <initializer_list>
+#include <string_view>
+
 namespace channel {
 
 namespace {
@@ -64,14 +67,27 @@ std::optional<std::uint8_t> Byte(IXMLDOMElement* element, const wchar_t* name) {
     return static_cast<std::uint8_t>(value);
 }
 
-const wchar_t* kRoot = L"<FDT xmlns='x-schema:FDTHARTCommunicationSchema.xml' "
-                       L"xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>";
+constexpr std::wstring_view kRoot = L"<FDT xmlns='x-schema:FDTHARTCommunicationSchema.xml' "
+                                    L"xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>";
+
+// An answer goes into the channel's records as it is built: one allocation of its exact size.
+std::wstring Concat(std::initializer_list<std::wstring_view> pieces) {
+    std::size_t size = 0;
+    for (const std::wstring_view piece : pieces)
+        size += piece.size();
+    std::wstring text;
+    text.reserve(size);
+    for (const std::wstring_view piece : pieces)
+        text += piece;
+    return text;
+}
 
 } // namespace
 
 std::wstring HexUpper(const hartip::Bytes& bytes) {
     static const wchar_t* digits = L"0123456789ABCDEF";
     std::wstring out;
+    out.reserve(bytes.size() * 2);
     for (std::uint8_t b : bytes) {
         out.push_back(digits[b >> 4]);
         out.push_back(digits[b & 15]);
@@ -172,43 +188,43 @@ std::optional<std::wstring> ParseAbort(const std::wstring& text) {
 }
 
 std::wstring ConnectResponse(const std::wstring& reference) {
-    return kRoot + (L"<ConnectResponse communicationReference='" + reference + L"'/></FDT>");
+    return Concat({kRoot, L"<ConnectResponse communicationReference='", reference, L"'/></FDT>"});
 }
 
 std::wstring ConnectResponsePrefixedReference(const std::wstring& reference) {
-    return kRoot + (L"<ConnectResponse xmlns:fftypes='x-schema:FDTDataTypesSchema.xml' "
-                    L"fftypes:communicationReference='" +
-                    reference + L"'/></FDT>");
+    return Concat({kRoot,
+                   L"<ConnectResponse xmlns:fftypes='x-schema:FDTDataTypesSchema.xml' "
+                   L"fftypes:communicationReference='",
+                   reference, L"'/></FDT>"});
 }
 
 std::wstring ConnectResponseWithoutReference() {
-    return kRoot + std::wstring(L"<ConnectResponse/></FDT>");
+    return Concat({kRoot, L"<ConnectResponse/></FDT>"});
 }
 
 std::wstring DisconnectResponse(const std::wstring& reference) {
-    return kRoot + (L"<DisconnectResponse communicationReference='" + reference + L"'/></FDT>");
+    return Concat({kRoot, L"<DisconnectResponse communicationReference='", reference, L"'/></FDT>"});
 }
 
 std::wstring RefusedDisconnectResponse(const std::wstring& reference, const std::wstring& error) {
-    return kRoot + (L"<DisconnectResponse communicationReference='" + reference + L"' communicationError='" +
-                    error + L"'/></FDT>");
+    return Concat({kRoot, L"<DisconnectResponse communicationReference='", reference,
+                   L"' communicationError='", error, L"'/></FDT>"});
 }
 
 std::wstring DataExchangeResponse(const std::wstring& reference, std::uint8_t command,
                                   const hartip::Bytes& data, std::uint8_t deviceStatus, int statusKind,
                                   std::uint8_t statusValue) {
-    std::wstring text = kRoot + (L"<DataExchangeResponse commandNumber='" + std::to_wstring(command) +
-                                 L"' communicationReference='" + reference + L"'>");
-    if (!data.empty())
-        text += L"<fdt:CommunicationData byteArray='" + HexUpper(data) + L"'/>";
-    text += L"<Status deviceStatus='" + std::to_wstring(deviceStatus) + L"'>";
-    text += statusKind == 0 ? L"<CommunicationStatus value='" : L"<CommandResponse value='";
-    text += std::to_wstring(statusValue) + L"'/></Status></DataExchangeResponse></FDT>";
-    return text;
+    const bool withData = !data.empty();
+    return Concat({kRoot, L"<DataExchangeResponse commandNumber='", std::to_wstring(command),
+                   L"' communicationReference='", reference, L"'>",
+                   withData ? L"<fdt:CommunicationData byteArray='" : L"", HexUpper(data),
+                   withData ? L"'/>" : L"", L"<Status deviceStatus='", std::to_wstring(deviceStatus), L"'>",
+                   statusKind == 0 ? L"<CommunicationStatus value='" : L"<CommandResponse value='",
+                   std::to_wstring(statusValue), L"'/></Status></DataExchangeResponse></FDT>"});
 }
 
 std::wstring CommunicationError(const std::wstring& error) {
-    return kRoot + (L"<fdt:CommunicationError communicationError='" + error + L"' tag=''/></FDT>");
+    return Concat({kRoot, L"<fdt:CommunicationError communicationError='", error, L"' tag=''/></FDT>"});
 }
 
 std::wstring ParentVersion(bool withBuild) {

@@ -13,9 +13,11 @@
 #include "platform/win32/Thread.h"
 
 #include <algorithm>
+#include <array>
 #include <cwctype>
 #include <deque>
 #include <map>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 
@@ -74,7 +76,7 @@ public:
         *accepted = VARIANT_FALSE;
         if (!EqualsNoCase(com::BstrText(protocolId), kHartProtocolId) || !sink)
             return S_OK;
-        return Accept(RequestKind::Connect, com::BstrText(invokeId), com::BstrText(request), sink, accepted);
+        return Accept(RequestKind::Connect, com::BstrText(invokeId), com::BstrView(request), sink, accepted);
     }
     HRESULT DisconnectRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* accepted) override {
         if (!m_host)
@@ -83,7 +85,7 @@ public:
         if (!accepted)
             return E_POINTER;
         *accepted = VARIANT_FALSE;
-        return Accept(RequestKind::Disconnect, com::BstrText(invokeId), com::BstrText(request), nullptr,
+        return Accept(RequestKind::Disconnect, com::BstrText(invokeId), com::BstrView(request), nullptr,
                       accepted);
     }
     HRESULT TransactionRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* accepted) override {
@@ -93,7 +95,7 @@ public:
         if (!accepted)
             return E_POINTER;
         *accepted = VARIANT_FALSE;
-        return Accept(RequestKind::Transaction, com::BstrText(invokeId), com::BstrText(request), nullptr,
+        return Accept(RequestKind::Transaction, com::BstrText(invokeId), com::BstrView(request), nullptr,
                       accepted);
     }
     HRESULT GetSupportedProtocols(BSTR* protocols) override {
@@ -182,7 +184,7 @@ private:
         return RequestKind::Transaction;
     }
 
-    HRESULT Accept(RequestKind kind, std::wstring invokeId, const std::wstring& text,
+    HRESULT Accept(RequestKind kind, std::wstring invokeId, std::wstring_view text,
                    IFdtCommunicationEvents* sink, VARIANT_BOOL* accepted) {
         if (auto fault = TakeFault(kind, {ParentFault::Kind::Refuse, ParentFault::Kind::Fail}))
             return fault->kind == ParentFault::Kind::Fail ? fault->hr : S_OK;
@@ -234,8 +236,9 @@ private:
         if (TakeFault(kind, {ParentFault::Kind::NoAnswer}))
             times = 0;
         const bool withBuild = !TakeFault(kind, {ParentFault::Kind::VersionWithoutBuild});
+        // The last answer's text goes into its record.
         for (int i = 0; i < times; ++i)
-            Deliver(job, answer, withBuild);
+            Deliver(job, i + 1 < times ? answer : std::move(answer), withBuild);
     }
 
     std::wstring Connect(const Job& job) {
@@ -286,7 +289,7 @@ private:
                                     communication ? 0 : 1, e.responseCode);
     }
 
-    void Deliver(const Job& job, const std::wstring& answer, bool withBuild) {
+    void Deliver(const Job& job, std::wstring answer, bool withBuild) {
         CComBSTR invokeId(job.invokeId), text(answer);
         const DWORD thread = GetCurrentThreadId();
         switch (job.request.kind) {
@@ -298,17 +301,17 @@ private:
                 m_host->Note({true, thread, L"OnConnectResponse2", job.invokeId, version + L" " + answer});
                 sink2->OnConnectResponse2(invokeId, CComBSTR(version), text);
             } else {
-                m_host->Note({true, thread, L"OnConnectResponse", job.invokeId, answer});
+                m_host->Note({true, thread, L"OnConnectResponse", job.invokeId, std::move(answer)});
                 job.sink->OnConnectResponse(invokeId, text);
             }
             break;
         }
         case HartRequest::Kind::Disconnect:
-            m_host->Note({true, thread, L"OnDisconnectResponse", job.invokeId, answer});
+            m_host->Note({true, thread, L"OnDisconnectResponse", job.invokeId, std::move(answer)});
             job.sink->OnDisconnectResponse(invokeId, text);
             break;
         case HartRequest::Kind::Transaction:
-            m_host->Note({true, thread, L"OnTransactionResponse", job.invokeId, answer});
+            m_host->Note({true, thread, L"OnTransactionResponse", job.invokeId, std::move(answer)});
             job.sink->OnTransactionResponse(invokeId, text);
             break;
         }
@@ -384,14 +387,15 @@ private:
             }
             if (quit)
                 break;
-            std::deque<std::function<void()>> calls;
             {
                 std::lock_guard lock(m_mutex);
-                calls.swap(m_calls);
+                m_running.swap(m_calls);
             }
-            for (auto& call : calls)
+            for (auto& call : m_running)
                 call();
-            for (CParentChannelHost* host : std::vector<CParentChannelHost*>(m_hosts))
+            m_running.clear();
+            // Hosts come and go by calls only, never while one is served.
+            for (CParentChannelHost* host : m_hosts)
                 host->Serve();
             // After all were served: serving one may have let requests to another in.
             next = INFINITE;
@@ -406,8 +410,9 @@ private:
     win32::CHandle m_ready{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     win32::CHandle m_wake{CreateEventW(nullptr, FALSE, FALSE, nullptr)}; // auto-reset
     std::mutex m_mutex;                                                  // guards the calls
-    std::deque<std::function<void()>> m_calls;
-    std::vector<CParentChannelHost*> m_hosts; // the apartment thread's
+    std::vector<std::function<void()>> m_calls;
+    std::vector<std::function<void()>> m_running; // the apartment thread's: the calls taken
+    std::vector<CParentChannelHost*> m_hosts;     // the apartment thread's
 };
 
 CParentChannelHost::CParentChannelHost(ParentSettings settings)

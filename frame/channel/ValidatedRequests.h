@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace channel {
@@ -24,7 +25,7 @@ public:
     static CValidatedRequests& For(frameschemas::Flavour flavour);
 
     // ParseRequest's answer for the text against the flavour's schemas.
-    std::optional<HartRequest> Parse(const std::wstring& text);
+    std::optional<HartRequest> Parse(std::wstring_view text);
     // How many texts were validated (not answered from what is kept).
     std::size_t Validations() const;
 
@@ -34,7 +35,12 @@ private:
     const frameschemas::Flavour m_flavour;
     mutable std::mutex m_lock;
     CComPtr<IXMLDOMSchemaCollection> m_cache; // loaded on first use
-    std::unordered_map<std::wstring, std::optional<HartRequest>> m_outcomes;
+    // Looked up by a caller's text without a copy.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::wstring_view text) const { return std::hash<std::wstring_view>{}(text); }
+    };
+    std::unordered_map<std::wstring, std::optional<HartRequest>, TextHash, std::equal_to<>> m_outcomes;
     std::size_t m_validations = 0;
 };
 

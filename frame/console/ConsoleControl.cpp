@@ -82,8 +82,7 @@ std::vector<std::pair<LONG, pugi::xml_node>> ParameterControls(const pugi::xml_n
 
 } // namespace
 
-CConsoleControl::CConsoleControl(Mode mode)
-    : m_mode(mode), m_wake(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+CConsoleControl::CConsoleControl(Mode mode) : m_mode(mode) {}
 
 CConsoleControl::~CConsoleControl() = default;
 
@@ -218,19 +217,22 @@ HRESULT CConsoleControl::UpdateUI(LONG notificationId, VARIANT data) {
             return E_FAIL;
         n.data = text.bstrVal ? text.bstrVal : L"";
     }
-    if (notificationId == kDtmInformation) {
+    // The DTM sends its information again with most reads, mostly unchanged: a document that
+    // parsed last time parses again.
+    if (notificationId == kDtmInformation && (n.data.empty() || n.data != m_information)) {
         pugi::xml_document document;
         if (!Load(document, n.data))
             return E_FAIL;
+        m_information = n.data;
     }
     if (notificationId == kUploadEnded || (notificationId == kIdentityCheckEnded && n.data != L"1"))
         m_uploadRunning = false;
     if (notificationId == kMethodEnded)
         m_methodRunning = false;
-    m_notifications.push_back(n);
+    m_notifications.push_back(std::move(n));
+    // A copy: the sink may pump, and a notification it lets in moves the list.
     if (m_sink)
-        m_sink(n);
-    SetEvent(m_wake.get());
+        m_sink(Notification(m_notifications.back()));
     return S_OK;
 }
 
@@ -243,11 +245,11 @@ bool CConsoleControl::PumpUntil(const std::function<bool()>& done) {
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
-        const HANDLE handles[] = {m_wake.get(), m_interrupt};
-        const DWORD count = m_interrupt ? 2 : 1;
-        const DWORD woken =
-            MsgWaitForMultipleObjects(count, handles, FALSE, static_cast<DWORD>(left.count()), QS_ALLINPUT);
-        if (count == 2 && woken == WAIT_OBJECT_0 + 1)
+        // Notifications come as calls in messages, each followed by the check above.
+        const DWORD count = m_interrupt ? 1 : 0;
+        const DWORD woken = MsgWaitForMultipleObjects(count, &m_interrupt, FALSE,
+                                                      static_cast<DWORD>(left.count()), QS_ALLINPUT);
+        if (count == 1 && woken == WAIT_OBJECT_0)
             return false;
         if (woken == WAIT_OBJECT_0 + count) {
             MSG msg;

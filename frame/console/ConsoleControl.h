@@ -11,7 +11,6 @@
 #include "platform/fdt/FdtDtmObject.h"
 #include "platform/fdt/FdtFrame.h"
 #include "platform/fdt/UserControlInterfaces.h"
-#include "platform/win32/Handle.h"
 
 #include <chrono>
 #include <functional>
@@ -228,11 +227,11 @@ private:
     bool m_uploadRunning = false;
     bool m_methodRunning = false;
     std::vector<Notification> m_notifications;
+    std::wstring m_information; // the last information document that parsed
     std::vector<std::wstring> m_calls;
     std::function<void(const Notification&)> m_sink;
     std::function<void(const MethodPage&)> m_pageSink;
     std::chrono::milliseconds m_timeout{30000};
-    win32::CHandle m_wake;
     HANDLE m_interrupt = nullptr;
 #ifdef FRAMECONSOLE_HAS_HOST
     frameservices::UiHostSettings m_host;

@@ -6,7 +6,9 @@
 #include "platform/com/Variant.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
+#include <mutex>
 #include <vector>
 
 namespace frameschemas {
@@ -15,7 +17,9 @@ std::string SchemaFolder(Flavour flavour) {
     return std::string(FRAME_SCHEMA_ROOT) + (flavour == Flavour::Fdt12 ? "/FDT1.2/" : "/FDT1.2.1/");
 }
 
-CComPtr<IXMLDOMSchemaCollection> LoadSchemaCache(Flavour flavour, std::wstring* reason) {
+namespace {
+
+CComPtr<IXMLDOMSchemaCollection> LoadFolder(Flavour flavour, std::wstring* reason) {
     CComPtr<IXMLDOMSchemaCollection> cache;
     if (FAILED(xml::CreateSchemaCache(&cache)))
         return nullptr;
@@ -34,6 +38,24 @@ CComPtr<IXMLDOMSchemaCollection> LoadSchemaCache(Flavour flavour, std::wstring* 
             return nullptr;
         }
     }
+    return cache;
+}
+
+} // namespace
+
+CComPtr<IXMLDOMSchemaCollection> LoadSchemaCache(Flavour flavour, std::wstring* reason) {
+    // The folder is read and compiled once per process (every parent channel of a frame wants
+    // it); each caller gets a collection of its own holding the compiled schemas, which are
+    // never changed, and collections guard themselves.
+    static std::mutex mutex;
+    static std::array<CComPtr<IXMLDOMSchemaCollection>, 2> folders;
+    std::lock_guard lock(mutex);
+    CComPtr<IXMLDOMSchemaCollection>& folder = folders[static_cast<std::size_t>(flavour)];
+    if (!folder)
+        folder = LoadFolder(flavour, reason);
+    CComPtr<IXMLDOMSchemaCollection> cache;
+    if (!folder || FAILED(xml::CreateSchemaCache(&cache)) || FAILED(cache->addCollection(folder)))
+        return nullptr;
     return cache;
 }
 

@@ -442,6 +442,25 @@ TEST_F(ParentChannelTest, ExchangesReachTheTransmitterOverHartIp) {
               L"invalidCommunicationReference");
 }
 
+TEST_F(ParentChannelTest, ALaterConnectionsRequestsAreTakenUnderItsOwnReference) {
+    Start();
+    std::wstring previous;
+    for (int connection = 0; connection < 2; ++connection) {
+        const std::wstring reference = Connected();
+        EXPECT_NE(reference, previous);
+        const auto identity = Exchange(ExchangeXml(reference, 0));
+        ASSERT_TRUE(identity) << connection;
+        EXPECT_EQ(Attr(identity->response, L"communicationReference"), reference);
+        EXPECT_EQ(Attr(identity->response, L"byteArray"), L"FE360D050501032B00123456");
+        EXPECT_FALSE(Exchange(ExchangeXml(reference, 17, L"0G"))) << "bytes not hex";
+        EXPECT_FALSE(Exchange(kRoot + L"<DisconnectRequest communicationReference='" + reference +
+                              L"'/><DisconnectRequest communicationReference='" + reference + L"'/></FDT>"))
+            << "two requests";
+        EXPECT_EQ(Disconnect(reference)->method, L"OnDisconnectResponse");
+        previous = reference;
+    }
+}
+
 TEST_F(ParentChannelTest, AbortClosesTheNamedConnectionWithoutAnswer) {
     Start();
     for (const wchar_t* ns : {L" xmlns='x-schema:FDTHARTCommunicationSchema.xml'", L""}) {

@@ -212,12 +212,18 @@ TEST_F(ConsoleControl, RecordsEveryNotificationAndRefusesAMalformedInformationDo
     CComPtr<CConsoleControl> control = MakeComObject<CConsoleControl>(Mode::Offline);
     EXPECT_EQ(control->UpdateUI(110, CComVariant(L"103")), S_OK);
     EXPECT_EQ(control->UpdateUI(120, CComVariant(7L)), S_OK);
+    EXPECT_EQ(control->UpdateUI(1, CComVariant(L"")), E_FAIL);
     EXPECT_EQ(control->UpdateUI(1, CComVariant(L"<DTMInfo")), E_FAIL);
     EXPECT_EQ(control->UpdateUI(1, CComVariant(L"<DTMInfo isCommunicating='1'/>")), S_OK);
+    // Repeats are judged like the first: a good one stays good, a malformed one stays refused.
+    EXPECT_EQ(control->UpdateUI(1, CComVariant(L"<DTMInfo isCommunicating='1'/>")), S_OK);
+    EXPECT_EQ(control->UpdateUI(1, CComVariant(L"<DTMInfo")), E_FAIL);
+    EXPECT_EQ(control->UpdateUI(1, CComVariant(L"")), E_FAIL);
     const auto notes = control->Notifications();
-    ASSERT_EQ(notes.size(), 3u);
+    ASSERT_EQ(notes.size(), 4u);
     EXPECT_EQ(notes[1].data, L"7");
     EXPECT_EQ(notes[2].id, 1);
+    EXPECT_EQ(notes[3].data, L"<DTMInfo isCommunicating='1'/>");
 }
 
 // A page of a method as the DTM sends it: a caption, a message, an input and its buttons.

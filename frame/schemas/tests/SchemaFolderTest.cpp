@@ -272,3 +272,21 @@ TEST_F(SchemaFolderTest, HartCommunicationDiffersInVersionDefaultAndSystemTag) {
     EXPECT_EQ(Check(Flavour::Fdt121, withTag), "");
     EXPECT_NE(Check(Flavour::Fdt12, withTag), "");
 }
+
+// Every load answers a collection of its own: what one holder changes, no other load sees.
+TEST_F(SchemaFolderTest, EachLoadIsACollectionOfItsOwn) {
+    const CComBSTR hart(L"x-schema:FDTHARTCommunicationSchema.xml");
+    CComPtr<IXMLDOMSchemaCollection> mine = LoadSchemaCache(Flavour::Fdt121);
+    ASSERT_TRUE(mine);
+    long files = 0;
+    ASSERT_EQ(mine->get_length(&files), S_OK);
+    ASSERT_EQ(mine->remove(hart), S_OK);
+    CComPtr<IXMLDOMSchemaCollection> next = LoadSchemaCache(Flavour::Fdt121);
+    ASSERT_TRUE(next);
+    long held = 0;
+    ASSERT_EQ(next->get_length(&held), S_OK);
+    EXPECT_EQ(held, files);
+    CComPtr<IXMLDOMNode> schema;
+    EXPECT_EQ(next->get(hart, &schema), S_OK);
+    EXPECT_TRUE(schema);
+}
