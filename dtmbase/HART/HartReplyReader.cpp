@@ -1,8 +1,10 @@
 #include "dtmbase/HART/HartReplyReader.h"
 
+using namespace std::string_view_literals;
+
 namespace {
 
-constexpr std::wstring_view kDataTypesNamespace = L"x-schema:FDTDataTypesSchema.xml";
+constexpr std::wstring_view kDataTypesNamespace = L"x-schema:FDTDataTypesSchema.xml"sv;
 // Answers nest four levels deep; anything much deeper is not one.
 constexpr size_t kMaxDepth = 64;
 
@@ -37,24 +39,24 @@ std::wstring_view LocalOf(std::wstring_view name) {
 }
 
 bool IsDeclaration(std::wstring_view name) {
-    return name == L"xmlns" || name.starts_with(L"xmlns:");
+    return name == L"xmlns"sv || name.starts_with(L"xmlns:"sv);
 }
 
 bool IsReserved(std::wstring_view prefix) {
-    return prefix == L"xml" || prefix == L"xmlns";
+    return prefix == L"xml"sv || prefix == L"xmlns"sv;
 }
 
 // The character of one of the five predefined entities.
 std::optional<wchar_t> Predefined(std::wstring_view name) {
-    if (name == L"lt")
+    if (name == L"lt"sv)
         return L'<';
-    if (name == L"gt")
+    if (name == L"gt"sv)
         return L'>';
-    if (name == L"amp")
+    if (name == L"amp"sv)
         return L'&';
-    if (name == L"quot")
+    if (name == L"quot"sv)
         return L'"';
-    if (name == L"apos")
+    if (name == L"apos"sv)
         return L'\'';
     return std::nullopt;
 }
@@ -124,11 +126,11 @@ std::optional<HartReply> CHartReplyReader::Read(std::wstring_view answer) {
         bool read = false;
         if (m_text[m_pos] != L'<')
             read = Text();
-        else if (Literal(L"</"))
+        else if (Literal(L"</"sv))
             read = EndTag();
-        else if (Literal(L"<!--"))
+        else if (Literal(L"<!--"sv))
             read = Comment();
-        else if (Literal(L"<![CDATA["))
+        else if (Literal(L"<![CDATA["sv))
             read = CData();
         else
             read = StartTag(empty);
@@ -143,31 +145,32 @@ std::optional<HartReply> CHartReplyReader::Read(std::wstring_view answer) {
 }
 
 bool CHartReplyReader::Declaration() {
-    if (!Literal(L"<?"))
+    if (!Literal(L"<?"sv))
         return true;
     std::wstring_view value;
-    if (!Literal(L"xml") || !Space() || !Literal(L"version") || !Equals() || !Value(value) || value != L"1.0")
+    if (!Literal(L"xml"sv) || !Space() || !Literal(L"version"sv) || !Equals() || !Value(value) ||
+        value != L"1.0"sv)
         return false;
     bool spaced = Space();
-    if (spaced && Literal(L"encoding")) {
+    if (spaced && Literal(L"encoding"sv)) {
         if (!Equals() || !Value(value) || value.empty() || !IsNameStart(value[0]) ||
-            value.find_first_not_of(L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._-") !=
+            value.find_first_not_of(L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._-"sv) !=
                 std::wstring_view::npos)
             return false;
         spaced = Space();
     }
-    if (spaced && Literal(L"standalone")) {
-        if (!Equals() || !Value(value) || (value != L"yes" && value != L"no"))
+    if (spaced && Literal(L"standalone"sv)) {
+        if (!Equals() || !Value(value) || (value != L"yes"sv && value != L"no"sv))
             return false;
         Space();
     }
-    return Literal(L"?>");
+    return Literal(L"?>"sv);
 }
 
 bool CHartReplyReader::Misc() {
     while (true) {
         Space();
-        if (!Literal(L"<!--"))
+        if (!Literal(L"<!--"sv))
             return true;
         if (!Comment())
             return false;
@@ -176,7 +179,7 @@ bool CHartReplyReader::Misc() {
 
 bool CHartReplyReader::Comment() {
     // "--" ends a comment or makes it malformed.
-    const size_t end = SectionEnd(m_text, m_pos, L"--");
+    const size_t end = SectionEnd(m_text, m_pos, L"--"sv);
     if (end == std::wstring_view::npos || end + 2 >= m_text.size() || m_text[end + 2] != L'>')
         return false;
     m_pos = end + 3;
@@ -184,7 +187,7 @@ bool CHartReplyReader::Comment() {
 }
 
 bool CHartReplyReader::CData() {
-    const size_t end = SectionEnd(m_text, m_pos, L"]]>");
+    const size_t end = SectionEnd(m_text, m_pos, L"]]>"sv);
     if (end == std::wstring_view::npos)
         return false;
     m_pos = end + 3;
@@ -199,7 +202,7 @@ bool CHartReplyReader::Text() {
                 return false;
             continue;
         }
-        if (!IsPlain(c) || (c == L'>' && m_text.substr(0, m_pos).ends_with(L"]]")))
+        if (!IsPlain(c) || (c == L'>' && m_text.substr(0, m_pos).ends_with(L"]]"sv)))
             return false;
         ++m_pos;
     }
@@ -221,7 +224,7 @@ bool CHartReplyReader::StartTag(bool& empty) {
             empty = false;
             break;
         }
-        if (Literal(L"/>")) {
+        if (Literal(L"/>"sv)) {
             empty = true;
             break;
         }
@@ -245,7 +248,7 @@ bool CHartReplyReader::StartTag(bool& empty) {
         }
         if (!IsDeclaration(a.name))
             continue;
-        const std::wstring_view prefix = a.name == L"xmlns" ? std::wstring_view() : a.name.substr(6);
+        const std::wstring_view prefix = a.name == L"xmlns"sv ? std::wstring_view() : a.name.substr(6);
         if (IsReserved(prefix) || a.value.find(L'&') != std::wstring_view::npos ||
             (!prefix.empty() && a.value.empty()))
             return false;
@@ -276,7 +279,7 @@ bool CHartReplyReader::EndTag() {
     if (!Name(name))
         return false;
     Space();
-    if (!Literal(L">") || name != m_open.back())
+    if (!Literal(L">"sv) || name != m_open.back())
         return false;
     m_open.pop_back();
     m_scope.resize(m_marks.back());
@@ -291,34 +294,34 @@ void CHartReplyReader::Closed() {
 }
 
 void CHartReplyReader::Note(std::wstring_view element, std::wstring_view uri) {
-    if (LocalOf(element) == L"CommunicationError" && uri == kDataTypesNamespace)
+    if (LocalOf(element) == L"CommunicationError"sv && uri == kDataTypesNamespace)
         m_reply.communicationError = true;
     std::optional<std::wstring_view> deviceStatus, value;
     for (const Attribute& a : m_attributes) {
         if (IsDeclaration(a.name))
             continue;
-        if (LocalOf(a.name) == L"communicationError" && !a.value.empty())
+        if (LocalOf(a.name) == L"communicationError"sv && !a.value.empty())
             m_reply.communicationError = true;
-        if (a.name == L"byteArray" && !m_byteArraySeen) {
+        if (a.name == L"byteArray"sv && !m_byteArraySeen) {
             m_byteArraySeen = true;
             m_reply.byteArray =
                 a.value.find(L'&') == std::wstring_view::npos ? std::wstring(a.value) : Replaced(a.value);
         }
-        if (a.name == L"deviceStatus")
+        if (a.name == L"deviceStatus"sv)
             deviceStatus = a.value;
-        if (a.name == L"value")
+        if (a.name == L"value"sv)
             value = a.value;
     }
     const size_t depth = m_open.size();
     if (m_statusOpen && depth == m_statusDepth + 1 && ++m_statusChildren == 1) {
-        if (element == L"CommunicationStatus")
+        if (element == L"CommunicationStatus"sv)
             m_kind = STATUS_COMMUNICATION;
-        else if (element == L"CommandResponse")
+        else if (element == L"CommandResponse"sv)
             m_kind = STATUS_RESPONSE_CODE;
         if (value)
             m_value = PlainByte(*value);
     }
-    if (element == L"Status" && ++m_statusCount == 1) {
+    if (element == L"Status"sv && ++m_statusCount == 1) {
         m_statusDepth = depth;
         m_statusOpen = true;
         if (deviceStatus)
@@ -348,7 +351,7 @@ bool CHartReplyReader::Name(std::wstring_view& name) {
 
 bool CHartReplyReader::Equals() {
     Space();
-    if (!Literal(L"="))
+    if (!Literal(L"="sv))
         return false;
     Space();
     return true;
