@@ -91,16 +91,16 @@ void BM_DataExchangeThroughTheProvider(benchmark::State& state) {
 }
 BENCHMARK(BM_DataExchangeThroughTheProvider)->UseRealTime();
 
-// The XML part of the same exchange alone.
+// The XML part of the same exchange alone, as the exchange reads its answer.
 void BM_DataExchangeXmlWork(benchmark::State& state) {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     {
         CHartXMLBuilder builder;
         CHartXMLExtractor extractor;
+        const std::wstring reply = kReply;
         for (auto _ : state) {
             benchmark::DoNotOptimize(builder.DataExchangeRequest(3, L"REF", L"AB"));
-            benchmark::DoNotOptimize(ContainsCommunicationError(kReply));
-            extractor.LoadXML(kReply);
+            benchmark::DoNotOptimize(extractor.HoldUnlessFailed(reply));
             benchmark::DoNotOptimize(extractor.GetStatus());
             benchmark::DoNotOptimize(extractor.GetByteArray());
         }
@@ -109,5 +109,26 @@ void BM_DataExchangeXmlWork(benchmark::State& state) {
     CoUninitialize();
 }
 BENCHMARK(BM_DataExchangeXmlWork);
+
+// The same with the answer parsed into a DOM, the way every answer the one-pass reading declines
+// is read.
+void BM_DataExchangeXmlWorkThroughTheDom(benchmark::State& state) {
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    {
+        CHartXMLBuilder builder;
+        CHartXMLExtractor extractor;
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(builder.DataExchangeRequest(3, L"REF", L"AB"));
+            CComPtr<IXMLDOMDocument2> document = extractor.Parse(kReply);
+            benchmark::DoNotOptimize(ContainsCommunicationError(document));
+            extractor.Hold(std::move(document));
+            benchmark::DoNotOptimize(extractor.GetStatus());
+            benchmark::DoNotOptimize(extractor.GetByteArray());
+        }
+        state.SetItemsProcessed(state.iterations());
+    }
+    CoUninitialize();
+}
+BENCHMARK(BM_DataExchangeXmlWorkThroughTheDom);
 
 } // namespace

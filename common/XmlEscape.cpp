@@ -42,18 +42,22 @@ std::wstring EscapeXmlText(const std::wstring& value) {
 }
 
 std::wstring EscapeAttributeAsWritten(const std::wstring& value) {
+    std::wstring escaped;
+    escaped.reserve(value.size());
+    AppendAttributeAsWritten(escaped, value);
+    return escaped;
+}
+
+void AppendAttributeAsWritten(std::wstring& text, std::wstring_view value) {
     static const std::pair<wchar_t, const wchar_t*> kReferences[] = {
         {L'&', L"&amp;"}, {L'<', L"&lt;"},   {L'>', L"&gt;"},  {L'"', L"&quot;"},
         {L'\t', L"&#9;"}, {L'\n', L"&#10;"}, {L'\r', L"&#13;"}};
-    std::wstring escaped;
-    escaped.reserve(value.size());
     for (const wchar_t c : value) {
         const auto reference = std::find_if(std::begin(kReferences), std::end(kReferences),
                                             [c](const auto& entry) { return entry.first == c; });
         if (reference != std::end(kReferences))
-            escaped += reference->second;
+            text += reference->second;
         else
-            escaped += c;
+            text += c;
     }
-    return escaped;
 }

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The value as a query literal ('...' or "...") that matches exactly that text. The query
 // language has no escape inside a literal, so a quote is handled by choosing the other delimiter;
@@ -18,3 +19,5 @@ std::wstring EscapeXmlText(const std::wstring& value);
 // The value as the document writes an attribute value in double quotes (& < > " tab and line
 // breaks become references, the rest stays), for text that must read as the document's own.
 std::wstring EscapeAttributeAsWritten(const std::wstring& value);
+// The same, appended to text.
+void AppendAttributeAsWritten(std::wstring& text, std::wstring_view value);

@@ -3,6 +3,7 @@
 #include "common/BaseException.h"
 #include "common/ExceptionGuards.h"
 #include "common/XMLLoader.h"
+#include "dtmbase/communication/CommunicationErrorDocument.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComUtil.h"
 #include "platform/com/Variant.h"
@@ -28,17 +29,49 @@ CComPtr<IXMLDOMDocument2> CHartXMLExtractor::Parse(const std::wstring& answer) {
     return GetXMLLoader().LoadFromString(answer, false, m_namespaceManager);
 }
 
+void CHartXMLExtractor::Hold(CComPtr<IXMLDOMDocument2> document) {
+    m_document = std::move(document);
+    m_reply.reset();
+}
+
+bool CHartXMLExtractor::HoldUnlessFailed(const std::wstring& answer) {
+    if (std::optional<HartReply> reply = m_reader.Read(answer)) {
+        if (reply->communicationError)
+            return false;
+        m_document = nullptr;
+        m_reply = std::move(reply);
+        m_answer.assign(answer);
+        return true;
+    }
+    CComPtr<IXMLDOMDocument2> document = Parse(answer);
+    if (ContainsCommunicationError(document))
+        return false;
+    Hold(std::move(document));
+    return true;
+}
+
+IXMLDOMDocument2* CHartXMLExtractor::Document() {
+    if (!m_document && m_reply) {
+        m_document = Parse(m_answer);
+        m_reply.reset();
+    }
+    return m_document;
+}
+
 CComPtr<IXMLDOMNode> CHartXMLExtractor::GetNode(const std::wstring& path, bool mustExist) {
-    if (!m_document)
+    IXMLDOMDocument2* document = Document();
+    if (!document)
         throw CBaseException(DTM_LOCATION(L"CHartXMLExtractor::GetNode"), ERR_CLASS_NOT_INITIALIZED, L"");
     CComPtr<IXMLDOMNode> node;
-    com::ThrowIfFailed(m_document->selectSingleNode(CComBSTR(path.c_str()), &node));
+    com::ThrowIfFailed(document->selectSingleNode(CComBSTR(path.c_str()), &node));
     if (!node && mustExist)
         throw CBaseException(DTM_LOCATION(L"CHartXMLExtractor::GetNode"), ERR_MISSING_XML_ATTRIBUTE, path);
     return node;
 }
 
 std::wstring CHartXMLExtractor::GetByteArray() {
+    if (m_reply)
+        return m_reply->byteArray;
     CComPtr<IXMLDOMNode> node = GetNode(L"//@byteArray", false);
     if (!node)
         return {};
@@ -58,20 +91,11 @@ BYTE CHartXMLExtractor::ReadByte(const std::wstring& path) {
 
 namespace {
 
-// "0" to "255" written plainly; anything else is left to the general conversion.
-std::optional<BYTE> PlainByte(const VARIANT& value) {
+// A plain byte, or none: anything else is left to the general conversion.
+std::optional<BYTE> PlainByteValue(const VARIANT& value) {
     if (value.vt != VT_BSTR || !value.bstrVal)
         return std::nullopt;
-    const std::wstring_view text(value.bstrVal);
-    if (text.empty() || text.size() > 3)
-        return std::nullopt;
-    unsigned byte = 0;
-    for (const wchar_t c : text) {
-        if (c < L'0' || c > L'9')
-            return std::nullopt;
-        byte = byte * 10 + static_cast<unsigned>(c - L'0');
-    }
-    return byte <= 255 ? std::optional<BYTE>(static_cast<BYTE>(byte)) : std::nullopt;
+    return PlainByte(std::wstring_view(value.bstrVal));
 }
 
 std::optional<BYTE> PlainByteAttribute(IXMLDOMNode* node, const wchar_t* name) {
@@ -80,7 +104,7 @@ std::optional<BYTE> PlainByteAttribute(IXMLDOMNode* node, const wchar_t* name) {
     if (FAILED(node->QueryInterface(&element)) || !element ||
         element->getAttribute(CComBSTR(name), &value) != S_OK)
         return std::nullopt;
-    return PlainByte(value);
+    return PlainByteValue(value);
 }
 
 } // namespace
@@ -124,7 +148,9 @@ std::optional<HartResponseStatus> CHartXMLExtractor::UsualStatus() {
 }
 
 HartResponseStatus CHartXMLExtractor::GetStatus() {
-    if (!m_document)
+    if (m_reply && m_reply->status)
+        return *m_reply->status;
+    if (!Document())
         throw CBaseException(DTM_LOCATION(L"CHartXMLExtractor::GetNode"), ERR_CLASS_NOT_INITIALIZED, L"");
     if (const std::optional<HartResponseStatus> usual = UsualStatus())
         return *usual;

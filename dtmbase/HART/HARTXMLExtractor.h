@@ -3,6 +3,7 @@
 
 #include "DeviceModel/HARTStatus.h"
 #include "common/NamespaceManager.h"
+#include "dtmbase/HART/HartReplyReader.h"
 #include "platform/com/ComPtr.h"
 #include "platform/xml/XmlDom.h"
 
@@ -24,7 +25,12 @@ public:
     // Parses an answer with the extractor's prefixes, without holding it.
     CComPtr<IXMLDOMDocument2> Parse(const std::wstring& answer);
     // Holds a document Parse made.
-    void Hold(CComPtr<IXMLDOMDocument2> document) { m_document = std::move(document); }
+    void Hold(CComPtr<IXMLDOMDocument2> document);
+    // Holds the answer unless it carries a communication error (the rule of
+    // ContainsCommunicationError), and says whether it did. The usual answer is read in one pass
+    // and parsed only when a query needs more than that reading; any other is parsed here, its
+    // parse failure leaving as the loader's CBaseException 526.
+    bool HoldUnlessFailed(const std::wstring& answer);
     // 528 before the first load; 545 with the path as message when nothing matches and it must.
     CComPtr<IXMLDOMNode> GetNode(const std::wstring& path, bool mustExist);
     // The first byteArray anywhere; empty when there is none.
@@ -34,11 +40,16 @@ public:
     HartResponseStatus GetStatus();
 
 private:
+    // The held document, parsed now from the held answer when it was read without one.
+    IXMLDOMDocument2* Document();
     BYTE ReadByte(const std::wstring& path);
     // The status of the usual answer (one Status element, its deviceStatus and one status child
     // with a value, all plain decimal bytes) in one pass; none for anything else.
     std::optional<HartResponseStatus> UsualStatus();
 
     CComPtr<IXMLDOMDocument2> m_document;
+    CHartReplyReader m_reader;
+    std::optional<HartReply> m_reply; // of m_answer, when held without a document
+    std::wstring m_answer;
     CNamespaceManager m_namespaceManager;
 };

@@ -6,7 +6,6 @@
 #include "common/NamespaceManager.h"
 #include "common/XMLLoader.h"
 #include "common/XMLUtilities.h"
-#include "dtmbase/communication/CommunicationErrorDocument.h"
 #include "dtmbase/communication/CommunicationProvider.h"
 
 namespace {
@@ -157,11 +156,8 @@ bool CHartAccessSynchron::IsConnected() {
 void CHartAccessSynchron::ValidateResponseXML(const std::wstring& response) {
     const wchar_t* function = L"CHartAccessSynchron::ValidateResponseXML";
     try {
-        // One parse serves the error check and the extractor.
-        CComPtr<IXMLDOMDocument2> document = m_extractor.Parse(response);
-        if (ContainsCommunicationError(document))
+        if (!m_extractor.HoldUnlessFailed(response))
             throw CBaseException(DTM_LOCATION(function), ERR_FDT_COMMUNICATION, response);
-        m_extractor.Hold(std::move(document));
     }
     DTM_CATCH_AND_CONVERT(function)
 }

@@ -68,18 +68,26 @@ std::wstring CHartXMLBuilder::DataExchangeRequest(BYTE commandNumber,
                                                   const std::wstring& communicationReference,
                                                   const std::wstring& requestBytes) {
     // The request of every transaction: written as its template document writes it, without one.
-    std::wstring text =
+    static constexpr std::wstring_view kHead =
         L"<?xml version=\"1.0\"?>\r\n<FDT xmlns=\"x-schema:FDTHARTCommunicationSchema.xml\" "
         L"xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"><DataExchangeRequest commandNumber=\"";
+    static constexpr std::wstring_view kData = L"\"><fdt:CommunicationData byteArray=\"";
+    static constexpr std::wstring_view kDataEnd = L"\"/></DataExchangeRequest></FDT>\r\n";
+    static constexpr std::wstring_view kBareEnd = L"\"/></FDT>\r\n";
+    std::wstring text;
+    text.reserve(kHead.size() + 40 + communicationReference.size() + kData.size() + requestBytes.size() +
+                 kDataEnd.size());
+    text += kHead;
     text += CConversions::to_string(commandNumber);
     text += L"\" communicationReference=\"";
-    text += EscapeAttributeAsWritten(communicationReference);
-    if (requestBytes.empty())
-        text += L"\"/>";
-    else
-        text += L"\"><fdt:CommunicationData byteArray=\"" + EscapeAttributeAsWritten(requestBytes) +
-                L"\"/></DataExchangeRequest>";
-    text += L"</FDT>\r\n";
+    AppendAttributeAsWritten(text, communicationReference);
+    if (requestBytes.empty()) {
+        text += kBareEnd;
+    } else {
+        text += kData;
+        AppendAttributeAsWritten(text, requestBytes);
+        text += kDataEnd;
+    }
     return text;
 }
 
