@@ -1,6 +1,7 @@
 #include "frame/channel/ParentChannel.h"
 
 #include "frame/channel/HartCommunicationXml.h"
+#include "frame/channel/RequestMemo.h"
 #include "frame/hartip/SharedInstance.h"
 #include "platform/base/Guid.h"
 #include "platform/com/Apartment.h"
@@ -16,9 +17,7 @@
 #include <cwctype>
 #include <deque>
 #include <map>
-#include <string_view>
 #include <thread>
-#include <unordered_map>
 
 namespace channel {
 
@@ -31,12 +30,6 @@ bool EqualsNoCase(const std::wstring& a, const std::wstring& b) {
                return std::towupper(x) == std::towupper(y);
            });
 }
-
-// Looks the kept request documents up by the text of the call's BSTR, without a copy.
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::wstring_view text) const { return std::hash<std::wstring_view>{}(text); }
-};
 
 std::wstring NewReference() {
     UUID id{};
@@ -213,70 +206,13 @@ private:
         return S_OK;
     }
 
-    // A DTM sends the same few documents over and over (a read of one parameter, a connect): each
-    // distinct text is validated once, its outcome kept. A new connection's documents are an earlier
-    // one's with the new reference: the outcome is kept for the text with the reference cut out too.
     std::optional<HartRequest> Parsed(std::wstring_view text) {
-        constexpr std::size_t kKept = 256;
-        if (const auto it = m_parsed.find(text); it != m_parsed.end())
-            return it->second;
-        if (m_parsed.size() >= kKept)
-            m_parsed.clear();
-        if (m_shapes.size() >= kKept)
-            m_shapes.clear();
-        std::wstring key(text);
-        std::optional<HartRequest> request;
-        const std::optional<Cut> cut = CutReference(text);
-        if (const auto it = cut ? m_shapes.find(cut->shape) : m_shapes.end(); it != m_shapes.end()) {
-            request = it->second.request;
-            if (request && it->second.cutIsReference)
-                request->reference = cut->reference;
-        } else {
-            request = ParseRequest(m_cache, key);
-            // Kept when the reference taken apart is the cut value or holds none of it.
-            if (cut && (!request || request->reference == cut->reference ||
-                        request->reference.find(cut->reference) == std::wstring::npos)) {
-                Shape shape{request, request && request->reference == cut->reference};
-                if (shape.cutIsReference)
-                    shape.request->reference.clear();
-                m_shapes.emplace(cut->shape, std::move(shape));
-            }
-        }
-        return m_parsed.emplace(std::move(key), std::move(request)).first->second;
-    }
-
-    struct Cut {
-        std::wstring shape;     // the text without the quoted reference, and where it was
-        std::wstring reference; // what was cut out
-    };
-    // A reference of this channel's connections, a GUID, can stand for another only where it is a
-    // whole quoted value (never part of a name, so validity cannot differ) and, with no entity or
-    // character reference in the text, the reference taken apart is that value or unrelated to it.
-    std::optional<Cut> CutReference(std::wstring_view text) const {
-        if (text.find(L'&') != std::wstring_view::npos)
-            return std::nullopt;
-        for (const auto& [reference, connection] : m_connections) {
-            std::size_t at = std::wstring_view::npos;
-            int quoted = 0;
-            for (std::size_t i = text.find(reference); i != std::wstring_view::npos;
-                 i = text.find(reference, i + 1)) {
-                const std::size_t end = i + reference.size();
-                if (i > 0 && end < text.size() && (text[i - 1] == L'\'' || text[i - 1] == L'"') &&
-                    text[end] == text[i - 1]) {
-                    at = i;
-                    ++quoted;
-                }
-            }
-            if (quoted != 1)
-                continue;
-            std::wstring shape;
-            shape.reserve(text.size() - reference.size());
-            shape.append(text.substr(0, at)).append(text.substr(at + reference.size()));
-            // Where the cut was: a shape of one text never equals that of another cut elsewhere.
-            shape.append(L"@").append(std::to_wstring(at));
-            return Cut{std::move(shape), reference};
-        }
-        return std::nullopt;
+        return CRequestMemo::Of(m_settings.flavour).Parsed(m_cache, text, [this] {
+            std::vector<std::wstring_view> references;
+            for (const auto& [reference, connection] : m_connections)
+                references.push_back(reference);
+            return references;
+        });
     }
 
     void Drop(const std::wstring& reference) {
@@ -392,12 +328,6 @@ private:
     ParentSettings m_settings;
     hartip::CHartIpClient* m_client;
     CComPtr<IXMLDOMSchemaCollection> m_cache;
-    std::unordered_map<std::wstring, std::optional<HartRequest>, TextHash, std::equal_to<>> m_parsed;
-    struct Shape {
-        std::optional<HartRequest> request; // its reference left empty when it was the cut value
-        bool cutIsReference = false;
-    };
-    std::unordered_map<std::wstring, Shape> m_shapes;
     std::deque<Job> m_jobs;
     std::map<std::wstring, Connection> m_connections;
     CComPtr<IFdtCommunicationEvents> m_lastSink;
