@@ -217,13 +217,17 @@ HRESULT CConsoleControl::UpdateUI(LONG notificationId, VARIANT data) {
             return E_FAIL;
         n.data = text.bstrVal ? text.bstrVal : L"";
     }
-    // The DTM sends its information again with most reads, mostly unchanged: a document that
-    // parsed last time parses again.
-    if (notificationId == kDtmInformation && (n.data.empty() || n.data != m_information)) {
+    // The DTM sends its information with every read, one of a few documents (communicating or
+    // not): a document that parsed before parses again.
+    if (notificationId == kDtmInformation &&
+        std::find(m_information.begin(), m_information.end(), n.data) == m_information.end()) {
         pugi::xml_document document;
         if (!Load(document, n.data))
             return E_FAIL;
-        m_information = n.data;
+        constexpr size_t kKept = 4;
+        if (m_information.size() == kKept)
+            m_information.erase(m_information.begin());
+        m_information.push_back(n.data);
     }
     if (notificationId == kUploadEnded || (notificationId == kIdentityCheckEnded && n.data != L"1"))
         m_uploadRunning = false;

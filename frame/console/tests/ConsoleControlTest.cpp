@@ -216,14 +216,15 @@ TEST_F(ConsoleControl, RecordsEveryNotificationAndRefusesAMalformedInformationDo
     EXPECT_EQ(control->UpdateUI(1, CComVariant(L"<DTMInfo")), E_FAIL);
     EXPECT_EQ(control->UpdateUI(1, CComVariant(L"<DTMInfo isCommunicating='1'/>")), S_OK);
     // Repeats are judged like the first: a good one stays good, a malformed one stays refused.
+    EXPECT_EQ(control->UpdateUI(1, CComVariant(L"<DTMInfo isCommunicating='0'/>")), S_OK);
     EXPECT_EQ(control->UpdateUI(1, CComVariant(L"<DTMInfo isCommunicating='1'/>")), S_OK);
     EXPECT_EQ(control->UpdateUI(1, CComVariant(L"<DTMInfo")), E_FAIL);
     EXPECT_EQ(control->UpdateUI(1, CComVariant(L"")), E_FAIL);
     const auto notes = control->Notifications();
-    ASSERT_EQ(notes.size(), 4u);
+    ASSERT_EQ(notes.size(), 5u);
     EXPECT_EQ(notes[1].data, L"7");
     EXPECT_EQ(notes[2].id, 1);
-    EXPECT_EQ(notes[3].data, L"<DTMInfo isCommunicating='1'/>");
+    EXPECT_EQ(notes[4].data, L"<DTMInfo isCommunicating='1'/>");
 }
 
 // A page of a method as the DTM sends it: a caption, a message, an input and its buttons.
