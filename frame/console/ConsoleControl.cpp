@@ -450,15 +450,20 @@ ParameterValue CConsoleControl::ViewValue(LONG parameterId) {
     CComBSTR data;
     Check(Access().GetViewData(static_cast<LONG>(m_mode), CComBSTR(request), &data),
           "IParameterAccess::GetViewData");
+    // Reads of one parameter mostly show the same view again: it is taken apart once.
+    if (m_lastView && m_lastView->value.id == parameterId && m_lastView->text == data.view())
+        return m_lastView->value;
     pugi::xml_document document;
     ParameterValue value;
     const std::string tag = std::to_string(parameterId);
-    if (Load(document, data.str()))
+    std::wstring text = data.str();
+    if (Load(document, text))
         if (pugi::xml_node found = document.find_node([&](const pugi::xml_node& n) {
                 return std::string(n.name()) == "ControlData" && n.attribute("tag").value() == tag;
             }))
             value = FromControlData(found);
     value.id = parameterId;
+    m_lastView = ShownView{std::move(text), value};
     return value;
 }
 

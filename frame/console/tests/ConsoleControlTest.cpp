@@ -168,6 +168,10 @@ TEST_F(ConsoleControl, OnlineChecksConsistencyAndReadsAndWritesTheDevice) {
     EXPECT_EQ(console.Read(101).value, L"1.5");
     EXPECT_EQ(CallsFrom(before).front(), L"ExecutePreEditAction 2 Sorrelin.KorvanePyrel1Ctrl 101");
     EXPECT_EQ(console.Notifications().back().data, L"101");
+    // Each read shows what the view holds then, changed or not.
+    m_dtm->m_device[101].value = 2.5;
+    EXPECT_EQ(console.Read(101).value, L"2.5");
+    EXPECT_EQ(console.Read(101).value, L"2.5");
 
     before = m_dtm->Calls().size();
     EXPECT_EQ(console.Set(102, L"20"), L"");
