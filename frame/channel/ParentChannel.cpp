@@ -17,9 +17,7 @@
 #include <cwctype>
 #include <deque>
 #include <map>
-#include <string_view>
 #include <thread>
-#include <unordered_map>
 
 namespace channel {
 

@@ -217,13 +217,17 @@ HRESULT CConsoleControl::UpdateUI(LONG notificationId, VARIANT data) {
             return E_FAIL;
         n.data = text.bstrVal ? text.bstrVal : L"";
     }
-    // The DTM sends its information again with most reads, mostly unchanged: a document that
-    // parsed last time parses again.
-    if (notificationId == kDtmInformation && (n.data.empty() || n.data != m_information)) {
+    // The DTM sends its information with every read, one of a few documents (communicating or
+    // not): a document that parsed before parses again.
+    if (notificationId == kDtmInformation &&
+        std::find(m_information.begin(), m_information.end(), n.data) == m_information.end()) {
         pugi::xml_document document;
         if (!Load(document, n.data))
             return E_FAIL;
-        m_information = n.data;
+        constexpr size_t kKept = 4;
+        if (m_information.size() == kKept)
+            m_information.erase(m_information.begin());
+        m_information.push_back(n.data);
     }
     if (notificationId == kUploadEnded || (notificationId == kIdentityCheckEnded && n.data != L"1"))
         m_uploadRunning = false;
@@ -446,15 +450,20 @@ ParameterValue CConsoleControl::ViewValue(LONG parameterId) {
     CComBSTR data;
     Check(Access().GetViewData(static_cast<LONG>(m_mode), CComBSTR(request), &data),
           "IParameterAccess::GetViewData");
+    // Reads of one parameter mostly show the same view again: it is taken apart once.
+    if (m_lastView && m_lastView->value.id == parameterId && m_lastView->text == data.view())
+        return m_lastView->value;
     pugi::xml_document document;
     ParameterValue value;
     const std::string tag = std::to_string(parameterId);
-    if (Load(document, data.str()))
+    std::wstring text = data.str();
+    if (Load(document, text))
         if (pugi::xml_node found = document.find_node([&](const pugi::xml_node& n) {
                 return std::string(n.name()) == "ControlData" && n.attribute("tag").value() == tag;
             }))
             value = FromControlData(found);
     value.id = parameterId;
+    m_lastView = ShownView{std::move(text), value};
     return value;
 }
 

@@ -227,7 +227,12 @@ private:
     bool m_uploadRunning = false;
     bool m_methodRunning = false;
     std::vector<Notification> m_notifications;
-    std::wstring m_information; // the last information document that parsed
+    std::vector<std::wstring> m_information; // the last information documents that parsed
+    struct ShownView {
+        std::wstring text; // the view data of a parameter
+        ParameterValue value;
+    };
+    std::optional<ShownView> m_lastView;
     std::vector<std::wstring> m_calls;
     std::function<void(const Notification&)> m_sink;
     std::function<void(const MethodPage&)> m_pageSink;

@@ -461,6 +461,18 @@ TEST_F(ParentChannelTest, ALaterConnectionsRequestsAreTakenUnderItsOwnReference)
     }
 }
 
+// A text is judged by each flavour's own schemas, whichever flavour's channel had it first.
+TEST_F(ParentChannelTest, EachFlavourJudgesATextByItsOwnSchemas) {
+    const std::wstring tagged = ConnectXml(0, L" fdt:systemTag='s'");
+    Start(Flavour::Fdt121);
+    std::wstring id;
+    ASSERT_EQ(Connect(tagged, &id), VARIANT_TRUE);
+    ASSERT_TRUE(m_sink->answers.For(id));
+    Start(Flavour::Fdt12);
+    EXPECT_EQ(Connect(tagged), VARIANT_FALSE);
+    EXPECT_EQ(Connect(ConnectXml(0)), VARIANT_TRUE);
+}
+
 TEST_F(ParentChannelTest, AbortClosesTheNamedConnectionWithoutAnswer) {
     Start();
     for (const wchar_t* ns : {L" xmlns='x-schema:FDTHARTCommunicationSchema.xml'", L""}) {

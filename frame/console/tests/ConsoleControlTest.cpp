@@ -168,6 +168,10 @@ TEST_F(ConsoleControl, OnlineChecksConsistencyAndReadsAndWritesTheDevice) {
     EXPECT_EQ(console.Read(101).value, L"1.5");
     EXPECT_EQ(CallsFrom(before).front(), L"ExecutePreEditAction 2 Sorrelin.KorvanePyrel1Ctrl 101");
     EXPECT_EQ(console.Notifications().back().data, L"101");
+    // Each read shows what the view holds then, changed or not.
+    m_dtm->m_device[101].value = 2.5;
+    EXPECT_EQ(console.Read(101).value, L"2.5");
+    EXPECT_EQ(console.Read(101).value, L"2.5");
 
     before = m_dtm->Calls().size();
     EXPECT_EQ(console.Set(102, L"20"), L"");
@@ -216,14 +220,15 @@ TEST_F(ConsoleControl, RecordsEveryNotificationAndRefusesAMalformedInformationDo
     EXPECT_EQ(control->UpdateUI(1, CComVariant(L"<DTMInfo")), E_FAIL);
     EXPECT_EQ(control->UpdateUI(1, CComVariant(L"<DTMInfo isCommunicating='1'/>")), S_OK);
     // Repeats are judged like the first: a good one stays good, a malformed one stays refused.
+    EXPECT_EQ(control->UpdateUI(1, CComVariant(L"<DTMInfo isCommunicating='0'/>")), S_OK);
     EXPECT_EQ(control->UpdateUI(1, CComVariant(L"<DTMInfo isCommunicating='1'/>")), S_OK);
     EXPECT_EQ(control->UpdateUI(1, CComVariant(L"<DTMInfo")), E_FAIL);
     EXPECT_EQ(control->UpdateUI(1, CComVariant(L"")), E_FAIL);
     const auto notes = control->Notifications();
-    ASSERT_EQ(notes.size(), 4u);
+    ASSERT_EQ(notes.size(), 5u);
     EXPECT_EQ(notes[1].data, L"7");
     EXPECT_EQ(notes[2].id, 1);
-    EXPECT_EQ(notes[3].data, L"<DTMInfo isCommunicating='1'/>");
+    EXPECT_EQ(notes[4].data, L"<DTMInfo isCommunicating='1'/>");
 }
 
 // A page of a method as the DTM sends it: a caption, a message, an input and its buttons.
