@@ -14,7 +14,9 @@
 #include "platform/base/Format.h"
 #include "platform/base/Text.h"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 #include <stdexcept>
 
 CVirtualMemory::CVirtualMemory(CBinaryBuffer* buffer, ICommonServices* commonServices,
@@ -28,6 +30,9 @@ CVirtualMemory::CVirtualMemory(CBinaryBuffer* buffer, ICommonServices* commonSer
 
 CVirtualMemory::~CVirtualMemory() {
     // Parameters first: their wrappers and updaters may still look at the store while they go.
+    // A parameter added under two ids goes once.
+    std::sort(m_owned.begin(), m_owned.end());
+    m_owned.erase(std::unique(m_owned.begin(), m_owned.end()), m_owned.end());
     for (CParameterBase* parameter : m_owned)
         delete parameter;
     m_owned.clear();
@@ -46,16 +51,22 @@ void CVirtualMemory::LogMessage(LONG level, const std::wstring& message, const s
 void CVirtualMemory::Add(CParameterBase* parameter, LONG id) {
     if (!parameter)
         throw std::invalid_argument("Parameter is null");
-    auto it = m_parameters.find(id);
-    if (it != m_parameters.end()) {
-        if (id == -1)
-            LogMessage(1, L"Parameter with unknwon address used. Is this is a local varisble in a method?",
-                       L"PARAMETER_ID_DUPLICATE", -1);
-        else
-            LogMessage(0, L"Access violation!", L"PARAMETER_ID_DUPLICATE", id);
+    // Declarations come in ascending ids: appended at the end, a large store takes no search per
+    // parameter.
+    if (m_parameters.empty() || std::prev(m_parameters.end())->first < id) {
+        m_parameters.emplace_hint(m_parameters.end(), id, parameter);
+    } else {
+        if (m_parameters.count(id) != 0) {
+            if (id == -1)
+                LogMessage(1,
+                           L"Parameter with unknwon address used. Is this is a local varisble in a method?",
+                           L"PARAMETER_ID_DUPLICATE", -1);
+            else
+                LogMessage(0, L"Access violation!", L"PARAMETER_ID_DUPLICATE", id);
+        }
+        m_parameters[id] = parameter;
     }
-    m_owned.insert(parameter);
-    m_parameters[id] = parameter;
+    m_owned.push_back(parameter);
     ++m_additions;
 }
 

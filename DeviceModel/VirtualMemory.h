@@ -6,7 +6,6 @@
 
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -161,7 +160,7 @@ private:
     template <class Visit> void ForEachPrimitive(Visit visit) const;
 
     std::map<LONG, CParameterBase*> m_parameters;
-    std::set<CParameterBase*> m_owned;
+    std::vector<CParameterBase*> m_owned; // each once or more; deleted once with the store
     LONG m_additions = 0;
     CBinaryBuffer* m_pBuffer;
     std::unique_ptr<CBinaryBuffer> m_ownBuffer;

@@ -2,7 +2,10 @@
 #include "DeviceModel/Parameters.h"
 #include "DeviceModel/tests/StoreFixture.h"
 
+#include <algorithm>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 using VirtualMemoryTest = StoreFixture;
 
@@ -56,6 +59,25 @@ TEST_F(VirtualMemoryTest, DuplicateIdsAreLoggedAndTheNewParameterWins) {
     EXPECT_EQ(L"Parameter with unknwon address used. Is this is a local varisble in a method?",
               entries.back().message);
     EXPECT_EQ(L"Parameter id -1 is used twice", entries.back().details);
+}
+
+// Ids in any order are all found and visited in ascending order; a parameter added under two ids
+// is deleted once with the store (the sanitizers see a second delete).
+TEST(VirtualMemoryOrder, IdsInAnyOrderAndOneParameterUnderTwoIds) {
+    auto store = std::make_unique<CVirtualMemory>(nullptr, nullptr, L"OfflineParameters", false);
+    for (const LONG id : {7, 3, 9, 1, 8}) {
+        auto* parameter = new CUInt8Parameter(store.get(), id, L"p" + std::to_wstring(id));
+        store->Add(parameter, id);
+        if (id == 9)
+            store->Add(parameter, 10);
+    }
+    for (const LONG id : {1, 3, 7, 8, 9, 10})
+        ASSERT_NE(store->GetParameter(id), nullptr) << id;
+    EXPECT_EQ(store->GetParameter(9), store->GetParameter(10));
+    std::vector<LONG> readable;
+    store->GetReadableParameters(readable);
+    EXPECT_TRUE(std::is_sorted(readable.begin(), readable.end()));
+    store.reset();
 }
 
 TEST_F(VirtualMemoryTest, LookupErrors) {
