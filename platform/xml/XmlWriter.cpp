@@ -40,13 +40,17 @@ const Specials kSpecials;
 // bound in for leaving an element. Lookups cost the same at any depth.
 class CScope {
 public:
-    const std::string_view* Lookup(std::string_view prefix) const {
+    const std::string_view* Lookup(std::string_view prefix) {
         const std::vector<std::string_view>* uris = &m_default;
         if (!prefix.empty()) {
-            auto it = m_bound.find(prefix);
-            if (it == m_bound.end())
-                return nullptr;
-            uris = &it->second;
+            if (prefix != m_lastPrefix) {
+                auto it = m_bound.find(prefix);
+                if (it == m_bound.end())
+                    return nullptr;
+                m_lastPrefix = prefix;
+                m_lastUris = &it->second;
+            }
+            uris = m_lastUris;
         }
         return uris->empty() ? nullptr : &uris->back();
     }
@@ -63,13 +67,22 @@ public:
     }
 
 private:
-    // The default namespace is met on nearly every element: it skips the hashing.
+    // The default namespace is met on nearly every element, and a document mostly uses one
+    // prefix besides: neither is hashed again and again.
     std::vector<std::string_view>& UrisOf(std::string_view prefix) {
-        return prefix.empty() ? m_default : m_bound[prefix];
+        if (prefix.empty())
+            return m_default;
+        if (prefix != m_lastPrefix) {
+            m_lastPrefix = prefix;
+            m_lastUris = &m_bound[prefix];
+        }
+        return *m_lastUris;
     }
 
     std::vector<std::string_view> m_default;
     std::unordered_map<std::string_view, std::vector<std::string_view>> m_bound;
+    std::string_view m_lastPrefix; // never empty once set; its entry in m_bound is m_lastUris
+    std::vector<std::string_view>* m_lastUris = nullptr;
     std::vector<std::string_view> m_order;
 };
 
@@ -85,17 +98,17 @@ public:
             return;
         }
         struct Open {
-            pugi::xml_node element;
+            std::string_view name;
             pugi::xml_node next;
             size_t mark;
         };
         std::vector<Open> open;
         auto start = [&](pugi::xml_node e) {
             size_t mark = m_scope.Mark();
-            StartTag(e);
+            std::string_view name = StartTag(e);
             if (pugi::xml_node c = e.first_child()) {
                 m_out += '>';
-                open.push_back(Open{e, c, mark});
+                open.push_back(Open{name, c, mark});
             } else {
                 m_out += "/>";
                 m_scope.Leave(mark);
@@ -106,7 +119,7 @@ public:
             Open& top = open.back();
             if (!top.next) {
                 m_out += "</";
-                m_out += top.element.name();
+                m_out.append(top.name);
                 m_out += '>';
                 m_scope.Leave(top.mark);
                 open.pop_back();
@@ -216,7 +229,8 @@ private:
         m_scope.Bind(prefix, uri);
     }
 
-    void StartTag(pugi::xml_node e) {
+    // Returns e's name.
+    std::string_view StartTag(pugi::xml_node e) {
         std::string_view name = e.name();
         // Walked once: the namespace pass and the writing pass read the names from here.
         m_attrs.clear();
@@ -264,6 +278,7 @@ private:
             AppendEscapedAttribute(m_out, a.attr.value());
             m_out += '"';
         }
+        return name;
     }
 
     struct Attr {
