@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <cwctype>
+#include <limits>
 
 namespace xml::detail {
 
@@ -46,8 +47,16 @@ HRESULT ReportError(HRESULT hr, const std::wstring& description, REFIID iid) {
 HRESULT OutBstr(BSTR* out, std::string_view utf8) {
     if (!out)
         return E_POINTER;
-    *out = com::AllocBstr(WideFromUtf8(utf8));
-    return *out ? S_OK : E_OUTOFMEMORY;
+    // Decoded straight into the BSTR: a serialised document is large, and a wide copy in between
+    // would cost as much again.
+    size_t n = WideLengthOfUtf8(utf8);
+    *out = n <= std::numeric_limits<UINT>::max() / sizeof(wchar_t)
+               ? SysAllocStringLen(nullptr, static_cast<UINT>(n))
+               : nullptr;
+    if (!*out)
+        return E_OUTOFMEMORY;
+    WriteWideFromUtf8(utf8, *out);
+    return S_OK;
 }
 
 HRESULT OutBstrW(BSTR* out, std::wstring_view text) {

@@ -777,53 +777,76 @@ void AppendUtf8(std::string& out, std::wstring_view s) {
     }
 }
 
-std::wstring WideFromUtf8(std::string_view s) {
-    std::wstring out;
-    out.reserve(s.size());
+namespace {
+// One wchar_t per character of s, U+FFFD for each byte that starts no valid sequence; with
+// Write false only counts them, so that a caller can size its buffer once.
+template <bool Write> size_t DecodeUtf8(std::string_view s, wchar_t* d) {
+    wchar_t* const first = d;
+    size_t count = 0;
     size_t i = 0;
     const size_t n = s.size();
     while (i < n) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
-            size_t j = i;
+            size_t j = i + 1;
+            // Eight bytes at a time while none has its top bit set.
+            for (uint64_t w; j + 8 <= n; j += 8) {
+                std::memcpy(&w, s.data() + j, 8);
+                if (w & 0x8080808080808080u)
+                    break;
+            }
             while (j < n && static_cast<unsigned char>(s[j]) < 0x80)
                 ++j;
-            size_t base = out.size();
-            out.resize(base + (j - i));
-            wchar_t* d = out.data() + base;
-            for (size_t k = i; k < j; ++k)
-                *d++ = static_cast<wchar_t>(static_cast<unsigned char>(s[k]));
+            if constexpr (Write)
+                for (size_t k = i; k < j; ++k)
+                    *d++ = static_cast<wchar_t>(static_cast<unsigned char>(s[k]));
+            else
+                count += j - i;
             i = j;
             continue;
         }
         int len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-        if (len == 0 || i + len > n) {
-            out += L'\xFFFD';
-            ++i;
-            continue;
-        }
-        unsigned long cp = c & (0x3F >> (len - 1));
-        bool ok = true;
-        for (int k = 1; k < len; ++k) {
-            unsigned char d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80) {
-                ok = false;
-                break;
+        unsigned long cp = 0;
+        bool ok = len != 0 && i + len <= n;
+        if (ok) {
+            cp = c & (0x3F >> (len - 1));
+            for (int k = 1; k < len; ++k) {
+                unsigned char b = static_cast<unsigned char>(s[i + k]);
+                if ((b & 0xC0) != 0x80) {
+                    ok = false;
+                    break;
+                }
+                cp = (cp << 6) | (b & 0x3F);
             }
-            cp = (cp << 6) | (d & 0x3F);
         }
         // Overlong forms and values that are no character would smuggle markup past the checks.
         if (ok && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
                    cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)))
             ok = false;
-        if (!ok) {
-            out += L'\xFFFD';
-            ++i;
-            continue;
-        }
-        out += static_cast<wchar_t>(cp);
-        i += len;
+        if constexpr (Write)
+            *d++ = ok ? static_cast<wchar_t>(cp) : L'\xFFFD';
+        else
+            ++count;
+        i += ok ? len : 1;
     }
+    if constexpr (Write)
+        return static_cast<size_t>(d - first);
+    else
+        return count;
+}
+} // namespace
+
+size_t WideLengthOfUtf8(std::string_view s) {
+    return DecodeUtf8<false>(s, nullptr);
+}
+
+size_t WriteWideFromUtf8(std::string_view s, wchar_t* out) {
+    return DecodeUtf8<true>(s, out);
+}
+
+std::wstring WideFromUtf8(std::string_view s) {
+    std::wstring out(s.size(), L'\0');
+    out.resize(WriteWideFromUtf8(s, out.data()));
     return out;
 }
 

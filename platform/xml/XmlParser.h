@@ -43,5 +43,9 @@ void SetPosition(std::string_view text, size_t offset, ParseErrorInfo& err);
 // every load and serialisation, so kept lean).
 void AppendUtf8(std::string& out, std::wstring_view s);
 std::wstring WideFromUtf8(std::string_view s);
+// The same decoding in two steps, for a caller that owns the buffer: the number of wide characters
+// s gives, then writing them (at most s.size()) to out, returning how many.
+size_t WideLengthOfUtf8(std::string_view s);
+size_t WriteWideFromUtf8(std::string_view s, wchar_t* out);
 
 } // namespace xml::detail

@@ -40,24 +40,49 @@ const Specials kSpecials;
 // bound in for leaving an element. Lookups cost the same at any depth.
 class CScope {
 public:
-    const std::string_view* Lookup(std::string_view prefix) const {
-        auto it = m_bound.find(prefix);
-        return it == m_bound.end() || it->second.empty() ? nullptr : &it->second.back();
+    const std::string_view* Lookup(std::string_view prefix) {
+        const std::vector<std::string_view>* uris = &m_default;
+        if (!prefix.empty()) {
+            if (prefix != m_lastPrefix) {
+                auto it = m_bound.find(prefix);
+                if (it == m_bound.end())
+                    return nullptr;
+                m_lastPrefix = prefix;
+                m_lastUris = &it->second;
+            }
+            uris = m_lastUris;
+        }
+        return uris->empty() ? nullptr : &uris->back();
     }
     void Bind(std::string_view prefix, std::string_view uri) {
-        m_bound[prefix].push_back(uri);
+        UrisOf(prefix).push_back(uri);
         m_order.push_back(prefix);
     }
     size_t Mark() const { return m_order.size(); }
     void Leave(size_t mark) {
         while (m_order.size() > mark) {
-            m_bound[m_order.back()].pop_back();
+            UrisOf(m_order.back()).pop_back();
             m_order.pop_back();
         }
     }
 
 private:
+    // The default namespace is met on nearly every element, and a document mostly uses one
+    // prefix besides: neither is hashed again and again.
+    std::vector<std::string_view>& UrisOf(std::string_view prefix) {
+        if (prefix.empty())
+            return m_default;
+        if (prefix != m_lastPrefix) {
+            m_lastPrefix = prefix;
+            m_lastUris = &m_bound[prefix];
+        }
+        return *m_lastUris;
+    }
+
+    std::vector<std::string_view> m_default;
     std::unordered_map<std::string_view, std::vector<std::string_view>> m_bound;
+    std::string_view m_lastPrefix; // never empty once set; its entry in m_bound is m_lastUris
+    std::vector<std::string_view>* m_lastUris = nullptr;
     std::vector<std::string_view> m_order;
 };
 
@@ -73,17 +98,17 @@ public:
             return;
         }
         struct Open {
-            pugi::xml_node element;
+            std::string_view name;
             pugi::xml_node next;
             size_t mark;
         };
         std::vector<Open> open;
         auto start = [&](pugi::xml_node e) {
             size_t mark = m_scope.Mark();
-            StartTag(e);
+            std::string_view name = StartTag(e);
             if (pugi::xml_node c = e.first_child()) {
                 m_out += '>';
-                open.push_back(Open{e, c, mark});
+                open.push_back(Open{name, c, mark});
             } else {
                 m_out += "/>";
                 m_scope.Leave(mark);
@@ -94,7 +119,7 @@ public:
             Open& top = open.back();
             if (!top.next) {
                 m_out += "</";
-                m_out += top.element.name();
+                m_out.append(top.name);
                 m_out += '>';
                 m_scope.Leave(top.mark);
                 open.pop_back();
@@ -204,15 +229,19 @@ private:
         m_scope.Bind(prefix, uri);
     }
 
-    void StartTag(pugi::xml_node e) {
+    // Returns e's name.
+    std::string_view StartTag(pugi::xml_node e) {
         std::string_view name = e.name();
+        // Walked once: the namespace pass and the writing pass read the names from here.
+        m_attrs.clear();
         for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
-            const char* an = a.name();
-            if (an[0] == 'x' && std::strncmp(an, "xmlns", 5) == 0) {
-                if (an[5] == 0)
+            std::string_view an = a.name();
+            m_attrs.push_back(Attr{an, a});
+            if (an.starts_with("xmlns")) {
+                if (an.size() == 5)
                     m_scope.Bind(std::string_view(), a.value());
                 else if (an[5] == ':')
-                    m_scope.Bind(std::string_view(an + 6), a.value());
+                    m_scope.Bind(an.substr(6), a.value());
             }
         }
         m_extra.clear();
@@ -221,12 +250,11 @@ private:
             Need(prefix, *ns);
         else if (!m_scope.Lookup(prefix))
             Need(prefix, Unwritten(e, prefix));
-        for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
-            std::string_view an = a.name();
-            std::string_view ap = PrefixOf(an);
+        for (const Attr& a : m_attrs) {
+            std::string_view ap = PrefixOf(a.name);
             if (ap.empty() || ap == "xmlns")
                 continue;
-            if (const std::string* ns = m_store.CreatedNamespace(a.internal_object()))
+            if (const std::string* ns = m_store.CreatedNamespace(a.attr.internal_object()))
                 Need(ap, *ns);
             else if (!m_scope.Lookup(ap))
                 Need(ap, Unwritten(e, ap));
@@ -243,14 +271,20 @@ private:
             AppendEscapedAttribute(m_out, uri);
             m_out += '"';
         }
-        for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
+        for (const Attr& a : m_attrs) {
             m_out += ' ';
-            m_out += a.name();
+            m_out.append(a.name);
             m_out += "=\"";
-            AppendEscapedAttribute(m_out, a.value());
+            AppendEscapedAttribute(m_out, a.attr.value());
             m_out += '"';
         }
+        return name;
     }
+
+    struct Attr {
+        std::string_view name;
+        pugi::xml_attribute attr;
+    };
 
     const CXmlStore& m_store;
     std::string& m_out;
@@ -258,6 +292,7 @@ private:
     pugi::xml_node m_outside; // the parent of the written node
     CScope m_scope;
     std::vector<std::pair<std::string_view, std::string_view>> m_extra;
+    std::vector<Attr> m_attrs;
     std::unordered_map<std::string_view, std::string_view> m_outer;
 };
 

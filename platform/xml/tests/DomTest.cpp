@@ -76,6 +76,18 @@ TEST(Dom, SerialisationRoundTripsInOneFixedForm) {
     }
 }
 
+TEST(Dom, XmlDecodesCharactersAtAnyOffsetWithinLongAsciiRuns) {
+    // Two-, three- and four-byte characters land on every byte offset of the ASCII runs around them.
+    for (const wchar_t* ch : {L"\x00e9", L"\x4e2d", L"\x1f600"}) {
+        for (size_t lead = 0; lead < 17; ++lead) {
+            std::wstring run(lead, L'x');
+            std::wstring text = run + ch + L"0123456789abcdef" + ch + ch + run;
+            auto doc = Load(L"<a v='" + text + L"'>" + text + L"</a>");
+            EXPECT_EQ(Xml(doc), L"<a v=\"" + text + L"\">" + text + L"</a>\r\n");
+        }
+    }
+}
+
 TEST(Dom, NodeXmlCarriesTheNamespaceDeclarationsItNeeds) {
     auto doc = Load(L"<r xmlns='urn:d' xmlns:p='urn:p'><p:b x='1'><c/></p:b></r>");
     EXPECT_EQ(Xml(SelectOne(doc, L"//p:b")), L"<p:b xmlns:p=\"urn:p\" x=\"1\"><c xmlns=\"urn:d\"/></p:b>");
