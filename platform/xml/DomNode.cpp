@@ -789,9 +789,16 @@ HRESULT PutText(const NodeCtx& c, BSTR text) {
 }
 
 HRESULT Xml(const NodeCtx& c, BSTR* out) {
-    std::string s;
-    WriteXml(*c.store, c.ref, s);
-    return OutBstr(out, s);
+    // The text is only a step to the BSTR: a thread keeps a buffer of moderate size for its next
+    // call instead of growing a new one each time.
+    constexpr std::size_t kKeptBytes = 512 * 1024;
+    thread_local std::string text;
+    text.clear();
+    WriteXml(*c.store, c.ref, text);
+    const HRESULT hr = OutBstr(out, text);
+    if (text.capacity() > kKeptBytes)
+        std::string().swap(text);
+    return hr;
 }
 
 HRESULT SelectNodes(const NodeCtx& c, BSTR query, IXMLDOMNodeList** out) {
