@@ -1,9 +1,5 @@
 #include "common/XmlEscape.h"
 
-#include <algorithm>
-#include <iterator>
-#include <utility>
-
 std::optional<std::wstring> QuoteXPathLiteral(const std::wstring& value) {
     if (value.find(L'\'') == std::wstring::npos)
         return L"'" + value + L"'";
@@ -48,16 +44,59 @@ std::wstring EscapeAttributeAsWritten(const std::wstring& value) {
     return escaped;
 }
 
-void AppendAttributeAsWritten(std::wstring& text, std::wstring_view value) {
-    static const std::pair<wchar_t, const wchar_t*> kReferences[] = {
-        {L'&', L"&amp;"}, {L'<', L"&lt;"},   {L'>', L"&gt;"},  {L'"', L"&quot;"},
-        {L'\t', L"&#9;"}, {L'\n', L"&#10;"}, {L'\r', L"&#13;"}};
-    for (const wchar_t c : value) {
-        const auto reference = std::find_if(std::begin(kReferences), std::end(kReferences),
-                                            [c](const auto& entry) { return entry.first == c; });
-        if (reference != std::end(kReferences))
-            text += reference->second;
-        else
-            text += c;
+namespace {
+
+// Runs of characters that need nothing are appended whole.
+void AppendAttribute(std::wstring& text, std::wstring_view value, bool asStored) {
+    size_t start = 0;
+    for (size_t i = 0; i < value.size(); ++i) {
+        const auto code = static_cast<unsigned long>(value[i]);
+        // Letters and most other characters need nothing.
+        if (code > L'>' && code < 0xD800)
+            continue;
+        const wchar_t* replacement = nullptr;
+        switch (code) {
+        case L'&':
+            replacement = L"&amp;";
+            break;
+        case L'<':
+            replacement = L"&lt;";
+            break;
+        case L'>':
+            replacement = L"&gt;";
+            break;
+        case L'"':
+            replacement = L"&quot;";
+            break;
+        case L'\t':
+            replacement = L"&#9;";
+            break;
+        case L'\n':
+            replacement = L"&#10;";
+            break;
+        case L'\r':
+            replacement = L"&#13;";
+            break;
+        default:
+            if (asStored && (code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)))
+                replacement = L"\xFFFD";
+            break;
+        }
+        if (!replacement)
+            continue;
+        text.append(value.data() + start, i - start);
+        text += replacement;
+        start = i + 1;
     }
+    text.append(value.data() + start, value.size() - start);
+}
+
+} // namespace
+
+void AppendAttributeAsWritten(std::wstring& text, std::wstring_view value) {
+    AppendAttribute(text, value, false);
+}
+
+void AppendAttributeAsStored(std::wstring& text, std::wstring_view value) {
+    AppendAttribute(text, value, true);
 }

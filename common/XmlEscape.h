@@ -21,3 +21,6 @@ std::wstring EscapeXmlText(const std::wstring& value);
 std::wstring EscapeAttributeAsWritten(const std::wstring& value);
 // The same, appended to text.
 void AppendAttributeAsWritten(std::wstring& text, std::wstring_view value);
+// As AppendAttributeAsWritten, with what the document cannot store (code points beyond Unicode,
+// lone surrogates) as U+FFFD: the text of a value that went through the document.
+void AppendAttributeAsStored(std::wstring& text, std::wstring_view value);

@@ -1,54 +1,10 @@
 #include "DeviceModel/Descriptions/TextElement.h"
 
+#include "common/XmlEscape.h"
+
 #include <cwchar>
 
 namespace {
-
-// As the DOM stores text: code points outside Unicode and lone surrogates become U+FFFD, the
-// markup characters and the white space an attribute value would lose are references.
-void AppendEscapedAttribute(std::wstring& out, std::wstring_view value) {
-    size_t start = 0;
-    for (size_t i = 0; i < value.size(); ++i) {
-        const auto code = static_cast<unsigned long>(value[i]);
-        // Letters and most other characters need nothing.
-        if (code > L'>' && code < 0xD800)
-            continue;
-        const wchar_t* replacement = nullptr;
-        switch (code) {
-        case L'&':
-            replacement = L"&amp;";
-            break;
-        case L'<':
-            replacement = L"&lt;";
-            break;
-        case L'>':
-            replacement = L"&gt;";
-            break;
-        case L'"':
-            replacement = L"&quot;";
-            break;
-        case L'\t':
-            replacement = L"&#9;";
-            break;
-        case L'\n':
-            replacement = L"&#10;";
-            break;
-        case L'\r':
-            replacement = L"&#13;";
-            break;
-        default:
-            if (code > 0x10FFFF || (code >= 0xD800 && code < 0xE000))
-                replacement = L"\xFFFD";
-            break;
-        }
-        if (!replacement)
-            continue;
-        out.append(value.data() + start, i - start);
-        out += replacement;
-        start = i + 1;
-    }
-    out.append(value.data() + start, value.size() - start);
-}
 
 bool SameName(const wchar_t* a, const wchar_t* b) {
     return a == b || (a[0] == b[0] && std::wcscmp(a, b) == 0);
@@ -106,7 +62,7 @@ void CTextElement::AppendXml(std::wstring& out) const {
         out += L' ';
         out += name;
         out += L"=\"";
-        AppendEscapedAttribute(out, value);
+        AppendAttributeAsStored(out, value);
         out += L'"';
     }
     if (m_children.empty()) {
